@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace quesk::records {
+
+// Where a job stands: waiting, one of the eight stages of a run in order, or an end state.
+enum class JobState {
+  queued,
+  validating,
+  normalizing,
+  analyzing_audio,
+  analyzing_video,
+  transcribing,
+  tracking_faces,
+  selecting_clips,
+  rendering,
+  completed,
+  failed,
+  cancelled,
+};
+
+constexpr std::array<std::string_view, 12> enum_names(JobState) {
+  return {"queued",       "validating",     "normalizing",     "analyzing_audio", "analyzing_video", "transcribing",
+          "tracking_faces", "selecting_clips", "rendering", "completed",       "failed",          "cancelled"};
+}
+
+constexpr bool is_end_state(JobState state) {
+  return state == JobState::completed || state == JobState::failed || state == JobState::cancelled;
+}
+
+}  // namespace quesk::records

@@ -1,0 +1,114 @@
+#include "core/files.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quesk::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto pattern = (fs::temp_directory_path() / "quesk-files-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+    folder_ = pattern;
+  }
+
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // Every entry below the folder with its content, to show that a failed
+  // write changed nothing on disk.
+  std::map<std::string, std::string> snapshot() const {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder_)) {
+      const auto name = fs::relative(entry.path(), folder_).string();
+      entries[name] = entry.is_directory() ? "<folder>" : read_file(entry.path()).value();
+    }
+    return entries;
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(FilesTest, WritesAndReplacesWholeContentWithoutLeftovers) {
+  const auto target = folder_ / "project.json";
+  const std::vector<std::string> versions = {
+      "{\"name\": \"first\"}",
+      "",
+      std::string("with\0nul", 8),
+      std::string(200'000, 'x'),  // more than one read buffer
+      "short",
+  };
+  for (const auto& bytes : versions) {
+    const auto written = write_file_atomically(target, bytes);
+    ASSERT_TRUE(written.ok()) << written.error();
+    const auto read = read_file(target);
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(*read, bytes);
+    EXPECT_EQ(snapshot().size(), 1u) << "a leftover beside " << target;
+  }
+}
+
+struct WriteFailure {
+  std::string name;
+  std::function<void(const fs::path& folder)> prepare;
+  std::string target;  // relative to the folder
+  std::string expected;  // "{folder}" stands for the folder
+};
+
+class WriteFailureTest : public FilesTest, public ::testing::WithParamInterface<WriteFailure> {};
+
+TEST_P(WriteFailureTest, ReportsTheCauseAndChangesNothing) {
+  const auto& failure = GetParam();
+  failure.prepare(folder_);
+  const auto before = snapshot();
+
+  const auto written = write_file_atomically(folder_ / failure.target, "new content");
+
+  ASSERT_FALSE(written.ok());
+  auto expected = failure.expected;
+  expected.replace(expected.find("{folder}"), 8, folder_.string());
+  EXPECT_EQ(written.error(), expected);
+  EXPECT_EQ(snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, WriteFailureTest,
+    ::testing::Values(
+        WriteFailure{"MissingFolder", [](const fs::path&) {}, "missing/project.json",
+                     "could not create {folder}/missing/project.json.partial: " + std::string(std::strerror(ENOENT))},
+        WriteFailure{"TargetIsAFolder", [](const fs::path& folder) { fs::create_directory(folder / "project.json"); },
+                     "project.json", "could not replace {folder}/project.json: " + std::string(std::strerror(EISDIR))},
+        WriteFailure{"PartialPathIsTaken",
+                     [](const fs::path& folder) {
+                       ASSERT_TRUE(write_file_atomically(folder / "project.json", "old content").ok());
+                       fs::create_directory(folder / "project.json.partial");
+                     },
+                     "project.json",
+                     "could not create {folder}/project.json.partial: " + std::string(std::strerror(EISDIR))}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(FilesTest, ReadReportsPathAndCause) {
+  const struct {
+    fs::path path;
+    int error;
+  } cases[] = {{folder_ / "absent.json", ENOENT}, {folder_, EISDIR}};
+  for (const auto& c : cases) {
+    const auto read = read_file(c.path);
+    ASSERT_FALSE(read.ok()) << c.path;
+    EXPECT_EQ(read.error(), "could not read " + c.path.string() + ": " + std::strerror(c.error));
+  }
+}
+
+}  // namespace
+}  // namespace quesk::core
