@@ -301,9 +301,16 @@ std::string TextReader::position() const {
 char TextReader::peek() {
   while (pos_ < input_.size()) {
     const char c = input_[pos_];
-    if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return c;
+    if (c != ' ' && c != '\n' && c != '\t' && c != '\r') {
+      if (!colon_pending_) return c;
+      // A member's colon is taken only when its value is read, so that a
+      // refused member name is reported right after the name.
+      if (c != ':') fail("expected `:`");
+      colon_pending_ = false;
+    }
     ++pos_;
   }
+  if (colon_pending_) fail("EOF while parsing an object");
   return 0;
 }
 

@@ -179,6 +179,7 @@ class TextReader {
   std::string_view input_;
   std::size_t pos_ = 0;
   int depth_ = 0;
+  bool colon_pending_ = false;
   std::string scratch_;
 };
 
@@ -200,7 +201,7 @@ void TextReader::read_members(OnMember&& on_member) {
     if (c != '"') fail("key must be a string");
     advance();
     key.assign(parse_string_body(scratch_));
-    expect_colon();
+    colon_pending_ = true;
     on_member(std::string_view(key));
     c = peek();
     if (c == ',') {

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/log.h"
 #include "core/result.h"
 #include "core/uuid.h"
 
@@ -102,7 +103,11 @@ struct Codec<std::int64_t> {
 
 template <>
 struct Codec<double> {
-  static void write(Writer& w, double v) { w.f64(v); }
+  static void write(Writer& w, double v) {
+    // Optional floats never get here when absent; a required one should be finite.
+    if (!std::isfinite(v)) core::log_warn("quesk_desktop::records", "writing a float that is not finite as null");
+    w.f64(v);
+  }
   static void read(TextReader& r, double& v) { v = r.read_float(); }
   static void read(const Value& value, double& v) {
     if (!value.is_number()) throw ReadError{invalid_type(found_text(value), "f64")};
@@ -167,6 +172,13 @@ struct Codec<Value> {
 template <class T>
 struct Codec<std::optional<T>> {
   static void write(Writer& w, const std::optional<T>& v) {
+    if constexpr (std::is_same_v<T, double>) {
+      // An optional float may hold a value that is not finite: written as null, quietly.
+      if (v && !std::isfinite(*v)) {
+        w.null();
+        return;
+      }
+    }
     if (v) {
       Codec<T>::write(w, *v);
     } else {
