@@ -30,4 +30,7 @@ constexpr bool is_end_state(JobState state) {
   return state == JobState::completed || state == JobState::failed || state == JobState::cancelled;
 }
 
+// One of the eight stages of a run: neither waiting nor ended.
+constexpr bool is_running(JobState state) { return state != JobState::queued && !is_end_state(state); }
+
 }  // namespace quesk::records
