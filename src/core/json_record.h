@@ -103,11 +103,7 @@ struct Codec<std::int64_t> {
 
 template <>
 struct Codec<double> {
-  static void write(Writer& w, double v) {
-    // Optional floats never get here when absent; a required one should be finite.
-    if (!std::isfinite(v)) core::log_warn("quesk_desktop::records", "writing a float that is not finite as null");
-    w.f64(v);
-  }
+  static void write(Writer& w, double v) { w.f64(v); }
   static void read(TextReader& r, double& v) { v = r.read_float(); }
   static void read(const Value& value, double& v) {
     if (!value.is_number()) throw ReadError{invalid_type(found_text(value), "f64")};
@@ -172,13 +168,6 @@ struct Codec<Value> {
 template <class T>
 struct Codec<std::optional<T>> {
   static void write(Writer& w, const std::optional<T>& v) {
-    if constexpr (std::is_same_v<T, double>) {
-      // An optional float may hold a value that is not finite: written as null, quietly.
-      if (v && !std::isfinite(*v)) {
-        w.null();
-        return;
-      }
-    }
     if (v) {
       Codec<T>::write(w, *v);
     } else {
@@ -275,7 +264,7 @@ struct Codec<E> {
     // The one-member object form: {"name": null}.
     r.advance();
     r.enter();
-    if (r.peek() != '"') r.fail("expected value");
+    if (r.peek() != '"') r.fail(r.peek() == '}' ? "expected value" : "key must be a string");
     v = lookup(r.read_string("variant identifier"));
     if (r.peek() != ':') r.fail(r.peek() == 0 ? "EOF while parsing an object" : "expected `:`");
     r.advance();
@@ -426,6 +415,11 @@ struct Codec<Rec> {
     detail::for_each_field(Rec::record().fields, [&](auto, const auto& f) {
       using F = std::decay_t<decltype(f)>;
       w.key(f.name);
+      if constexpr (std::is_same_v<typename F::Member, double>) {
+        // Only optional floats may be absent; a required one should always be finite.
+        if (!std::isfinite(rec.*f.member))
+          core::log_warn("quesk_desktop::records", "writing a float that is not finite as null", {{"member", std::string(f.name)}});
+      }
       F::MemberCodec::write(w, rec.*f.member);
     });
     w.end_object();

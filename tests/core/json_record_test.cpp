@@ -142,6 +142,7 @@ TEST(RecordRead, MembersAndKindsFromText) {
       {{"colour", R"({"red":null})"}, nullptr},
       {{"colour", R"({"red":1})"}, "invalid type: integer `1`, expected unit"},
       {{"colour", R"({})"}, "expected value"},
+      {{"colour", R"({1:null})"}, "key must be a string"},
       {{"colour", R"({"red":null,"x":1})"}, "expected value"},
       {{"colour", R"("Red")"}, "unknown variant `Red`, expected `red` or `dark_blue`"},
       {{"colour", R"(4)"}, "expected value"},
