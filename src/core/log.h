@@ -1,5 +1,5 @@
 #pragma once
-// Structured log: one line per event on standard error, filtered by target.
+// Structured log: one line per event on standard output, filtered by target.
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,0 +1,125 @@
+// Prints what the storage costs as the library grows, one section per store.
+// Each figure stands beside a baseline measured in the same run on the same files.
+//
+// Library scan: list_project_folders over synthetic projects in a temporary
+// folder, beside plainly reading the same project.json files without parsing.
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/files.h"
+#include "core/uuid.h"
+#include "records/project.h"
+#include "repository/library_scan.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quesk::records::Clip;
+using quesk::records::JobState;
+using quesk::records::Project;
+
+// A section measures one store inside its own scratch folder.
+struct Section {
+  const char* name;
+  std::function<void(const fs::path& scratch)> run;
+};
+
+// Best wall time of a few rounds, in milliseconds.
+template <class Work>
+double best_ms(int rounds, Work&& work) {
+  double best = 1e300;
+  for (int round = 0; round < rounds; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    best = std::min(best, took.count());
+  }
+  return best;
+}
+
+// A finished project of a typical size: eight clips with titles and covers.
+Project synthetic_project(std::size_t index) {
+  Project project;
+  project.id = quesk::core::Uuid::generate_v4();
+  project.name = "Recorded talk number " + std::to_string(index);
+  project.source_path = "/home/user/Videos/talk-" + std::to_string(index) + ".mp4";
+  project.source_filename = "talk-" + std::to_string(index) + ".mp4";
+  project.options.preset = "podcast";
+  project.options.caption_style = "spotlight";
+  project.options.pace = "natural";
+  project.created_at_ms = 1'700'000'000'000 + (index * 7919) % 100'000 * 1000;
+  project.job.engine_job_id = quesk::core::Uuid::generate_v4();
+  project.job.state = JobState::completed;
+  project.job.working_directory = "/home/user/.local/share/jobs/" + project.job.engine_job_id.to_string();
+  project.job.processing_ms = 95'000;
+  project.job.source_duration_ms = 600'000;
+  for (std::uint64_t rank = 1; rank <= 8; ++rank) {
+    Clip clip;
+    clip.rank = rank;
+    clip.start_ms = rank * 60'000;
+    clip.end_ms = clip.start_ms + 28'750;
+    clip.score = 0.9 - static_cast<double>(rank) / 20;
+    clip.excerpt = "So the thing nobody tells you about editing is that the cut matters more than the shot.";
+    clip.layout = "active_speaker";
+    clip.path = project.job.working_directory / ("clip-" + std::to_string(rank) + ".mp4");
+    clip.cover_path = project.job.working_directory / ("clip-" + std::to_string(rank) + ".jpg");
+    clip.title = "The cut matters, part " + std::to_string(rank);
+    project.clips.push_back(std::move(clip));
+  }
+  return project;
+}
+
+void library_scan(const fs::path& scratch) {
+  std::printf("%-14s %8s %12s %12s %14s\n", "library scan", "projects", "MB on disk", "read only", "scan");
+  std::size_t planted = 0;
+  std::uintmax_t bytes = 0;
+  const fs::path projects = scratch / "library";
+  for (const std::size_t count : {std::size_t{1'000}, std::size_t{10'000}}) {
+    for (; planted < count; ++planted) {
+      const Project project = synthetic_project(planted);
+      const fs::path folder = projects / project.id.to_string();
+      fs::create_directories(folder);
+      const auto text = quesk::records::write_project_record_pretty(project).value();
+      bytes += text.size();
+      std::ofstream(folder / "project.json", std::ios::binary) << text;
+    }
+    const double read_only = best_ms(3, [&] {
+      for (const auto& entry : fs::directory_iterator(projects))
+        if (!quesk::core::read_file(entry.path() / "project.json")) std::abort();
+    });
+    std::size_t listed = 0;
+    const double scan = best_ms(3, [&] { listed = quesk::repository::list_project_folders(projects)->size(); });
+    if (listed != count) std::abort();
+    std::printf("%-14s %8zu %12.1f %9.1f ms %11.1f ms\n", "", count, static_cast<double>(bytes) / 1e6, read_only, scan);
+  }
+}
+
+const std::vector<Section> sections = {
+    {"library scan", library_scan},
+};
+
+}  // namespace
+
+int main() {
+  auto pattern = (fs::temp_directory_path() / "quesk-bench-store-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) return 1;
+  const fs::path scratch = pattern;
+  for (const auto& section : sections) {
+    const fs::path folder = scratch / section.name;
+    fs::create_directories(folder);
+    section.run(folder);
+    fs::remove_all(folder);
+    std::printf("\n");
+  }
+  fs::remove_all(scratch);
+  return 0;
+}

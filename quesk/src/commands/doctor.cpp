@@ -1,0 +1,42 @@
+// `doctor`: which tools and models the engine will use.
+
+#include <array>
+
+#include "commands/commands.h"
+#include "engine/answer.h"
+#include "engine/models.h"
+#include "engine/process.h"
+
+namespace quesk::commands {
+
+using namespace engine;
+
+namespace {
+
+// The first line of `<tool> -version`, e.g. "ffmpeg version 5.1.6-0+deb12u1 ...".
+std::string tool_version(const std::string& tool) {
+  const auto result = run_process({tool, "-hide_banner", "-version"});
+  if (!result.ok()) fail("The tool " + in_quotes(tool) + " did not run: " + result.last_error_line());
+  const auto end = result.out.find('\n');
+  return result.out.substr(0, end);
+}
+
+}  // namespace
+
+int doctor(std::span<const std::string> args) {
+  constexpr std::array options{format_option};
+  check_format(Arguments::parse("doctor", args, {}, options));
+  const auto env = Environment::from_process();
+  json::Value answer = json::Value::object();
+  answer["ffmpeg_path"] = env.ffmpeg;
+  answer["ffprobe_path"] = env.ffprobe;
+  answer["ffmpeg_version"] = tool_version(env.ffmpeg);
+  answer["ffprobe_version"] = tool_version(env.ffprobe);
+  for (const auto& model : model_table(env)) {
+    if (model.in_use) answer[model.role == "speech" ? "speech_recogniser" : "face_detector"] = model.name;
+  }
+  print_answer(answer);
+  return 0;
+}
+
+}  // namespace quesk::commands

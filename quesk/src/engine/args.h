@@ -1,0 +1,34 @@
+#pragma once
+// Command lines: positionals strictly by position, then named options in any order.
+
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quesk::engine {
+
+struct OptionSpec {
+  std::string_view name;  // without the leading "--"
+  bool takes_value;
+};
+
+class Arguments {
+ public:
+  // `args` follows the subcommand; `positionals` names what each leading
+  // argument is, for the sentence when one is missing.
+  static Arguments parse(std::string_view command, std::span<const std::string> args,
+                         std::span<const std::string_view> positionals, std::span<const OptionSpec> options);
+
+  const std::string& positional(std::size_t index) const { return positionals_.at(index); }
+  bool has(std::string_view name) const { return given_.contains(std::string(name)); }
+  std::optional<std::string> value(std::string_view name) const;
+
+ private:
+  std::vector<std::string> positionals_;
+  std::map<std::string, std::string> given_;
+};
+
+}  // namespace quesk::engine

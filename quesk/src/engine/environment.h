@@ -1,0 +1,19 @@
+#pragma once
+// The tools and folders the application names in the environment.
+
+#include <filesystem>
+#include <string>
+
+namespace quesk::engine {
+
+struct Environment {
+  std::string ffmpeg;   // a path, or a bare name looked up on PATH
+  std::string ffprobe;
+  std::filesystem::path models_dir;
+  std::filesystem::path work_dir;
+  std::filesystem::path presets_dir;
+
+  static Environment from_process();
+};
+
+}  // namespace quesk::engine

@@ -1,0 +1,200 @@
+#include "engine/media.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "engine/failure.h"
+#include "engine/process.h"
+
+namespace quesk::engine {
+namespace {
+
+FrameRate parse_rate(const json::Value& stream, const char* name) {
+  FrameRate rate;
+  if (!stream.contains(name) || !stream[name].is_string()) return rate;
+  const std::string text = stream[name].get<std::string>();
+  const auto slash = text.find('/');
+  if (slash == std::string::npos) return rate;
+  std::uint32_t n = 0;
+  std::uint32_t d = 0;
+  const auto* begin = text.data();
+  if (std::from_chars(begin, begin + slash, n).ec != std::errc{}) return rate;
+  if (std::from_chars(begin + slash + 1, begin + text.size(), d).ec != std::errc{}) return rate;
+  return {n, d};
+}
+
+std::string text_member(const json::Value& object, const char* name) {
+  return object.contains(name) && object[name].is_string() ? object[name].get<std::string>() : std::string();
+}
+
+std::optional<double> number_member(const json::Value& object, const char* name) {
+  if (!object.contains(name)) return std::nullopt;
+  const auto& v = object[name];
+  if (v.is_number()) return v.get<double>();
+  if (!v.is_string()) return std::nullopt;
+  try {
+    return std::stod(v.get<std::string>());
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+int stream_rotation(const json::Value& stream) {
+  double degrees = 0;
+  if (stream.contains("side_data_list") && stream["side_data_list"].is_array()) {
+    for (const auto& side : stream["side_data_list"])
+      if (auto r = number_member(side, "rotation")) degrees = -*r;  // ffprobe counts anticlockwise
+  }
+  if (stream.contains("tags") && stream["tags"].is_object())
+    if (auto r = number_member(stream["tags"], "rotate")) degrees = *r;
+  int whole = static_cast<int>(std::lround(degrees)) % 360;
+  if (whole < 0) whole += 360;
+  return (whole + 45) / 90 % 4 * 90;
+}
+
+}  // namespace
+
+std::string seconds_text(double seconds) { return json::format_float(std::round(seconds * 1000.0) / 1000.0); }
+std::string seconds_text(std::uint64_t ms) { return seconds_text(static_cast<double>(ms) / 1000.0); }
+
+std::string media_url(const std::filesystem::path& path) {
+  return "file:" + std::filesystem::absolute(path).lexically_normal().string();
+}
+
+std::string rotation_name(int degrees) {
+  switch (degrees) {
+    case 90: return "quarter";
+    case 180: return "half";
+    case 270: return "three_quarter";
+    default: return "none";
+  }
+}
+
+json::Value frame_rate_value(const FrameRate& rate) {
+  return {{"numerator", rate.numerator}, {"denominator", rate.denominator}};
+}
+
+json::Value ffprobe_answer(const Environment& env, const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) fail("The file " + file.string() + " does not exist.");
+  if (std::filesystem::is_directory(file, error)) fail(file.string() + " is a folder, not a media file.");
+  const auto result = run_process({env.ffprobe, "-v", "error", "-print_format", "json", "-show_format",
+                                   "-show_streams", "--", media_url(file)});
+  if (!result.ok()) return json::Value::object();  // nothing readable in it
+  auto parsed = json::parse_value(result.out);
+  if (!parsed) fail("ffprobe gave an answer the engine could not read for " + file.string() + ".");
+  return std::move(*parsed);
+}
+
+MediaFacts media_facts_from(const json::Value& answer, std::uint64_t size_bytes) {
+  MediaFacts facts;
+  facts.size_bytes = size_bytes;
+  const json::Value empty = json::Value::object();
+  const auto& format = answer.contains("format") ? answer["format"] : empty;
+  const std::string format_name = text_member(format, "format_name");
+  if (answer.contains("streams") && answer["streams"].is_array()) {
+    for (const auto& stream : answer["streams"]) {
+      const std::string kind = text_member(stream, "codec_type");
+      if (kind == "video" && !facts.has_video) {
+        facts.has_video = true;
+        facts.video_codec = text_member(stream, "codec_name");
+        facts.coded_width = static_cast<std::uint32_t>(number_member(stream, "width").value_or(0));
+        facts.coded_height = static_cast<std::uint32_t>(number_member(stream, "height").value_or(0));
+        facts.rotation = stream_rotation(stream);
+        const bool swap = facts.rotation == 90 || facts.rotation == 270;
+        facts.width = swap ? facts.coded_height : facts.coded_width;
+        facts.height = swap ? facts.coded_width : facts.coded_height;
+        facts.nominal_frame_rate = parse_rate(stream, "r_frame_rate");
+        facts.average_frame_rate = parse_rate(stream, "avg_frame_rate");
+        facts.still_image = format_name == "image2" || format_name.ends_with("_pipe") || format_name == "gif" ||
+                            format_name == "webp";
+      } else if (kind == "audio" && !facts.has_audio) {
+        facts.has_audio = true;
+        facts.audio_codec = text_member(stream, "codec_name");
+        facts.audio_channels = static_cast<std::uint32_t>(number_member(stream, "channels").value_or(0));
+        facts.audio_sample_rate = static_cast<std::uint32_t>(number_member(stream, "sample_rate").value_or(0));
+      }
+      facts.readable = true;
+    }
+  }
+  if (!facts.still_image || facts.has_audio) {
+    if (auto seconds = number_member(format, "duration"); seconds && *seconds > 0)
+      facts.duration_ms = static_cast<std::uint64_t>(std::llround(*seconds * 1000.0));
+  }
+  return facts;
+}
+
+MediaFacts probe_media(const Environment& env, const std::filesystem::path& file) {
+  const auto answer = ffprobe_answer(env, file);
+  std::error_code error;
+  const auto size = std::filesystem::file_size(file, error);
+  return media_facts_from(answer, error ? 0 : size);
+}
+
+std::vector<std::string> ffmpeg_command(const Environment& env, unsigned threads) {
+  std::vector<std::string> argv{env.ffmpeg, "-hide_banner", "-nostdin", "-nostats", "-loglevel", "error", "-y"};
+  if (threads > 0) {
+    argv.push_back("-threads");
+    argv.push_back(std::to_string(threads));
+  }
+  return argv;
+}
+
+void run_ffmpeg(std::vector<std::string> argv, const std::string& what, std::uint64_t duration_ms,
+                const std::function<void(double)>& on_fraction) {
+  // Progress goes to stdout as key=value lines; insert it before the inputs.
+  argv.insert(argv.begin() + 1, {"-progress", "pipe:1"});
+  std::string pending;
+  ProcessOptions options;
+  options.on_output = [&](std::string_view piece) {
+    pending.append(piece);
+    std::size_t start = 0;
+    for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n', start)) {
+      const std::string_view line(pending.data() + start, end - start);
+      start = end + 1;
+      if (!on_fraction || duration_ms == 0 || !line.starts_with("out_time_us=")) continue;
+      long long us = 0;
+      const auto digits = line.substr(12);
+      if (std::from_chars(digits.data(), digits.data() + digits.size(), us).ec != std::errc{} || us < 0) continue;
+      on_fraction(std::min(1.0, static_cast<double>(us) / 1000.0 / static_cast<double>(duration_ms)));
+    }
+    pending.erase(0, start);
+  };
+  const auto result = run_process(argv, options);
+  if (!result.ok()) {
+    const auto reason = result.last_error_line();
+    fail("ffmpeg could not " + what + (reason.empty() ? "." : ": " + reason));
+  }
+}
+
+void decode_gray_frames(const Environment& env, const std::filesystem::path& file, double fps, int width, int height,
+                        const std::function<void(std::size_t, const std::vector<std::uint8_t>&)>& on_frame) {
+  auto argv = ffmpeg_command(env);
+  const std::string filter = "fps=" + json::format_float(fps) + ",scale=" + std::to_string(width) + ":" +
+                             std::to_string(height) + ":flags=area,format=gray";
+  argv.insert(argv.end(), {"-i", media_url(file), "-an", "-vf", filter, "-f", "rawvideo", "-pix_fmt", "gray", "pipe:1"});
+  const std::size_t frame_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  std::vector<std::uint8_t> frame;
+  frame.reserve(frame_bytes);
+  std::size_t index = 0;
+  ProcessOptions options;
+  options.on_output = [&](std::string_view piece) {
+    while (!piece.empty()) {
+      const std::size_t take = std::min(piece.size(), frame_bytes - frame.size());
+      frame.insert(frame.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(take));
+      piece.remove_prefix(take);
+      if (frame.size() == frame_bytes) {
+        on_frame(index++, frame);
+        frame.clear();
+      }
+    }
+  };
+  const auto result = run_process(argv, options);
+  if (!result.ok()) {
+    const auto reason = result.last_error_line();
+    fail("ffmpeg could not read the frames of " + file.filename().string() + (reason.empty() ? "." : ": " + reason));
+  }
+}
+
+}  // namespace quesk::engine

@@ -1,0 +1,72 @@
+#pragma once
+// What ffprobe says about a file, and the common parts of ffmpeg command lines.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "engine/environment.h"
+
+namespace quesk::engine {
+
+struct FrameRate {
+  std::uint32_t numerator = 0;
+  std::uint32_t denominator = 0;
+  double value() const { return denominator ? static_cast<double>(numerator) / denominator : 0.0; }
+};
+
+struct MediaFacts {
+  bool readable = false;  // ffprobe found at least one stream
+  std::optional<std::uint64_t> duration_ms;
+  bool has_video = false;
+  bool has_audio = false;
+  bool still_image = false;
+  std::uint32_t width = 0;  // as shown, after rotation
+  std::uint32_t height = 0;
+  std::uint32_t coded_width = 0;
+  std::uint32_t coded_height = 0;
+  int rotation = 0;  // clockwise degrees: 0, 90, 180 or 270
+  FrameRate nominal_frame_rate;
+  FrameRate average_frame_rate;
+  std::string video_codec;
+  std::string audio_codec;
+  std::uint32_t audio_channels = 0;
+  std::uint32_t audio_sample_rate = 0;
+  std::uint64_t size_bytes = 0;
+};
+
+// Throws Failure when the file is missing or ffprobe cannot be run.
+MediaFacts probe_media(const Environment& env, const std::filesystem::path& file);
+// The facts from ffprobe's JSON answer (kept so that a re-run need not ask again).
+MediaFacts media_facts_from(const json::Value& answer, std::uint64_t size_bytes);
+json::Value ffprobe_answer(const Environment& env, const std::filesystem::path& file);
+
+// "quarter", "half", "three_quarter" or "none".
+std::string rotation_name(int degrees);
+json::Value frame_rate_value(const FrameRate& rate);
+
+// A path ffmpeg takes as a file and never as an option or protocol.
+std::string media_url(const std::filesystem::path& path);
+
+// The start of every ffmpeg command line: quiet, no stdin, overwrite.
+std::vector<std::string> ffmpeg_command(const Environment& env, unsigned threads = 0);
+
+// Runs ffmpeg with `-progress pipe:1`, calling `on_fraction` as the output
+// time advances through `duration_ms`. Throws Failure naming `what` when it fails.
+void run_ffmpeg(std::vector<std::string> argv, const std::string& what, std::uint64_t duration_ms = 0,
+                const std::function<void(double)>& on_fraction = {});
+
+// Decodes `file` to raw frames (gray, `width` x `height`) at `fps`, calling
+// `on_frame(index, pixels)` for each.
+void decode_gray_frames(const Environment& env, const std::filesystem::path& file, double fps, int width, int height,
+                        const std::function<void(std::size_t, const std::vector<std::uint8_t>&)>& on_frame);
+
+// Milliseconds as ffmpeg's seconds text, e.g. 1500 → "1.5".
+std::string seconds_text(std::uint64_t ms);
+std::string seconds_text(double seconds);
+
+}  // namespace quesk::engine

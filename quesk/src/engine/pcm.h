@@ -1,0 +1,26 @@
+#pragma once
+// Mono 16-bit sound as samples in memory.
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "engine/environment.h"
+
+namespace quesk::engine {
+
+struct Pcm {
+  std::uint32_t sample_rate = 0;
+  std::vector<std::int16_t> samples;
+  std::uint64_t duration_ms() const { return sample_rate ? samples.size() * 1000ULL / sample_rate : 0; }
+};
+
+// Any file ffmpeg reads, mixed down to one channel at `sample_rate`.
+Pcm decode_pcm(const Environment& env, const std::filesystem::path& file, std::uint32_t sample_rate);
+// A 16-bit mono WAV file this engine wrote.
+Pcm read_wav(const std::filesystem::path& file);
+
+// Level of a stretch of samples in dB below full scale (floor -100).
+double level_db(const std::int16_t* samples, std::size_t count);
+
+}  // namespace quesk::engine

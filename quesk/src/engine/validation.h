@@ -1,0 +1,20 @@
+#pragma once
+// Why a recording cannot be cut, most severe first.
+
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "engine/media.h"
+
+namespace quesk::engine {
+
+struct Refusal {
+  std::string reason;                           // the tag of the probe answer
+  json::Value details = json::Value::object();  // its numbers
+  std::string sentence;                         // for the user, when a run stops on it
+};
+
+std::vector<Refusal> refusals_of(const MediaFacts& facts);
+
+}  // namespace quesk::engine

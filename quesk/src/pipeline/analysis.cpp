@@ -1,0 +1,129 @@
+#include "pipeline/analysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace quesk::pipeline {
+namespace {
+
+constexpr std::uint64_t envelope_window_ms = 50;
+constexpr std::uint64_t shortest_silence_ms = 250;
+constexpr std::uint64_t lively_window_ms = 1000;
+
+double percentile(std::vector<double> values, double p) {
+  if (values.empty()) return -100;
+  const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1));
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+  return values[at];
+}
+
+double round_to(double value, double step) { return std::round(value / step) * step; }
+
+// Runs of windows where `inside(i)` holds, as spans of at least `shortest` ms.
+template <class Inside>
+std::vector<Stretch> runs(std::size_t count, std::uint64_t window, std::uint64_t shortest, std::uint64_t total,
+                          Inside inside) {
+  std::vector<Stretch> out;
+  std::size_t i = 0;
+  while (i < count) {
+    if (!inside(i)) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < count && inside(j)) ++j;
+    const Span span{i * window, std::min<std::uint64_t>(j * window, total)};
+    if (span.length() >= shortest) out.push_back({span});
+    i = j;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::pair<int, int> analysis_size(const engine::MediaFacts& facts, int long_side) {
+  const double w = std::max<std::uint32_t>(facts.width, 2);
+  const double h = std::max<std::uint32_t>(facts.height, 2);
+  const double scale = std::min(1.0, long_side / std::max(w, h));
+  const auto even = [](double v) { return std::max(2, static_cast<int>(std::lround(v / 2)) * 2); };
+  return {even(w * scale), even(h * scale)};
+}
+
+AudioAnalysis analyse_audio(const engine::Pcm& speech) {
+  AudioAnalysis out;
+  out.envelope.window = envelope_window_ms;
+  const std::size_t per_window = speech.sample_rate * envelope_window_ms / 1000;
+  for (std::size_t at = 0; per_window > 0 && at < speech.samples.size(); at += per_window) {
+    const std::size_t count = std::min(per_window, speech.samples.size() - at);
+    out.envelope.levels_db.push_back(round_to(engine::level_db(speech.samples.data() + at, count), 0.1));
+  }
+  const auto& levels = out.envelope.levels_db;
+  const double floor = percentile(levels, 0.1);
+  const double loud = percentile(levels, 0.9);
+  // Silence sits a third of the way from the noise floor to the speech level.
+  out.silence_threshold_db = round_to(std::clamp(floor + (loud - floor) * 0.35, -60.0, -25.0), 0.1);
+  out.speech_level_db = round_to(loud, 0.1);
+  const std::uint64_t total = speech.duration_ms();
+  out.silence = runs(levels.size(), envelope_window_ms, shortest_silence_ms, total,
+                     [&](std::size_t i) { return levels[i] < out.silence_threshold_db; });
+
+  // Lively: seconds whose mean level is in the loudest fifth.
+  const std::size_t per_second = lively_window_ms / envelope_window_ms;
+  std::vector<double> seconds;
+  for (std::size_t at = 0; at < levels.size(); at += per_second) {
+    const auto end = std::min(levels.size(), at + per_second);
+    seconds.push_back(std::accumulate(levels.begin() + static_cast<std::ptrdiff_t>(at),
+                                      levels.begin() + static_cast<std::ptrdiff_t>(end), 0.0) /
+                      static_cast<double>(end - at));
+  }
+  const double lively_level = std::max(percentile(seconds, 0.8), out.silence_threshold_db + 6);
+  out.lively = runs(seconds.size(), lively_window_ms, lively_window_ms, total,
+                    [&](std::size_t i) { return seconds[i] >= lively_level; });
+  return out;
+}
+
+MediaDescription analyse_video(const engine::Environment& env, const std::filesystem::path& proxy,
+                               const engine::MediaFacts& facts, const Progress& progress) {
+  MediaDescription out;
+  out.duration_ms = facts.duration_ms.value_or(0);
+  out.video.rotation = engine::rotation_name(facts.rotation);
+  out.video.coded_width = facts.coded_width;
+  out.video.coded_height = facts.coded_height;
+  out.video.width = facts.width;
+  out.video.height = facts.height;
+  out.video.nominal_frame_rate = {facts.nominal_frame_rate.numerator, facts.nominal_frame_rate.denominator};
+  out.video.average_frame_rate = {facts.average_frame_rate.numerator, facts.average_frame_rate.denominator};
+  out.video.codec = facts.video_codec;
+
+  // Four looks a second, fewer for long recordings: enough for cuts and motion.
+  const double seconds = std::max(1.0, static_cast<double>(out.duration_ms) / 1000.0);
+  const double fps = std::min(4.0, 4000.0 / seconds);
+  out.motion.window = static_cast<std::uint64_t>(std::lround(1000.0 / fps));
+  const auto [width, height] = analysis_size(facts, 96);
+  std::vector<std::uint8_t> previous;
+  std::vector<double> changes;
+  const double expected = seconds * fps;
+  engine::decode_gray_frames(env, proxy, fps, width, height, [&](std::size_t index, const std::vector<std::uint8_t>& frame) {
+    double change = 0;
+    if (!previous.empty()) {
+      std::uint64_t sum = 0;
+      for (std::size_t i = 0; i < frame.size(); ++i) sum += static_cast<std::uint64_t>(std::abs(frame[i] - previous[i]));
+      change = static_cast<double>(sum) / static_cast<double>(frame.size()) / 255.0;
+    }
+    changes.push_back(change);
+    previous = frame;
+    if (progress) progress(std::min(1.0, static_cast<double>(index + 1) / expected));
+  });
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    out.motion.levels.push_back(round_to(changes[i], 0.0001));
+    // A cut: a jump well above the motion around it.
+    const auto from = i >= 4 ? i - 4 : 0;
+    std::vector<double> around(changes.begin() + static_cast<std::ptrdiff_t>(from), changes.begin() + static_cast<std::ptrdiff_t>(i));
+    const double usual = around.empty() ? 0 : percentile(around, 0.5);
+    if (i > 0 && changes[i] > 0.12 && changes[i] > 3 * usual) out.scene_changes_ms.push_back(i * out.motion.window);
+  }
+  return out;
+}
+
+}  // namespace quesk::pipeline

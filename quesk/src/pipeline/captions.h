@@ -1,0 +1,72 @@
+#pragma once
+// Caption styles, brand colours over them, and the caption files of a clip.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+
+namespace quesk::pipeline {
+
+struct Rgba {
+  int r = 0, g = 0, b = 0, a = 255;
+};
+
+struct CaptionStyle {
+  std::string_view name;
+  double font_size;      // fraction of the frame height
+  double outline_width;  // multiples of the font size
+  double background_padding;
+  double placement;  // vertical centre, fraction of the frame height
+  bool uppercase;
+  bool black_weight;
+  double shadow_offset;
+  Rgba text, highlight, outline, background, highlight_box;
+  std::optional<Rgba> upcoming;
+  Rgba shadow;
+  bool reveal = false;  // words appear as they are spoken
+  unsigned words_per_caption = 3;
+};
+
+const CaptionStyle* find_caption_style(std::string_view name);
+std::vector<std::string_view> caption_style_names();
+
+struct Brand {
+  std::optional<std::string> highlight, text, outline;  // "#rrggbb" or "" (the style's own)
+  bool uppercase = false;
+  double scale = 1.0;
+};
+
+bool is_colour_text(std::string_view text);  // "#rrggbb"
+CaptionStyle apply_brand(CaptionStyle style, const Brand& brand);
+std::string hex_colour(const Rgba& colour);
+
+// A word placed on the clip's own timeline.
+struct ClipWord {
+  std::string text;
+  std::uint64_t start = 0, end = 0;                // clip ms
+  std::uint64_t source_start = 0, source_end = 0;  // source ms
+};
+
+struct Phrase {
+  std::uint64_t start = 0, end = 0;
+  std::vector<ClipWord> words;
+};
+
+std::vector<Phrase> group_phrases(const std::vector<ClipWord>& words, unsigned words_per_caption);
+
+struct HookCard {
+  std::string text;
+  double seconds = 0;
+};
+
+// An ASS document sized to the output frame.
+std::string ass_document(const CaptionStyle& style, const std::vector<Phrase>& phrases, int width, int height,
+                         const std::optional<HookCard>& hook);
+// In the transcript's own spelling.
+std::string srt_document(const std::vector<Phrase>& phrases);
+
+}  // namespace quesk::pipeline

@@ -1,0 +1,36 @@
+#pragma once
+// Rendering the chosen moments: one clip per moment and aspect ratio, framed,
+// captioned and branded, with its cover, subtitles and clip spec document.
+
+#include <string>
+#include <vector>
+
+#include "engine/environment.h"
+#include "engine/media.h"
+#include "pipeline/analysis.h"
+#include "pipeline/options.h"
+#include "pipeline/side_files.h"
+#include "records/pipeline.h"
+
+namespace quesk::pipeline {
+
+struct RenderInputs {
+  const Options& options;
+  const engine::Environment& env;
+  const engine::MediaFacts& facts;
+  const Transcript* transcript;  // null when not transcribed
+  const Visual& visual;
+  std::string key;  // what the selection and options add up to
+};
+
+std::vector<records::PipelineClip> render_clips(const RenderInputs& inputs, const Selection& selection,
+                                                const Progress& progress);
+
+// A quick, rough, half-size cut of one stretch, for a first look.
+void render_rough_preview(const engine::Environment& env, const engine::MediaFacts& facts,
+                          const std::filesystem::path& source, const Span& span, const std::filesystem::path& out);
+
+// A path as a value inside an ffmpeg filter graph.
+std::string filter_path(const std::filesystem::path& path);
+
+}  // namespace quesk::pipeline

@@ -1,0 +1,248 @@
+// `pipeline`: the eight stages in order, each reused when it finished before.
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "commands/commands.h"
+#include "core/files.h"
+#include "core/json_record.h"
+#include "engine/failure.h"
+#include "engine/process.h"
+#include "engine/report.h"
+#include "engine/validation.h"
+#include "pipeline/analysis.h"
+#include "pipeline/options.h"
+#include "pipeline/render.h"
+#include "pipeline/select.h"
+#include "pipeline/stages.h"
+
+namespace quesk::commands {
+
+using namespace pipeline;
+using records::JobState;
+using engine::Report;
+
+namespace {
+
+constexpr std::uint64_t quick_look_after_ms = 180000;  // sources longer than this get a first look
+constexpr std::uint64_t quick_look_length_ms = 20000;
+
+template <class T>
+void save(const std::filesystem::path& path, const T& value) {
+  auto text = json::write_pretty(value);
+  if (!text) engine::fail("The engine could not write " + path.string() + ": " + text.error() + ".");
+  write_work_file(path, *text);
+}
+
+template <class T>
+T load(const std::filesystem::path& path) {
+  auto bytes = core::read_file(path);
+  if (!bytes) engine::fail("The engine could not read its own " + path.filename().string() + "; run again to make it anew.");
+  auto value = json::read_from_bytes<T>(*bytes);
+  if (!value) engine::fail("The engine's " + path.filename().string() + " is damaged (" + value.error() + "); run again to make it anew.");
+  return std::move(*value);
+}
+
+// Changes to the file's content or place make it another source.
+std::string source_identity(const std::filesystem::path& source) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(source, error);
+  if (error) engine::fail("The video " + source.string() + " could not be found.");
+  const auto changed = std::filesystem::last_write_time(source, error).time_since_epoch().count();
+  return source.string() + "\n" + std::to_string(size) + "\n" + std::to_string(changed);
+}
+
+Progress progress_of(JobState stage) {
+  return [stage](double fraction) { Report::stage_progress(stage, fraction); };
+}
+
+std::string spans_text(const std::vector<Span>& spans) {
+  std::string out;
+  for (const auto& s : spans) out += std::to_string(s.start) + "-" + std::to_string(s.end) + ",";
+  return out;
+}
+
+std::string optional_text(const std::optional<std::string>& value) { return value ? "=" + *value : "-"; }
+
+// Files named by the options count by content: a changed logo renders again.
+std::string file_stamp(const std::filesystem::path& path) {
+  return path.empty() ? std::string("-") : source_identity(path);
+}
+
+void write_outcome(const std::filesystem::path& path, const std::vector<records::StageTime>& times,
+                   std::uint64_t duration_ms, const std::vector<records::PipelineClip>& clips, bool scored_the_picture,
+                   bool transcribed) {
+  // The stage times have no writer among the records; the clips do.
+  std::string out;
+  json::Writer w(out, json::Style::pretty);
+  w.begin_object();
+  w.key("state");
+  w.string(json::enum_name(JobState::completed));
+  w.key("source_duration_ms");
+  w.u64(duration_ms);
+  w.key("stage_ms");
+  w.begin_array();
+  for (const auto& time : times) {
+    w.element();
+    w.begin_array();
+    w.element();
+    w.string(json::enum_name(time.state));
+    w.element();
+    w.u64(time.ms);
+    w.end_array();
+  }
+  w.end_array();
+  w.key("clips");
+  json::Codec<std::vector<records::PipelineClip>>::write(w, clips);
+  w.key("scored_the_picture");
+  w.boolean(scored_the_picture);
+  w.key("transcribed");
+  w.boolean(transcribed);
+  w.end_object();
+  write_work_file(path, out);
+}
+
+// The loudest stretch of the first minutes, cut roughly for a first look.
+void quick_look(const Options& o, const engine::Environment& env, const engine::MediaFacts& facts,
+                const std::filesystem::path& out) {
+  Report::stage("stage started", JobState::analyzing_audio);
+  const auto pcm = engine::decode_pcm(env, o.source, 8000);
+  const auto audio = analyse_audio(pcm);
+  const auto& levels = audio.envelope.levels_db;
+  const std::size_t width = quick_look_length_ms / audio.envelope.window;
+  std::size_t best = 0;
+  double best_sum = -1e18;
+  double sum = 0;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    sum += levels[i];
+    if (i >= width) sum -= levels[i - width];
+    if (i + 1 >= width && sum > best_sum) {
+      best_sum = sum;
+      best = i + 1 - width;
+    }
+  }
+  Report::stage("stage finished", JobState::analyzing_audio);
+  Report::stage("stage started", JobState::rendering);
+  const std::uint64_t start = best * audio.envelope.window;
+  render_rough_preview(env, facts, o.source, {start, std::min(facts.duration_ms.value_or(0), start + quick_look_length_ms)}, out);
+  Report::stage("stage finished", JobState::rendering);
+  Report::info("pipeline", "preview ready", {{"path", out.string()}, {"rank", 1}});
+}
+
+}  // namespace
+
+int pipeline(std::span<const std::string> args) {
+  const Options o = parse_options(args);
+  engine::install_process_guards(o.exit_with_parent);
+  const auto env = engine::Environment::from_process();
+  const auto work = o.output;
+  std::error_code error;
+  std::filesystem::create_directories(work, error);
+  if (error) engine::fail("The work folder " + work.string() + " could not be made: " + error.message() + ".");
+  const std::string identity = source_identity(o.source);
+  const auto source_file = work / "source.json";
+  const auto proxy = work / "proxy.mp4";
+  const auto speech_file = work / "speech.wav";
+  const auto audio_file = work / "audio.json";
+  const auto media_file = work / "media.json";
+  const auto transcript_file = work / "transcript.json";
+  const auto visual_file = work / "visual.json";
+  const auto selection_file = work / "selection.json";
+  const auto clips_file = work / "clips.json";
+
+  engine::MediaFacts facts;
+  const auto validate = [&](StageRunner& runner) {
+    runner.run(JobState::validating, "", {source_file}, [&] {
+      const auto answer = engine::ffprobe_answer(env, o.source);
+      const auto checked = engine::media_facts_from(answer, 0);
+      if (const auto refusals = engine::refusals_of(checked); !refusals.empty()) engine::fail(refusals.front().sentence);
+      write_work_file(source_file, json::write_value(answer, json::Style::pretty));
+    });
+    facts = engine::media_facts_from(load<json::Value>(source_file), 0);
+  };
+
+  const auto look = work / "preview" / ("quick-look-" + digest(identity) + ".mp4");
+  if (o.first_pass && !std::filesystem::exists(look, error) &&
+      engine::probe_media(env, o.source).duration_ms.value_or(0) > quick_look_after_ms) {
+    Report::info("pipeline", "taking a quick look before cutting the rest");
+    StageRunner quick(work, identity);
+    validate(quick);
+    std::filesystem::create_directories(look.parent_path(), error);
+    quick_look(o, env, facts, look);
+  }
+
+  StageRunner runner(work, identity);
+  Report::state_changed(JobState::validating);
+  validate(runner);
+  const std::uint64_t duration = facts.duration_ms.value_or(0);
+
+  runner.run(JobState::normalizing, "", {proxy, speech_file}, [&] {
+    auto argv = engine::ffmpeg_command(env, o.threads);
+    argv.insert(argv.end(), {"-i", engine::media_url(o.source), "-map", "0:v:0", "-map", "0:a:0", "-vf",
+                             "scale=-2:'min(480,ih)',setsar=1", "-c:v", "libx264", "-preset", "veryfast", "-crf", "26",
+                             "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "96k", "-movflags", "+faststart",
+                             engine::media_url(proxy), "-map", "0:a:0", "-ac", "1", "-ar", "16000", "-c:a", "pcm_s16le",
+                             engine::media_url(speech_file)});
+    engine::run_ffmpeg(argv, "prepare the video for analysis", duration, progress_of(JobState::normalizing));
+  });
+
+  runner.run(JobState::analyzing_audio, "", {audio_file},
+             [&] { save(audio_file, analyse_audio(engine::read_wav(speech_file))); });
+  const auto audio = load<AudioAnalysis>(audio_file);
+
+  runner.run(JobState::analyzing_video, "", {media_file},
+             [&] { save(media_file, analyse_video(env, proxy, facts, progress_of(JobState::analyzing_video))); });
+  const auto media = load<MediaDescription>(media_file);
+
+  std::string vocabulary_text;
+  for (const auto& c : o.vocabulary) vocabulary_text += c.heard + "\x1f" + c.meant + "\x1e";
+  runner.run(JobState::transcribing, o.transcription ? "pocketsphinx-en-us\n" + vocabulary_text : "off",
+             o.transcription ? std::vector{transcript_file} : std::vector<std::filesystem::path>{}, [&] {
+               if (!o.transcription) return;
+               save(transcript_file, transcribe(engine::read_wav(speech_file), audio, o.threads, o.vocabulary,
+                                                progress_of(JobState::transcribing)));
+             });
+  std::optional<Transcript> transcript;
+  if (o.transcription) transcript = load<Transcript>(transcript_file);
+
+  runner.run(JobState::tracking_faces, o.subject_tracking ? "faces" : "off", {visual_file}, [&] {
+    Visual visual;
+    if (o.subject_tracking) visual = track_faces(env, proxy, facts, o.threads, progress_of(JobState::tracking_faces));
+    save(visual_file, visual);
+  });
+  const auto visual = load<Visual>(visual_file);
+
+  std::string chapters_text;
+  for (const auto& c : o.chapters) chapters_text += std::to_string(c.start_ms) + "-" + std::to_string(c.end_ms) + ",";
+  runner.run(JobState::selecting_clips,
+             o.preset + "\n" + o.pace + "\n" + std::to_string(o.count) + "\n" + o.length + "\n" + spans_text(o.spans) +
+                 (o.combine_spans ? "\ncombined\n" : "\napart\n") + chapters_text,
+             {selection_file}, [&] {
+               const Evidence evidence{duration, transcript ? &*transcript : nullptr, &audio, &media, &visual};
+               save(selection_file, select_moments(o, evidence));
+             });
+  const auto selection = load<Selection>(selection_file);
+
+  std::string appearance;
+  for (const auto& a : o.aspects) appearance += a.text + ",";
+  for (const auto& l : o.allowed_layouts) appearance += l + ",";
+  appearance += "\n" + o.layout.value_or("automatic") + (o.pin_first_speaker ? "\npinned" : "\nunpinned") + "\n" + o.caption_style +
+          optional_text(o.brand.highlight) + optional_text(o.brand.text) + optional_text(o.brand.outline) +
+          (o.brand.uppercase ? "\nupper" : "\nas-is") + json::format_float(o.brand.scale) + "\n" +
+          (o.logo ? file_stamp(o.logo->path) + o.logo->corner + json::format_float(o.logo->scale) + json::format_float(o.logo->opacity) : "-") + "\n" +
+          (o.music ? file_stamp(o.music->path) + json::format_float(o.music->gain_db) + (o.music->ducking ? "ducked" : "level") : "-") + "\n" +
+          (o.hook_seconds ? json::format_float(*o.hook_seconds) : "-") + (o.captions ? "\ncaptions" : "\nno captions") +
+          (o.preview ? "\npreview" : "\nfull");
+  runner.run(JobState::rendering, appearance, {clips_file}, [&] {
+    const RenderInputs inputs{o, env, facts, transcript ? &*transcript : nullptr, visual, runner.key()};
+    save(clips_file, render_clips(inputs, selection, progress_of(JobState::rendering)));
+  });
+  const auto clips = load<std::vector<records::PipelineClip>>(clips_file);
+
+  write_outcome(work / "pipeline.json", runner.times(), duration, clips, selection.scored_the_picture, o.transcription);
+  Report::state_changed(JobState::completed);
+  return 0;
+}
+
+}  // namespace quesk::commands

@@ -1,0 +1,190 @@
+// Speech to words with times: pocketsphinx with the packaged US English model,
+// the sound cut at pauses into chunks decoded in parallel.
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+#include <pocketsphinx.h>
+
+#include "engine/failure.h"
+#include "engine/models.h"
+#include "pipeline/analysis.h"
+
+namespace quesk::pipeline {
+namespace {
+
+constexpr std::uint64_t longest_chunk_ms = 30000;
+constexpr std::uint64_t shortest_chunk_ms = 8000;
+constexpr std::uint64_t segment_gap_ms = 700;
+constexpr std::size_t segment_words = 14;
+constexpr int frames_per_second = 100;  // the recogniser's frame rate
+
+class Recogniser {
+ public:
+  Recogniser() {
+    const auto dir = engine::pocketsphinx_model_dir();
+    const std::string hmm = (dir / "en-us").string();
+    const std::string lm = (dir / "en-us.lm.bin").string();
+    const std::string dict = (dir / "cmudict-en-us.dict").string();
+    config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict", dict.c_str(),
+                          "-logfn", "/dev/null", "-bestpath", "yes", nullptr);
+    decoder_ = config_ ? ps_init(config_) : nullptr;
+    if (!decoder_)
+      engine::fail("The speech recogniser could not load its English model from " + dir.string() +
+                   "; install pocketsphinx-en-us.");
+  }
+  ~Recogniser() {
+    if (decoder_) ps_free(decoder_);
+    if (config_) cmd_ln_free_r(config_);
+  }
+  Recogniser(const Recogniser&) = delete;
+  Recogniser& operator=(const Recogniser&) = delete;
+
+  std::vector<Word> words(const std::int16_t* samples, std::size_t count, std::uint64_t offset_ms) {
+    std::vector<Word> out;
+    ps_start_utt(decoder_);
+    ps_process_raw(decoder_, samples, count, FALSE, TRUE);
+    ps_end_utt(decoder_);
+    logmath_t* logmath = ps_get_logmath(decoder_);
+    for (ps_seg_t* seg = ps_seg_iter(decoder_); seg; seg = ps_seg_next(seg)) {
+      std::string text = ps_seg_word(seg);
+      if (text.empty() || text[0] == '<' || text[0] == '[' || text[0] == '+') continue;
+      if (const auto alt = text.find('('); alt != std::string::npos) text.erase(alt);
+      int start = 0;
+      int end = 0;
+      ps_seg_frames(seg, &start, &end);
+      int32 acoustic = 0, language = 0, backoff = 0;
+      const double confidence = logmath_exp(logmath, ps_seg_prob(seg, &acoustic, &language, &backoff));
+      out.push_back({text, offset_ms + static_cast<std::uint64_t>(start) * 1000 / frames_per_second,
+                     offset_ms + static_cast<std::uint64_t>(end + 1) * 1000 / frames_per_second,
+                     std::round(std::clamp(confidence, 0.0, 1.0) * 100) / 100});
+    }
+    return out;
+  }
+
+ private:
+  cmd_ln_t* config_ = nullptr;
+  ps_decoder_t* decoder_ = nullptr;
+};
+
+// Chunk ends in the middle of pauses, so that no word is cut in two.
+std::vector<Span> chunks(std::uint64_t total, const AudioAnalysis& audio) {
+  std::vector<Span> out;
+  std::uint64_t start = 0;
+  while (start < total) {
+    std::uint64_t end = std::min(total, start + longest_chunk_ms);
+    if (end < total) {
+      for (const auto& pause : audio.silence) {
+        const std::uint64_t middle = (pause.range.start + pause.range.end) / 2;
+        if (middle > start + shortest_chunk_ms && middle <= start + longest_chunk_ms) end = middle;
+      }
+    }
+    out.push_back({start, end});
+    start = end;
+  }
+  return out;
+}
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+std::vector<std::string> tokens(const std::string& text) {
+  std::vector<std::string> out;
+  std::string current;
+  for (const char c : text + " ") {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      if (!current.empty()) out.push_back(lower(current));
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  return out;
+}
+
+// The user's corrections: a heard phrase becomes the meant text, keeping its times.
+void correct(std::vector<Word>& words, const std::vector<Correction>& vocabulary) {
+  for (const auto& correction : vocabulary) {
+    const auto heard = tokens(correction.heard);
+    if (heard.empty()) continue;
+    std::vector<Word> out;
+    for (std::size_t i = 0; i < words.size();) {
+      const bool match = i + heard.size() <= words.size() &&
+                         std::equal(heard.begin(), heard.end(), words.begin() + static_cast<std::ptrdiff_t>(i),
+                                    [](const std::string& h, const Word& w) { return h == lower(w.text); });
+      if (!match) {
+        out.push_back(words[i++]);
+        continue;
+      }
+      Word merged = words[i];
+      merged.text = correction.meant;
+      merged.end = words[i + heard.size() - 1].end;
+      out.push_back(merged);
+      i += heard.size();
+    }
+    words = std::move(out);
+  }
+}
+
+std::vector<Segment> segments(const std::vector<Word>& words) {
+  std::vector<Segment> out;
+  for (const auto& word : words) {
+    if (word.text.empty()) continue;
+    const bool fresh = out.empty() || out.back().words.size() >= segment_words ||
+                       word.start > out.back().range.end + segment_gap_ms;
+    if (fresh) out.push_back({"", {word.start, word.end}, {}});
+    auto& segment = out.back();
+    segment.text += (segment.text.empty() ? "" : " ") + word.text;
+    segment.range.end = std::max(segment.range.end, word.end);
+    segment.words.push_back(word);
+  }
+  return out;
+}
+
+}  // namespace
+
+Transcript transcribe(const engine::Pcm& speech, const AudioAnalysis& audio, unsigned threads,
+                      const std::vector<Correction>& vocabulary, const Progress& progress) {
+  if (speech.sample_rate != 16000) engine::fail("The speech sound must be at 16 kHz; run again to make it anew.");
+  const auto parts = chunks(speech.duration_ms(), audio);
+  if (parts.empty()) return {{}, "en", "pocketsphinx-en-us"};
+  std::vector<std::vector<Word>> found(parts.size());
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> done{0};
+  std::mutex failure_mutex;
+  std::optional<engine::Failure> failure;
+  {
+    std::vector<std::jthread> workers;
+    const unsigned count = std::clamp<unsigned>(threads, 1, static_cast<unsigned>(parts.size()));
+    for (unsigned t = 0; t < count; ++t) {
+      workers.emplace_back([&] {
+        try {
+          Recogniser recogniser;
+          for (std::size_t i = next++; i < parts.size(); i = next++) {
+            const std::size_t first = parts[i].start * speech.sample_rate / 1000;
+            const std::size_t last = std::min(speech.samples.size(), parts[i].end * speech.sample_rate / 1000);
+            found[i] = recogniser.words(speech.samples.data() + first, last - first, parts[i].start);
+            if (progress) progress(static_cast<double>(++done) / static_cast<double>(parts.size()));
+          }
+        } catch (const engine::Failure& f) {
+          std::lock_guard lock(failure_mutex);
+          failure = f;
+          next = parts.size();
+        }
+      });
+    }
+  }
+  if (failure) throw *failure;
+  std::vector<Word> words;
+  for (auto& part : found) words.insert(words.end(), part.begin(), part.end());
+  correct(words, vocabulary);
+  return {segments(words), "en", "pocketsphinx-en-us"};
+}
+
+}  // namespace quesk::pipeline

@@ -1,0 +1,166 @@
+#include "library/database.h"
+
+#include <system_error>
+#include <utility>
+
+#include "core/log.h"
+#include "library/store.h"
+#include "library/stored_record.h"
+
+namespace quesk::library {
+namespace {
+
+constexpr std::string_view log_target = "quesk_desktop::library";
+
+constexpr const char* schema_batch =
+    "CREATE TABLE IF NOT EXISTS documents (id INTEGER PRIMARY KEY AUTOINCREMENT, collection TEXT NOT NULL, slug TEXT "
+    "NOT NULL, body TEXT NOT NULL, UNIQUE(collection, slug)); CREATE TABLE IF NOT EXISTS files (id TEXT PRIMARY KEY, "
+    "path TEXT NOT NULL);";
+
+constexpr std::string_view seed_statement =
+    "INSERT INTO documents (collection,slug,body) VALUES ('templates',?1,?2) ON CONFLICT(collection,slug) DO UPDATE "
+    "SET body=excluded.body WHERE json_extract(documents.body,'$.built_in')=1";
+
+Status seed_built_in_templates(sqlite::Connection& db) {
+  auto list = json::parse_value(built_in_templates_text());
+  if (!list) return Error{list.error()};
+  for (json::Value& entry : *list) {
+    const std::string slug = entry["slug"].is_string() ? entry["slug"].get<std::string>() : std::string();
+    entry["id"] = slug;
+    entry["built_in"] = true;
+    json::Value options = entry;
+    entry["options"] = std::move(options);
+    entry["included"] = json::Value::array();
+    if (auto seeded = db.run(seed_statement, {slug, json::write_value(entry)}); !seeded) return seeded;
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<sqlite::Connection> open_database(const std::filesystem::path& folder) {
+  auto db = sqlite::Connection::open(
+      folder / database_file_name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+  if (!db) return db;
+  if (auto timeout = db->set_busy_timeout(5000); !timeout) return Error{timeout.error()};
+  // The answer row is not read: a file system that cannot take WAL keeps its mode.
+  if (auto journal = db->run("PRAGMA journal_mode=WAL"); !journal) return Error{journal.error()};
+  return db;
+}
+
+Result<Repository> open_repository_at(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return Error{error.message()};
+  auto db = open_database(folder);
+  if (!db) return Error{db.error()};
+  if (auto schema = db->execute_batch(schema_batch); !schema) return Error{schema.error()};
+  if (auto seeded = seed_built_in_templates(*db); !seeded) return Error{seeded.error()};
+  return Repository(folder);
+}
+
+Result<std::optional<json::Value>> get_document(sqlite::Connection& db, Collection collection, std::string_view slug) {
+  auto statement =
+      db.prepare("SELECT body FROM documents WHERE collection=?1 AND slug=?2", {collection_name(collection), slug});
+  if (!statement) return Error{statement.error()};
+  auto body = statement->first_text(0);
+  if (!body) return Error{body.error()};
+  if (!*body) return std::optional<json::Value>();
+  auto document = parse_stored_body(collection, **body);
+  if (!document) return Error{document.error()};
+  return std::optional<json::Value>(std::move(*document));
+}
+
+Result<std::vector<json::Value>> read_media_folders(sqlite::Connection& db) {
+  auto statement =
+      db.prepare("SELECT body FROM documents WHERE collection='media-folders' ORDER BY json_extract(body,'$.name'),id");
+  if (!statement) return Error{statement.error()};
+  auto bodies = statement->all_texts(0);
+  if (!bodies) return Error{bodies.error()};
+  std::vector<json::Value> folders;
+  folders.reserve(bodies->size());
+  for (const std::string& body : *bodies) {
+    auto folder = json::parse_value(body);
+    if (!folder) return Error{folder.error()};
+    folders.push_back(std::move(*folder));
+  }
+  return folders;
+}
+
+Result<std::optional<std::int64_t>> read_document_id(sqlite::Connection& db, Collection collection,
+                                                     std::string_view slug) {
+  auto statement =
+      db.prepare("SELECT id FROM documents WHERE collection=?1 AND slug=?2", {collection_name(collection), slug});
+  if (!statement) return Error{statement.error()};
+  auto row = statement->step();
+  if (!row) return Error{row.error()};
+  if (!*row) return std::optional<std::int64_t>();
+  auto id = statement->column_int64(0);
+  if (!id) return Error{id.error()};
+  return std::optional<std::int64_t>(*id);
+}
+
+Result<std::string> read_file_path(sqlite::Connection& db, std::string_view file_id) {
+  auto statement = db.prepare("SELECT path FROM files WHERE id=?1", {file_id});
+  if (!statement) return Error{statement.error()};
+  auto path = statement->first_text(0);
+  if (!path) return Error{path.error()};
+  if (!*path) return Error{"Query returned no rows"};
+  return std::move(**path);
+}
+
+// ---- transactions -------------------------------------------------------------------
+
+Result<Transaction> Transaction::begin(sqlite::Connection& db) {
+  if (auto begun = db.run("BEGIN IMMEDIATE"); !begun) return Error{begun.error()};
+  return Transaction(db);
+}
+
+Transaction::Transaction(Transaction&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+
+Transaction::~Transaction() { roll_back(); }
+
+Status Transaction::commit() {
+  if (!db_) return {};
+  auto committed = db_->run("COMMIT");
+  if (!committed) {
+    roll_back();
+    return committed;
+  }
+  db_ = nullptr;
+  return {};
+}
+
+void Transaction::roll_back() {
+  if (!db_) return;
+  if (auto rolled = db_->run("ROLLBACK"); !rolled) {
+    core::log_warn(log_target, "rolling back a store transaction failed", {{"cause", rolled.error()}});
+  }
+  db_ = nullptr;
+}
+
+// ---- default documents --------------------------------------------------------------
+
+json::Value default_preferences() {
+  return json::Value::object({
+      {"theme", "system"},
+      {"accent", "violet"},
+      {"locale", "en"},
+      {"notifications_enabled", true},
+      {"notifications_seen_at", nullptr},
+      {"auto_delete_source", false},
+      {"defaults", json::Value::object()},
+  });
+}
+
+json::Value default_write_document() {
+  json::Value document = default_preferences();
+  document["built_in"] = false;
+  document["projects_count"] = std::uint64_t{0};
+  document["platforms"] = json::Value::array();
+  document["options"] = json::Value::object();
+  document["included"] = json::Value::array();
+  return document;
+}
+
+}  // namespace quesk::library

@@ -1,0 +1,27 @@
+#pragma once
+// File steps shared by the store's writers (inside this module only), each
+// failing with the system's error code.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace quesk::repository::disk {
+
+// Reads the whole file into `bytes`.
+std::error_code read_whole(const std::filesystem::path& path, std::string& bytes);
+
+// Creates or truncates `path` and writes all of `bytes` to it, synced to disk when `sync`.
+std::error_code write_whole(const std::filesystem::path& path, std::string_view bytes, bool sync);
+
+// Moves `from` onto `to`, replacing it, and makes the move itself durable.
+std::error_code move_into_place(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Copies a file with its content and its last-modified time, replacing `to`.
+std::error_code copy_keeping_time(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The side file of a JSON file: its extension replaced by "json.partial".
+std::filesystem::path partial_path(std::filesystem::path target);
+
+}  // namespace quesk::repository::disk

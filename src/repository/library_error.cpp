@@ -1,0 +1,50 @@
+#include "repository/library_error.h"
+
+#include "repository/text.h"
+
+namespace quesk::repository {
+
+LibraryError LibraryError::io(std::string action, std::filesystem::path path, std::error_code source) {
+  LibraryError error;
+  error.kind = Kind::Io;
+  error.action = std::move(action);
+  error.path = std::move(path);
+  error.io_source = source;
+  return error;
+}
+
+LibraryError LibraryError::corrupt(std::filesystem::path path, std::string source) {
+  LibraryError error;
+  error.kind = Kind::Corrupt;
+  error.path = std::move(path);
+  error.reader_source = std::move(source);
+  return error;
+}
+
+LibraryError LibraryError::not_found(const core::Uuid& id) {
+  LibraryError error;
+  error.kind = Kind::NotFound;
+  error.id = id;
+  return error;
+}
+
+std::string LibraryError::display() const {
+  switch (kind) {
+    case Kind::Io: return "could not " + action + " " + display_path(path) + ": " + display_os_error(io_source);
+    case Kind::Corrupt: return "the record at " + display_path(path) + " could not be read: " + reader_source;
+    case Kind::NotFound: return "no project with the id " + id.to_string();
+  }
+  return {};
+}
+
+std::string display_path(const std::filesystem::path& path) {
+  std::string out;
+  for (const char32_t c : text::decode(path.native())) text::append_utf8(out, c);
+  return out;
+}
+
+std::string display_os_error(const std::error_code& error) {
+  return error.message() + " (os error " + std::to_string(error.value()) + ")";
+}
+
+}  // namespace quesk::repository

@@ -1,0 +1,78 @@
+#pragma once
+// The error of the project store, the library scan and the recovery points.
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <variant>
+
+#include "core/result.h"
+#include "core/uuid.h"
+
+namespace quesk::repository {
+
+struct LibraryError {
+  enum class Kind { Io, Corrupt, NotFound };
+
+  Kind kind = Kind::NotFound;
+  std::filesystem::path path;  // Io and Corrupt: the file or folder acted on
+  std::string action;          // Io: what could not be done, e.g. "write the record"
+  std::error_code io_source;   // Io
+  std::string reader_source;   // Corrupt: the JSON reader's or writer's message
+  core::Uuid id;               // NotFound
+
+  static LibraryError io(std::string action, std::filesystem::path path, std::error_code source);
+  static LibraryError corrupt(std::filesystem::path path, std::string source);
+  static LibraryError not_found(const core::Uuid& id);
+
+  // The sentence a command answers when this error ends it.
+  std::string display() const;
+  Error to_error() const { return Error{display()}; }
+};
+
+// A value or a LibraryError.
+template <class T>
+class [[nodiscard]] LibraryResult {
+ public:
+  LibraryResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+  LibraryResult(LibraryError error) : state_(std::in_place_index<1>, std::move(error)) {}
+
+  bool ok() const { return state_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+
+  T& value() & { return std::get<0>(state_); }
+  const T& value() const& { return std::get<0>(state_); }
+  T&& value() && { return std::get<0>(std::move(state_)); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+
+  const LibraryError& error() const { return std::get<1>(state_); }
+
+ private:
+  std::variant<T, LibraryError> state_;
+};
+
+template <>
+class [[nodiscard]] LibraryResult<void> {
+ public:
+  LibraryResult() = default;
+  LibraryResult(LibraryError error) : error_(std::move(error)), failed_(true) {}
+
+  bool ok() const { return !failed_; }
+  explicit operator bool() const { return ok(); }
+  const LibraryError& error() const { return error_; }
+
+ private:
+  LibraryError error_;
+  bool failed_ = false;
+};
+
+// A path as text for messages: bytes that are not UTF-8 become U+FFFD.
+std::string display_path(const std::filesystem::path& path);
+// "No such file or directory (os error 2)".
+std::string display_os_error(const std::error_code& error);
+
+}  // namespace quesk::repository

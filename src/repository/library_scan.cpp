@@ -1,0 +1,249 @@
+#include "repository/library_scan.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/log.h"
+#include "repository/project_store.h"
+#include "repository/store_internal.h"
+#include "repository/text.h"
+
+namespace quesk::repository {
+
+namespace fs = std::filesystem;
+using records::JobState;
+using records::Project;
+using records::ProjectRow;
+
+namespace {
+
+constexpr std::uint64_t default_page_size = 12;
+constexpr std::size_t notices_shown = 20;
+constexpr std::size_t search_projects_shown = 6;
+constexpr std::size_t search_clip_hits = 12;
+constexpr std::size_t speed_ratios_taken = 30;
+constexpr std::size_t fewest_matching_ratios = 3;
+
+// Calls `visit` with every readable record of the projects folder, in listing order.
+template <class Visit>
+LibraryResult<void> walk(const fs::path& projects, Visit&& visit) {
+  auto listing = ProjectListing::open(projects);
+  if (!listing) return listing.error();
+  while (auto project = read_project_record_file(*listing)) visit(std::move(*project));
+  return {};
+}
+
+std::string search_needle(std::string_view query) { return text::lowercase(text::trim(query)); }
+
+bool name_holds(std::string_view name, const std::string& needle) {
+  return needle.empty() || text::lowercase(name).find(needle) != std::string::npos;
+}
+
+void newest_first(std::vector<ProjectRow>& rows) {
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const ProjectRow& a, const ProjectRow& b) { return a.created_at_ms > b.created_at_ms; });
+}
+
+// A rounded estimate as a count of milliseconds: NaN and below zero give 0,
+// beyond 64 bits the largest count.
+std::uint64_t to_milliseconds(double value) {
+  const double rounded = std::round(value);
+  if (std::isnan(rounded) || rounded <= 0) return 0;
+  if (rounded >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(rounded);
+}
+
+}  // namespace
+
+LibraryResult<ProjectListing> ProjectListing::open(const fs::path& projects) {
+  std::error_code error;
+  fs::directory_iterator entries(projects, error);
+  if (error) return LibraryError::io("read the library directory", projects, error);
+  return ProjectListing(std::move(entries));
+}
+
+std::optional<Project> read_project_record_file(ProjectListing& listing) {
+  auto& entries = listing.entries_;
+  while (entries != fs::directory_iterator()) {
+    const fs::path record = entries->path() / "project.json";
+    std::error_code error;
+    // An entry that cannot be read ends the listing here (the iterator becomes the end).
+    entries.increment(error);
+    if (!fs::is_regular_file(record, error)) continue;
+    auto project = read_project_file(record);
+    if (project) return std::move(project).value();
+    core::log_warn(detail::log_target, "skipping an unreadable record",
+                   {{"error", project.error().display()}, {"path", display_path(record)}});
+  }
+  return std::nullopt;
+}
+
+LibraryResult<std::vector<Project>> list_project_folders(const fs::path& projects) {
+  std::vector<Project> all;
+  if (auto walked = walk(projects, [&](Project project) { all.push_back(std::move(project)); }); !walked)
+    return walked.error();
+  std::stable_sort(all.begin(), all.end(),
+                   [](const Project& a, const Project& b) { return a.created_at_ms > b.created_at_ms; });
+  return all;
+}
+
+LibraryResult<ProjectPage> list_projects_for_page(const fs::path& projects, const records::ProjectQuery& asked) {
+  const std::string needle = search_needle(asked.query);
+  ProjectPage page;
+  struct Match {
+    std::string name_key;
+    ProjectRow row;
+  };
+  std::vector<Match> matches;
+  auto walked = walk(projects, [&](Project project) {
+    const JobState state = project.job.state;
+    ++page.counts.all;
+    if (records::tab_shows(records::ProjectTab::processing, state)) ++page.counts.processing;
+    if (records::tab_shows(records::ProjectTab::completed, state)) ++page.counts.completed;
+    if (records::tab_shows(records::ProjectTab::failed, state)) ++page.counts.failed;
+    if (!records::tab_shows(asked.tab, state) || (asked.with_clips && project.clips.empty())) return;
+    std::string name_key = text::lowercase(project.name);
+    if (name_key.find(needle) == std::string::npos) return;
+    matches.push_back({std::move(name_key), records::project_row(project)});
+  });
+  if (!walked) return walked.error();
+
+  const auto by = [&](auto less) { std::stable_sort(matches.begin(), matches.end(), less); };
+  switch (asked.sort) {
+    case records::ProjectSort::latest:
+      by([](const Match& a, const Match& b) { return a.row.created_at_ms > b.row.created_at_ms; });
+      break;
+    case records::ProjectSort::oldest:
+      by([](const Match& a, const Match& b) { return a.row.created_at_ms < b.row.created_at_ms; });
+      break;
+    case records::ProjectSort::name:
+      by([](const Match& a, const Match& b) { return a.name_key < b.name_key; });
+      break;
+    case records::ProjectSort::clips:
+      by([](const Match& a, const Match& b) {
+        if (a.row.clips_count != b.row.clips_count) return a.row.clips_count > b.row.clips_count;
+        return a.row.created_at_ms > b.row.created_at_ms;
+      });
+      break;
+  }
+
+  page.total = matches.size();
+  const std::uint64_t size = asked.per_page == 0 ? default_page_size : asked.per_page;
+  const std::uint64_t pages = page.total / size + (page.total % size != 0);
+  const std::uint64_t shown = std::min(asked.page, pages == 0 ? 0 : pages - 1);
+  const std::uint64_t start = shown * size;  // below total, or 0 when there are no rows
+  const std::uint64_t count = std::min(size, page.total - start);
+  for (std::uint64_t i = start; i < start + count; ++i) page.projects.push_back(std::move(matches[i].row));
+  return page;
+}
+
+LibraryResult<LibraryDigest> list_projects_for_digest(const fs::path& projects, std::uint64_t recent) {
+  LibraryDigest digest;
+  std::vector<ProjectRow> rows;
+  auto walked = walk(projects, [&](Project project) {
+    digest.clips_made += project.clips.size();
+    rows.push_back(records::project_row(project));
+  });
+  if (!walked) return walked.error();
+  digest.total = rows.size();
+
+  for (const auto& row : rows) {
+    const bool finished = row.job.state == JobState::completed || row.job.state == JobState::failed;
+    if (finished && row.job.finished_at_ms) digest.notices.push_back(row);
+  }
+  std::stable_sort(digest.notices.begin(), digest.notices.end(), [](const ProjectRow& a, const ProjectRow& b) {
+    return *a.job.finished_at_ms > *b.job.finished_at_ms;
+  });
+  if (digest.notices.size() > notices_shown) digest.notices.resize(notices_shown);
+
+  newest_first(rows);
+  if (rows.size() > recent) rows.resize(recent);
+  digest.recent = std::move(rows);
+  return digest;
+}
+
+LibraryResult<LibrarySearch> search_project_records(const fs::path& projects, std::string_view query) {
+  LibrarySearch found;
+  const std::string needle = search_needle(query);
+  if (needle.empty()) return found;
+  auto walked = walk(projects, [&](Project project) {
+    if (name_holds(project.name, needle)) found.projects.push_back(records::project_row(project));
+    for (const auto& clip : project.clips) {
+      if (found.clips.size() >= search_clip_hits) break;
+      if (clip.title && name_holds(*clip.title, needle))
+        found.clips.push_back({project.id, project.name, clip.rank, clip.title});
+    }
+  });
+  if (!walked) return walked.error();
+  newest_first(found.projects);
+  if (found.projects.size() > search_projects_shown) found.projects.resize(search_projects_shown);
+  return found;
+}
+
+std::vector<double> collect_speed_ratios(std::span<const Project> projects, bool transcribe, bool strict) {
+  std::vector<double> ratios;
+  for (const auto& project : projects) {
+    if (ratios.size() >= speed_ratios_taken) break;
+    if (strict && project.options.transcribe != transcribe) continue;
+    ratios.push_back(static_cast<double>(project.job.processing_ms) /
+                     static_cast<double>(project.job.source_duration_ms));
+  }
+  return ratios;
+}
+
+std::optional<double> quartile_midpoint(std::vector<double> ratios) {
+  if (ratios.empty()) return std::nullopt;
+  std::sort(ratios.begin(), ratios.end());
+  const auto quartile = [&](double fraction) {
+    const double position = fraction * static_cast<double>(ratios.size() - 1);
+    const auto lo = static_cast<std::size_t>(std::floor(position));
+    const auto hi = static_cast<std::size_t>(std::ceil(position));
+    return ratios[lo] + (position - static_cast<double>(lo)) * (ratios[hi] - ratios[lo]);
+  };
+  const double q1 = quartile(0.25);
+  const double q3 = quartile(0.75);
+  // Halving first keeps two huge ratios from overflowing their sum.
+  const double half_max = std::numeric_limits<double>::max() / 2;
+  if (std::abs(q1) > half_max || std::abs(q3) > half_max) return q1 / 2 + q3 / 2;
+  return (q1 + q3) / 2;
+}
+
+std::optional<std::uint64_t> estimate_expected_run_ms(const fs::path& projects, const Project& project) {
+  const std::uint64_t duration = project.job.source_duration_ms;
+  if (duration == 0) return std::nullopt;
+  auto all = list_project_folders(projects);
+  if (!all) return std::nullopt;
+  std::vector<Project> earlier = std::move(all).value();
+  std::erase_if(earlier, [&](const Project& other) {
+    return other.id == project.id || other.job.state != JobState::completed || other.job.processing_ms == 0 ||
+           other.job.source_duration_ms == 0;
+  });
+  std::stable_sort(earlier.begin(), earlier.end(), [](const Project& a, const Project& b) {
+    return a.job.finished_at_ms.value_or(0) > b.job.finished_at_ms.value_or(0);
+  });
+  auto ratios = collect_speed_ratios(earlier, project.options.transcribe, true);
+  if (ratios.size() < fewest_matching_ratios) ratios = collect_speed_ratios(earlier, project.options.transcribe, false);
+  const auto middle = quartile_midpoint(std::move(ratios));
+  if (!middle) return std::nullopt;
+  return to_milliseconds(*middle * static_cast<double>(duration));
+}
+
+std::uint64_t directory_size(const fs::path& folder) {
+  std::uint64_t total = 0;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code entry_error;
+    if (fs::is_directory(it->symlink_status(entry_error))) {
+      total += directory_size(it->path());
+      continue;
+    }
+    struct stat status {};
+    if (::lstat(it->path().c_str(), &status) == 0) total += static_cast<std::uint64_t>(status.st_size);
+  }
+  return total;
+}
+
+}  // namespace quesk::repository

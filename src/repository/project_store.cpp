@@ -1,0 +1,256 @@
+#include "repository/project_store.h"
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "core/clock.h"
+#include "core/log.h"
+#include "repository/disk.h"
+#include "repository/store_internal.h"
+
+namespace quesk::repository {
+
+namespace fs = std::filesystem;
+using detail::log_target;
+using records::Project;
+
+namespace detail {
+
+std::unique_lock<std::mutex> lock_project(const core::Uuid& id) {
+  static std::mutex guard;
+  // Entries are never removed: a mutex per project ever touched costs little.
+  static std::unordered_map<core::Uuid, std::unique_ptr<std::mutex>> locks;
+  std::mutex* lock = nullptr;
+  {
+    const std::lock_guard hold(guard);
+    auto& slot = locks[id];
+    if (!slot) slot = std::make_unique<std::mutex>();
+    lock = slot.get();
+  }
+  return std::unique_lock(*lock);
+}
+
+std::optional<std::uint64_t> time_from_stem(std::string_view stem) {
+  if (!stem.empty() && stem.front() == '+') stem.remove_prefix(1);
+  if (stem.empty() || !std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(stem.data(), stem.data() + stem.size(), value);
+  if (error != std::errc() || end != stem.data() + stem.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<std::string_view> extension_of(std::string_view name) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  return name.substr(dot + 1);
+}
+
+fs::path backup_path(const fs::path& record) { return fs::path(record).replace_extension(".json.backup"); }
+
+fs::path checkpoints_folder(const fs::path& record) { return record.parent_path() / "checkpoints"; }
+
+}  // namespace detail
+
+namespace {
+
+constexpr std::uint64_t checkpoint_interval_ms = 600'000;
+constexpr std::size_t checkpoints_kept = 5;
+
+// Copies the record about to be replaced into project.json.backup and, when
+// one is due, into a new checkpoint. Nothing here can fail the save.
+void keep_previous(const fs::path& record) {
+  std::error_code error;
+  if (!fs::is_regular_file(record, error)) return;
+  // A record that does not read must not push out the good copies it would replace.
+  if (const auto current = read_record_at(record); !current) {
+    core::log_warn(log_target, "the record being replaced does not read, so no copy of it is kept",
+                   {{"error", current.error().display()}, {"path", display_path(record)}});
+    return;
+  }
+  if (const auto failed = disk::copy_keeping_time(record, detail::backup_path(record)))
+    core::log_warn(log_target, "could not keep the previous record", {{"error", failed.message()}});
+
+  const auto folder = detail::checkpoints_folder(record);
+  const auto kept = list_checkpoints(folder);
+  const std::uint64_t now = core::now_ms();
+  if (!kept.empty()) {
+    const std::uint64_t newest = *checkpoint_time(kept.back());
+    if ((newest > now ? 0 : now - newest) < checkpoint_interval_ms) return;
+  }
+  fs::create_directories(folder, error);
+  if (error) {
+    core::log_warn(log_target, "could not make the checkpoints folder", {{"error", error.message()}});
+    return;
+  }
+  if (const auto failed = disk::copy_keeping_time(record, folder / (std::to_string(now) + ".json"))) {
+    core::log_warn(log_target, "could not make a checkpoint", {{"error", failed.message()}});
+    return;
+  }
+  for (std::size_t i = 0; kept.size() - i >= checkpoints_kept; ++i) fs::remove(kept[i], error);
+}
+
+LibraryResult<void> remove_record_folder_locked(const fs::path& projects, const core::Uuid& id) {
+  const auto folder = projects / id.to_string();
+  std::error_code error;
+  fs::remove_all(folder, error);
+  if (error && error != std::errc::no_such_file_or_directory)
+    return LibraryError::io("remove the project", folder, error);
+  return {};
+}
+
+// The job's work folder is deleted only when it is plainly <...>/jobs/<engine_job_id>:
+// the path comes from a record and is not trusted beyond that.
+bool is_own_work_folder(const records::JobSummary& job) {
+  const fs::path& folder = job.working_directory;
+  if (!folder.is_absolute()) return false;
+  if (std::any_of(folder.begin(), folder.end(), [](const fs::path& part) { return part == "." || part == ".."; }))
+    return false;
+  return folder.filename() == job.engine_job_id.to_string() && folder.parent_path().filename() == "jobs";
+}
+
+void remove_if_folder(const fs::path& folder) {
+  std::error_code error;
+  if (!fs::is_directory(fs::symlink_status(folder, error))) return;
+  fs::remove_all(folder, error);
+  if (error)
+    core::log_warn(log_target, "could not remove a directory", {{"error", error.message()}, {"path", display_path(folder)}});
+}
+
+}  // namespace
+
+fs::path project_record_path(const fs::path& projects, const core::Uuid& id) {
+  return projects / id.to_string() / "project.json";
+}
+
+LibraryResult<void> detail::save_locked(const fs::path& projects, const Project& project) {
+  const auto record = project_record_path(projects, project.id);
+  const auto folder = record.parent_path();
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) return LibraryError::io("create the project directory", folder, error);
+
+  auto bytes = records::write_project_record_pretty(project);
+  if (!bytes) return LibraryError::corrupt(record, bytes.error());
+  // What cannot be read back must never reach the disk.
+  if (const auto back = records::read_project_record(*bytes); !back) return LibraryError::corrupt(record, back.error());
+
+  keep_previous(record);
+
+  const auto partial = disk::partial_path(record);
+  if (const auto failed = disk::write_whole(partial, *bytes, true))
+    return LibraryError::io("write the record", partial, failed);
+  if (const auto failed = disk::move_into_place(partial, record)) {
+    fs::remove(partial, error);
+    return LibraryError::io("move the record into place", record, failed);
+  }
+  return {};
+}
+
+LibraryResult<void> save_project_record(const fs::path& projects, const Project& project) {
+  const auto lock = detail::lock_project(project.id);
+  return detail::save_locked(projects, project);
+}
+
+Result<Project> update_project(const fs::path& projects, const core::Uuid& id, const ProjectChange& change) {
+  const auto lock = detail::lock_project(id);
+  auto project = load_project(projects, id);
+  if (!project) return project.error().to_error();
+  if (auto changed = change(*project); !changed) return Error{changed.error()};
+  project->id = id;  // the lock held is this id's: a change cannot move the record elsewhere
+  if (auto saved = detail::save_locked(projects, *project); !saved) return saved.error().to_error();
+  return std::move(project).value();
+}
+
+LibraryResult<Project> read_record_at(const fs::path& file) {
+  std::string bytes;
+  if (const auto failed = disk::read_whole(file, bytes)) return LibraryError::io("read the record", file, failed);
+  auto project = records::read_project_record(bytes);
+  if (!project) return LibraryError::corrupt(file, project.error());
+  return std::move(project).value();
+}
+
+LibraryResult<Project> read_project_file(const fs::path& record) {
+  auto own = read_record_at(record);
+  if (own) return own;
+  std::vector<fs::path> spares = {detail::backup_path(record)};
+  if (const auto kept = list_checkpoints(detail::checkpoints_folder(record)); !kept.empty()) spares.push_back(kept.back());
+  for (const auto& spare : spares) {
+    if (auto project = read_record_at(spare)) {
+      core::log_warn(log_target, "the project record could not be read, so a kept copy was opened instead",
+                     {{"path", display_path(record)}, {"spare", display_path(spare)}});
+      return project;
+    }
+  }
+  return own;
+}
+
+LibraryResult<Project> load_project(const fs::path& projects, const core::Uuid& id) {
+  const auto record = project_record_path(projects, id);
+  std::error_code error;
+  if (!fs::is_regular_file(record, error)) return LibraryError::not_found(id);
+  return read_project_file(record);
+}
+
+LibraryResult<void> remove_record_folder(const fs::path& projects, const core::Uuid& id) {
+  const auto lock = detail::lock_project(id);
+  return remove_record_folder_locked(projects, id);
+}
+
+LibraryResult<void> remove_project_folder(const fs::path& projects, const Project& project, const fs::path& sources) {
+  const auto lock = detail::lock_project(project.id);
+  const fs::path& work = project.job.working_directory;
+  if (is_own_work_folder(project.job)) {
+    remove_if_folder(work);
+  } else if (!work.empty()) {
+    core::log_warn(log_target, "a work folder that is not the job's own was left in place",
+                   {{"path", display_path(work)}});
+  }
+  remove_if_folder(sources / project.id.to_string());
+  for (const auto& clip : project.clips) {
+    std::error_code error;
+    if (fs::is_regular_file(clip.path, error))
+      core::log_warn(log_target, "a clip outlived the project it belonged to and was left in place",
+                     {{"path", display_path(clip.path)}});
+  }
+  return remove_record_folder_locked(projects, project.id);
+}
+
+Result<fs::path> find_idle_project_clip(const fs::path& projects, const core::Uuid& id, std::uint64_t rank) {
+  const auto project = load_project(projects, id);
+  if (!project) return project.error().to_error();
+  if (!records::is_end_state(project->job.state)) return Error{still_running_text};
+  const auto clip = std::find_if(project->clips.begin(), project->clips.end(),
+                                 [rank](const records::Clip& c) { return c.rank == rank; });
+  if (clip == project->clips.end() || !clip->spec_path)
+    return Error{"There is no clip ranked " + std::to_string(rank) + " to edit in this project."};
+  return *clip->spec_path;
+}
+
+std::vector<fs::path> list_checkpoints(const fs::path& folder) {
+  struct Kept {
+    std::uint64_t time;
+    fs::path path;
+  };
+  std::vector<Kept> kept;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (const auto time = checkpoint_time(it->path())) kept.push_back({*time, it->path()});
+  }
+  std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.time < b.time; });
+  std::vector<fs::path> paths;
+  paths.reserve(kept.size());
+  for (auto& checkpoint : kept) paths.push_back(std::move(checkpoint.path));
+  return paths;
+}
+
+std::optional<std::uint64_t> checkpoint_time(const fs::path& file) {
+  const std::string name = file.filename().string();
+  if (detail::extension_of(name) != "json") return std::nullopt;
+  return detail::time_from_stem(std::string_view(name).substr(0, name.rfind('.')));
+}
+
+}  // namespace quesk::repository

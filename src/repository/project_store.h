@@ -1,0 +1,73 @@
+#pragma once
+// Project records on disk: one folder per project id under the projects folder,
+// holding project.json, its kept copy project.json.backup and the folder
+// checkpoints with up to five older copies named by the time they were made.
+//
+// Every operation takes the projects folder from its caller. Writers of one
+// project are serialised by a per-project lock held by this module: saves,
+// updates, restores and removal of the same id never overlap.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/result.h"
+#include "core/uuid.h"
+#include "records/project.h"
+#include "repository/library_error.h"
+
+namespace quesk::repository {
+
+// <projects>/<id>/project.json
+std::filesystem::path project_record_path(const std::filesystem::path& projects, const core::Uuid& id);
+
+// The record, falling back to the kept copy and then the newest checkpoint
+// when it does not read. A missing record, or a folder in its place, is NotFound.
+LibraryResult<records::Project> load_project(const std::filesystem::path& projects, const core::Uuid& id);
+
+// Saves the record whole into the folder named by its own id. The previous
+// record, when it reads, is kept as project.json.backup and, at most every ten
+// minutes, as a checkpoint.
+LibraryResult<void> save_project_record(const std::filesystem::path& projects, const records::Project& project);
+
+// What a change of one record answers: nothing, or why the record stays as it was.
+using ProjectChange = std::function<Status(records::Project&)>;
+
+// Loads, changes and saves one record under that project's lock, so that no
+// concurrent change is lost. Answers the record as saved, or the display text
+// of the failure (the change's own text when it refuses).
+Result<records::Project> update_project(const std::filesystem::path& projects, const core::Uuid& id,
+                                        const ProjectChange& change);
+
+// Reads a project.json with the fallback of load_project.
+LibraryResult<records::Project> read_project_file(const std::filesystem::path& record);
+// Reads one file, without fallback.
+LibraryResult<records::Project> read_record_at(const std::filesystem::path& file);
+
+// Removes <projects>/<id> with everything in it; a folder already gone is removed.
+LibraryResult<void> remove_record_folder(const std::filesystem::path& projects, const core::Uuid& id);
+
+// Removes a deleted project: its job's work folder (only when it is
+// <...>/jobs/<engine_job_id>), <sources>/<id>, then its own folder. Clip files
+// are never deleted; one still present is logged.
+LibraryResult<void> remove_project_folder(const std::filesystem::path& projects, const records::Project& project,
+                                          const std::filesystem::path& sources);
+
+// The spec document of the first clip of that rank, when the project is not
+// running; otherwise the sentence that says why not.
+Result<std::filesystem::path> find_idle_project_clip(const std::filesystem::path& projects, const core::Uuid& id,
+                                                     std::uint64_t rank);
+
+// The checkpoints of a checkpoints folder, oldest first.
+std::vector<std::filesystem::path> list_checkpoints(const std::filesystem::path& folder);
+// The time a checkpoint was made, from its name "<ms>.json"; none for any other name.
+std::optional<std::uint64_t> checkpoint_time(const std::filesystem::path& file);
+
+// The failure reason of a job that stopped because the app closed.
+inline constexpr const char* interrupted_reason =
+    "Interrupted when the app closed. Running it again resumes from the last finished stage.";
+inline constexpr const char* still_running_text = "That project is still running.";
+
+}  // namespace quesk::repository

@@ -1,0 +1,59 @@
+#pragma once
+// The asset route: local files for the page by percent-encoded full path,
+// with byte ranges served in bounded chunks.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/scope.h"
+
+namespace quesk::shell {
+
+// The most bytes one ranged answer carries.
+inline constexpr std::uint64_t open_range_limit = 1'024'000;
+inline constexpr std::uint64_t closed_range_limit = 67'108'864;
+
+// An open file descriptor, closed with its owner.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept;
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd();
+
+  int get() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// The bytes of an answer, read from the file while they are sent.
+struct FileRegion {
+  UniqueFd file;
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+};
+
+struct AssetRequest {
+  std::string encoded_path;           // the target after "/asset/", without its query
+  std::optional<std::string> range;   // the Range header
+  std::optional<std::string> origin;  // the Origin header, when it names our own origin
+};
+
+struct AssetAnswer {
+  unsigned status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;  // in the order they are sent
+  std::optional<FileRegion> body;                            // absent: the body is empty
+};
+
+// Answers one request; every failure becomes a status. Content-Length is among
+// the headers whenever there is a body; a HEAD request sends the headers alone.
+AssetAnswer serve_asset(const AssetScope& scope, const AssetRequest& request);
+
+}  // namespace quesk::shell

@@ -1,0 +1,106 @@
+#include "shell/events.h"
+
+#include <locale.h>
+#include <wctype.h>
+
+#include <algorithm>
+
+#include "core/log.h"
+#include "shell/url.h"
+
+namespace quesk::shell {
+namespace {
+
+constexpr std::string_view log_target = "quesk_desktop::shell";
+
+bool letter_or_digit(char32_t code_point) {
+  // The C.UTF-8 locale classifies every script; without it only ASCII passes.
+  static const locale_t unicode = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  if (code_point < 0x80) {
+    return (code_point >= 'a' && code_point <= 'z') || (code_point >= 'A' && code_point <= 'Z') ||
+           (code_point >= '0' && code_point <= '9');
+  }
+  return unicode != nullptr && ::iswalnum_l(static_cast<wint_t>(code_point), unicode);
+}
+
+// "event: name", one "data:" line per line of the payload, a blank line.
+std::string event_frame(std::string_view name, std::string_view payload) {
+  std::string frame = "event: ";
+  frame += name;
+  frame += '\n';
+  while (true) {
+    const auto end = payload.find_first_of("\r\n");
+    frame += "data: ";
+    frame += payload.substr(0, end);
+    frame += '\n';
+    if (end == std::string_view::npos) break;
+    payload.remove_prefix(end + (payload.substr(end, 2) == "\r\n" ? 2 : 1));
+  }
+  frame += '\n';
+  return frame;
+}
+
+}  // namespace
+
+bool valid_event_name(std::string_view name) {
+  if (name.empty()) return false;
+  while (!name.empty()) {
+    char32_t code_point;
+    const int length = decode_code_point(name, code_point);
+    if (length < 0) return false;
+    const bool allowed = letter_or_digit(code_point) || code_point == '-' || code_point == '/' ||
+                         code_point == ':' || code_point == '_';
+    if (!allowed) return false;
+    name.remove_prefix(static_cast<std::size_t>(length));
+  }
+  return true;
+}
+
+EventHub::EventHub(std::size_t max_queued_bytes) : max_queued_bytes_(max_queued_bytes) {}
+
+Status EventHub::emit(std::string_view name, std::string_view payload) {
+  if (!valid_event_name(name)) return Error{"illegal event name `" + std::string(name) + "`"};
+  const std::string frame = event_frame(name, payload);
+  std::size_t dropped = 0;
+  {
+    std::lock_guard lock(mutex_);
+    for (Listener* listener : listeners_) {
+      if (listener->dropped_) continue;
+      if (listener->pending_.size() + frame.size() > max_queued_bytes_) {
+        listener->dropped_ = true;
+        listener->pending_.clear();
+        ++dropped;
+      } else {
+        listener->pending_ += frame;
+      }
+      if (!listener->woken_) {
+        listener->woken_ = true;
+        listener->wake_();
+      }
+    }
+  }
+  if (dropped > 0) core::log_warn(log_target, "dropping an event stream that fell behind", {{"event", std::string(name)}});
+  return {};
+}
+
+std::unique_ptr<EventHub::Listener> EventHub::listen(std::function<void()> wake) {
+  std::unique_ptr<Listener> listener(new Listener(*this, std::move(wake)));
+  std::lock_guard lock(mutex_);
+  listeners_.push_back(listener.get());
+  return listener;
+}
+
+EventHub::Listener::~Listener() {
+  std::lock_guard lock(hub_.mutex_);
+  std::erase(hub_.listeners_, this);
+}
+
+bool EventHub::Listener::take(std::string& out) {
+  std::lock_guard lock(hub_.mutex_);
+  out += pending_;
+  pending_.clear();
+  woken_ = false;
+  return !dropped_;
+}
+
+}  // namespace quesk::shell

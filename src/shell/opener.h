@@ -1,0 +1,35 @@
+#pragma once
+// Opens web links and the program's own files with the desktop's default
+// programs, through xdg-open started with an argument vector (never a shell).
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+#include "shell/scope.h"
+
+namespace quesk::shell {
+
+class Opener {
+ public:
+  // Files below `allowed` may be opened; `program` gets the link or path as
+  // its one argument. `allowed` must outlive the opener.
+  explicit Opener(const FolderSet& allowed, std::string program = "xdg-open")
+      : allowed_(allowed), program_(std::move(program)) {}
+
+  // Only http and https links.
+  Status open_url(std::string_view url) const;
+  Status open_path(const std::filesystem::path& path) const;
+  // Opens the folder that holds `path`.
+  Status reveal(const std::filesystem::path& path) const;
+
+ private:
+  Result<std::filesystem::path> allowed_path(const std::filesystem::path& path) const;
+  Status start(const std::string& argument) const;
+
+  const FolderSet& allowed_;
+  std::string program_;
+};
+
+}  // namespace quesk::shell

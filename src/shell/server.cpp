@@ -1,0 +1,549 @@
+#include "shell/server.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include "core/log.h"
+#include "shell/asset.h"
+#include "shell/bridge_script.h"
+#include "shell/secret.h"
+#include "shell/url.h"
+
+namespace quesk::shell {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr std::string_view log_target = "quesk_desktop::shell";
+constexpr std::size_t file_chunk = 256 * 1024;
+constexpr std::size_t header_limit = 64 * 1024;
+constexpr auto idle_limit = std::chrono::minutes(2);
+
+constexpr std::string_view refused_text = "Open QueskCut from the address it printed when it started.";
+constexpr std::string_view not_found_text = "Nothing is served at this address.";
+constexpr std::string_view wrong_method_text = "This address does not answer that kind of request.";
+constexpr std::string_view too_large_text = "The request is larger than QueskCut accepts.";
+
+// Beast of this Boost release speaks boost::string_view.
+beast::string_view to_beast(std::string_view text) { return {text.data(), text.size()}; }
+std::string_view to_std(beast::string_view text) { return {text.data(), text.size()}; }
+
+// The child processes we start must not inherit our sockets.
+void close_on_exec(int fd) { ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC); }
+
+// A response as it leaves: the header, then the bytes of `owned`, `borrowed`
+// or `file`, whichever is set.
+struct Outgoing {
+  http::response<http::empty_body> head;
+  std::string owned;
+  std::string_view borrowed;
+  std::optional<FileRegion> file;
+};
+
+Outgoing respond(http::status status, std::string_view content_type, std::string owned,
+                 std::string_view borrowed = {}) {
+  Outgoing out;
+  out.head.result(status);
+  if (!content_type.empty()) out.head.set(http::field::content_type, to_beast(content_type));
+  out.head.set(http::field::cache_control, "no-store");
+  out.head.set("X-Content-Type-Options", "nosniff");
+  out.head.set("Referrer-Policy", "no-referrer");
+  out.head.content_length(owned.size() + borrowed.size());
+  out.owned = std::move(owned);
+  out.borrowed = borrowed;
+  return out;
+}
+
+Outgoing sentence(http::status status, std::string_view text) {
+  return respond(status, "text/plain; charset=utf-8", std::string(text));
+}
+
+Outgoing wrong_method(std::string_view allowed) {
+  auto out = sentence(http::status::method_not_allowed, wrong_method_text);
+  out.head.set(http::field::allow, to_beast(allowed));
+  return out;
+}
+
+Outgoing command_answer(Answer answer) {
+  if (answer.ok) return respond(http::status::ok, "application/json", std::move(answer.body));
+  return respond(http::status::bad_request, "text/plain; charset=utf-8", std::move(answer.body));
+}
+
+Outgoing asset_answer(AssetAnswer answer) {
+  Outgoing out;
+  out.head.result(answer.status);
+  for (auto& [name, value] : answer.headers) out.head.insert(name, value);
+  if (!answer.body) out.head.content_length(0);
+  out.file = std::move(answer.body);
+  return out;
+}
+
+// The page with the bridge as the first thing in its head.
+std::string with_bridge(std::string_view html) {
+  std::string lower(html);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  std::size_t at = 0;  // no head: in front of everything
+  for (auto head = lower.find("<head"); head != std::string::npos; head = lower.find("<head", head + 1)) {
+    const char after = head + 5 < lower.size() ? lower[head + 5] : '\0';  // not "<header"
+    if (after == '>' || after == ' ' || after == '\t' || after == '\n' || after == '\r') {
+      at = lower.find('>', head) + 1;
+      break;
+    }
+  }
+  std::string page(html);
+  page.insert(at, "<script src=\"" + std::string(bridge_path) + "\"></script>");
+  return page;
+}
+
+// Lets other threads hand work to the server's threads, and stops them from
+// doing so before those threads go away.
+class Inbox {
+ public:
+  explicit Inbox(asio::io_context& context) : context_(&context) {}
+
+  template <class Task>
+  void post(Task&& task) {
+    std::lock_guard lock(mutex_);
+    if (context_) asio::post(*context_, std::forward<Task>(task));
+  }
+
+  void close() {
+    std::lock_guard lock(mutex_);
+    context_ = nullptr;
+  }
+
+ private:
+  std::mutex mutex_;
+  asio::io_context* context_;
+};
+
+}  // namespace
+
+struct Server::Impl {
+  Impl(ServerOptions options, CommandHandler commands, Executor main, const AssetScope& assets, EventHub& events,
+       RunSecret secret)
+      : options(std::move(options)),
+        commands(std::make_shared<CommandHandler>(std::move(commands))),
+        main(std::move(main)),
+        assets(assets),
+        events(events),
+        secret(std::move(secret)) {}
+
+  void accept();
+  const EmbeddedFile* page_file(std::string_view path) const;
+
+  ServerOptions options;
+  std::shared_ptr<const CommandHandler> commands;
+  Executor main;
+  const AssetScope& assets;
+  EventHub& events;
+  RunSecret secret;
+
+  std::uint16_t port = 0;
+  std::string origin;       // http://127.0.0.1:port
+  std::string host;         // 127.0.0.1:port
+  std::string cookie_name;  // cookies are shared across ports, so each port has its own
+  std::string index_page;   // index.html with the bridge
+  std::unordered_map<std::string_view, const EmbeddedFile*> files;
+
+  asio::io_context context;
+  std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>(context);
+  tcp::acceptor acceptor{context};
+  std::vector<std::thread> threads;
+};
+
+namespace {
+
+using Request = http::request<http::string_body>;
+
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(tcp::socket socket, Server::Impl& server)
+      : stream_(std::move(socket)),
+        server_(server),
+        answer_wait_(stream_.get_executor()),
+        heartbeat_(stream_.get_executor()) {}
+
+  void start() { read_request(); }
+
+ private:
+  // Hands an answer made on another thread back to this connection, unless
+  // the connection or the server has gone in the meantime.
+  static void deliver(Inbox& inbox, std::weak_ptr<Connection> weak, Outgoing out) {
+    inbox.post([weak = std::move(weak), out = std::move(out)]() mutable {
+      if (auto self = weak.lock()) {
+        asio::post(self->stream_.get_executor(),
+                   [self, out = std::move(out)]() mutable { self->send(std::move(out)); });
+      }
+    });
+  }
+
+  // Answers made elsewhere hold the connection only weakly; this pending
+  // wait keeps it until the answer comes, and goes with the server.
+  void await_answer() {
+    answer_wait_.expires_at(asio::steady_timer::time_point::max());
+    answer_wait_.async_wait([self = shared_from_this()](beast::error_code) {});
+  }
+
+  void read_request() {
+    parser_.emplace();
+    parser_->body_limit(server_.options.max_body_bytes);
+    parser_->header_limit(header_limit);
+    stream_.expires_after(idle_limit);
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_read(error); });
+  }
+
+  void on_read(beast::error_code error) {
+    if (error == http::error::body_limit || error == http::error::header_limit) {
+      head_only_ = false;
+      keep_alive_ = false;
+      return send(sentence(http::status::payload_too_large, too_large_text));
+    }
+    if (error) return close();
+    Request request = parser_->release();
+    head_only_ = request.method() == http::verb::head;
+    keep_alive_ = request.keep_alive();
+    route(request);
+  }
+
+  bool single_header_is(const Request& request, http::field field, std::string_view expected) const {
+    return request.count(field) == 1 && to_std(request[field]) == expected;
+  }
+
+  bool has_cookie(const Request& request) const {
+    const auto [first, last] = request.equal_range(http::field::cookie);
+    for (auto field = first; field != last; ++field) {
+      std::string_view cookies = to_std(field->value());
+      while (!cookies.empty()) {
+        const auto end = cookies.find(';');
+        auto pair = cookies.substr(0, end);
+        pair.remove_prefix(std::min(pair.find_first_not_of(' '), pair.size()));
+        const auto equals = pair.find('=');
+        if (equals != std::string_view::npos && pair.substr(0, equals) == server_.cookie_name &&
+            server_.secret.matches(pair.substr(equals + 1))) {
+          return true;
+        }
+        if (end == std::string_view::npos) break;
+        cookies.remove_prefix(end + 1);
+      }
+    }
+    return false;
+  }
+
+  void route(Request& request) {
+    const auto target = split_target(to_std(request.target()));
+    const auto method = request.method();
+    const bool reading = method == http::verb::get || method == http::verb::head;
+    // A page from another site may reach us through a name it controls; only ours will do.
+    if (!single_header_is(request, http::field::host, server_.host)) {
+      return send(sentence(http::status::forbidden, refused_text));
+    }
+    if (target.path == "/_open") return launch(target.query);
+    if (!has_cookie(request)) return send(sentence(http::status::forbidden, refused_text));
+    if (method == http::verb::post && !single_header_is(request, http::field::origin, server_.origin)) {
+      return send(sentence(http::status::forbidden, refused_text));
+    }
+    if (target.path.starts_with("/ipc/")) {
+      if (method != http::verb::post) return send(wrong_method("POST"));
+      return call_command(target.path.substr(5), std::move(request.body()));
+    }
+    if (target.path == "/events") {
+      if (method != http::verb::get) return send(wrong_method("GET"));
+      return open_events();
+    }
+    if (!reading) return send(wrong_method("GET, HEAD"));
+    if (target.path.starts_with("/asset/")) return read_asset(request, target.path.substr(7));
+    return send_page(target.path);
+  }
+
+  void launch(std::string_view query) {
+    const auto token = query_value(query, "t");
+    if (!token || !server_.secret.matches(*token)) return send(sentence(http::status::forbidden, refused_text));
+    auto out = respond(http::status::see_other, {}, {});
+    out.head.set(http::field::location, "/");
+    out.head.set(http::field::set_cookie,
+                 server_.cookie_name + "=" + server_.secret.text() + "; Path=/; HttpOnly; SameSite=Strict");
+    send(std::move(out));
+  }
+
+  void call_command(std::string_view encoded_name, std::string body) {
+    std::string name = utf8_lossy(percent_decode(encoded_name));
+    json::Value args = json::Value::object();
+    if (!body.empty()) {
+      auto parsed = json::parse_value(body);
+      if (!parsed) {
+        return send(command_answer({false, "invalid args for command `" + name + "`: " + parsed.error()}));
+      }
+      args = std::move(*parsed);
+    }
+    Reply reply([inbox = server_.inbox, weak = weak_from_this()](Answer answer) {
+      deliver(*inbox, weak, command_answer(std::move(answer)));
+    });
+    await_answer();
+    server_.main([commands = server_.commands, name = std::move(name), args = std::move(args), reply]() mutable {
+      if (!(*commands)(name, std::move(args), reply)) reply.reject("Command " + name + " not found");
+    });
+  }
+
+  void read_asset(const Request& request, std::string_view encoded_path) {
+    AssetRequest asset{std::string(encoded_path), std::nullopt, std::nullopt};
+    if (request.count(http::field::range) > 0) asset.range = std::string(to_std(request[http::field::range]));
+    if (single_header_is(request, http::field::origin, server_.origin)) asset.origin = server_.origin;
+    await_answer();
+    server_.main([scope = &server_.assets, inbox = server_.inbox, weak = weak_from_this(), asset = std::move(asset)] {
+      deliver(*inbox, weak, asset_answer(serve_asset(*scope, asset)));
+    });
+  }
+
+  void send_page(std::string_view path) {
+    std::string_view type, bytes;
+    if (path == bridge_path) {
+      type = "text/javascript";
+      bytes = bridge_script;
+    } else if (const auto* index = server_.page_file("/index.html"); index && (path == "/" || path == "/index.html")) {
+      type = index->content_type;
+      bytes = server_.index_page;
+    } else if (const auto* file = server_.page_file(path)) {
+      type = file->content_type;
+      bytes = file->bytes;
+    } else {
+      return send(sentence(http::status::not_found, not_found_text));
+    }
+    auto out = respond(http::status::ok, type, {}, bytes);
+    out.head.set("Content-Security-Policy", server_.options.content_security_policy);
+    send(std::move(out));
+  }
+
+  // ---- the event stream ----
+
+  void open_events() {
+    listener_ = server_.events.listen([inbox = server_.inbox, weak = weak_from_this()] {
+      inbox->post([weak] {
+        if (auto self = weak.lock()) asio::post(self->stream_.get_executor(), [self] { self->pump_events(); });
+      });
+    });
+    // No length: the stream lasts as long as the connection.
+    Outgoing out;
+    out.head.result(http::status::ok);
+    out.head.set(http::field::content_type, "text/event-stream");
+    out.head.set(http::field::cache_control, "no-store");
+    out.head.set("X-Content-Type-Options", "nosniff");
+    keep_alive_ = false;
+    streaming_events_ = true;
+    send(std::move(out));
+  }
+
+  void begin_events() {
+    events_flowing_ = true;
+    stream_.expires_never();
+    watch_for_close();
+    schedule_heartbeat();
+    pump_events();
+  }
+
+  // The page sends nothing on this connection; a read ends only when it goes.
+  void watch_for_close() {
+    stream_.async_read_some(asio::buffer(discard_), [self = shared_from_this()](beast::error_code error, std::size_t) {
+      if (error) return self->close();
+      self->watch_for_close();
+    });
+  }
+
+  void schedule_heartbeat() {
+    heartbeat_.expires_after(server_.options.heartbeat);
+    heartbeat_.async_wait([self = shared_from_this()](beast::error_code error) {
+      if (error) return;
+      self->heartbeat_due_ = true;
+      self->pump_events();
+      self->schedule_heartbeat();
+    });
+  }
+
+  void pump_events() {
+    // Until the header is out, events wait in the listener.
+    if (!events_flowing_ || writing_events_ || !listener_) return;
+    if (!listener_->take(event_text_)) return close();  // dropped for falling behind
+    if (heartbeat_due_) {
+      event_text_ += ":\n\n";
+      heartbeat_due_ = false;
+    }
+    if (event_text_.empty()) return;
+    writing_events_ = true;
+    asio::async_write(stream_, asio::buffer(event_text_),
+                      [self = shared_from_this()](beast::error_code error, std::size_t) {
+                        self->writing_events_ = false;
+                        self->event_text_.clear();
+                        if (error) return self->close();
+                        self->pump_events();
+                      });
+  }
+
+  // ---- writing ----
+
+  void send(Outgoing out) {
+    answer_wait_.cancel();
+    outgoing_ = std::move(out);
+    outgoing_.head.version(11);
+    outgoing_.head.keep_alive(keep_alive_);
+    stream_.expires_after(idle_limit);
+    http::async_write(stream_, outgoing_.head, [self = shared_from_this()](beast::error_code error, std::size_t) {
+      if (error) return self->close();
+      self->write_body();
+    });
+  }
+
+  void write_body() {
+    if (head_only_) return finish();
+    if (outgoing_.file) return write_file_chunk();
+    const std::string_view bytes = outgoing_.owned.empty() ? outgoing_.borrowed : outgoing_.owned;
+    if (bytes.empty()) return finish();
+    asio::async_write(stream_, asio::buffer(bytes.data(), bytes.size()),
+                      [self = shared_from_this()](beast::error_code error, std::size_t) {
+                        if (error) return self->close();
+                        self->finish();
+                      });
+  }
+
+  // Large files go out chunk by chunk, never whole in memory.
+  void write_file_chunk() {
+    auto& region = *outgoing_.file;
+    if (region.length == 0) return finish();
+    chunk_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(region.length, file_chunk)));
+    const ssize_t got = ::pread(region.file.get(), chunk_.data(), chunk_.size(), static_cast<off_t>(region.offset));
+    if (got <= 0) {
+      // The header promised more bytes than there are now; only closing tells the page.
+      core::log_warn(log_target, "asset file ended or failed while being sent");
+      return close();
+    }
+    region.offset += static_cast<std::uint64_t>(got);
+    region.length -= static_cast<std::uint64_t>(got);
+    stream_.expires_after(idle_limit);
+    asio::async_write(stream_, asio::buffer(chunk_.data(), static_cast<std::size_t>(got)),
+                      [self = shared_from_this()](beast::error_code error, std::size_t) {
+                        if (error) return self->close();
+                        self->write_file_chunk();
+                      });
+  }
+
+  void finish() {
+    outgoing_ = Outgoing{};
+    if (streaming_events_) return begin_events();
+    if (!keep_alive_) return close();
+    read_request();
+  }
+
+  void close() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    stream_.close();
+    heartbeat_.cancel();
+    listener_.reset();
+  }
+
+  beast::tcp_stream stream_;
+  Server::Impl& server_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  bool head_only_ = false;
+  bool keep_alive_ = false;
+  Outgoing outgoing_;
+  std::string chunk_;
+  asio::steady_timer answer_wait_;
+
+  bool streaming_events_ = false;  // this connection carries the event stream
+  bool events_flowing_ = false;    // its header is out
+  std::unique_ptr<EventHub::Listener> listener_;
+  std::string event_text_;
+  bool writing_events_ = false;
+  bool heartbeat_due_ = false;
+  asio::steady_timer heartbeat_;
+  std::array<char, 256> discard_{};
+};
+
+}  // namespace
+
+void Server::Impl::accept() {
+  acceptor.async_accept(asio::make_strand(context), [this](beast::error_code error, tcp::socket socket) {
+    if (error == asio::error::operation_aborted) return;
+    if (error) {
+      core::log_warn(log_target, "could not accept a connection", {{"error", error.message()}});
+    } else {
+      close_on_exec(socket.native_handle());
+      std::make_shared<Connection>(std::move(socket), *this)->start();
+    }
+    accept();
+  });
+}
+
+const EmbeddedFile* Server::Impl::page_file(std::string_view path) const {
+  const auto found = files.find(path);
+  return found == files.end() ? nullptr : found->second;
+}
+
+Result<std::unique_ptr<Server>> Server::start(ServerOptions options, CommandHandler commands, Executor main,
+                                              const AssetScope& assets, EventHub& events) {
+  auto secret = RunSecret::generate();
+  if (!secret) return Error{secret.error()};
+  auto impl = std::make_unique<Impl>(std::move(options), std::move(commands), std::move(main), assets, events,
+                                     std::move(*secret));
+  for (const auto& file : impl->options.page) impl->files.emplace(file.path, &file);
+  if (const auto* index = impl->page_file("/index.html")) impl->index_page = with_bridge(index->bytes);
+
+  const tcp::endpoint wanted(asio::ip::make_address_v4("127.0.0.1"), impl->options.port);
+  beast::error_code error;
+  auto& acceptor = impl->acceptor;
+  acceptor.open(wanted.protocol(), error);
+  if (!error) close_on_exec(acceptor.native_handle());
+  if (!error) acceptor.set_option(asio::socket_base::reuse_address(true), error);
+  if (!error) acceptor.bind(wanted, error);
+  if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+  if (error) {
+    return Error{"QueskCut could not listen on 127.0.0.1:" + std::to_string(impl->options.port) + ": " +
+                 error.message() + "."};
+  }
+  impl->port = acceptor.local_endpoint().port();
+  impl->host = "127.0.0.1:" + std::to_string(impl->port);
+  impl->origin = "http://" + impl->host;
+  impl->cookie_name = "quesk_" + std::to_string(impl->port);
+
+  impl->accept();
+  for (unsigned i = 0; i < std::max(1u, impl->options.threads); ++i) {
+    impl->threads.emplace_back([context = &impl->context] { context->run(); });
+  }
+  core::log_info(log_target, "serving the page", {{"port", std::to_string(impl->port)}});
+  return std::unique_ptr<Server>(new Server(std::move(impl)));
+}
+
+Server::Server(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Server::~Server() {
+  impl_->inbox->close();
+  impl_->context.stop();
+  for (auto& thread : impl_->threads) thread.join();
+}
+
+std::uint16_t Server::port() const { return impl_->port; }
+
+const std::string& Server::origin() const { return impl_->origin; }
+
+std::string Server::launch_address() const { return impl_->origin + "/_open?t=" + impl_->secret.text(); }
+
+}  // namespace quesk::shell

@@ -1,0 +1,39 @@
+#pragma once
+// The commands the shell answers itself on the page's behalf: dialogs and
+// the opener, under their reserved names ("plugin:dialog|open", ...).
+
+#include <string>
+
+#include "core/json.h"
+#include "shell/dialogs.h"
+#include "shell/opener.h"
+#include "shell/reply.h"
+
+namespace quesk::shell {
+
+class ShellCommands {
+ public:
+  // Both must outlive this object and every dialog it opens.
+  ShellCommands(Dialogs& dialogs, const Opener& opener) : dialogs_(dialogs), opener_(opener) {}
+
+  // False when `name` is none of the shell's commands; the reply is then untouched.
+  //   plugin:dialog|open     {options?: OpenDialogOptions}    → null, a path, or a list with `multiple`
+  //   plugin:dialog|save     {options?: SaveDialogOptions}    → null or a path
+  //   plugin:dialog|message  {message, title?, kind?, okLabel?, cancelLabel?} → true when confirmed
+  //   plugin:opener|open_url {url}                            → null
+  //   plugin:opener|open_path, plugin:opener|reveal_item_in_dir {path} → null
+  bool handle(const std::string& name, const json::Value& args, const Reply& reply);
+
+ private:
+  void open_dialog(const std::string& name, const json::Value& args, const Reply& reply);
+  void save_dialog(const std::string& name, const json::Value& args, const Reply& reply);
+  void message_dialog(const std::string& name, const json::Value& args, const Reply& reply);
+  void open_url(const std::string& name, const json::Value& args, const Reply& reply);
+  void open_path(const std::string& name, const json::Value& args, const Reply& reply);
+  void reveal(const std::string& name, const json::Value& args, const Reply& reply);
+
+  Dialogs& dialogs_;
+  const Opener& opener_;
+};
+
+}  // namespace quesk::shell

@@ -1,0 +1,74 @@
+#pragma once
+// Runs the built engine and makes test media with ffmpeg and espeak-ng.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+
+namespace quesk::engine_test {
+
+struct Run {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+  std::vector<std::string> err_lines() const;
+  // The lines of a `--log-json` run, parsed.
+  std::vector<json::Value> events() const;
+  std::string last_err_line() const;
+};
+
+// Runs a program with an argument vector; `on_err_line` may stop it by returning false
+// (the process group is then sent SIGTERM).
+Run run_program(const std::vector<std::string>& argv,
+                const std::function<bool(const std::string&)>& on_err_line = {});
+
+Run run_engine(const std::vector<std::string>& args, const std::function<bool(const std::string&)>& on_err_line = {});
+
+// Runs a tool that must succeed (ffmpeg, espeak-ng).
+void make(const std::vector<std::string>& argv);
+
+json::Value read_json(const std::filesystem::path& path);
+std::string read_text(const std::filesystem::path& path);
+
+struct StreamFacts {
+  int width = 0, height = 0;
+  double duration_s = 0;
+  double frame_rate = 0;
+  std::string sample_aspect;
+};
+StreamFacts video_facts(const std::filesystem::path& file);
+
+// Gray pixels of one frame at `seconds`, at 160x? size.
+std::vector<unsigned char> frame_pixels(const std::filesystem::path& file, double seconds, int width, int height);
+
+// A fresh folder of this test process.
+std::filesystem::path temp_folder(const std::string& name);
+// A folder shared by the test processes of one run of the suite (one parent,
+// one engine build), filled once by `fill` under a lock.
+std::filesystem::path shared_folder(const std::string& name, const std::function<void(const std::filesystem::path&)>& fill);
+
+}  // namespace quesk::engine_test
+
+namespace quesk::engine_test {
+
+// Made once per test program, in a temporary folder.
+struct Media {
+  std::filesystem::path folder;
+  std::filesystem::path talk;    // 12 s, 640x360, a face moving over a plain background, spoken words
+  std::filesystem::path silent;  // picture without sound
+  std::filesystem::path short_clip;
+  std::filesystem::path tone;    // sound without picture
+  std::filesystem::path still;   // a picture
+  std::filesystem::path text;    // not media at all
+  std::string spoken;            // what the voice says
+};
+
+const Media& media();
+
+}  // namespace quesk::engine_test

@@ -1,0 +1,198 @@
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "offline_settings/offline_settings.h"
+
+namespace quesk::offline_settings {
+namespace {
+
+class SaveSettings : public TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    in_use_ = {app_, app_ / "library", false};
+    fs::create_directories(in_use_.projects);  // made at every start
+    wanted_ = {std::nullopt,
+               app_ / "d" / "work",
+               app_ / "d" / "projects",
+               app_ / "d" / "models",
+               app_ / "d" / "tmp",
+               app_ / "d" / "out",
+               "custom",
+               0};
+  }
+
+  Settings stored() const {
+    auto settings = offline_settings(app_);
+    EXPECT_TRUE(settings.ok()) << settings.error();
+    return settings.ok() ? *settings : Settings{};
+  }
+
+  void expect_nothing_stored() const { EXPECT_EQ(stored(), default_settings(app_)); }
+
+  SettingsInUse in_use_;
+  Settings wanted_;
+};
+
+bool holds_anything(const fs::path& folder) { return fs::directory_iterator(folder) != fs::directory_iterator(); }
+
+TEST_F(SaveSettings, ChecksEveryFolderAndStoresACarryOverFromTheFolderInUse) {
+  wanted_.previous_projects = "/sent/by/the/page";
+  ASSERT_TRUE(offline_save_settings(in_use_, wanted_).ok());
+  for (const auto* folder : {&wanted_.workspace, &wanted_.projects, &wanted_.cache, &wanted_.temp, &wanted_.exports}) {
+    ASSERT_TRUE(fs::is_directory(*folder)) << *folder;
+    EXPECT_FALSE(holds_anything(*folder)) << "the write check leaves nothing in " << *folder;
+  }
+
+  auto expected = wanted_;
+  expected.previous_projects = app_ / "library";
+  EXPECT_EQ(stored(), expected);
+  std::string answer;
+  ASSERT_TRUE(json::write_compact(stored(), answer).ok());
+  const std::string d = (app_ / "d").string();
+  EXPECT_EQ(answer, R"({"previous_projects":")" + (app_ / "library").string() + R"(","workspace":")" + d +
+                        R"(/work","projects":")" + d + R"(/projects","cache":")" + d + R"(/models","temp":")" + d +
+                        R"(/tmp","exports":")" + d + R"(/out","profile":"custom","custom_threads":0})");
+
+  // A second save before the restart keeps the carry-over of the first.
+  wanted_.projects = app_ / "elsewhere";
+  wanted_.profile = "eco";
+  ASSERT_TRUE(offline_save_settings(in_use_, wanted_).ok());
+  EXPECT_EQ(stored().previous_projects, app_ / "library");
+  EXPECT_EQ(stored().profile, "eco");
+}
+
+TEST_F(SaveSettings, RefusesBusyWorkAndUnknownProfilesBeforeTouchingAFolder) {
+  const struct {
+    bool work_pending;
+    std::string profile;
+    std::string answer;
+  } cases[] = {
+      {true, "balanced", "Finish or cancel queued work before changing directories."},
+      {true, "Balanced", "Finish or cancel queued work before changing directories."},
+      {false, "Balanced", "Choose a supported performance profile."},
+      {false, "turbo", "Choose a supported performance profile."},
+      {false, "", "Choose a supported performance profile."},
+  };
+  for (const auto& c : cases) {
+    in_use_.work_pending = c.work_pending;
+    wanted_.profile = c.profile;
+    const auto saved = offline_save_settings(in_use_, wanted_);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error(), c.answer);
+    EXPECT_FALSE(fs::exists(app_ / "d")) << c.profile;
+  }
+  expect_nothing_stored();
+}
+
+TEST_F(SaveSettings, EveryFolderMustBeAbsoluteAndThoseBeforeARefusedOneAreMade) {
+  const struct {
+    fs::path Settings::*folder;
+    std::string given;
+    std::vector<std::string> made_before;
+  } cases[] = {
+      {&Settings::workspace, "", {}},
+      {&Settings::workspace, "work", {}},
+      {&Settings::projects, "./projects", {"work"}},
+      {&Settings::cache, "models", {"work", "projects"}},
+      {&Settings::temp, "~/tmp", {"work", "projects", "models"}},
+      {&Settings::exports, "d/out", {"work", "projects", "models", "tmp"}},
+      {&Settings::exports,
+       (app_ / "out").string() + std::string(1, '\0') + "/x",
+       {"work", "projects", "models", "tmp"}},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(app_ / "d");
+    auto wanted = wanted_;
+    wanted.*c.folder = c.given;
+    const auto saved = offline_save_settings(in_use_, wanted);
+    ASSERT_FALSE(saved.ok()) << c.given;
+    EXPECT_EQ(saved.error(), "Choose absolute directory paths.");
+    for (const auto& name : c.made_before) EXPECT_TRUE(fs::is_directory(app_ / "d" / name)) << name;
+    EXPECT_EQ(fs::exists(app_ / "d"), !c.made_before.empty()) << c.given;
+  }
+  EXPECT_FALSE(fs::exists(app_ / "out"));
+  expect_nothing_stored();
+}
+
+TEST_F(SaveSettings, AFolderThatCannotBeMadeOrWrittenAnswersTheSystemText) {
+  write(app_ / "d" / "file", "");
+  wanted_.projects = app_ / "d" / "file";
+  auto saved = offline_save_settings(in_use_, wanted_);
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error(), "Not a directory (os error 20)");
+
+  // No one, not even the superuser, creates files in /proc.
+  wanted_.projects = "/proc";
+  saved = offline_save_settings(in_use_, wanted_);
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error(), "No such file or directory (os error 2)");
+  expect_nothing_stored();
+}
+
+TEST_F(SaveSettings, ARecordInUseMayNotReplaceADifferentOneAtTheDestination) {
+  const auto older = save_project(in_use_.projects, "Older", 100);
+  const auto newer = save_project(in_use_.projects, "Newer", 200);
+  const auto destination = [&](const records::Project& p) {
+    return repository::project_record_path(wanted_.projects, p.id);
+  };
+
+  // The newest record is checked first; the older one finds a stranger in its place.
+  write(destination(older), "{}");
+  auto saved = offline_save_settings(in_use_, wanted_);
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error(), "The destination already contains a different project record. Choose an empty directory.");
+  EXPECT_TRUE(fs::is_directory(destination(newer).parent_path()));
+  EXPECT_FALSE(fs::exists(destination(newer))) << "nothing is copied";
+  expect_nothing_stored();
+
+  // The same bytes are no conflict.
+  write(destination(older), read(repository::project_record_path(in_use_.projects, older.id)));
+  ASSERT_TRUE(offline_save_settings(in_use_, wanted_).ok());
+  EXPECT_EQ(stored().projects, wanted_.projects);
+}
+
+TEST_F(SaveSettings, TheProjectsFolderInUseWrittenOtherwiseIsTheSameFolder) {
+  const auto project = save_project(in_use_.projects, "Kept", 1);
+  for (const auto& spelling :
+       {in_use_.projects.string() + "/", in_use_.projects.string() + "/./", (app_ / "." / "library").string()}) {
+    wanted_.projects = spelling;
+    ASSERT_TRUE(offline_save_settings(in_use_, wanted_).ok()) << spelling;
+    EXPECT_EQ(stored().projects, spelling);
+    EXPECT_EQ(stored().previous_projects, app_ / "library");
+  }
+  EXPECT_EQ(repository::load_project(in_use_.projects, project.id).value(), project);
+}
+
+TEST_F(SaveSettings, AMalformedStoredRecordIsRefusedByBothCommands) {
+  store_processing(R"({"workspace":"/w"})");
+  const auto shown = offline_settings(app_);
+  ASSERT_FALSE(shown.ok());
+  EXPECT_EQ(shown.error(), "The stored storage settings could not be read: missing field `projects`.");
+  const auto saved = offline_save_settings(in_use_, wanted_);
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error(), shown.error());
+  EXPECT_EQ(offline_settings(app_).error(), shown.error()) << "the record stays as it was";
+}
+
+// The whole move: a save marks the carry-over, the next start completes it.
+TEST_F(SaveSettings, TheNextStartCarriesTheLibraryOverToTheSavedFolder) {
+  const auto project = save_project(in_use_.projects, "Moved", 1);
+  wanted_.profile = "performance";
+  ASSERT_TRUE(offline_save_settings(in_use_, wanted_).ok());
+
+  auto settings = load_settings(app_);
+  ASSERT_TRUE(settings.ok()) << settings.error();
+  ASSERT_TRUE(open_library(*settings, app_).ok());
+  const auto folders = prepare_work_folders(*settings);
+  ASSERT_TRUE(folders.ok()) << folders.error();
+
+  EXPECT_EQ(repository::load_project(wanted_.projects, project.id).value(), project);
+  EXPECT_EQ(folders->models, wanted_.cache);
+  EXPECT_EQ(folders->jobs, wanted_.workspace / "jobs");
+  EXPECT_EQ(stored(), wanted_) << "nothing pending any more";
+}
+
+}  // namespace
+}  // namespace quesk::offline_settings

@@ -1,0 +1,88 @@
+#pragma once
+// Temporary folders, sample records and file helpers for the store's tests.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/uuid.h"
+#include "records/project.h"
+
+namespace quesk::repository::testing {
+
+namespace fs = std::filesystem;
+
+// A fresh folder per test, removed afterwards.
+class TempFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto pattern = (fs::temp_directory_path() / "quesk-repository-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+    root_ = pattern;
+    projects_ = root_ / "library";
+  }
+
+  void TearDown() override { fs::remove_all(root_); }
+
+  fs::path root_;
+  fs::path projects_;
+};
+
+inline records::Project sample_project(std::string name, std::uint64_t created_at_ms = 1'700'000'000'000) {
+  records::Project project;
+  project.id = core::Uuid::generate_v4();
+  project.name = std::move(name);
+  project.source_path = "/videos/talk.mp4";
+  project.source_filename = "talk.mp4";
+  project.options.preset = "podcast";
+  project.options.caption_style = "spotlight";
+  project.options.pace = "natural";
+  project.created_at_ms = created_at_ms;
+  project.job.engine_job_id = core::Uuid::generate_v4();
+  project.job.state = records::JobState::completed;
+  return project;
+}
+
+inline records::Clip sample_clip(std::uint64_t rank, std::optional<std::string> title = std::nullopt) {
+  records::Clip clip;
+  clip.rank = rank;
+  clip.end_ms = 30'000;
+  clip.layout = "active_speaker";
+  clip.path = "/clips/clip-" + std::to_string(rank) + ".mp4";
+  clip.title = std::move(title);
+  return clip;
+}
+
+inline std::string read_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+inline void write_text(const fs::path& file, const std::string& bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+inline std::string pretty(const records::Project& project) {
+  return records::write_project_record_pretty(project).value();
+}
+
+// The file names of a folder, sorted; none when it does not exist.
+inline std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace quesk::repository::testing

@@ -1,0 +1,255 @@
+#include "repository/library_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <set>
+
+#include "fixtures.h"
+
+namespace quesk::repository {
+namespace {
+
+using namespace testing;
+using records::JobState;
+using records::Project;
+using records::ProjectQuery;
+using records::ProjectSort;
+using records::ProjectTab;
+
+class LibraryScanTest : public TempFolderTest {
+ protected:
+  fs::path plant(const Project& project) {
+    const auto record = projects_ / project.id.to_string() / "project.json";
+    write_text(record, pretty(project));
+    return record;
+  }
+
+  Project planted(std::string name, std::uint64_t created, JobState state = JobState::completed) {
+    auto project = sample_project(std::move(name), created);
+    project.job.state = state;
+    plant(project);
+    return project;
+  }
+
+  std::vector<std::string> names(const std::vector<records::ProjectRow>& rows) {
+    std::vector<std::string> out;
+    for (const auto& row : rows) out.push_back(row.name);
+    return out;
+  }
+};
+
+TEST_F(LibraryScanTest, ListsTheReadableOfAThousandRecordsNewestFirstAndLogsTheOthers) {
+  std::set<std::string> readable;
+  std::vector<fs::path> broken;
+  for (std::uint64_t i = 0; i < 1000; ++i) {
+    // Creation times in a scrambled order, all different.
+    const auto project = sample_project("Project " + std::to_string(i), 1'000'000 + (i * 7919) % 1000 * 1000);
+    const auto record = plant(project);
+    if (i % 100 == 7) {
+      write_text(record, pretty(project).substr(0, 100));
+      broken.push_back(record);
+    } else {
+      readable.insert(project.id.to_string());
+    }
+  }
+  // A broken record whose kept copy reads is listed with the copy's content.
+  auto rescued = sample_project("rescued", 1);
+  const auto rescued_record = plant(rescued);
+  write_text(rescued_record.parent_path() / "project.json.backup", pretty(rescued));
+  write_text(rescued_record, "{");
+  readable.insert(rescued.id.to_string());
+  // Passed over without a word.
+  fs::create_directories(projects_ / "empty-folder");
+  fs::create_directories(projects_ / "record-is-a-folder" / "project.json");
+  write_text(projects_ / "stray.txt", "not a project");
+
+  ::testing::internal::CaptureStdout();
+  const auto all = list_project_folders(projects_);
+  const auto log = ::testing::internal::GetCapturedStdout();
+
+  ASSERT_TRUE(all.ok()) << all.error().display();
+  std::set<std::string> listed;
+  for (const auto& project : *all) listed.insert(project.id.to_string());
+  EXPECT_EQ(listed, readable);
+  EXPECT_TRUE(std::is_sorted(all->begin(), all->end(),
+                             [](const Project& a, const Project& b) { return a.created_at_ms > b.created_at_ms; }));
+  EXPECT_EQ(all->back().name, "rescued");
+  for (const auto& record : broken)
+    EXPECT_NE(log.find("skipping an unreadable record error=\"the record at " + record.string()), std::string::npos)
+        << record;
+  std::size_t skipped = 0;
+  for (auto at = log.find("skipping an unreadable record"); at != std::string::npos;
+       at = log.find("skipping an unreadable record", at + 1))
+    ++skipped;
+  EXPECT_EQ(skipped, broken.size());
+}
+
+TEST_F(LibraryScanTest, AFolderThatCannotBeListedFailsEveryScanButAnEmptySearch) {
+  const std::string error = "could not read the library directory " + projects_.string() +
+                            ": No such file or directory (os error 2)";
+  EXPECT_EQ(list_project_folders(projects_).error().display(), error);
+  EXPECT_EQ(list_projects_for_page(projects_, {}).error().display(), error);
+  EXPECT_EQ(list_projects_for_digest(projects_, 5).error().display(), error);
+  EXPECT_EQ(search_project_records(projects_, "cat").error().display(), error);
+  const auto blank = search_project_records(projects_, "   ");
+  ASSERT_TRUE(blank.ok());
+  EXPECT_TRUE(blank->projects.empty() && blank->clips.empty());
+}
+
+struct PageCase {
+  std::string name;
+  ProjectQuery asked;
+  std::uint64_t total;
+  std::vector<std::string> shown;  // names; "cat N" stands for "Black cats N"
+};
+
+class PageTest : public LibraryScanTest, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(PageTest, FiltersSortsAndPages) {
+  // 30 cats created 1..30 (newest is cat 30), and five others in every state.
+  for (std::uint64_t i = 1; i <= 30; ++i) planted("Black cats " + std::to_string(i), i * 1000);
+  auto with_clips = planted("b", 100, JobState::failed);
+  with_clips.clips = {sample_clip(1), sample_clip(2)};
+  plant(with_clips);
+  planted("B a", 200, JobState::cancelled);
+  planted("ab", 300, JobState::queued);
+  auto one_clip = planted("a", 400, JobState::rendering);
+  one_clip.clips = {sample_clip(1)};
+  plant(one_clip);
+
+  const auto& c = GetParam();
+  const auto page = list_projects_for_page(projects_, c.asked);
+  ASSERT_TRUE(page.ok()) << page.error().display();
+  std::vector<std::string> expected;
+  for (const auto& name : c.shown) expected.push_back(name.rfind("cat ", 0) == 0 ? "Black cats " + name.substr(4) : name);
+  EXPECT_EQ(names(page->projects), expected);
+  EXPECT_EQ(page->total, c.total);
+  EXPECT_EQ(page->counts, (ProjectCounts{34, 2, 30, 2}));
+}
+
+std::vector<std::string> cats(int from, int to) {
+  std::vector<std::string> out;
+  for (int i = from; from <= to ? i <= to : i >= to; i += from <= to ? 1 : -1) out.push_back("cat " + std::to_string(i));
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, PageTest,
+    ::testing::Values(
+        PageCase{"FirstPage", {ProjectTab::all, " CAT ", ProjectSort::latest, 0, 12, false}, 30, cats(30, 19)},
+        PageCase{"ThirdPage", {ProjectTab::all, "cat", ProjectSort::latest, 2, 12, false}, 30, cats(6, 1)},
+        PageCase{"PastTheLastPage", {ProjectTab::all, "cat", ProjectSort::latest, 9, 12, false}, 30, cats(6, 1)},
+        PageCase{"PerPageZeroIsTwelve", {ProjectTab::all, "cat", ProjectSort::oldest, 0, 0, false}, 30, cats(1, 12)},
+        PageCase{"FailedTabHoldsCancelled", {ProjectTab::failed, "", ProjectSort::latest, 0, 12, false}, 2, {"B a", "b"}},
+        PageCase{"ProcessingTabHoldsQueued", {ProjectTab::processing, "", ProjectSort::oldest, 0, 12, false}, 2, {"ab", "a"}},
+        PageCase{"NameSortPrefixFirst", {ProjectTab::all, "", ProjectSort::name, 0, 4, false}, 34, {"a", "ab", "b", "B a"}},
+        PageCase{"ClipsSort", {ProjectTab::all, "", ProjectSort::clips, 0, 3, false}, 34, {"b", "a", "cat 30"}},
+        PageCase{"WithClipsOnly", {ProjectTab::all, "", ProjectSort::latest, 0, 12, true}, 2, {"a", "b"}},
+        PageCase{"NothingMatches", {ProjectTab::all, "zebra", ProjectSort::latest, 3, 12, false}, 0, {}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(LibraryScanTest, AnEmptyLibraryShowsPageZeroAndAnEmptyDigest) {
+  fs::create_directories(projects_);
+  const auto page = list_projects_for_page(projects_, {ProjectTab::all, "", ProjectSort::latest, 4, 12, false});
+  ASSERT_TRUE(page.ok());
+  EXPECT_TRUE(page->projects.empty());
+  EXPECT_EQ(page->total, 0u);
+  EXPECT_EQ(page->counts, ProjectCounts{});
+  const auto digest = list_projects_for_digest(projects_, 5);
+  ASSERT_TRUE(digest.ok());
+  EXPECT_TRUE(digest->recent.empty() && digest->notices.empty());
+  EXPECT_EQ(digest->total + digest->clips_made, 0u);
+}
+
+TEST_F(LibraryScanTest, DigestListsRecentRowsAndFinishedRuns) {
+  auto done = sample_project("done", 100);
+  done.job.finished_at_ms = 5000;
+  done.clips = {sample_clip(1), sample_clip(2)};
+  plant(done);
+  auto failed = sample_project("failed", 300);
+  failed.job.state = JobState::failed;
+  failed.job.finished_at_ms = 9000;
+  plant(failed);
+  auto cancelled = sample_project("cancelled", 200);
+  cancelled.job.state = JobState::cancelled;
+  cancelled.job.finished_at_ms = 9500;
+  cancelled.clips = {sample_clip(1)};
+  plant(cancelled);
+  planted("finished without a time", 50);
+
+  const auto digest = list_projects_for_digest(projects_, 3);
+  ASSERT_TRUE(digest.ok());
+  EXPECT_EQ(names(digest->recent), (std::vector<std::string>{"failed", "cancelled", "done"}));
+  EXPECT_EQ(names(digest->notices), (std::vector<std::string>{"failed", "done"}));
+  EXPECT_EQ(digest->total, 4u);
+  EXPECT_EQ(digest->clips_made, 3u);
+  EXPECT_EQ(list_projects_for_digest(projects_, 9)->recent.size(), 4u);
+}
+
+TEST_F(LibraryScanTest, SearchFindsProjectsByNameAndClipsByTitle) {
+  for (std::uint64_t i = 1; i <= 7; ++i) planted("Black cats " + std::to_string(i), i);
+  auto dogs = sample_project("Dogs", 100);
+  dogs.clips.push_back(sample_clip(99));  // no title: never a hit
+  for (std::uint64_t rank = 1; rank <= 13; ++rank) dogs.clips.push_back(sample_clip(rank, "A CAT, take " + std::to_string(rank)));
+  plant(dogs);
+
+  const auto found = search_project_records(projects_, "  Cat ");
+  ASSERT_TRUE(found.ok()) << found.error().display();
+  EXPECT_EQ(names(found->projects),
+            (std::vector<std::string>{"Black cats 7", "Black cats 6", "Black cats 5", "Black cats 4", "Black cats 3",
+                                      "Black cats 2"}));
+  ASSERT_EQ(found->clips.size(), 12u);
+  EXPECT_EQ(found->clips.front(), (ClipHit{dogs.id, "Dogs", 1, "A CAT, take 1"}));
+  EXPECT_EQ(found->clips.back().rank, 12u);
+}
+
+TEST(QuartileMidpointTest, TakesTheMiddleOfTheQuartiles) {
+  EXPECT_EQ(quartile_midpoint({}), std::nullopt);
+  EXPECT_EQ(quartile_midpoint({1, 2, 3, 4}), 2.5);
+  EXPECT_EQ(quartile_midpoint({4, 1, 3, 2}), 2.5);
+  EXPECT_EQ(quartile_midpoint({0.5}), 0.5);
+  EXPECT_EQ(quartile_midpoint({DBL_MAX, DBL_MAX}), DBL_MAX) << "no overflow to infinity";
+}
+
+TEST_F(LibraryScanTest, EstimatesTheRunFromEarlierCompletedRuns) {
+  auto next = sample_project("next");
+  next.job.state = JobState::queued;
+  next.job.source_duration_ms = 600'000;
+  plant(next);
+  EXPECT_EQ(estimate_expected_run_ms(projects_, next), std::nullopt) << "no earlier run";
+
+  const auto earlier = [&](std::uint64_t processing, std::uint64_t duration, bool transcribe, JobState state) {
+    auto run = sample_project("run");
+    run.options.transcribe = transcribe;
+    run.job.state = state;
+    run.job.processing_ms = processing;
+    run.job.source_duration_ms = duration;
+    plant(run);
+  };
+  earlier(30'000, 60'000, true, JobState::completed);
+  earlier(99'000, 1'000, true, JobState::failed);
+  earlier(0, 1'000, true, JobState::completed);
+  EXPECT_EQ(estimate_expected_run_ms(projects_, next), 300'000u);
+
+  // Two runs of the same transcribe option are too few: all five count.
+  earlier(60'000, 60'000, true, JobState::completed);
+  for (int i = 0; i < 3; ++i) earlier(180'000, 60'000, false, JobState::completed);
+  EXPECT_EQ(estimate_expected_run_ms(projects_, next), 1'200'000u);  // ratios .5 1 3 3 3: (1 + 3) / 2
+
+  next.job.source_duration_ms = 0;
+  EXPECT_EQ(estimate_expected_run_ms(projects_, next), std::nullopt);
+}
+
+TEST_F(LibraryScanTest, DirectorySizeCountsFilesAndLinksWithoutFollowingThem) {
+  EXPECT_EQ(directory_size(root_ / "missing"), 0u);
+  write_text(root_ / "sources" / "a.mp4", std::string(1000, 'a'));
+  write_text(root_ / "sources" / "inner" / "b.mp4", std::string(24, 'b'));
+  write_text(root_ / "big" / "c.mp4", std::string(5000, 'c'));
+  fs::create_directory_symlink(root_ / "big", root_ / "sources" / "link");
+  const auto link_size = fs::path(root_ / "big").native().size();
+  EXPECT_EQ(directory_size(root_ / "sources"), 1000u + 24u + link_size);
+}
+
+}  // namespace
+}  // namespace quesk::repository

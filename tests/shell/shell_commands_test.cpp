@@ -1,0 +1,179 @@
+#include "shell/shell_commands.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/files.h"
+#include "support.h"
+
+namespace quesk::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RunningServer;
+using testing::ScopedVariable;
+using testing::TempFolder;
+
+struct Call {
+  std::string name;  // as the bridge sends it, percent-encoded
+  std::string args;
+  unsigned status;
+  std::string answer;
+};
+
+// A server whose only commands are the shell's own.
+class ShellCommandsTest : public ::testing::Test {
+ protected:
+  void expect_calls(ShellCommands& shell, const std::vector<Call>& calls) {
+    RunningServer running([&shell](const std::string& name, json::Value args, const Reply& reply) {
+      return shell.handle(name, args, reply);
+    });
+    for (const auto& call : calls) {
+      const auto answer = running.page_call("POST", "/ipc/" + call.name, call.args);
+      EXPECT_EQ(answer.status, call.status) << call.name << " " << call.args;
+      EXPECT_EQ(answer.body, call.answer) << call.name << " " << call.args;
+    }
+  }
+
+  TempFolder temp_;
+  FolderSet own_folders_;
+};
+
+TEST_F(ShellCommandsTest, DialogsAnswerFromThePreparedFileInTurn) {
+  const auto answers = temp_.path() / "answers.json";
+  std::ofstream(answers) << R"({"open": ["/media/a.mp4", ["/media/b.mp4", "/media/c.mp4"], null, 7],
+                              "save": ["/media/d.srt", null], "message": [true, false]})";
+  ScopedVariable named("QUESK_DIALOG_ANSWERS", answers.string());
+  const auto dialogs = PreparedDialogs::from_environment();
+  Opener opener(own_folders_);
+  ShellCommands shell(*dialogs, opener);
+  const std::string open = "plugin%3Adialog%7Copen";
+  const std::string save = "plugin%3Adialog%7Csave";
+  const std::string message = "plugin%3Adialog%7Cmessage";
+  expect_calls(shell, {
+      {open, R"({"options":{"title":"Choose a video","filters":[{"name":"Video","extensions":["mp4"]}]}})", 200,
+       R"("/media/a.mp4")"},
+      {open, R"({"options":{"multiple":true}})", 200, R"(["/media/b.mp4","/media/c.mp4"])"},
+      {open, "{}", 200, "null"},
+      {open, "{}", 400, "The prepared answer for the open dialog is not a path, a list of paths or null."},
+      {open, "{}", 400, "No prepared answer is left for the open dialog."},
+      {open, R"({"options":{"multiple":"yes"}})", 400,
+       "invalid args `options` for command `plugin:dialog|open`: invalid type: string \"yes\", expected a boolean"},
+      {open, R"({"options":{"filters":[{"name":"Video"}]}})", 400,
+       "invalid args `options` for command `plugin:dialog|open`: missing field `extensions`"},
+      {save, R"({"options":{"defaultPath":"clip.srt"}})", 200, R"("/media/d.srt")"},
+      {save, "{}", 200, "null"},
+      {message, R"({"message":"Delete it?","title":"Delete","kind":"warning","okLabel":"Delete","cancelLabel":"Keep"})",
+       200, "true"},
+      {message, R"({"message":"Delete it?"})", 200, "false"},
+      {message, R"({"message":"Again?"})", 400, "No prepared answer is left for the message dialog."},
+      {message, "{}", 400,
+       "invalid args `message` for command `plugin:dialog|message`: command plugin:dialog|message missing required "
+       "key message"},
+      {message, R"({"message":"Hi","okLabel":5})", 400,
+       "invalid args `okLabel` for command `plugin:dialog|message`: invalid type: integer `5`, expected a string"},
+      {"plugin%3Adialog%7Cconfirm", "{}", 400, "Command plugin:dialog|confirm not found"},
+  });
+  // What is taken is gone from the file.
+  EXPECT_EQ(json::parse_value(core::read_file(answers).value()).value(),
+            json::parse_value(R"({"open":[],"save":[],"message":[]})").value());
+}
+
+TEST_F(ShellCommandsTest, WithoutAnswersNoDialogCanBeShown) {
+  ScopedVariable unnamed("QUESK_DIALOG_ANSWERS", std::nullopt);
+  const auto dialogs = PreparedDialogs::from_environment();
+  Opener opener(own_folders_);
+  ShellCommands shell(*dialogs, opener);
+  const std::string none(no_dialog_text);
+  expect_calls(shell, {
+      {"plugin%3Adialog%7Copen", "{}", 400, none},
+      {"plugin%3Adialog%7Csave", "{}", 400, none},
+      {"plugin%3Adialog%7Cmessage", R"({"message":"Hi"})", 400, none},
+  });
+}
+
+TEST_F(ShellCommandsTest, TheOpenerStartsItsProgramWithOneArgumentForOurOwnThingsOnly) {
+  // Stands in for xdg-open: writes the arguments it got into a pipe the test reads.
+  const auto pipe = temp_.path() / "arguments";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const auto program = temp_.path() / "fake-xdg-open";
+  std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << pipe.string() << "'\n";
+  fs::permissions(program, fs::perms::owner_all);
+  const auto own = temp_.path() / "own";
+  fs::create_directories(own / "clips");
+  std::ofstream(own / "clips" / "my clip; rm -rf ~.mp4") << "clip";
+  fs::create_symlink("/etc/hostname", own / "leads-out");
+  own_folders_.add(own);
+  PreparedDialogs dialogs(std::nullopt);
+  Opener opener(own_folders_, program.string());
+  ShellCommands shell(dialogs, opener);
+
+  const std::string clip = (own / "clips" / "my clip; rm -rf ~.mp4").string();
+  const std::string url = "https://example.com/a b?c=$(id)&d=`id`";
+  struct Case {
+    std::string name;
+    std::string args;
+    std::string argument;  // the one argument the program gets
+  };
+  const std::vector<Case> started = {
+      {"open_url", json::write_value(json::Value{{"url", url}}), url},
+      {"open_url", R"({"url":"HTTP://example.com"})", "HTTP://example.com"},
+      {"open_path", json::write_value(json::Value{{"path", clip}}), clip},
+      {"open_path", json::write_value(json::Value{{"path", (own / "clips" / ".." / "clips").string()}}),
+       (own / "clips").string()},
+      {"reveal_item_in_dir", json::write_value(json::Value{{"path", clip}}), (own / "clips").string()},
+  };
+  RunningServer running([&shell](const std::string& name, json::Value args, const Reply& reply) {
+    return shell.handle(name, args, reply);
+  });
+  for (const auto& c : started) {
+    const auto answer = running.page_call("POST", "/ipc/plugin%3Aopener%7C" + c.name, c.args);
+    ASSERT_EQ(answer.status, 200u) << c.args << ": " << answer.body;
+    EXPECT_EQ(answer.body, "null");
+    std::ifstream arguments(pipe);  // waits for the program to open the pipe
+    std::string count, argument;
+    std::getline(arguments, count);
+    std::getline(arguments, argument);
+    EXPECT_EQ(count, "1") << c.args;
+    EXPECT_EQ(argument, c.argument) << c.args;
+  }
+
+  const std::string only_web = "Only web links that start with http:// or https:// can be opened.";
+  const std::string only_own = "Only files in QueskCut's own folders can be opened from here.";
+  const std::vector<Call> refused = {
+      {"plugin%3Aopener%7Copen_url", R"({"url":"file:///etc/passwd"})", 400, only_web},
+      {"plugin%3Aopener%7Copen_url", R"j({"url":"javascript:alert(1)"})j", 400, only_web},
+      {"plugin%3Aopener%7Copen_url", R"({"url":"-h"})", 400, only_web},
+      {"plugin%3Aopener%7Copen_url", "{}", 400,
+       "invalid args `url` for command `plugin:opener|open_url`: command plugin:opener|open_url missing required key "
+       "url"},
+      {"plugin%3Aopener%7Copen_path", R"({"path":"/etc/hostname"})", 400, only_own},
+      {"plugin%3Aopener%7Copen_path", json::write_value(json::Value{{"path", (own / "leads-out").string()}}), 400,
+       only_own},
+      {"plugin%3Aopener%7Copen_path", R"({"path":"clips"})", 400, only_own},
+      {"plugin%3Aopener%7Creveal_item_in_dir", R"({"path":"/etc/hostname"})", 400, only_own},
+      {"plugin%3Aopener%7Copen_path", json::write_value(json::Value{{"path", (own / "gone.mp4").string()}}), 400,
+       "Nothing was found at " + (own / "gone.mp4").string() + "."},
+  };
+  for (const auto& call : refused) {
+    const auto answer = running.page_call("POST", "/ipc/" + call.name, call.args);
+    EXPECT_EQ(answer.status, call.status) << call.args;
+    EXPECT_EQ(answer.body, call.answer) << call.args;
+  }
+
+  Opener missing(own_folders_, (temp_.path() / "no-such-program").string());
+  const auto failed = missing.open_url("https://example.com");
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "The program that opens links and files (" + (temp_.path() / "no-such-program").string() +
+                                ") could not be started: No such file or directory.");
+}
+
+}  // namespace
+}  // namespace quesk::shell
