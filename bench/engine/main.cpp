@@ -22,7 +22,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double run(const std::vector<std::string>& argv) {
+// Standard error goes to `log`, whose end is shown when the program fails.
+double run(const std::vector<std::string>& argv, const std::filesystem::path& log = "/dev/null") {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -30,7 +31,7 @@ double run(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const auto start = Clock::now();
   pid_t pid = 0;
   if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
@@ -41,7 +42,9 @@ double run(const std::vector<std::string>& argv) {
   int status = 0;
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed\n", argv[0].c_str());
+    const auto text = quesk::core::read_file(log);
+    const std::string tail = text ? text->substr(text->size() > 2000 ? text->size() - 2000 : 0) : "";
+    std::fprintf(stderr, "%s failed:\n%s\n", argv[0].c_str(), tail.c_str());
     std::exit(1);
   }
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -75,7 +78,8 @@ int main() {
     const auto work = folder / ("work-" + std::to_string(threads));
     const double total = run({QUESK_ENGINE_PATH, "pipeline", talk.string(), "--output", work.string(), "--count", "3",
                               "--length", "auto", "--aspect", "9:16", "--format", "json", "--log-json", "--threads",
-                              std::to_string(threads)});
+                              std::to_string(threads)},
+                             folder / ("engine-" + std::to_string(threads) + ".log"));
     std::printf("\nquesk pipeline, --threads %u: %.2f s, real-time factor %.4f (%.1f x the decode)\n", threads, total,
                 total / length_s, total / decode);
     auto text = quesk::core::read_file(work / "pipeline.json");

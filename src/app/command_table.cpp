@@ -5,6 +5,7 @@
 
 #include "core/json_record.h"
 #include "core/uuid.h"
+#include "offline_settings/offline_settings.h"
 #include "records/job_options.h"
 #include "records/payloads.h"
 #include "records/project_query.h"
@@ -49,7 +50,7 @@ std::vector<CommandSpec> build_table() {
       {"diagnostic_bundle", sync, {}},
       // Local storage.
       {"offline_settings", sync, {}},
-      {"offline_save_settings", sync, {{"settings", record}}},
+      {"offline_save_settings", sync, {{"settings", record, check_record<offline_settings::Settings>}}},
       {"recovery_points", sync, {id}},
       {"restore_recovery_point", sync, {id, {"atMs", integer}}},
       {"save_recovery_copy", sync, {id}},

@@ -1,0 +1,105 @@
+#include <filesystem>
+#include <system_error>
+
+#include "app/commands.h"
+#include "core/clock.h"
+#include "repository/project_store.h"
+
+namespace quesk::app {
+
+namespace {
+
+// What this edition offers; read once by the page at start.
+struct Capabilities {
+  std::string edition = "offline";
+  bool local_processing = false;
+  std::optional<std::uint64_t> max_clips_per_project;
+  bool cloud_ai = false;
+  bool account_sync = false;
+  bool media_uploads = false;
+  bool credits = false;
+  bool browse_projects = true;
+
+  static const auto& record() {
+    using C = Capabilities;
+    static const auto r = json::record<C>("Capabilities",  //
+                                          json::field("edition", &C::edition),
+                                          json::field("local_processing", &C::local_processing),
+                                          json::field("max_clips_per_project", &C::max_clips_per_project),
+                                          json::field("cloud_ai", &C::cloud_ai),
+                                          json::field("account_sync", &C::account_sync),
+                                          json::field("media_uploads", &C::media_uploads),
+                                          json::field("credits", &C::credits),
+                                          json::field("browse_projects", &C::browse_projects));
+    return r;
+  }
+};
+
+// True when `path` lies inside `folder`, compared by whole components.
+bool lies_inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  auto inner = path.lexically_normal();
+  auto outer = folder.lexically_normal();
+  auto i = inner.begin();
+  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+    if (o->empty()) continue;  // a trailing separator
+    if (i == inner.end() || *i != *o) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void register_application_commands(Dispatcher& dispatcher, AppState& state, shell::EventHub& events) {
+  const auto& paths = state.paths();
+
+  dispatcher.handle("job_queue", [&state](const Args&) { return answer_record(state.queue_status()); });
+
+  dispatcher.handle("get_project", [&paths](const Args& args) -> Answer {
+    auto project = repository::load_project(paths.library_root, args.uuid("id"));
+    if (!project) return Error{project.error().display()};
+    return answer_record(*project);
+  });
+
+  // Takes a waiting project off the queue; a running job is stopped by the job runner.
+  dispatcher.handle("cancel_job", [&state, &paths, &events](const Args& args) -> Answer {
+    const core::Uuid id = args.uuid("id");
+    if (!state.remove_queued(id)) return Error{"That job is not running."};
+    auto project = repository::load_project(paths.library_root, id);
+    if (!project) return Error{project.error().display()};
+    project->job.state = records::JobState::cancelled;
+    project->job.finished_at_ms = core::now_ms();
+    project->job.failure_reason = "Taken off the queue before it started. Running it again puts it back.";
+    if (auto saved = repository::save_project_record(paths.library_root, *project); !saved) {
+      return Error{saved.error().display()};
+    }
+    emit_record(events, "job:finished", *project);
+    return answer_null();
+  });
+
+  dispatcher.handle("remove_downloaded_source", [&paths](const Args& args) -> Answer {
+    const core::Uuid id = args.uuid("id");
+    auto project = repository::load_project(paths.library_root, id);
+    if (!project) return Error{project.error().display()};
+    const auto download_folder = paths.sources_dir / id.to_string();
+    if (!project->source_url) return Error{"That recording is your own file. QueskCut will not delete it."};
+    if (!records::is_end_state(project->job.state)) return Error{"That project is still running."};
+    if (!project->source_path.empty() && !lies_inside(project->source_path, download_folder)) {
+      return Error{"That file is not one QueskCut downloaded."};
+    }
+    std::error_code error;
+    if (std::filesystem::is_directory(download_folder, error)) {
+      std::filesystem::remove_all(download_folder, error);
+      if (error) return Error{error.message()};
+    }
+    project->source_removed_at_ms = core::now_ms();
+    project->poster_path.reset();
+    if (auto saved = repository::save_project_record(paths.library_root, *project); !saved) {
+      return Error{saved.error().display()};
+    }
+    return answer_record(*project);
+  });
+
+  dispatcher.handle("desktop_capabilities", [](const Args&) { return answer_record(Capabilities{}); });
+}
+
+}  // namespace quesk::app

@@ -1,0 +1,218 @@
+import { type ReactNode, useCallback, useEffect, useReducer, useRef, useState } from "react";
+import { Button } from "@/components/ui/button";
+import { getProject, jobQueue, libraryDigest, projectOpened, safeMode, setSafeMode, troubleOpening } from "@/lib/commands";
+import { errorText } from "@/lib/ipc";
+import type { LibraryDigest, Project } from "@/lib/types";
+import { cn } from "@/lib/utils";
+import { NotBuilt } from "@/screens/NotBuilt";
+import { ProjectStandIn } from "@/screens/project/ProjectStandIn";
+import { LocalSettings } from "@/screens/settings/LocalSettings";
+import { Shell } from "@/shell/Shell";
+import { initialRootState, rootReducer } from "./root-state";
+import type { Screen } from "./screens";
+import { useJobEvents } from "./use-job-events";
+
+const RECENT = 5;
+const NO_ACCOUNT = { name: "", email: "" };
+
+type OpenProject = { status: "loading" } | { status: "missing" } | { status: "loaded"; project: Project };
+
+const BAND_TONES = {
+  destructive: "bg-destructive/10 text-destructive",
+  warning: "bg-warning/15 text-foreground",
+  muted: "bg-muted text-muted-foreground",
+} as const;
+
+function Band({ tone, text, actions }: { tone: keyof typeof BAND_TONES; text: string; actions?: ReactNode }) {
+  return (
+    <div
+      role={tone === "destructive" ? "alert" : "status"}
+      className={cn("flex flex-wrap items-center justify-between gap-2 px-4 py-2 text-sm md:px-7 lg:px-8", BAND_TONES[tone])}
+    >
+      <span>{text}</span>
+      {actions && <div className="flex flex-wrap gap-2">{actions}</div>}
+    </div>
+  );
+}
+
+export function Root() {
+  const [screen, setScreen] = useState<Screen>({ name: "home" });
+  const [state, dispatch] = useReducer(rootReducer, initialRootState);
+  const [trouble, setTrouble] = useState<string | null>(null);
+  const [careful, setCareful] = useState(false);
+  const [digest, setDigest] = useState<LibraryDigest | null>(null);
+  const [digestFailure, setDigestFailure] = useState<string | null>(null);
+  const [open, setOpen] = useState<OpenProject>({ status: "loading" });
+
+  const alerting = useRef(state.alerting);
+  alerting.current = state.alerting;
+
+  const openProject = useCallback((id: string) => setScreen({ name: "project", id }), []);
+  const revise = useCallback(() => dispatch({ type: "revise" }), []);
+  const refreshQueue = useCallback(() => {
+    jobQueue().then(
+      (queue) => dispatch({ type: "queue", queue }),
+      () => undefined,
+    );
+  }, []);
+
+  useJobEvents(dispatch, alerting, openProject);
+
+  useEffect(() => {
+    troubleOpening().then(setTrouble, () => undefined);
+    safeMode().then(setCareful, () => undefined);
+  }, []);
+
+  useEffect(() => {
+    let wanted = true;
+    libraryDigest(RECENT).then(
+      (answer) => {
+        if (!wanted) return;
+        setDigest(answer);
+        setDigestFailure(null);
+      },
+      (failure) => wanted && setDigestFailure(errorText(failure)),
+    );
+    refreshQueue();
+    return () => {
+      wanted = false;
+    };
+  }, [state.revision, refreshQueue]);
+
+  const openId = screen.name === "project" ? screen.id : null;
+  useEffect(() => setOpen({ status: "loading" }), [openId]);
+  useEffect(() => {
+    if (!openId) return;
+    let wanted = true;
+    getProject(openId).then(
+      (project) => wanted && setOpen({ status: "loaded", project }),
+      () => wanted && setOpen({ status: "missing" }),
+    );
+    return () => {
+      wanted = false;
+    };
+  }, [openId, state.revision]);
+
+  const leaveTrouble = () => {
+    setTrouble(null);
+    return projectOpened().catch(() => undefined);
+  };
+
+  if (screen.name === "editor") {
+    return (
+      <NotBuilt sentence="The clip editor is not built yet.">
+        <Button
+          variant="outline"
+          onClick={() => {
+            revise();
+            openProject(screen.id);
+          }}
+        >
+          Close
+        </Button>
+      </NotBuilt>
+    );
+  }
+
+  return (
+    <Shell screen={screen} navigate={setScreen} account={NO_ACCOUNT} notices={digest?.notices ?? []}>
+      <div data-slot="main-area" className="min-h-0 flex-1 overflow-y-auto">
+        {digestFailure && <Band tone="destructive" text={digestFailure} />}
+        {trouble && (
+          <Band
+            tone="warning"
+            text="QueskCut had trouble opening a project last time."
+            actions={
+              <>
+                <Button size="sm" variant="ghost" onClick={leaveTrouble}>
+                  Open normally
+                </Button>
+                <Button
+                  size="sm"
+                  variant="outline"
+                  onClick={async () => {
+                    setCareful(await setSafeMode(true).catch(() => careful));
+                    await leaveTrouble();
+                  }}
+                >
+                  Open carefully
+                </Button>
+                <Button
+                  size="sm"
+                  variant="outline"
+                  onClick={() => {
+                    const id = trouble;
+                    leaveTrouble();
+                    openProject(id);
+                  }}
+                >
+                  Recovery options
+                </Button>
+              </>
+            }
+          />
+        )}
+        {careful && (
+          <Band
+            tone="muted"
+            text="Careful mode: nothing is being started. Projects can be opened, recovered from and copied."
+            actions={
+              <Button size="sm" variant="outline" onClick={() => setSafeMode(false).then(setCareful, () => undefined)}>
+                Turn it off
+              </Button>
+            }
+          />
+        )}
+        <CurrentScreen
+          screen={screen}
+          open={open}
+          downloading={openId !== null && openId in state.downloading}
+          onProjectChanged={(project) => {
+            setOpen({ status: "loaded", project });
+            revise();
+          }}
+        />
+      </div>
+    </Shell>
+  );
+}
+
+function CurrentScreen({
+  screen,
+  open,
+  downloading,
+  onProjectChanged,
+}: {
+  screen: Screen;
+  open: OpenProject;
+  downloading: boolean;
+  onProjectChanged: (project: Project) => void;
+}) {
+  switch (screen.name) {
+    case "home":
+      return <NotBuilt sentence="The dashboard is not built yet." />;
+    case "projects":
+      return <NotBuilt sentence="The projects list and the queue are not built yet." />;
+    case "new":
+      return <NotBuilt sentence="Starting a project from a video is not built yet." />;
+    case "edit-recording":
+      return <NotBuilt sentence="Starting a project to edit a recording is not built yet." />;
+    case "project":
+      if (open.status === "loading") return <p className="p-8 text-sm text-muted-foreground">Opening…</p>;
+      if (open.status === "missing") return <p className="p-8 text-sm text-muted-foreground">That project is no longer here.</p>;
+      return <ProjectStandIn project={open.project} downloading={downloading} onChanged={onProjectChanged} />;
+    case "media":
+      return <NotBuilt sentence="The media library is not built yet." />;
+    case "templates":
+    case "template":
+      return <NotBuilt sentence="Templates are not built yet." />;
+    case "brand":
+      return <NotBuilt sentence="Brand kits are not built yet." />;
+    case "analytics":
+      return <NotBuilt sentence="Analytics are not built yet." />;
+    case "exports":
+      return <NotBuilt sentence="Exports are not built yet." />;
+    case "settings":
+      return <LocalSettings />;
+  }
+}

@@ -1,0 +1,19 @@
+import type { JsonObject } from "@/lib/types";
+
+/** The one current screen of the root; there is no router. */
+export type Screen =
+  | { name: "home" }
+  | { name: "projects" }
+  | { name: "new"; options?: JsonObject }
+  | { name: "edit-recording" }
+  | { name: "project"; id: string }
+  | { name: "editor"; id: string; rank: number }
+  | { name: "media" }
+  | { name: "templates"; edit?: string; duplicate?: JsonObject }
+  | { name: "template"; id: string }
+  | { name: "brand" }
+  | { name: "analytics" }
+  | { name: "exports" }
+  | { name: "settings"; tab?: string };
+
+export type ScreenName = Screen["name"];

@@ -1,0 +1,10 @@
+import { createContext, useContext } from "react";
+import type { Capabilities } from "./types";
+
+export const CapabilitiesContext = createContext<Capabilities | null>(null);
+
+export function useCapabilities(): Capabilities {
+  const capabilities = useContext(CapabilitiesContext);
+  if (!capabilities) throw new Error("The edition's capabilities are read before they are known.");
+  return capabilities;
+}

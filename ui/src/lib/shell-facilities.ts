@@ -1,0 +1,24 @@
+// The shell's own facilities (dialogs, the browser opener), reached through
+// the command route under their reserved names.
+import { invokeCommand } from "./ipc";
+
+export interface FileFilter {
+  name: string;
+  extensions: string[];
+}
+
+export interface OpenDialogOptions {
+  title?: string;
+  filters?: FileFilter[];
+  multiple?: boolean;
+  directory?: boolean;
+}
+
+/** The chosen paths; empty when the user cancelled. */
+export async function openDialog(options: OpenDialogOptions): Promise<string[]> {
+  const answer = await invokeCommand<string | string[] | null>("plugin:dialog|open", { options });
+  if (answer === null) return [];
+  return Array.isArray(answer) ? answer : [answer];
+}
+
+export const openUrl = (url: string) => invokeCommand<null>("plugin:opener|open_url", { url });

@@ -1,0 +1,21 @@
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import { TopLevel } from "./app/TopLevel";
+import { Toaster } from "./components/ui/toaster";
+import { TooltipProvider } from "./components/ui/tooltip";
+import { initTheme } from "./lib/theme";
+import "./theme.css";
+
+const element = document.getElementById("root");
+if (!element) throw new Error("the window has no root element to mount into");
+
+initTheme();
+
+createRoot(element).render(
+  <StrictMode>
+    <TooltipProvider delayDuration={0}>
+      <TopLevel />
+      <Toaster />
+    </TooltipProvider>
+  </StrictMode>,
+);

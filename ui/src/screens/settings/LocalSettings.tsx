@@ -1,0 +1,118 @@
+import { useEffect, useState } from "react";
+import { Page, PageHeader, SettingRow } from "@/components/page";
+import { SystemPanel } from "@/components/system-panel";
+import { Button } from "@/components/ui/button";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
+import { offlineSaveSettings, offlineSettings } from "@/lib/commands";
+import { capitalise } from "@/lib/format";
+import { errorText } from "@/lib/ipc";
+import { openDialog } from "@/lib/shell-facilities";
+import { PROFILES, type Settings } from "@/lib/types";
+import { LinkFetching } from "./LinkFetching";
+
+const FOLDERS = ["workspace", "projects", "cache", "temp", "exports"] as const;
+type Folder = (typeof FOLDERS)[number];
+
+/** The thread count typed into the field; never below one, an empty field counts as 0. */
+const threadsFrom = (typed: string) => Math.max(1, Number(typed || 0));
+
+export function LocalSettings() {
+  const [record, setRecord] = useState<Settings | null>(null);
+  const [message, setMessage] = useState("");
+
+  useEffect(() => {
+    let wanted = true;
+    offlineSettings().then(
+      (answer) => wanted && setRecord(answer),
+      (failure) => wanted && setMessage(errorText(failure)),
+    );
+    return () => {
+      wanted = false;
+    };
+  }, []);
+
+  if (!record) {
+    return (
+      <Page narrow>
+        <p className="text-sm text-muted-foreground">{message || "Loading local settings…"}</p>
+      </Page>
+    );
+  }
+
+  const change = (changes: Partial<Settings>) => setRecord((was) => (was ? { ...was, ...changes } : was));
+
+  const choose = async (folder: Folder) => {
+    const [path] = await openDialog({ directory: true, multiple: false, title: `Choose ${folder} directory` }).catch(
+      (failure) => {
+        setMessage(errorText(failure));
+        return [];
+      },
+    );
+    if (path) change({ [folder]: path });
+  };
+
+  const save = () =>
+    offlineSaveSettings(record).then(
+      () => setMessage("Saved. Restart QueskCut to apply directory changes."),
+      (failure) => setMessage(errorText(failure)),
+    );
+
+  return (
+    <Page narrow className="space-y-6">
+      <PageHeader title="Local settings" />
+      <SystemPanel />
+      <div className="space-y-5 rounded-lg border bg-card p-5 text-card-foreground">
+        <p className="text-sm text-muted-foreground">
+          Directory changes apply after restart. Existing media references are preserved. QueskCut runs one job at a time in every
+          profile.
+        </p>
+        {FOLDERS.map((folder) => (
+          <SettingRow key={folder} label={capitalise(folder)} description={<span className="break-all">{record[folder]}</span>}>
+            <Button size="sm" variant="outline" onClick={() => choose(folder)} aria-label={`Choose ${folder} directory`}>
+              Choose
+            </Button>
+          </SettingRow>
+        ))}
+        <SettingRow label="Performance profile">
+          <Select value={record.profile} onValueChange={(profile) => change({ profile })}>
+            <SelectTrigger className="w-40" aria-label="Performance profile">
+              <SelectValue />
+            </SelectTrigger>
+            <SelectContent>
+              {PROFILES.map((profile) => (
+                <SelectItem key={profile} value={profile}>
+                  {profile}
+                </SelectItem>
+              ))}
+            </SelectContent>
+          </Select>
+        </SettingRow>
+        {record.profile === "custom" && (
+          <SettingRow label="CPU threads" controlId="custom-threads">
+            <input
+              id="custom-threads"
+              type="number"
+              min={1}
+              value={record.custom_threads}
+              onChange={(event) => change({ custom_threads: threadsFrom(event.target.value) })}
+              className="h-9 w-24 rounded-md border border-input bg-transparent px-3 text-sm shadow-xs"
+            />
+          </SettingRow>
+        )}
+        <p className="text-sm text-muted-foreground">
+          Eco uses a quarter of available CPU threads; Balanced uses half; Performance uses all. The existing CPU encoder remains
+          available. Saved media and models are never automatically deleted.
+        </p>
+        <div className="flex flex-wrap items-center gap-3">
+          <Button onClick={save}>Save settings</Button>
+          {message && (
+            <p role="status" className="text-sm">
+              {message}
+            </p>
+          )}
+        </div>
+      </div>
+      <LinkFetching />
+    </Page>
+  );
+}

@@ -1,0 +1,35 @@
+import { render } from "@testing-library/react";
+import { vi } from "vitest";
+import type { Screen } from "@/app/screens";
+import { CapabilitiesContext } from "@/lib/capabilities";
+import type { Capabilities, ProjectRow } from "@/lib/types";
+import { Shell } from "@/shell/Shell";
+
+export const OFFLINE: Capabilities = {
+  edition: "offline",
+  local_processing: false,
+  max_clips_per_project: null,
+  cloud_ai: false,
+  account_sync: false,
+  media_uploads: false,
+  credits: false,
+  browse_projects: true,
+};
+
+/** The shell around `children` on `screen`, with this edition's record. */
+export function renderShell({
+  screen = { name: "home" },
+  notices = [],
+  capabilities = OFFLINE,
+  children = null,
+}: { screen?: Screen; notices?: ProjectRow[]; capabilities?: Capabilities; children?: React.ReactNode } = {}) {
+  const navigate = vi.fn();
+  const view = render(
+    <CapabilitiesContext.Provider value={capabilities}>
+      <Shell screen={screen} navigate={navigate} account={{ name: "", email: "" }} notices={notices}>
+        {children}
+      </Shell>
+    </CapabilitiesContext.Provider>,
+  );
+  return { navigate, ...view };
+}

@@ -1,0 +1,20 @@
+import "@testing-library/jest-dom/vitest";
+import { cleanup, configure } from "@testing-library/react";
+import { afterEach } from "vitest";
+import { installMedia, resetMedia } from "./media";
+
+installMedia();
+// A slow machine must not fail a query that waits for an answer.
+configure({ asyncUtilTimeout: 30_000 });
+
+afterEach(() => {
+  cleanup();
+  resetMedia();
+  localStorage.clear();
+  delete window.__QUESK__;
+});
+
+// Radix primitives ask for these, which jsdom lacks.
+Element.prototype.scrollIntoView = () => undefined;
+Element.prototype.hasPointerCapture = () => false;
+Element.prototype.releasePointerCapture = () => undefined;
