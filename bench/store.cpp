@@ -3,6 +3,8 @@
 //
 // Library scan: list_project_folders over synthetic projects in a temporary
 // folder, beside plainly reading the same project.json files without parsing.
+// Document store: reads of one template through the route as commands make
+// them (a connection each), beside the same reads on one open connection.
 
 #include <stdlib.h>
 
@@ -16,6 +18,8 @@
 #include <vector>
 
 #include "core/files.h"
+#include "library/database.h"
+#include "library/store.h"
 #include "core/uuid.h"
 #include "records/project.h"
 #include "repository/library_scan.h"
@@ -103,8 +107,27 @@ void library_scan(const fs::path& scratch) {
   }
 }
 
+void document_reads(const fs::path& scratch) {
+  constexpr int reads = 10'000;
+  const auto store = quesk::library::open_repository_at(scratch / "local");
+  if (!store) std::abort();
+  const double by_route = best_ms(1, [&] {
+    for (int i = 0; i < reads; ++i)
+      if (!quesk::library::repository_read(*store, "templates/bold-social")) std::abort();
+  });
+  auto db = quesk::library::open_database(store->folder());
+  if (!db) std::abort();
+  const double one_connection = best_ms(1, [&] {
+    for (int i = 0; i < reads; ++i)
+      if (!quesk::library::get_document(*db, quesk::library::Collection::templates, "bold-social")) std::abort();
+  });
+  std::printf("%-14s %8s %18s %18s\n", "document store", "reads", "by route", "one connection");
+  std::printf("%-14s %8d %15.1f ms %15.1f ms\n", "", reads, by_route, one_connection);
+}
+
 const std::vector<Section> sections = {
     {"library scan", library_scan},
+    {"document store", document_reads},
 };
 
 }  // namespace
