@@ -35,6 +35,24 @@ struct Capabilities {
   }
 };
 
+// The account status of a signed-out user. This edition cannot sign in, so it
+// never writes a session for `session` to find.
+struct SignedOutStatus {
+  std::string host;
+  std::optional<json::Value> account;
+  std::optional<json::Value> entitlement;
+  bool signed_in = false;
+
+  static const auto& record() {
+    using S = SignedOutStatus;
+    static const auto r = json::record<S>("AccountStatus",  //
+                                          json::field("host", &S::host), json::field("account", &S::account),
+                                          json::field("entitlement", &S::entitlement),
+                                          json::field("signed_in", &S::signed_in));
+    return r;
+  }
+};
+
 // True when `path` lies inside `folder`, compared by whole components.
 bool lies_inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
   auto inner = path.lexically_normal();
@@ -51,6 +69,8 @@ bool lies_inside(const std::filesystem::path& path, const std::filesystem::path&
 
 void register_application_commands(Dispatcher& dispatcher, AppState& state, shell::EventHub& events) {
   const auto& paths = state.paths();
+
+  dispatcher.handle("session", [](const Args&) { return answer_record(SignedOutStatus{}); });
 
   dispatcher.handle("job_queue", [&state](const Args&) { return answer_record(state.queue_status()); });
 

@@ -59,7 +59,7 @@ std::vector<core::Uuid> settle_interrupted_jobs(const fs::path& library_root) {
   return waiting;
 }
 
-Result<Setup> setup_app(const fs::path& app_data, const fs::path& program_folder, core::Channel<Wake>& job_wake) {
+Result<StartUp> setup_app(const fs::path& app_data, const fs::path& program_folder, core::Channel<Wake>& job_wake) {
   AppPaths paths;
   paths.app_data = app_data;
   paths.ffmpeg = locate_tool(program_folder, "ffmpeg");
@@ -101,7 +101,7 @@ Result<Setup> setup_app(const fs::path& app_data, const fs::path& program_folder
   paths.deno = locate_tool(program_folder, "deno");
   paths.yt_dlp = locate_tool(program_folder, "yt-dlp");
 
-  Setup setup{std::make_unique<AppState>(std::move(paths), job_wake), std::move(waiting)};
+  StartUp setup{std::make_unique<AppState>(std::move(paths), job_wake), std::move(waiting)};
   for (const auto& id : setup.waiting) setup.state->enqueue_project(id);
   return setup;
 }

@@ -20,12 +20,12 @@ std::filesystem::path locate_tool(const std::filesystem::path& program_folder, s
 // waiting projects, oldest first, to put back on the queue.
 std::vector<core::Uuid> settle_interrupted_jobs(const std::filesystem::path& library_root);
 
-struct Setup {
+struct StartUp {
   std::unique_ptr<AppState> state;
   std::vector<core::Uuid> waiting;  // already back on the queue
 };
 
-Result<Setup> setup_app(const std::filesystem::path& app_data, const std::filesystem::path& program_folder,
+Result<StartUp> setup_app(const std::filesystem::path& app_data, const std::filesystem::path& program_folder,
                         core::Channel<Wake>& job_wake);
 
 }  // namespace quesk::app

@@ -1,0 +1,162 @@
+#include "app/setup.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/commands.h"
+#include "repository/project_store.h"
+
+namespace quesk::app {
+namespace {
+
+namespace fs = std::filesystem;
+using records::JobState;
+
+class AppFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto pattern = (fs::temp_directory_path() / "quesk-app-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root = pattern;
+    app_data = root / "app.quesk.desktop.offline";
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  // A project saved where the default settings keep the library.
+  records::Project plant(JobState state, std::uint64_t created_at_ms) {
+    records::Project project;
+    project.id = core::Uuid::generate_v4();
+    project.name = "Project " + std::to_string(created_at_ms);
+    project.options.preset = "podcast";
+    project.options.caption_style = "spotlight";
+    project.options.pace = "natural";
+    project.created_at_ms = created_at_ms;
+    project.job.engine_job_id = core::Uuid::generate_v4();
+    project.job.state = state;
+    EXPECT_TRUE(repository::save_project_record(app_data / "library", project).ok());
+    return project;
+  }
+
+  records::Project load(const core::Uuid& id) { return *repository::load_project(app_data / "library", id); }
+
+  fs::path root, app_data;
+  core::Channel<Wake> job_wake;
+};
+
+TEST_F(AppFolder, StartUpRequeuesWaitingProjectsOldestFirstAndSettlesInterruptedOnes) {
+  const auto second = plant(JobState::queued, 2000);
+  const auto first = plant(JobState::queued, 1000);
+  const auto third = plant(JobState::queued, 3000);
+  const auto interrupted = plant(JobState::transcribing, 1500);
+  const auto finished = plant(JobState::completed, 500);
+
+  auto setup = setup_app(app_data, root / "program", job_wake);
+  ASSERT_TRUE(setup.ok()) << setup.error();
+  EXPECT_EQ(setup->state->queue_snapshot(), (std::vector<core::Uuid>{first.id, second.id, third.id}));
+  for (const char* folder : {"models", "media", "jobs", "sources", "library"}) EXPECT_TRUE(fs::is_directory(app_data / folder)) << folder;
+
+  const auto settled = load(interrupted.id);
+  EXPECT_EQ(settled.job.state, JobState::cancelled);
+  EXPECT_TRUE(settled.job.finished_at_ms.has_value());
+  EXPECT_EQ(settled.job.failure_reason,
+            "Interrupted when the app closed. Running it again resumes from the last finished stage.");
+  EXPECT_EQ(load(finished.id), finished);
+}
+
+TEST_F(AppFolder, ALibraryFolderThatCannotBeCreatedStopsStartUp) {
+  fs::create_directories(app_data);
+  std::ofstream(app_data / "library") << "a file where the folder should be";
+  auto setup = setup_app(app_data, root / "program", job_wake);
+  ASSERT_FALSE(setup.ok());
+  EXPECT_NE(setup.error().find("Not a directory"), std::string::npos) << setup.error();
+}
+
+// The application's commands over real project records.
+class ApplicationCommands : public AppFolder {
+ protected:
+  void SetUp() override {
+    AppFolder::SetUp();
+    auto made = setup_app(app_data, root / "program", job_wake);
+    ASSERT_TRUE(made.ok()) << made.error();
+    setup = std::move(*made);
+    register_application_commands(dispatcher, *setup.state, events);
+  }
+
+  std::string call(const std::string& name, const json::Value& args) {
+    std::promise<std::string> answer;
+    shell::Reply reply([&](shell::Answer a) { answer.set_value((a.ok ? "ok:" : "error:") + a.body); });
+    EXPECT_TRUE(dispatcher.dispatch_command(name, args, reply));
+    return answer.get_future().get();
+  }
+  json::Value id_arg(const core::Uuid& id) { return json::Value{{"id", id.to_string()}}; }
+
+  StartUp setup;
+  core::TaskPool pool{1};
+  Dispatcher dispatcher{pool};
+  shell::EventHub events;
+};
+
+TEST_F(ApplicationCommands, CancelTakesAWaitingProjectOffTheQueue) {
+  const auto waiting = plant(JobState::queued, 1000);
+  const auto elsewhere = plant(JobState::completed, 2000);
+  setup.state->enqueue_project(waiting.id);
+
+  EXPECT_EQ(call("cancel_job", id_arg(waiting.id)), "ok:null");
+  EXPECT_TRUE(setup.state->queue_snapshot().empty());
+  const auto cancelled = load(waiting.id);
+  EXPECT_EQ(cancelled.job.state, JobState::cancelled);
+  EXPECT_EQ(cancelled.job.failure_reason, "Taken off the queue before it started. Running it again puts it back.");
+
+  EXPECT_EQ(call("cancel_job", id_arg(elsewhere.id)), "error:That job is not running.");
+  EXPECT_EQ(load(elsewhere.id), elsewhere);
+}
+
+TEST_F(ApplicationCommands, RemovingADownloadedSource) {
+  auto own = plant(JobState::transcribing, 1000);
+  auto linked = plant(JobState::completed, 2000);
+  linked.source_url = "https://example.org/watch?v=1";
+  linked.poster_path = "/poster.jpg";
+  ASSERT_TRUE(repository::save_project_record(app_data / "library", linked).ok());
+  auto running_link = plant(JobState::rendering, 3000);
+  running_link.source_url = "https://example.org/watch?v=2";
+  ASSERT_TRUE(repository::save_project_record(app_data / "library", running_link).ok());
+  auto foreign = plant(JobState::completed, 4000);
+  foreign.source_url = "https://example.org/watch?v=3";
+  foreign.source_path = "/home/user/Videos/mine.mp4";
+  ASSERT_TRUE(repository::save_project_record(app_data / "library", foreign).ok());
+
+  const fs::path download = app_data / "sources" / linked.id.to_string();
+  fs::create_directories(download);
+  std::ofstream(download / "talk.mp4") << "video";
+
+  const struct {
+    core::Uuid id;
+    const char* answer_starts;
+  } cases[] = {
+      {own.id, "error:That recording is your own file. QueskCut will not delete it."},
+      {running_link.id, "error:That project is still running."},
+      {foreign.id, "error:That file is not one QueskCut downloaded."},
+      {linked.id, "ok:{"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(call("remove_downloaded_source", id_arg(c.id)).rfind(c.answer_starts, 0), 0u);
+  EXPECT_FALSE(fs::exists(download));
+  const auto removed = load(linked.id);
+  EXPECT_TRUE(removed.source_removed_at_ms.has_value());
+  EXPECT_FALSE(removed.poster_path.has_value());
+}
+
+TEST_F(ApplicationCommands, SessionAndQueueAnswers) {
+  EXPECT_EQ(call("session", json::Value::object()),
+            R"(ok:{"host":"","account":null,"entitlement":null,"signed_in":false})");
+  EXPECT_EQ(call("job_queue", json::Value::object()), R"(ok:{"running":null,"waiting":[]})");
+  EXPECT_EQ(call("get_project", id_arg(core::Uuid::generate_v4())).rfind("error:", 0), 0u);
+}
+
+}  // namespace
+}  // namespace quesk::app
