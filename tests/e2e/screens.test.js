@@ -1,0 +1,136 @@
+// What a person sees: the startup screen, the home screen, both appearances and the window sizes.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { freshFolders, launchBrowser, openApp, screenshot, send, sessionCookie, startProgram } from "./support/harness.js";
+
+const FOLDERS = ["workspace", "projects", "cache", "temp", "exports"];
+// The offline edition has no account, so Posting and Analytics are left out.
+const SIDEBAR = ["Dashboard", "Projects", "Media", "Templates", "Brand Kit", "Exports", "Support", "Help", "Settings"];
+
+const folders = await freshFolders();
+let running, browser;
+
+before(async () => {
+  running = await startProgram(folders);
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await running?.stop();
+  await folders.remove();
+});
+
+/** Opens the app, runs `check(app)`, then requires that the page threw nothing. */
+async function withApp(options, check) {
+  const app = await openApp(browser, running, options);
+  try {
+    await check(app);
+    assert.deepEqual(app.failures, []);
+  } finally {
+    await app.context.close();
+  }
+}
+
+/** How bright (0 black, 1 white) the colour that fills the page is. */
+const pageLuminance = (page) =>
+  page.evaluate(() => {
+    const canvas = document.createElement("canvas");
+    canvas.width = canvas.height = 1;
+    const paint = canvas.getContext("2d");
+    paint.fillStyle = getComputedStyle(document.body).backgroundColor;
+    paint.fillRect(0, 0, 1, 1);
+    const [r, g, b] = paint.getImageData(0, 0, 1, 1).data;
+    return (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
+  });
+
+test("the page as served opens on the startup screen", async () => {
+  const page = await send(running, { path: "/", headers: { Cookie: await sessionCookie(running) } });
+  assert.match(page.body, /<div id="startup" class="startup">/);
+  assert.match(page.body, /data-startup-status role="status">Starting up</);
+  // The bridge comes before anything of the page's own.
+  assert.match(page.body, /^<!doctype html>\s*<html lang="en">\s*<head><script src="\/bridge\.js"><\/script>/i);
+});
+
+// Every file the page is made of, found from the page itself.
+const PAGE_FILES = [
+  { name: "the page", path: () => "/", essence: "text/html" },
+  { name: "the bridge", path: () => "/bridge.js", essence: "text/javascript" },
+  { name: "the appearance script", path: () => "/appearance.js", essence: "text/javascript" },
+  { name: "the bundle", path: (html) => /src="(\/assets\/[^"]+\.js)"/.exec(html)[1], essence: "text/javascript" },
+  { name: "the stylesheet", path: (html) => /href="(\/assets\/[^"]+\.css)"/.exec(html)[1], essence: "text/css" },
+];
+// type/subtype and any "; name=value" parameters: a browser that blocks sniffing refuses anything else.
+const MEDIA_TYPE = /^[\w.+-]+\/[\w.+-]+(\s*;\s*[\w-]+=[\w-]+)*$/;
+for (const { name, path, essence } of PAGE_FILES) {
+  test(`${name} is served with a well-formed ${essence} type`, async () => {
+    const headers = { Cookie: await sessionCookie(running) };
+    const html = (await send(running, { path: "/", headers })).body;
+    const answer = await send(running, { path: path(html), headers });
+    assert.equal(answer.status, 200);
+    assert.equal(answer.headers["x-content-type-options"], "nosniff");
+    assert.match(answer.headers["content-type"], MEDIA_TYPE);
+    assert.equal(answer.headers["content-type"].split(";")[0], essence);
+  });
+}
+
+test("the startup screen gives way to the home screen with every sidebar entry", async () => {
+  await withApp({}, async ({ page }) => {
+    await page.locator("#startup").waitFor({ state: "detached" });
+    const nav = page.getByRole("navigation", { name: "Main" });
+    assert.deepEqual(await nav.getByRole("link").allInnerTexts(), SIDEBAR);
+    await page.getByText("The dashboard is not built yet.").waitFor();
+  });
+});
+
+const APPEARANCES = [
+  { choice: "Light", dark: false, luminance: (value) => value > 0.8 },
+  { choice: "Dark", dark: true, luminance: (value) => value < 0.2 },
+];
+for (const { choice, dark, luminance } of APPEARANCES) {
+  test(`the ${choice.toLowerCase()} appearance renders and is kept after a reload`, async () => {
+    await withApp({}, async ({ page }) => {
+      await page.getByRole("button", { name: "Appearance" }).click();
+      await page.getByRole("menuitemradio", { name: choice }).click();
+      for (const moment of ["chosen", "reloaded"]) {
+        if (moment === "reloaded") {
+          await page.reload();
+          await page.getByRole("navigation", { name: "Main" }).waitFor();
+        }
+        assert.equal(await page.evaluate(() => document.documentElement.classList.contains("dark")), dark, moment);
+        const value = await pageLuminance(page);
+        assert.ok(luminance(value), `${moment}: luminance ${value}`);
+      }
+      assert.equal(await page.evaluate(() => localStorage.getItem("appearance")), choice.toLowerCase());
+      await page.locator("#startup").waitFor({ state: "detached" });
+      await screenshot(page, `home-${choice.toLowerCase()}`);
+    });
+  });
+}
+
+const SIZES = [
+  { width: 900, height: 640 },
+  { width: 1240, height: 860 },
+];
+for (const viewport of SIZES) {
+  test(`the page is usable at ${viewport.width}x${viewport.height}`, async () => {
+    await withApp({ viewport }, async ({ page }) => {
+      const overflow = () => page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+      const nav = page.getByRole("navigation", { name: "Main" });
+      for (const entry of SIDEBAR) assert.ok(await nav.getByRole("link", { name: entry }).isVisible(), `${entry} is visible`);
+      assert.equal(await overflow(), 0, "home overflows sideways");
+
+      await nav.getByRole("link", { name: "Settings" }).click();
+      await page.getByRole("heading", { name: "Local settings" }).waitFor();
+      await screenshot(page, `settings-${viewport.width}x${viewport.height}`);
+      assert.equal(await overflow(), 0, "settings overflow sideways");
+      // Every control of the screen can be reached without cutting it off at the side.
+      for (const name of [...FOLDERS.map((folder) => `Choose ${folder} directory`), "Save settings"]) {
+        const control = page.getByRole("button", { name });
+        await control.scrollIntoViewIfNeeded();
+        const box = await control.boundingBox();
+        assert.ok(box.x >= 0 && box.x + box.width <= viewport.width, `${name} at ${box.x}+${box.width}`);
+      }
+    });
+  });
+}

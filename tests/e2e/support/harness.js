@@ -1,0 +1,185 @@
+// Starts the built program in fresh folders, and the system's chromium against it.
+// Nothing is built here: the program must already be there.
+import { spawn } from "node:child_process";
+import { once } from "node:events";
+import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
+import { request } from "node:http";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const program = process.env.QUESK_DESKTOP ?? resolve(here, "../../../build/bin/quesk-desktop");
+const outputFolder = resolve(here, "../output");
+
+const APP_ID = "app.quesk.desktop.offline";
+const LAUNCH_LINE = /http:\/\/127\.0\.0\.1:(\d+)\/_open\?t=\S+/;
+
+/** Empty data and cache folders for one or more runs of the program; `remove` deletes them. */
+export async function freshFolders() {
+  const root = await mkdtemp(join(tmpdir(), "quesk-e2e-"));
+  const dataHome = join(root, "data");
+  const appData = join(dataHome, APP_ID);
+  return {
+    root,
+    dataHome,
+    cacheHome: join(root, "cache"),
+    appData,
+    library: join(appData, "library"),
+    remove: () => rm(root, { recursive: true, force: true }),
+  };
+}
+
+/** A project record that reads, as the program keeps it: a finished job and no clips. */
+export function projectRecord(id, name) {
+  return {
+    id,
+    name,
+    source_path: "",
+    source_filename: "talk.mp4",
+    options: { preset: "podcast", caption_style: "spotlight", pace: "natural", clip_count: 5, preview: false },
+    created_at_ms: 17,
+    job: {
+      engine_job_id: "0b7e4d0c-3a51-4c2e-9f4a-7d1c2b3a4e5f",
+      state: "completed",
+      working_directory: "/j",
+      processing_ms: 0,
+      source_duration_ms: 0,
+    },
+    clips: [],
+    sync: { state: "local" },
+  };
+}
+
+/** Writes `record` to `file`, making its folders. */
+export async function writeJson(file, record) {
+  await mkdir(dirname(file), { recursive: true });
+  await writeFile(file, JSON.stringify(record, null, 2));
+}
+
+/**
+ * Starts the program on `folders` and waits for the address it prints.
+ * `env` adds variables (e.g. prepared dialog answers).
+ */
+export async function startProgram(folders, env = {}) {
+  const child = spawn(program, [], {
+    env: { ...process.env, XDG_DATA_HOME: folders.dataHome, XDG_CACHE_HOME: folders.cacheHome, ...env },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let stderr = "";
+  child.stderr.on("data", (chunk) => (stderr += chunk));
+  const exited = once(child, "exit");
+  const lines = createInterface({ input: child.stdout });
+
+  const launchAddress = await new Promise((found, failed) => {
+    lines.on("line", (line) => {
+      const match = LAUNCH_LINE.exec(line);
+      if (match) found(match[0]);
+    });
+    exited.then(
+      ([code]) => failed(new Error(`${program} ended (${code}) before printing its address:\n${stderr}`)),
+      (error) => failed(new Error(`${program} could not be started (build it with scripts/build): ${error.message}`)),
+    );
+  });
+  const url = new URL(launchAddress);
+  return {
+    launchAddress,
+    origin: url.origin,
+    host: url.host,
+    port: Number(url.port),
+    /** Sends SIGTERM and answers the exit code. */
+    async stop() {
+      if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
+      const [code, signal] = await exited;
+      return signal ?? code;
+    },
+  };
+}
+
+/**
+ * One HTTP request to the program with exactly the headers given (Host included),
+ * answering status, headers and body text. An event stream is answered as soon
+ * as its header comes, and closed.
+ */
+export function send(running, { method = "GET", path, headers = {}, body }) {
+  return new Promise((answered, failed) => {
+    const outgoing = request(
+      { host: "127.0.0.1", port: running.port, method, path, headers: { Host: running.host, ...headers } },
+      (response) => {
+        if (response.headers["content-type"] === "text/event-stream") {
+          answered({ status: response.statusCode, headers: response.headers, body: "" });
+          response.destroy();
+          return;
+        }
+        let text = "";
+        response.setEncoding("utf8");
+        response.on("data", (chunk) => (text += chunk));
+        response.on("end", () => answered({ status: response.statusCode, headers: response.headers, body: text }));
+      },
+    );
+    outgoing.on("error", failed);
+    outgoing.end(body);
+  });
+}
+
+/** The "name=value" cookie that the launch address hands out. */
+export async function sessionCookie(running) {
+  const url = new URL(running.launchAddress);
+  const answer = await send(running, { path: url.pathname + url.search });
+  const [cookie] = answer.headers["set-cookie"] ?? [];
+  if (answer.status !== 303 || !cookie) throw new Error(`the launch address answered ${answer.status} without a cookie`);
+  return cookie.split(";")[0];
+}
+
+export function launchBrowser() {
+  return chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    args: [
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--no-first-run",
+      "--disable-quic",
+    ],
+    headless: true,
+  });
+}
+
+/**
+ * A new page in its own context that has opened the launch address and shows the home screen.
+ * `beforeLoad(page)` runs before the first request, for waits that must start early.
+ */
+export async function openApp(browser, running, { viewport = { width: 1240, height: 860 }, beforeLoad } = {}) {
+  const context = await browser.newContext({ viewport });
+  const page = await context.newPage();
+  const failures = [];
+  page.on("pageerror", (error) => failures.push(error.message));
+  await beforeLoad?.(page);
+  await page.goto(running.launchAddress);
+  await page.getByRole("navigation", { name: "Main" }).waitFor();
+  return { page, context, failures };
+}
+
+/** Saves a screenshot under output/ and answers its path. */
+export async function screenshot(page, name) {
+  await mkdir(outputFolder, { recursive: true });
+  const path = join(outputFolder, `${name}.png`);
+  await page.screenshot({ path, fullPage: true });
+  return path;
+}
+
+/** Calls a command through the page's bridge: {ok, value} or {ok: false, error} with the text it threw. */
+export function invoke(page, name, args) {
+  return page.evaluate(
+    ([name, args]) =>
+      window.__QUESK__.invoke(name, args).then(
+        (value) => ({ ok: true, value }),
+        (error) => ({ ok: false, error }),
+      ),
+    [name, args],
+  );
+}
