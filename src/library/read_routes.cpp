@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/unicode.h"
 #include "library/database.h"
 #include "library/document.h"
 #include "library/route.h"
 #include "library/store.h"
 #include "library/stored_record.h"
-#include "library/unicode.h"
 
 namespace quesk::library {
 namespace {
@@ -139,13 +139,13 @@ Result<json::Value> list_page(sqlite::Connection& db, Collection collection, boo
   auto documents = parse_stored_bodies(collection, *bodies);
   if (!documents) return Error{documents.error()};
 
-  const std::string search = unicode_lower(query_value(query, "q"));
+  const std::string search = core::lowercase(query_value(query, "q"));
   const bool sort_by_name = collection == Collection::media && query_value(query, "sort") == "name";
   std::vector<Listed> listed;
   listed.reserve(documents->size());
   for (json::Value& document : *documents) {
     std::string lower_name =
-        search.empty() && !sort_by_name ? std::string() : unicode_lower(text_member(document, "name"));
+        search.empty() && !sort_by_name ? std::string() : core::lowercase(text_member(document, "name"));
     if (lower_name.find(search) == std::string::npos) continue;
     listed.push_back({std::move(document), std::move(lower_name)});
   }

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "library/unicode.h"
+#include "core/unicode.h"
 
 namespace quesk::library {
 
@@ -56,7 +56,7 @@ void normalize_brand_kit(json::Value& kit) {
   for (const char* name : {"highlight", "text", "outline", "caption_style"}) {
     json::Value& member = kit[name];
     if (!member.is_string()) continue;
-    const std::string_view trimmed = trim_unicode(member.get_ref<const std::string&>());
+    const std::string_view trimmed = core::trim_white_space(member.get_ref<const std::string&>());
     member = trimmed.empty() ? json::Value(nullptr) : json::Value(std::string(trimmed));
   }
   kit["has_music"] = kit["music_uuid"].is_string();

@@ -12,13 +12,13 @@
 #include <system_error>
 #include <utility>
 
+#include "core/unicode.h"
 #include "core/uuid.h"
 #include "library/database.h"
 #include "library/document.h"
 #include "library/route.h"
 #include "library/store.h"
 #include "library/stored_record.h"
-#include "library/unicode.h"
 #include "records/payloads.h"
 #include "records/value_helpers.h"
 
@@ -68,7 +68,7 @@ Status keep_file(sqlite::Connection& db, const fs::path& store_folder, const Loc
   const fs::path source_name = file.path.filename();
   if (source_name.empty() || source_name == "." || source_name == "..") return Error{"Choose a file."};
   // The copy takes the name as valid text, so the stored path names the copy exactly.
-  const std::string name = valid_text(source_name.native());
+  const std::string name = core::valid_text(source_name.native());
   const fs::path folder = store_folder / "assets" / file_id;
   std::error_code error;
   fs::create_directories(folder, error);
@@ -130,8 +130,9 @@ Result<json::Value> write_document(sqlite::Connection& db, const GenericWrite& w
 
   if (collection != Collection::preferences) {
     const json::Value* name = find_member(document, "name");
-    if (!name || !name->is_string() || count_characters(name->get_ref<const std::string&>()) > name_limit_characters ||
-        trim_unicode(name->get_ref<const std::string&>()).empty()) {
+    if (!name || !name->is_string() ||
+        core::count_characters(name->get_ref<const std::string&>()) > name_limit_characters ||
+        core::trim_white_space(name->get_ref<const std::string&>()).empty()) {
       return Error{"Enter a name of at most 120 characters."};
     }
   }
@@ -177,8 +178,8 @@ Result<json::Value> write_document(sqlite::Connection& db, const GenericWrite& w
 
 Result<json::Value> write_media_folder(sqlite::Connection& db, const std::optional<std::string>& item,
                                        const json::Value& body) {
-  const std::string name(trim_unicode(text_member(body, "name")));
-  if (name.empty() || count_characters(name) > name_limit_characters) {
+  const std::string name(core::trim_white_space(text_member(body, "name")));
+  if (name.empty() || core::count_characters(name) > name_limit_characters) {
     return Error{"Enter a folder name of at most 120 characters."};
   }
   std::string id;

@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "core/files.h"
-#include "library/unicode.h"
+#include "core/unicode.h"
 #include "offline_settings/disk.h"
 #include "offline_settings/offline_settings.h"
 #include "repository/json_file.h"
@@ -31,9 +31,9 @@ Status save_download_settings(const DownloadPaths& paths, const DownloadSettings
 // downloader knows it.
 Result<std::optional<std::string>> normalise_browser(const std::optional<std::string>& name) {
   if (!name) return std::optional<std::string>();
-  const auto trimmed = library::trim_unicode(*name);
+  const auto trimmed = core::trim_white_space(*name);
   if (trimmed.empty()) return std::optional<std::string>();
-  auto lowered = library::unicode_lower(trimmed);
+  auto lowered = core::lowercase(trimmed);
   if (std::find(known_browsers.begin(), known_browsers.end(), lowered) != known_browsers.end())
     return std::optional<std::string>(std::move(lowered));
   std::string known;

@@ -1,13 +1,14 @@
-#include "library/unicode.h"
 #include "offline_settings/offline_settings.h"
+
+#include "core/unicode.h"
 
 namespace quesk::offline_settings {
 
 Credentials trim_host(Credentials credentials) {
-  auto host = library::trim_unicode(credentials.host);
+  auto host = core::trim_white_space(credentials.host);
   // Slashes only: white space that their removal uncovers stays.
   while (host.ends_with('/')) host.remove_suffix(1);
-  return {std::string(host), std::string(library::trim_unicode(credentials.token))};
+  return {std::string(host), std::string(core::trim_white_space(credentials.token))};
 }
 
 SyncSettings sync_settings(const std::optional<std::string>& session_host,

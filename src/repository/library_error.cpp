@@ -1,6 +1,6 @@
 #include "repository/library_error.h"
 
-#include "repository/text.h"
+#include "core/unicode.h"
 
 namespace quesk::repository {
 
@@ -37,11 +37,7 @@ std::string LibraryError::display() const {
   return {};
 }
 
-std::string display_path(const std::filesystem::path& path) {
-  std::string out;
-  for (const char32_t c : text::decode(path.native())) text::append_utf8(out, c);
-  return out;
-}
+std::string display_path(const std::filesystem::path& path) { return core::valid_text(path.native()); }
 
 std::string display_os_error(const std::error_code& error) {
   return error.message() + " (os error " + std::to_string(error.value()) + ")";

@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "core/log.h"
+#include "core/unicode.h"
 #include "repository/project_store.h"
 #include "repository/store_internal.h"
-#include "repository/text.h"
 
 namespace quesk::repository {
 
@@ -36,10 +36,10 @@ LibraryResult<void> walk(const fs::path& projects, Visit&& visit) {
   return {};
 }
 
-std::string search_needle(std::string_view query) { return text::lowercase(text::trim(query)); }
+std::string search_needle(std::string_view query) { return core::lowercase(core::trim_white_space(query)); }
 
 bool name_holds(std::string_view name, const std::string& needle) {
-  return needle.empty() || text::lowercase(name).find(needle) != std::string::npos;
+  return needle.empty() || core::lowercase(name).find(needle) != std::string::npos;
 }
 
 void newest_first(std::vector<ProjectRow>& rows) {
@@ -105,7 +105,7 @@ LibraryResult<ProjectPage> list_projects_for_page(const fs::path& projects, cons
     if (records::tab_shows(records::ProjectTab::completed, state)) ++page.counts.completed;
     if (records::tab_shows(records::ProjectTab::failed, state)) ++page.counts.failed;
     if (!records::tab_shows(asked.tab, state) || (asked.with_clips && project.clips.empty())) return;
-    std::string name_key = text::lowercase(project.name);
+    std::string name_key = core::lowercase(project.name);
     if (name_key.find(needle) == std::string::npos) return;
     matches.push_back({std::move(name_key), records::project_row(project)});
   });

@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "core/clock.h"
+#include "core/unicode.h"
 #include "repository/disk.h"
 #include "repository/project_store.h"
 #include "repository/store_internal.h"
-#include "repository/text.h"
 
 namespace quesk::repository {
 
@@ -72,15 +72,15 @@ std::optional<Described> describe(const Candidate& candidate) {
 std::string copy_name(std::string_view project_name) {
   std::string name;
   bool meaningful = false;
-  for (const char32_t c : text::decode(project_name)) {
-    const bool kept = text::is_letter_or_digit(c);
+  for (const char32_t c : core::code_points(project_name)) {
+    const bool kept = core::is_letter_or_digit(c);
     std::string encoded;
-    text::append_utf8(encoded, kept || c == U' ' ? c : U'-');
+    core::append_utf8(encoded, kept || c == U' ' ? c : U'-');
     if (name.size() + encoded.size() > copy_name_bytes) break;
     name += encoded;
     meaningful = meaningful || kept;
   }
-  return meaningful ? std::string(text::trim(name)) : "project";
+  return meaningful ? std::string(core::trim_white_space(name)) : "project";
 }
 
 }  // namespace

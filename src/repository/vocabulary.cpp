@@ -4,11 +4,11 @@
 
 #include "core/clock.h"
 #include "core/log.h"
+#include "core/unicode.h"
 #include "repository/disk.h"
 #include "repository/json_file.h"
 #include "repository/library_error.h"
 #include "repository/store_internal.h"
-#include "repository/text.h"
 
 namespace quesk::repository {
 
@@ -41,7 +41,7 @@ Loaded load(const fs::path& file) {
   if (!parsed) return {{}, true};
   std::vector<std::pair<std::string, Entry>> keyed;
   keyed.reserve(parsed->size());
-  for (auto& entry : *parsed) keyed.emplace_back(text::lowercase(entry.meant), std::move(entry));
+  for (auto& entry : *parsed) keyed.emplace_back(core::lowercase(entry.meant), std::move(entry));
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   Loaded loaded;
   for (auto& [key, entry] : keyed) loaded.entries.push_back(std::move(entry));
@@ -77,10 +77,10 @@ std::vector<Entry> read_vocabulary(const fs::path& file) { return load(file).ent
 Status write_vocabulary(const fs::path& file, const std::vector<Entry>& entries) { return write_list(file, entries); }
 
 Result<Entry> add_correction(const fs::path& file, std::string_view heard, std::string_view meant) {
-  const std::string key = text::lowercase(text::trim(heard));
-  if (key.empty() || text::contains_white_space(key))
+  const std::string key = core::lowercase(core::trim_white_space(heard));
+  if (key.empty() || core::contains_white_space(key))
     return Error{"A correction is for one word as the transcriber writes it."};
-  const std::string_view replacement = text::trim(meant);
+  const std::string_view replacement = core::trim_white_space(meant);
   if (replacement.empty() || replacement == key) return Error{"A correction has to say something different."};
 
   auto entries = load_for_change(file);
