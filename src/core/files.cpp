@@ -17,17 +17,7 @@ Error failure(std::string_view what, const std::filesystem::path& path, int erro
   return Error{std::string(what) + " " + path.string() + ": " + reason};
 }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const auto written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
+std::error_code last_error() { return {errno, std::system_category()}; }
 
 // Makes the rename itself durable. Some file systems refuse to sync a
 // folder; the new content is then as safe as they allow, so this never fails.
@@ -41,27 +31,42 @@ void sync_folder_of(const std::filesystem::path& file) {
 
 }  // namespace
 
+std::error_code write_whole(const std::filesystem::path& path, std::string_view bytes, WriteOptions options) {
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (options.fresh ? O_EXCL : O_TRUNC);
+  const int fd = ::open(path.c_str(), flags, static_cast<mode_t>(options.mode));
+  if (fd < 0) return last_error();
+  std::error_code failure;
+  while (!bytes.empty() && !failure) {
+    const auto written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno != EINTR) failure = last_error();
+      continue;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (!failure && options.sync && ::fsync(fd) != 0) failure = last_error();
+  // Linux releases the descriptor even when close reports a deferred write error.
+  if (::close(fd) != 0 && !failure) failure = last_error();
+  return failure;
+}
+
+std::error_code move_into_place(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return last_error();
+  sync_folder_of(to);
+  return {};
+}
+
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
   auto partial = target;
   partial += ".partial";
-  int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return failure("could not create", partial, errno);
-
-  const auto give_up = [&](std::string_view what, const std::filesystem::path& path) {
-    const int error = errno;
-    if (fd >= 0) ::close(fd);
+  if (const auto error = write_whole(partial, bytes)) {
+    ::unlink(partial.c_str());  // fails harmlessly when the name is taken by a folder
+    return failure("could not write", partial, error.value());
+  }
+  if (const auto error = move_into_place(partial, target)) {
     ::unlink(partial.c_str());
-    return failure(what, path, error);
-  };
-
-  if (!write_all(fd, bytes)) return give_up("could not write", partial);
-  if (::fsync(fd) != 0) return give_up("could not sync", partial);
-  // Linux releases the descriptor even when close reports a deferred write error.
-  const int closed = ::close(fd);
-  fd = -1;
-  if (closed != 0) return give_up("could not write", partial);
-  if (::rename(partial.c_str(), target.c_str()) != 0) return give_up("could not replace", target);
-  sync_folder_of(target);
+    return failure("could not replace", target, error.value());
+  }
   return {};
 }
 

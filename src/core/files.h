@@ -2,6 +2,7 @@
 // Whole-file reads and crash-safe whole-file writes.
 
 #include <filesystem>
+#include <system_error>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,16 @@ namespace quesk::core {
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
 
 Result<std::string> read_file(const std::filesystem::path& path);
+
+// The steps of such writes, each failing with the system's error code.
+struct WriteOptions {
+  bool sync = true;     // to disk before returning
+  bool fresh = false;   // the file must not exist yet, so that `mode` is surely its own
+  unsigned mode = 0666;  // of a new file, before the umask
+};
+// Creates or truncates `path` (never through a symbolic link) and writes all of `bytes`.
+std::error_code write_whole(const std::filesystem::path& path, std::string_view bytes, WriteOptions options = {});
+// Renames `from` onto `to` and makes the rename itself durable.
+std::error_code move_into_place(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace quesk::core

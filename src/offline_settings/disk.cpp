@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "core/files.h"
 #include "core/uuid.h"
 #include "repository/library_error.h"
 
@@ -19,18 +20,6 @@ std::vector<std::filesystem::path> components(const std::filesystem::path& path)
   for (const auto& part : path)
     if (!part.empty() && part != ".") parts.push_back(part);
   return parts;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const auto written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
 }
 
 }  // namespace
@@ -64,18 +53,10 @@ std::error_code write_secret_file(const std::filesystem::path& target, std::stri
   partial += ".partial";
   if (::unlink(partial.c_str()) != 0 && errno != ENOENT) return last_error();
   // A new file, so that its mode is the one given here before any byte is in it.
-  const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return last_error();
-  const auto give_up = [&](int open_fd) {
-    const auto error = last_error();
-    if (open_fd >= 0) ::close(open_fd);
-    ::unlink(partial.c_str());
-    return error;
-  };
-  if (!write_all(fd, bytes) || ::fsync(fd) != 0) return give_up(fd);
-  if (::close(fd) != 0) return give_up(-1);
-  if (::rename(partial.c_str(), target.c_str()) != 0) return give_up(-1);
-  return {};
+  auto error = core::write_whole(partial, bytes, {.sync = true, .fresh = true, .mode = 0600});
+  if (!error) error = core::move_into_place(partial, target);
+  if (error) ::unlink(partial.c_str());
+  return error;
 }
 
 }  // namespace quesk::offline_settings::disk

@@ -32,37 +32,6 @@ std::error_code read_whole(const std::filesystem::path& path, std::string& bytes
   return failure;
 }
 
-std::error_code write_whole(const std::filesystem::path& path, std::string_view bytes, bool sync) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return last_error();
-  std::error_code failure;
-  while (!bytes.empty() && !failure) {
-    const auto written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno != EINTR) failure = last_error();
-      continue;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (!failure && sync && ::fsync(fd) != 0) failure = last_error();
-  // Linux releases the descriptor even when close reports a deferred write error.
-  if (::close(fd) != 0 && !failure) failure = last_error();
-  return failure;
-}
-
-std::error_code move_into_place(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return last_error();
-  // Without syncing the folder a crash could forget the rename; a file system
-  // that refuses to sync folders keeps it as safe as it can.
-  const auto folder = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-  return {};
-}
-
 std::error_code copy_keeping_time(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::error_code error;
   std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);

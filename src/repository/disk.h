@@ -12,12 +12,6 @@ namespace quesk::repository::disk {
 // Reads the whole file into `bytes`.
 std::error_code read_whole(const std::filesystem::path& path, std::string& bytes);
 
-// Creates or truncates `path` and writes all of `bytes` to it, synced to disk when `sync`.
-std::error_code write_whole(const std::filesystem::path& path, std::string_view bytes, bool sync);
-
-// Moves `from` onto `to`, replacing it, and makes the move itself durable.
-std::error_code move_into_place(const std::filesystem::path& from, const std::filesystem::path& to);
-
 // Copies a file with its content and its last-modified time, replacing `to`.
 std::error_code copy_keeping_time(const std::filesystem::path& from, const std::filesystem::path& to);
 

@@ -8,6 +8,7 @@
 
 #include "core/clock.h"
 #include "core/log.h"
+#include "core/files.h"
 #include "repository/disk.h"
 #include "repository/store_internal.h"
 
@@ -141,9 +142,9 @@ LibraryResult<void> detail::save_locked(const fs::path& projects, const Project&
   keep_previous(record);
 
   const auto partial = disk::partial_path(record);
-  if (const auto failed = disk::write_whole(partial, *bytes, true))
+  if (const auto failed = core::write_whole(partial, *bytes))
     return LibraryError::io("write the record", partial, failed);
-  if (const auto failed = disk::move_into_place(partial, record)) {
+  if (const auto failed = core::move_into_place(partial, record)) {
     fs::remove(partial, error);
     return LibraryError::io("move the record into place", record, failed);
   }

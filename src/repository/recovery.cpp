@@ -7,6 +7,7 @@
 
 #include "core/clock.h"
 #include "core/unicode.h"
+#include "core/files.h"
 #include "repository/disk.h"
 #include "repository/project_store.h"
 #include "repository/store_internal.h"
@@ -138,7 +139,7 @@ Result<fs::path> save_recovery_copy(const fs::path& projects, const fs::path& ap
   if (error) return LibraryError::io("make the folder for the copy", copies, error).to_error();
   const auto bytes = records::write_project_record_pretty(*project);
   if (!bytes) return LibraryError::corrupt(copy, bytes.error()).to_error();
-  if (const auto failed = disk::write_whole(copy, *bytes, true))
+  if (const auto failed = core::write_whole(copy, *bytes))
     return LibraryError::io("write the copy", copy, failed).to_error();
   return copy;
 }

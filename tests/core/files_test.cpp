@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
     Causes, WriteFailureTest,
     ::testing::Values(
         WriteFailure{"MissingFolder", [](const fs::path&) {}, "missing/project.json",
-                     "could not create {folder}/missing/project.json.partial: " + std::string(std::strerror(ENOENT))},
+                     "could not write {folder}/missing/project.json.partial: " + std::string(std::strerror(ENOENT))},
         WriteFailure{"TargetIsAFolder", [](const fs::path& folder) { fs::create_directory(folder / "project.json"); },
                      "project.json", "could not replace {folder}/project.json: " + std::string(std::strerror(EISDIR))},
         WriteFailure{"PartialPathIsTaken",
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                        fs::create_directory(folder / "project.json.partial");
                      },
                      "project.json",
-                     "could not create {folder}/project.json.partial: " + std::string(std::strerror(EISDIR))}),
+                     "could not write {folder}/project.json.partial: " + std::string(std::strerror(EISDIR))}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(FilesTest, ReadReportsPathAndCause) {
