@@ -59,6 +59,10 @@ void register_storage_commands(Dispatcher& dispatcher, AppState& state, shell::E
   dispatcher.handle("set_cookie_browser", [download_paths](const Args& args) {
     return answer(offline_settings::set_cookie_browser(download_paths, args.optional_text("browser")));
   });
+  // This edition never signs in or syncs: no session host, no sync pass to report.
+  dispatcher.handle("sync_settings", [](const Args&) {
+    return answer_record(offline_settings::sync_settings(std::nullopt, std::nullopt, std::nullopt));
+  });
   dispatcher.handle("set_cookies_file", [download_paths](const Args& args) {
     return answer(offline_settings::set_cookies_file(download_paths, args.text("path")));
   });

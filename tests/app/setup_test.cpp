@@ -86,6 +86,7 @@ class ApplicationCommands : public AppFolder {
     ASSERT_TRUE(made.ok()) << made.error();
     setup = std::move(*made);
     register_application_commands(dispatcher, *setup.state, events);
+    register_storage_commands(dispatcher, *setup.state, events);
   }
 
   std::string call(const std::string& name, const json::Value& args) {
@@ -155,6 +156,8 @@ TEST_F(ApplicationCommands, SessionAndQueueAnswers) {
   EXPECT_EQ(call("session", json::Value::object()),
             R"(ok:{"host":"","account":null,"entitlement":null,"signed_in":false})");
   EXPECT_EQ(call("job_queue", json::Value::object()), R"(ok:{"running":null,"waiting":[]})");
+  EXPECT_EQ(call("sync_settings", json::Value::object()),
+            R"(ok:{"host":"","paired":false,"last_synced_at_ms":null,"last_error":null})");
   EXPECT_EQ(call("get_project", id_arg(core::Uuid::generate_v4())).rfind("error:", 0), 0u);
 }
 
