@@ -1,6 +1,8 @@
 #pragma once
-// A value or the sentence that says why there is none.
+// A value or the reason there is none: the sentence for the user (Result), or
+// a module's own error kind (Outcome<T, E>).
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -11,11 +13,11 @@ struct Error {
   std::string message;
 };
 
-template <class T>
-class [[nodiscard]] Result {
+template <class T, class E>
+class [[nodiscard]] Outcome {
  public:
-  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
+  Outcome(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+  Outcome(E error) : state_(std::in_place_index<1>, std::move(error)) {}
 
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -28,25 +30,32 @@ class [[nodiscard]] Result {
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
 
-  const std::string& error() const { return std::get<1>(state_).message; }
+  const E& error() const { return std::get<1>(state_); }
 
  private:
-  std::variant<T, Error> state_;
+  std::variant<T, E> state_;
 };
 
-template <>
-class [[nodiscard]] Result<void> {
+template <class E>
+class [[nodiscard]] Outcome<void, E> {
  public:
-  Result() = default;
-  Result(Error error) : error_(std::move(error.message)), failed_(true) {}
+  Outcome() = default;
+  Outcome(E error) : error_(std::move(error)) {}
 
-  bool ok() const { return !failed_; }
+  bool ok() const { return !error_.has_value(); }
   explicit operator bool() const { return ok(); }
-  const std::string& error() const { return error_; }
+  const E& error() const { return *error_; }
 
  private:
-  std::string error_;
-  bool failed_ = false;
+  std::optional<E> error_;
+};
+
+// Answers the failure as its sentence.
+template <class T>
+class [[nodiscard]] Result : public Outcome<T, Error> {
+ public:
+  using Outcome<T, Error>::Outcome;
+  const std::string& error() const { return Outcome<T, Error>::error().message; }
 };
 
 using Status = Result<void>;

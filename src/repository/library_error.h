@@ -33,42 +33,7 @@ struct LibraryError {
 
 // A value or a LibraryError.
 template <class T>
-class [[nodiscard]] LibraryResult {
- public:
-  LibraryResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  LibraryResult(LibraryError error) : state_(std::in_place_index<1>, std::move(error)) {}
-
-  bool ok() const { return state_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-
-  T& value() & { return std::get<0>(state_); }
-  const T& value() const& { return std::get<0>(state_); }
-  T&& value() && { return std::get<0>(std::move(state_)); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  T& operator*() & { return value(); }
-  const T& operator*() const& { return value(); }
-
-  const LibraryError& error() const { return std::get<1>(state_); }
-
- private:
-  std::variant<T, LibraryError> state_;
-};
-
-template <>
-class [[nodiscard]] LibraryResult<void> {
- public:
-  LibraryResult() = default;
-  LibraryResult(LibraryError error) : error_(std::move(error)), failed_(true) {}
-
-  bool ok() const { return !failed_; }
-  explicit operator bool() const { return ok(); }
-  const LibraryError& error() const { return error_; }
-
- private:
-  LibraryError error_;
-  bool failed_ = false;
-};
+using LibraryResult = Outcome<T, LibraryError>;
 
 // A path as text for messages: bytes that are not UTF-8 become U+FFFD.
 std::string display_path(const std::filesystem::path& path);
