@@ -9,7 +9,7 @@ void AppState::enqueue_project(const core::Uuid& id) {
     const std::lock_guard lock(queue_mutex_);
     if (std::find(queue_.begin(), queue_.end(), id) == queue_.end()) queue_.push_back(id);
   }
-  job_wake_.send(Wake{});
+  wake_worker();
 }
 
 std::optional<core::Uuid> AppState::pop_next_queued() {

@@ -50,6 +50,8 @@ class AppState {
 
   bool safe_mode_on() const;
   void set_safe_mode(bool on);
+  // Makes the job worker look at the queue again.
+  void wake_worker() { job_wake_.send(Wake{}); }
 
  private:
   AppPaths paths_;

@@ -3,6 +3,8 @@
 
 #include "app/commands.h"
 #include "core/clock.h"
+#include "core/files.h"
+#include "core/unicode.h"
 #include "repository/project_store.h"
 
 namespace quesk::app {
@@ -118,6 +120,40 @@ void register_application_commands(Dispatcher& dispatcher, AppState& state, shel
     }
     return answer_record(*project);
   });
+
+  // The opening mark: present while a project is being opened, so that the
+  // next start can offer a careful way back in when opening crashed.
+  const auto mark = paths.app_data / "opening.lock";
+  dispatcher.handle("opening_project", [mark](const Args& args) {
+    std::error_code ignored;
+    std::filesystem::create_directories(mark.parent_path(), ignored);
+    if (auto written = core::write_file_atomically(mark, args.uuid("id").to_string()); !written) {
+      core::log_warn("quesk_desktop::opening", "the opening mark could not be written", {{"error", written.error()}});
+    }
+    return answer_null();
+  });
+  dispatcher.handle("project_opened", [mark](const Args&) {
+    std::error_code ignored;
+    std::filesystem::remove(mark, ignored);
+    return answer_null();
+  });
+  dispatcher.handle("trouble_opening", [mark](const Args&) {
+    const auto text = core::read_file(mark);
+    if (!text || core::valid_text(*text) != *text) return answer_null();
+    const auto id = core::Uuid::parse(core::trim_white_space(*text));
+    return id ? answer_value(json::Value(id->to_string())) : answer_null();
+  });
+
+  dispatcher.handle("set_safe_mode", [&state, &events](const Args& args) {
+    const bool on = args.boolean("on");
+    state.set_safe_mode(on);
+    if (!on) state.wake_worker();
+    if (auto sent = events.emit("safe-mode:changed", on ? "true" : "false"); !sent) {
+      core::log_warn("quesk_desktop::events", "an event could not be sent", {{"event", "safe-mode:changed"}});
+    }
+    return answer_value(json::Value(state.safe_mode_on()));
+  });
+  dispatcher.handle("safe_mode", [&state](const Args&) { return answer_value(json::Value(state.safe_mode_on())); });
 
   dispatcher.handle("desktop_capabilities", [](const Args&) { return answer_record(Capabilities{}); });
 }

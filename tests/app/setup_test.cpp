@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cctype>
 #include <future>
 #include <string>
 
@@ -159,6 +160,51 @@ TEST_F(ApplicationCommands, SessionAndQueueAnswers) {
   EXPECT_EQ(call("sync_settings", json::Value::object()),
             R"(ok:{"host":"","paired":false,"last_synced_at_ms":null,"last_error":null})");
   EXPECT_EQ(call("get_project", id_arg(core::Uuid::generate_v4())).rfind("error:", 0), 0u);
+}
+
+TEST_F(ApplicationCommands, TheOpeningMarkNamesTheProjectThatDidNotOpen) {
+  const auto first = core::Uuid::generate_v4();
+  const auto second = core::Uuid::generate_v4();
+  const auto none = json::Value::object();
+  EXPECT_EQ(call("trouble_opening", none), "ok:null");
+  EXPECT_EQ(call("project_opened", none), "ok:null");
+  EXPECT_EQ(call("opening_project", id_arg(first)), "ok:null");
+  EXPECT_EQ(call("opening_project", id_arg(second)), "ok:null");
+  EXPECT_EQ(call("trouble_opening", none), "ok:\"" + second.to_string() + "\"");
+  EXPECT_EQ(call("project_opened", none), "ok:null");
+  EXPECT_EQ(call("trouble_opening", none), "ok:null");
+
+  std::string upper = second.to_string();
+  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const struct {
+    std::string content;
+    std::string answer;
+  } marks[] = {
+      {"  " + second.to_string() + "\n", "ok:\"" + second.to_string() + "\""},
+      {upper, "ok:\"" + second.to_string() + "\""},
+      {"", "ok:null"},
+      {"not an id", "ok:null"},
+      {std::string("\xff") + second.to_string(), "ok:null"},
+  };
+  for (const auto& m : marks) {
+    std::ofstream(app_data / "opening.lock", std::ios::binary | std::ios::trunc) << m.content;
+    EXPECT_EQ(call("trouble_opening", none), m.answer) << m.content;
+    EXPECT_TRUE(fs::exists(app_data / "opening.lock"));
+  }
+}
+
+TEST_F(ApplicationCommands, CarefulModeIsOffAtStartAndTurningItOffWakesTheWorker) {
+  const auto none = json::Value::object();
+  // Start-up re-queued nothing here, so every wake-up below comes from the commands.
+  EXPECT_EQ(call("safe_mode", none), "ok:false");
+  EXPECT_EQ(call("set_safe_mode", json::Value{{"on", true}}), "ok:true");
+  EXPECT_EQ(call("safe_mode", none), "ok:true");
+  EXPECT_EQ(call("set_safe_mode", json::Value{{"on", false}}), "ok:false");
+  EXPECT_EQ(call("set_safe_mode", json::Value{{"on", false}}), "ok:false");
+  job_wake.close();
+  int wakes = 0;
+  while (job_wake.receive()) ++wakes;
+  EXPECT_EQ(wakes, 2);
 }
 
 }  // namespace
