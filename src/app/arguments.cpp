@@ -1,5 +1,7 @@
 #include "app/arguments.h"
 
+#include "shell/reply.h"
+
 namespace quesk::app {
 
 namespace {
@@ -41,14 +43,14 @@ bool optional_kind(ArgKind kind) {
 
 Result<Args> Args::check(const CommandSpec& command, json::Value object) {
   const auto invalid = [&](std::string_view key, const std::string& why) {
-    return Error{"invalid args `" + std::string(key) + "` for command `" + std::string(command.name) + "`: " + why};
+    return Error{shell::invalid_args_text(command.name, key, why)};
   };
   static const json::Value null_value;
   for (const auto& arg : command.args) {
     const auto member = object.is_object() ? object.find(arg.key) : object.end();
     const bool present = object.is_object() && member != object.end();
     if (!present && !optional_kind(arg.kind)) {
-      return invalid(arg.key, "command " + std::string(command.name) + " missing required key " + std::string(arg.key));
+      return invalid(arg.key, shell::missing_key_text(command.name, arg.key));
     }
     const std::string why = reason(arg, present ? *member : null_value);
     if (!why.empty()) return invalid(arg.key, why);

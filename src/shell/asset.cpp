@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "shell/content_type.h"
+#include "core/unicode.h"
 #include "shell/url.h"
 
 namespace quesk::shell {
@@ -143,7 +144,7 @@ int read_at(int fd, std::string& buffer, std::size_t size, std::uint64_t offset)
 }  // namespace
 
 AssetAnswer serve_asset(const AssetScope& scope, const AssetRequest& request) {
-  const std::string path = utf8_lossy(percent_decode(request.encoded_path));
+  const std::string path = core::valid_text(percent_decode(request.encoded_path));
   if (has_parent_component(path) || !fs::path(path).is_absolute()) return refusal(403, request);
 
   std::error_code resolve_error;

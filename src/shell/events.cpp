@@ -1,27 +1,14 @@
 #include "shell/events.h"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include <algorithm>
 
 #include "core/log.h"
-#include "shell/url.h"
+#include "core/unicode.h"
 
 namespace quesk::shell {
 namespace {
 
 constexpr std::string_view log_target = "quesk_desktop::shell";
-
-bool letter_or_digit(char32_t code_point) {
-  // The C.UTF-8 locale classifies every script; without it only ASCII passes.
-  static const locale_t unicode = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-  if (code_point < 0x80) {
-    return (code_point >= 'a' && code_point <= 'z') || (code_point >= 'A' && code_point <= 'Z') ||
-           (code_point >= '0' && code_point <= '9');
-  }
-  return unicode != nullptr && ::iswalnum_l(static_cast<wint_t>(code_point), unicode);
-}
 
 // "event: name", one "data:" line per line of the payload, a blank line.
 std::string event_frame(std::string_view name, std::string_view payload) {
@@ -44,14 +31,11 @@ std::string event_frame(std::string_view name, std::string_view payload) {
 
 bool valid_event_name(std::string_view name) {
   if (name.empty()) return false;
-  while (!name.empty()) {
-    char32_t code_point;
-    const int length = decode_code_point(name, code_point);
-    if (length < 0) return false;
-    const bool allowed = letter_or_digit(code_point) || code_point == '-' || code_point == '/' ||
+  // Ill-formed bytes come back as U+FFFD, which is no letter and so refused.
+  for (const char32_t code_point : core::code_points(name)) {
+    const bool allowed = core::is_letter_or_digit(code_point) || code_point == '-' || code_point == '/' ||
                          code_point == ':' || code_point == '_';
     if (!allowed) return false;
-    name.remove_prefix(static_cast<std::size_t>(length));
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/json.h"
 
@@ -30,5 +31,9 @@ class Reply {
   struct State;
   std::shared_ptr<State> state_;
 };
+
+// The page's texts for a command argument that is missing or cannot be read.
+std::string invalid_args_text(std::string_view command, std::string_view key, std::string_view reason);
+std::string missing_key_text(std::string_view command, std::string_view key);
 
 }  // namespace quesk::shell

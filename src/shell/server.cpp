@@ -19,6 +19,7 @@
 #include "shell/asset.h"
 #include "shell/bridge_script.h"
 #include "shell/secret.h"
+#include "core/unicode.h"
 #include "shell/url.h"
 
 namespace quesk::shell {
@@ -285,7 +286,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void call_command(std::string_view encoded_name, std::string body) {
-    std::string name = utf8_lossy(percent_decode(encoded_name));
+    std::string name = core::valid_text(percent_decode(encoded_name));
     json::Value args = json::Value::object();
     if (!body.empty()) {
       auto parsed = json::parse_value(body);

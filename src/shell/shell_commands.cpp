@@ -16,12 +16,10 @@ namespace {
 // missing or unreadable one. A member that need not be there defaults when absent.
 template <class T>
 Result<T> argument(const std::string& command, const json::Value& args, const std::string& key, bool required) {
-  const auto failure = [&](const std::string& reason) {
-    return Error{"invalid args `" + key + "` for command `" + command + "`: " + reason};
-  };
+  const auto failure = [&](const std::string& reason) { return Error{invalid_args_text(command, key, reason)}; };
   const auto member = args.is_object() ? args.find(key) : args.end();
   if (!args.is_object() || member == args.end()) {
-    if (required) return failure("command " + command + " missing required key " + key);
+    if (required) return failure(missing_key_text(command, key));
     return T{};
   }
   auto value = json::read_from_value<T>(*member);

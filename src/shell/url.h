@@ -11,14 +11,6 @@ namespace quesk::shell {
 // byte, a "%" not so followed included, is copied unchanged.
 std::string percent_decode(std::string_view text);
 
-// Reads the code point at the start of non-empty `bytes` and answers its
-// length; when the sequence is invalid, the length of its longest valid
-// prefix (at least one byte), negated.
-int decode_code_point(std::string_view bytes, char32_t& code_point);
-
-// The bytes read as UTF-8, each invalid sequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
 // The target split at its first "?".
 struct Target {
   std::string_view path;
