@@ -1,5 +1,7 @@
 #include "core/json.h"
 
+#include "core/unicode.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -89,36 +91,6 @@ void append_quoted(std::string& out, std::string_view text) {
   out += '"';
 }
 
-namespace {
-
-// Length of the valid UTF-8 sequence starting at text[i], or 0.
-std::size_t utf8_sequence_length(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t length;
-  std::uint32_t min;
-  std::uint32_t code;
-  if (lead < 0x80) return 1;
-  if ((lead & 0xe0) == 0xc0) {
-    length = 2, min = 0x80, code = lead & 0x1f;
-  } else if ((lead & 0xf0) == 0xe0) {
-    length = 3, min = 0x800, code = lead & 0x0f;
-  } else if ((lead & 0xf8) == 0xf0) {
-    length = 4, min = 0x10000, code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xc0) != 0x80) return 0;
-    code = (code << 6) | (byte(i + k) & 0x3f);
-  }
-  if (code < min || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return 0;
-  return length;
-}
-
-}  // namespace
-
 const std::string& checked_path_text(const std::filesystem::path& path) {
   if (!is_valid_utf8(path.native())) throw WriteError{std::string(invalid_path_text)};
   return path.native();
@@ -126,7 +98,7 @@ const std::string& checked_path_text(const std::filesystem::path& path) {
 
 bool is_valid_utf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    const auto length = utf8_sequence_length(text, i);
+    const auto length = core::utf8_sequence_length(text, i);
     if (length == 0) return false;
     i += length;
   }
@@ -521,7 +493,7 @@ std::string_view TextReader::parse_string_body(std::string& scratch) {
       fail("control character (\\u0000-\\u001F) found while parsing a string");
     }
     if (c >= 0x80) {
-      const auto length = utf8_sequence_length(input_, pos_);
+      const auto length = core::utf8_sequence_length(input_, pos_);
       if (length == 0) {
         ++pos_;
         fail("invalid unicode code point");

@@ -3,6 +3,7 @@
 // and name clashes, white space for trimming, letters and digits for file names.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,33 @@ std::string valid_text(std::string_view bytes);
 std::u32string code_points(std::string_view bytes);
 // A value that is not a Unicode scalar value is written as U+FFFD.
 void append_utf8(std::string& out, char32_t code_point);
+// Bytes in the well-formed UTF-8 sequence at text[i] (1 for ASCII), or 0 when
+// it is ill-formed. Inline: the JSON reader calls it for every non-ASCII byte.
+inline std::size_t utf8_sequence_length(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  std::size_t length;
+  std::uint32_t min;
+  std::uint32_t code;
+  if (lead < 0x80) return 1;
+  if ((lead & 0xe0) == 0xc0) {
+    length = 2, min = 0x80, code = lead & 0x1f;
+  } else if ((lead & 0xf0) == 0xe0) {
+    length = 3, min = 0x800, code = lead & 0x0f;
+  } else if ((lead & 0xf8) == 0xf0) {
+    length = 4, min = 0x10000, code = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xc0) != 0x80) return 0;
+    code = (code << 6) | (byte(i + k) & 0x3f);
+  }
+  if (code < min || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return 0;
+  return length;
+}
+
 // Unicode scalar values in valid UTF-8 text.
 std::size_t count_characters(std::string_view text);
 
