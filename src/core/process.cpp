@@ -1,0 +1,226 @@
+#include "core/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <system_error>
+
+extern char** environ;
+
+namespace quesk::core {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a stopped group may take to end before it is killed, and how long
+// the output of an ended child may stay open (a grandchild holding the pipe).
+constexpr auto stop_grace = 3s;
+constexpr auto output_grace = 2s;
+
+std::string system_error_text(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+std::vector<std::string> child_environment(const SpawnOptions& options) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const std::string_view text(*entry);
+    const auto name = text.substr(0, text.find('='));
+    bool replaced = false;
+    for (const auto& [key, value] : options.environment) replaced = replaced || key == name;
+    if (!replaced) entries.emplace_back(text);
+  }
+  for (const auto& [key, value] : options.environment) entries.push_back(key + "=" + value);
+  return entries;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  out.reserve(texts.size() + 1);
+  for (auto& text : texts) out.push_back(text.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+struct Pipe {
+  int read = -1;
+  int write = -1;
+  ~Pipe() {
+    if (read >= 0) ::close(read);
+    if (write >= 0) ::close(write);
+  }
+  int release_read() { return std::exchange(read, -1); }
+};
+
+// The spawn attributes and file actions, released on every way out.
+struct SpawnSetup {
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_t actions;
+  SpawnSetup() {
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_init(&actions);
+  }
+  ~SpawnSetup() {
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+};
+
+}  // namespace
+
+Result<std::shared_ptr<ChildProcess>> ChildProcess::spawn(const SpawnOptions& options) {
+  Pipe out, err;
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return Error{system_error_text(errno)};
+  out.read = fds[0], out.write = fds[1];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return Error{system_error_text(errno)};
+  err.read = fds[0], err.write = fds[1];
+
+  SpawnSetup setup;
+  posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&setup.actions, out.write, 1);
+  posix_spawn_file_actions_adddup2(&setup.actions, err.write, 2);
+  posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+
+  // Its own process group; no signal blocked or ignored because ours are
+  // (the application waits for its signals with them blocked).
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&setup.attributes, 0);
+  posix_spawnattr_setsigmask(&setup.attributes, &none);
+  posix_spawnattr_setsigdefault(&setup.attributes, &all);
+
+  std::vector<std::string> argv_texts{options.program.string()};
+  argv_texts.insert(argv_texts.end(), options.arguments.begin(), options.arguments.end());
+  auto argv = pointers(argv_texts);
+  auto env_texts = child_environment(options);
+  auto envp = pointers(env_texts);
+
+  pid_t pid = 0;
+  const bool search_path = options.program.string().find('/') == std::string::npos;
+  const int started = search_path
+                          ? ::posix_spawnp(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), envp.data())
+                          : ::posix_spawn(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), envp.data());
+  if (started != 0) return Error{system_error_text(started)};
+
+  std::shared_ptr<ChildProcess> child(new ChildProcess(pid));
+  ::close(std::exchange(out.write, -1));
+  ::close(std::exchange(err.write, -1));
+  child->start_threads(out.release_read(), err.release_read());
+  return child;
+}
+
+void ChildProcess::start_threads(int stdout_fd, int stderr_fd) {
+  auto readers_left = std::make_shared<int>(2);
+  auto reader = [this, readers_left](int fd, ProcessEvent::Kind kind) {
+    std::string pending;
+    char buffer[16384];
+    for (;;) {
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      pending.append(buffer, static_cast<std::size_t>(got));
+      std::size_t start = 0;
+      for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n', start)) {
+        std::size_t length = end - start;
+        if (length > 0 && pending[start + length - 1] == '\r') --length;
+        events_.send(ProcessEvent{kind, pending.substr(start, length), std::nullopt});
+        start = end + 1;
+      }
+      pending.erase(0, start);
+    }
+    if (!pending.empty()) events_.send(ProcessEvent{kind, std::move(pending), std::nullopt});
+    ::close(fd);
+    {
+      const std::lock_guard lock(mutex_);
+      --*readers_left;
+    }
+    ended_cv_.notify_all();
+  };
+  stdout_reader_ = std::thread(reader, stdout_fd, ProcessEvent::Kind::StdoutLine);
+  stderr_reader_ = std::thread(reader, stderr_fd, ProcessEvent::Kind::StderrLine);
+
+  waiter_ = std::thread([this, readers_left] {
+    // Wait for the end without reaping: until reaped, the group id stays ours
+    // and signals sent to it cannot reach a stranger.
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    {
+      std::unique_lock lock(mutex_);
+      if (!ended_cv_.wait_for(lock, output_grace, [&] { return *readers_left == 0; })) {
+        ::kill(-pid_, SIGKILL);  // something the child started still holds its output
+      }
+    }
+    stdout_reader_.join();
+    stderr_reader_.join();
+    int status = 0;
+    {
+      const std::lock_guard lock(mutex_);
+      ended_ = true;
+      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+    ended_cv_.notify_all();
+    std::optional<int> code;
+    if (WIFEXITED(status)) code = WEXITSTATUS(status);
+    events_.send(ProcessEvent{ProcessEvent::Kind::Exited, {}, code});
+    events_.close();
+  });
+}
+
+void ChildProcess::signal_group(int signal) {
+  const std::lock_guard lock(mutex_);
+  if (!ended_) ::kill(-pid_, signal);
+}
+
+void ChildProcess::stop() {
+  signal_group(SIGTERM);
+  const std::lock_guard lock(mutex_);
+  if (stopper_.joinable() || ended_) return;
+  stopper_ = std::thread([this] {
+    std::unique_lock lock(mutex_);
+    if (!ended_cv_.wait_for(lock, stop_grace, [&] { return ended_; })) ::kill(-pid_, SIGKILL);
+  });
+}
+
+ChildProcess::~ChildProcess() {
+  {
+    std::unique_lock lock(mutex_);
+    if (!ended_) {
+      lock.unlock();
+      stop();
+    }
+  }
+  if (waiter_.joinable()) waiter_.join();
+  if (stopper_.joinable()) stopper_.join();
+}
+
+Result<FinishedRun> run_to_end(const SpawnOptions& options) {
+  auto child = ChildProcess::spawn(options);
+  if (!child) return Error{child.error()};
+  FinishedRun run;
+  auto append = [](std::string& to, const std::string& line) {
+    if (!to.empty()) to += '\n';
+    to += line;
+  };
+  while (auto event = (*child)->next_event()) {
+    switch (event->kind) {
+      case ProcessEvent::Kind::StdoutLine: append(run.output, event->line); break;
+      case ProcessEvent::Kind::StderrLine: append(run.error_output, event->line); break;
+      case ProcessEvent::Kind::Exited: run.exit_code = event->exit_code; break;
+    }
+  }
+  return run;
+}
+
+void ignore_broken_pipes() { ::signal(SIGPIPE, SIG_IGN); }
+
+}  // namespace quesk::core

@@ -1,0 +1,88 @@
+#include "core/process.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <string>
+
+namespace quesk::core {
+namespace {
+
+SpawnOptions shell(std::string script, std::vector<std::pair<std::string, std::string>> environment = {}) {
+  return SpawnOptions{"/bin/sh", {"-c", std::move(script)}, std::move(environment)};
+}
+
+// Gone, or a zombie waiting for whoever adopted it: either way no longer running.
+bool still_running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string pid_field, name, state;
+  if (!(stat >> pid_field >> name >> state)) return false;
+  return state != "Z";
+}
+
+TEST(Process, RunsToTheEndWithSeparateStreamsAndExitCode) {
+  struct Case {
+    std::string script;
+    std::string output, error_output;
+    std::optional<int> exit_code;
+  };
+  const Case cases[] = {
+      {"echo one; echo two >&2; echo three", "one\nthree", "two", 0},
+      {"printf 'no line end'; exit 3", "no line end", "", 3},
+      {"printf 'crlf\\r\\n'", "crlf", "", 0},
+      {"cat; echo after-stdin", "after-stdin", "", 0},  // stdin is empty, not the terminal
+      {"kill -9 $$", "", "", std::nullopt},             // a signal leaves no code
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    auto run = run_to_end(shell(c.script));
+    ASSERT_TRUE(run.ok()) << run.error();
+    EXPECT_EQ(run->output, c.output);
+    EXPECT_EQ(run->error_output, c.error_output);
+    EXPECT_EQ(run->exit_code, c.exit_code);
+  }
+}
+
+TEST(Process, EnvironmentEntriesReplaceInheritedOnes) {
+  ::setenv("QUESK_TEST_INHERITED", "from parent", 1);
+  ::setenv("QUESK_TEST_REPLACED", "from parent", 1);
+  auto run = run_to_end(shell("echo \"$QUESK_TEST_INHERITED|$QUESK_TEST_REPLACED|$QUESK_TEST_EMPTY.\"",
+                              {{"QUESK_TEST_REPLACED", "ours"}, {"QUESK_TEST_EMPTY", ""}}));
+  ASSERT_TRUE(run.ok()) << run.error();
+  EXPECT_EQ(run->output, "from parent|ours|.");
+}
+
+TEST(Process, ArgumentsAreNeverReadByAShell) {
+  auto run = run_to_end(SpawnOptions{"/bin/echo", {"$HOME", "; rm -rf /", "a b"}, {}});
+  ASSERT_TRUE(run.ok()) << run.error();
+  EXPECT_EQ(run->output, "$HOME ; rm -rf / a b");
+}
+
+TEST(Process, AProgramThatCannotStartIsAnError) {
+  EXPECT_FALSE(ChildProcess::spawn(SpawnOptions{"/nonexistent/program", {}, {}}).ok());
+  EXPECT_FALSE(ChildProcess::spawn(SpawnOptions{"no-such-program-on-the-path", {}, {}}).ok());
+}
+
+TEST(Process, StoppingEndsTheChildAndWhatItStarted) {
+  // The child ignores SIGTERM, so the stop must fall back to killing the group.
+  auto child = ChildProcess::spawn(shell("trap '' TERM; sleep 300 & echo $!; wait"));
+  ASSERT_TRUE(child.ok()) << child.error();
+  auto first = (*child)->next_event();
+  ASSERT_TRUE(first.has_value());
+  ASSERT_EQ(first->kind, ProcessEvent::Kind::StdoutLine);
+  const pid_t grandchild = std::stoi(first->line);
+  ASSERT_TRUE(still_running(grandchild));
+
+  (*child)->stop();
+  std::optional<ProcessEvent> last;
+  while (auto event = (*child)->next_event()) last = event;
+  ASSERT_TRUE(last.has_value());
+  EXPECT_EQ(last->kind, ProcessEvent::Kind::Exited);
+  EXPECT_FALSE(last->exit_code.has_value());
+  EXPECT_FALSE(still_running(grandchild));
+  (*child)->stop();  // after the end: nothing to do, nothing breaks
+}
+
+}  // namespace
+}  // namespace quesk::core
