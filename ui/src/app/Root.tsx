@@ -4,11 +4,13 @@ import { getProject, jobQueue, libraryDigest, projectOpened, safeMode, setSafeMo
 import { errorText } from "@/lib/ipc";
 import type { LibraryDigest, Project } from "@/lib/types";
 import { cn } from "@/lib/utils";
+import { HomeScreen } from "@/screens/home/HomeScreen";
 import { NotBuilt } from "@/screens/NotBuilt";
 import { ProjectStandIn } from "@/screens/project/ProjectStandIn";
+import { ProjectsScreen } from "@/screens/projects/ProjectsScreen";
 import { LocalSettings } from "@/screens/settings/LocalSettings";
 import { Shell } from "@/shell/Shell";
-import { initialRootState, rootReducer } from "./root-state";
+import { initialRootState, type RootState, rootReducer } from "./root-state";
 import type { Screen } from "./screens";
 import { useJobEvents } from "./use-job-events";
 
@@ -55,6 +57,10 @@ export function Root() {
       () => undefined,
     );
   }, []);
+  const onQueueChanged = useCallback(() => {
+    refreshQueue();
+    revise();
+  }, [refreshQueue, revise]);
 
   useJobEvents(dispatch, alerting, openProject);
 
@@ -165,6 +171,12 @@ export function Root() {
         )}
         <CurrentScreen
           screen={screen}
+          root={state}
+          digest={digest}
+          navigate={setScreen}
+          openProject={openProject}
+          onQueueChanged={onQueueChanged}
+          onFailure={setDigestFailure}
           open={open}
           downloading={openId !== null && openId in state.downloading}
           onProjectChanged={(project) => {
@@ -179,20 +191,50 @@ export function Root() {
 
 function CurrentScreen({
   screen,
+  root,
+  digest,
+  navigate,
+  openProject,
+  onQueueChanged,
+  onFailure,
   open,
   downloading,
   onProjectChanged,
 }: {
   screen: Screen;
+  root: RootState;
+  digest: LibraryDigest | null;
+  navigate: (screen: Screen) => void;
+  openProject: (id: string) => void;
+  onQueueChanged: () => void;
+  onFailure: (text: string | null) => void;
   open: OpenProject;
   downloading: boolean;
   onProjectChanged: (project: Project) => void;
 }) {
   switch (screen.name) {
     case "home":
-      return <NotBuilt sentence="The dashboard is not built yet." />;
+      return (
+        <HomeScreen
+          accountName={NO_ACCOUNT.name}
+          digest={digest}
+          downloads={root.downloading}
+          navigate={navigate}
+          onOpen={openProject}
+        />
+      );
     case "projects":
-      return <NotBuilt sentence="The projects list and the queue are not built yet." />;
+      return (
+        <ProjectsScreen
+          revision={root.revision}
+          downloads={root.downloading}
+          queue={root.queue}
+          navigate={navigate}
+          onOpen={openProject}
+          onQueueChanged={onQueueChanged}
+          onFailure={onFailure}
+        />
+      );
     case "new":
       return <NotBuilt sentence="Starting a project from a video is not built yet." />;
     case "edit-recording":

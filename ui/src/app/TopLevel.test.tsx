@@ -48,7 +48,7 @@ describe("the top level", () => {
     const startup = startupScreen();
     const fake = answers();
     render(<TopLevel />);
-    expect(await screen.findByText("The dashboard is not built yet.")).toBeInTheDocument();
+    expect(await screen.findByText("Ready to make something today?")).toBeInTheDocument();
     expect(startup).toHaveAttribute("data-state", "done");
     expect(screen.getByRole("navigation", { name: "Main" })).toBeInTheDocument();
     expect(fake.callsOf("library_digest")).toEqual([{ recent: 5 }]);
@@ -93,7 +93,7 @@ describe("the top level", () => {
   it("reloads the digest when a job changes state, not on every progress step", async () => {
     const fake = answers();
     render(<TopLevel />);
-    await screen.findByText("The dashboard is not built yet.");
+    await screen.findByText("Ready to make something today?");
     const step = (state: string) =>
       act(async () => fake.emit("job:progress", { project_id: TROUBLED, state, progress: 0.5, provisional: false }));
     await step("transcribing");

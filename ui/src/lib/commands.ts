@@ -3,12 +3,14 @@
 import { invokeCommand, toAssetUrl } from "./ipc";
 import type {
   Capabilities,
+  ClipVerdict,
   DownloadSettings,
   JsonObject,
   LibraryDigest,
   LibrarySearch,
   Project,
   ProjectRow,
+  ProjectsPage,
   QueueStatus,
   RecoveryPoint,
   Settings,
@@ -23,7 +25,7 @@ export const COOKIE_BROWSERS = ["brave", "chrome", "chromium", "edge", "firefox"
 
 // --- Projects and the library
 
-export const listProjectsPage = (asked: JsonObject) => call<JsonObject>("list_projects_page", { asked });
+export const listProjectsPage = (asked: JsonObject) => call<ProjectsPage>("list_projects_page", { asked });
 export const libraryDigest = (recent: number) => call<LibraryDigest>("library_digest", { recent });
 export const searchLibrary = (query: string) => call<LibrarySearch>("search_library", { query });
 export const queuedProjects = () => call<ProjectRow[]>("queued_projects");
@@ -133,8 +135,8 @@ export const deleteProject = (id: string) => call<unknown>("delete_project", { i
 export const removeDownloadedSource = (id: string) => call<Project>("remove_downloaded_source", { id });
 export const sourcesUsage = () => call<unknown>("sources_usage");
 export const diskSpace = () => call<unknown>("disk_space");
-export const setClipVerdict = (id: string, rank: number, verdict: "approved" | "rejected" | null) =>
-  call<unknown>("set_clip_verdict", { id, rank, verdict });
+export const setClipVerdict = (id: string, rank: number, verdict: ClipVerdict | null) =>
+  call<Project>("set_clip_verdict", { id, rank, verdict });
 
 // --- Account
 

@@ -26,6 +26,34 @@ export interface JobSummary {
   fetch_started_at_ms?: number | null;
   fetch_ms?: number | null;
   expected_run_ms?: number | null;
+  nothing_found?: EmptyResultReason | null;
+}
+
+export type EmptyResultReason = "no_speech" | "nothing_on_screen" | "nothing_scored" | "untranscribed";
+
+export interface ClipRange {
+  start_ms: number;
+  end_ms: number;
+}
+
+/** The run options a project was made with, as far as its screens read them. */
+export interface JobOptions {
+  preset: string;
+  caption_style: string;
+  captions: boolean;
+  transcribe: boolean;
+  aspect_ratios: string[];
+  clip_length: string;
+  clip_count: number;
+  clip_ranges: ClipRange[];
+  combine_clip_ranges: boolean;
+}
+
+export type ClipVerdict = "approved" | "rejected";
+
+export interface ClipContribution {
+  signal: string;
+  score: number;
 }
 
 export interface Clip {
@@ -33,14 +61,28 @@ export interface Clip {
   title: string | null;
   path?: string;
   cover_path?: string | null;
+  start_ms?: number;
+  end_ms?: number;
+  excerpt?: string;
+  aspect_ratio?: string;
+  /** Free-form; the page reads `contributions` ({signal, score}) and `warnings` (texts). */
+  explanation?: unknown;
+  edited_at_ms?: number | null;
+  rendered_at_ms?: number | null;
+  verdict?: ClipVerdict | null;
 }
 
 export interface Project {
   id: string;
   name: string;
   created_at_ms: number;
+  source_path?: string;
+  source_filename?: string;
   source_url?: string | null;
   source_site?: string | null;
+  source_removed_at_ms?: number | null;
+  poster_path?: string | null;
+  options?: JobOptions;
   job: JobSummary;
   clips: Clip[];
 }
@@ -55,6 +97,15 @@ export interface ProjectRow {
   clips_count: number;
   cover_path: string | null;
   job: JobSummary;
+}
+
+/** The status groups the projects list shows as tabs. */
+export type ProjectTab = "all" | "processing" | "completed" | "failed";
+
+export interface ProjectsPage {
+  projects: ProjectRow[];
+  total: number;
+  counts: Record<ProjectTab, number>;
 }
 
 export interface QueueStatus {

@@ -1,0 +1,48 @@
+import { formatPercent } from "@/lib/format";
+import { cn } from "@/lib/utils";
+import { stateLabel, stateTone, type Tone } from "./job-display";
+
+const TONES: Record<Tone, string> = {
+  neutral: "bg-muted text-muted-foreground",
+  progress: "bg-info/15 text-info",
+  success: "bg-success/15 text-success",
+  destructive: "bg-destructive/15 text-destructive",
+};
+
+/** The state's label in its tone's colours; a pulsing dot while work goes on. */
+export function StateBadge({ state, className }: { state: string; className?: string }) {
+  const tone = stateTone(state);
+  return (
+    <span
+      data-slot="state-badge"
+      data-tone={tone}
+      className={cn(
+        "inline-flex w-fit shrink-0 items-center gap-1.5 whitespace-nowrap rounded-full px-2 py-0.5 text-xs font-medium",
+        TONES[tone],
+        className,
+      )}
+    >
+      {tone === "progress" && <span aria-hidden="true" className="size-1.5 animate-pulse rounded-full bg-current" />}
+      {stateLabel(state)}
+    </span>
+  );
+}
+
+/** A thin bar from 0 to 1; with no fraction it shows motion without a figure. */
+export function ProgressBar({ value, label, className }: { value: number | null; label: string; className?: string }) {
+  return (
+    <div
+      role="progressbar"
+      aria-label={label}
+      aria-valuemin={0}
+      aria-valuemax={100}
+      aria-valuenow={value === null ? undefined : Math.round(Math.min(1, Math.max(0, value)) * 100)}
+      className={cn("h-1.5 w-full overflow-hidden rounded-full bg-muted", className)}
+    >
+      <div
+        className={cn("h-full rounded-full bg-primary transition-[width] duration-500", value === null && "w-1/3 animate-pulse")}
+        style={value === null ? undefined : { width: formatPercent(value) }}
+      />
+    </div>
+  );
+}

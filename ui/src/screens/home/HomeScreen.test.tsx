@@ -1,0 +1,98 @@
+import { fireEvent, render, screen, within } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import type { Screen } from "@/app/screens";
+import type { JobState, LibraryDigest, ProjectRow } from "@/lib/types";
+import { installFakeBridge } from "@/test/fake-bridge";
+import type { Downloads } from "@/screens/projects/ProjectCard";
+import { HomeScreen } from "./HomeScreen";
+
+function row(id: string, name: string, state: JobState, clips_count: number): ProjectRow {
+  return {
+    id,
+    name,
+    created_at_ms: Date.now() - 5 * 60_000,
+    preset: "podcast",
+    source_site: null,
+    source_url: null,
+    clips_count,
+    cover_path: null,
+    job: { state, failure_reason: null, started_at_ms: null, finished_at_ms: null },
+  };
+}
+
+const digest = (recent: ProjectRow[], total = recent.length, clips_made = 0): LibraryDigest => ({
+  recent,
+  notices: [],
+  total,
+  clips_made,
+});
+
+function show({
+  accountName = "",
+  answer = null,
+  downloads = {},
+}: { accountName?: string; answer?: LibraryDigest | null; downloads?: Downloads } = {}) {
+  installFakeBridge();
+  const navigate = vi.fn<(screen: Screen) => void>();
+  const onOpen = vi.fn();
+  render(<HomeScreen accountName={accountName} digest={answer} downloads={downloads} navigate={navigate} onOpen={onOpen} />);
+  return { navigate, onOpen };
+}
+
+const figure = () => within(screen.getByRole("region", { name: "Clips created" })).getByText(/^\d+$/).textContent;
+
+describe("the home screen", () => {
+  it.each([
+    ["", "Welcome back, 👋"],
+    ["  Ada   Lovelace ", "Welcome back, Ada 👋"],
+  ])("greets the account %j", (accountName, greeting) => {
+    show({ accountName });
+    expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent(greeting);
+  });
+
+  it("counts the clips made, 0 before the library answers", () => {
+    show();
+    expect(figure()).toBe("0");
+    expect(screen.queryByText("Nothing here yet")).not.toBeInTheDocument();
+    expect(screen.queryByText("View all")).not.toBeInTheDocument();
+  });
+
+  it("shows the recent projects as cards, with a fetch under way, and offers all of them", () => {
+    const { navigate, onOpen } = show({
+      answer: digest([row("a", "Interview", "queued", 0), row("b", "Keynote", "completed", 3)], 7, 12),
+      downloads: { a: 0.5 },
+    });
+    expect(figure()).toBe("12");
+    const cards = within(screen.getByRole("region", { name: "Recent projects" }))
+      .getAllByRole("button")
+      .filter((button) => button.dataset.slot === "project-card");
+    expect(cards.map((card) => card.querySelector("[data-slot=state-badge]")?.textContent)).toEqual(["Fetching", "Completed"]);
+    expect(cards[1]).toHaveTextContent("3 clips");
+    fireEvent.click(cards[1]);
+    expect(onOpen).toHaveBeenCalledWith("b");
+    fireEvent.click(screen.getByRole("button", { name: "View all" }));
+    expect(navigate).toHaveBeenCalledWith({ name: "projects" });
+  });
+
+  it("invites a first project in an empty library", () => {
+    const { navigate } = show({ answer: digest([]) });
+    expect(screen.getByRole("heading", { name: "Nothing here yet" })).toBeInTheDocument();
+    expect(
+      screen.getByText("Upload a podcast, an interview or a talk, and the engine will find the moments worth clipping."),
+    ).toBeInTheDocument();
+    expect(screen.queryByText("View all")).not.toBeInTheDocument();
+    fireEvent.click(screen.getByRole("button", { name: "Create your first project" }));
+    expect(navigate).toHaveBeenCalledWith({ name: "new" });
+  });
+
+  it.each<[string, Screen]>([
+    ["Start a project", { name: "new" }],
+    ["Create project", { name: "new" }],
+    ["Open the editor", { name: "edit-recording" }],
+    ["Browse templates", { name: "templates" }],
+  ])("%s leads to its screen", (button, to) => {
+    const { navigate } = show({ answer: digest([]) });
+    fireEvent.click(screen.getByRole("button", { name: button }));
+    expect(navigate).toHaveBeenCalledWith(to);
+  });
+});

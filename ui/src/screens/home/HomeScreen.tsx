@@ -1,0 +1,128 @@
+import { LayoutTemplateIcon, type LucideIcon, ScissorsIcon, SparklesIcon } from "lucide-react";
+import type { Screen } from "@/app/screens";
+import { Page, PageHeader } from "@/components/page";
+import { Button } from "@/components/ui/button";
+import type { LibraryDigest } from "@/lib/types";
+import { EmptyState } from "@/screens/projects/EmptyState";
+import { NewProjectMenu } from "@/screens/projects/NewProjectMenu";
+import { type Downloads, ProjectListCard, projectCard } from "@/screens/projects/ProjectCard";
+
+const QUICK_ACTIONS: { title: string; text: string; action: string; to: Screen; icon: LucideIcon }[] = [
+  {
+    title: "Clip Generator",
+    text: "Upload or import a recording and let the engine find the moments",
+    action: "Create project",
+    to: { name: "new" },
+    icon: SparklesIcon,
+  },
+  {
+    title: "Clip editor",
+    text: "Edit one whole recording yourself, start to finish",
+    action: "Open the editor",
+    to: { name: "edit-recording" },
+    icon: ScissorsIcon,
+  },
+  {
+    title: "Templates",
+    text: "Start from a saved set of options and make it yours",
+    action: "Browse templates",
+    to: { name: "templates" },
+    icon: LayoutTemplateIcon,
+  },
+];
+
+function greeting(accountName: string): string {
+  const first = accountName.trim().split(/\s+/)[0];
+  return first ? `Welcome back, ${first} 👋` : "Welcome back, 👋";
+}
+
+export function HomeScreen({
+  accountName,
+  digest,
+  downloads,
+  navigate,
+  onOpen,
+}: {
+  accountName: string;
+  /** Null until the library has answered. */
+  digest: LibraryDigest | null;
+  downloads: Downloads;
+  navigate: (screen: Screen) => void;
+  onOpen: (id: string) => void;
+}) {
+  return (
+    <Page>
+      <PageHeader
+        title={greeting(accountName)}
+        description="Ready to make something today?"
+        actions={<NewProjectMenu navigate={navigate} />}
+      />
+      <div className="grid gap-4 lg:grid-cols-[2fr_1fr]">
+        <section className="rounded-xl border bg-card p-6">
+          <p className="text-xs font-medium tracking-wide text-muted-foreground uppercase">Your creative workspace</p>
+          <h2 className="mt-2 text-3xl font-semibold tracking-tight">
+            Create clips <span className="text-info">faster</span>
+          </h2>
+          <p className="mt-2 max-w-lg text-sm text-muted-foreground">
+            Find highlights, add captions, and turn your recordings into clips worth sharing.
+          </p>
+          <Button size="lg" className="mt-5" onClick={() => navigate({ name: "new" })}>
+            Start a project
+          </Button>
+        </section>
+        <section aria-labelledby="clips-created" className="flex flex-col justify-center rounded-xl border bg-card p-6">
+          <h2 id="clips-created" className="text-sm text-muted-foreground">
+            Clips created
+          </h2>
+          <p className="text-4xl font-semibold tabular-nums">{digest?.clips_made ?? 0}</p>
+        </section>
+      </div>
+
+      <section aria-labelledby="quick-actions" className="mt-8">
+        <h2 id="quick-actions" className="mb-3 text-lg font-semibold">
+          Quick actions
+        </h2>
+        <div className="grid gap-3 md:grid-cols-3">
+          {QUICK_ACTIONS.map(({ title, text, action, to, icon: Icon }) => (
+            <div key={title} className="flex flex-col gap-2 rounded-lg border bg-card p-4">
+              <Icon aria-hidden="true" className="size-5 text-muted-foreground" />
+              <h3 className="font-medium">{title}</h3>
+              <p className="flex-1 text-sm text-muted-foreground">{text}</p>
+              <Button variant="outline" size="sm" className="self-start" onClick={() => navigate(to)}>
+                {action}
+              </Button>
+            </div>
+          ))}
+        </div>
+      </section>
+
+      <section aria-labelledby="recent-projects" className="mt-8">
+        <div className="mb-3 flex items-center justify-between">
+          <h2 id="recent-projects" className="text-lg font-semibold">
+            Recent projects
+          </h2>
+          {digest && digest.total > 0 && (
+            <Button variant="link" size="sm" onClick={() => navigate({ name: "projects" })}>
+              View all
+            </Button>
+          )}
+        </div>
+        {digest &&
+          (digest.recent.length === 0 ? (
+            <EmptyState
+              title="Nothing here yet"
+              text="Upload a podcast, an interview or a talk, and the engine will find the moments worth clipping."
+            >
+              <Button onClick={() => navigate({ name: "new" })}>Create your first project</Button>
+            </EmptyState>
+          ) : (
+            <div className="flex flex-col gap-2">
+              {digest.recent.map((row) => (
+                <ProjectListCard key={row.id} card={projectCard(row, downloads)} onOpen={onOpen} />
+              ))}
+            </div>
+          ))}
+      </section>
+    </Page>
+  );
+}
