@@ -1,0 +1,95 @@
+import { FileVideoIcon, LinkIcon, LibraryIcon, XIcon } from "lucide-react";
+import type { ReactNode } from "react";
+import { Button } from "@/components/ui/button";
+import { cn } from "@/lib/utils";
+import { fileName } from "./source-files";
+
+function SourceTab({ icon, title, line, active }: { icon: ReactNode; title: string; line: string; active: boolean }) {
+  return (
+    <button
+      type="button"
+      aria-pressed={active}
+      disabled={!active}
+      className={cn(
+        "flex flex-1 items-center gap-3 rounded-md border px-3 py-2 text-left text-sm disabled:opacity-50 [&_svg]:size-5",
+        active && "border-primary bg-accent",
+      )}
+    >
+      {icon}
+      <span>
+        <span className="block font-medium">{title}</span>
+        <span className="block text-xs text-muted-foreground">{line}</span>
+      </span>
+    </button>
+  );
+}
+
+/** Where a recording comes from; for now only files on this machine. */
+export function SourceTabs() {
+  return (
+    <div className="flex flex-col gap-2 sm:flex-row">
+      <SourceTab icon={<FileVideoIcon />} title="Upload a file" line="From your device" active />
+      <SourceTab icon={<LinkIcon />} title="Import from link" line="Not built yet" active={false} />
+      <SourceTab icon={<LibraryIcon />} title="Import from media" line="Not built yet" active={false} />
+    </div>
+  );
+}
+
+export function FileSource({
+  paths,
+  errors,
+  busy,
+  onChoose,
+  onRemove,
+}: {
+  paths: string[];
+  errors: string[];
+  busy: boolean;
+  onChoose: () => void;
+  onRemove: (index: number) => void;
+}) {
+  return (
+    <div data-slot="file-source" className="space-y-4 rounded-lg border border-dashed p-6 text-center">
+      <div>
+        <p className="text-lg font-semibold">
+          Upload your <span className="text-chart-1">video file</span>
+        </p>
+        <p className="text-sm text-muted-foreground">Choose a video from your device to get started.</p>
+      </div>
+      <Button onClick={onChoose} disabled={busy}>
+        Choose a file
+      </Button>
+      <p className="text-xs whitespace-pre-line text-muted-foreground">
+        {"Supports MP4, MOV, WebM or MKV.\nChoose several to process them all with these settings."}
+      </p>
+      {paths.length > 0 && (
+        <ul className="space-y-1 text-left text-sm">
+          {paths.map((path, index) => {
+            const name = fileName(path);
+            return (
+              <li key={path} className="flex items-center justify-between gap-2 rounded-md bg-muted px-3 py-1.5">
+                <span className="truncate" title={path}>
+                  {name}
+                </span>
+                <Button
+                  size="icon-sm"
+                  variant="ghost"
+                  aria-label={`Take ${name} off the list`}
+                  disabled={busy}
+                  onClick={() => onRemove(index)}
+                >
+                  <XIcon />
+                </Button>
+              </li>
+            );
+          })}
+        </ul>
+      )}
+      {errors.length > 0 && (
+        <p role="alert" className="text-sm text-destructive">
+          {errors.join(" ")}
+        </p>
+      )}
+    </div>
+  );
+}

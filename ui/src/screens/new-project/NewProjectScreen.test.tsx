@@ -1,0 +1,223 @@
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import { CapabilitiesContext } from "@/lib/capabilities";
+import { initialRunOptions, type RunOptions } from "@/lib/run-options";
+import type { JsonObject } from "@/lib/types";
+import { installFakeBridge } from "@/test/fake-bridge";
+import { OFFLINE } from "@/test/render-shell";
+import { NewProjectScreen } from "./NewProjectScreen";
+
+const OWNER = "https://queskcut.test";
+const KEY = `quesk.project-draft.v1.${OWNER}`;
+const NOT_BUILT = "This part of QueskCut is not built yet.";
+
+interface Inspection {
+  duration_ms: number;
+  frame_rate: number | null;
+  refused: string | null;
+}
+
+const fine: Inspection = { duration_ms: 90_000, frame_rate: 30, refused: null };
+
+function setUp({
+  dialog = [] as string[],
+  inspections = {} as Record<string, Inspection>,
+  template,
+}: { dialog?: string[]; inspections?: Record<string, Inspection>; template?: JsonObject } = {}) {
+  let made = 0;
+  const fake = installFakeBridge({
+    "plugin:dialog|open": () => dialog,
+    inspect_source: ({ path }) => inspections[path as string] ?? fine,
+    create_project: ({ name }) => ({ id: `project-${++made}`, name }),
+    list_brand_kit_choices: () => {
+      throw NOT_BUILT;
+    },
+  });
+  const onCreated = vi.fn();
+  const onCancel = vi.fn();
+  render(
+    <CapabilitiesContext.Provider value={OFFLINE}>
+      <NewProjectScreen template={template} owner={OWNER} onCreated={onCreated} onCancel={onCancel} />
+    </CapabilitiesContext.Provider>,
+  );
+  return { fake, onCreated, onCancel };
+}
+
+const nameField = () => screen.getByPlaceholderText("Project name");
+const startButton = () => screen.getByRole("button", { name: /Start processing|Queue \d+ recordings/ });
+
+async function chooseFiles() {
+  await act(async () => fireEvent.click(screen.getByRole("button", { name: "Choose a file" })));
+  await waitFor(() => expect(screen.queryByRole("status", { name: "Loading" })).not.toBeInTheDocument());
+}
+
+function storeDraft(draft: JsonObject, savedAt: unknown = Date.now()) {
+  localStorage.setItem(KEY, JSON.stringify({ saved_at: savedAt, draft }));
+}
+
+describe("creating projects from local files", () => {
+  it("makes one project per picked file, in the order picked, and hands them all over", async () => {
+    const { fake, onCreated } = setUp({ dialog: ["/videos/a.mp4", "/videos/b.mov", "/videos/c.mkv"] });
+    await chooseFiles();
+    fireEvent.change(nameField(), { target: { value: "  Talk " } });
+    expect(screen.getByText("Each recording becomes its own project. They run one at a time, in the order picked.")).toBeInTheDocument();
+    await act(async () => fireEvent.click(startButton()));
+
+    const options = initialRunOptions(undefined, OFFLINE);
+    expect(fake.callsOf("create_project")).toEqual([
+      { name: "Talk (1 of 3)", sourcePath: "/videos/a.mp4", options },
+      { name: "Talk (2 of 3)", sourcePath: "/videos/b.mov", options },
+      { name: "Talk (3 of 3)", sourcePath: "/videos/c.mkv", options },
+    ]);
+    expect(onCreated).toHaveBeenCalledWith([
+      { id: "project-1", name: "Talk (1 of 3)" },
+      { id: "project-2", name: "Talk (2 of 3)" },
+      { id: "project-3", name: "Talk (3 of 3)" },
+    ]);
+  });
+
+  it.each([
+    ["several files without a name take their file titles", ["/v/one.mp4", "/v/two.final.mov"], "", ["one", "two.final"]],
+    ["one file takes the name as typed, trimmed", ["/v/one.mp4"], " Launch day ", ["Launch day"]],
+  ])("%s", async (_case, dialog, typed, names) => {
+    const { fake } = setUp({ dialog });
+    await chooseFiles();
+    fireEvent.change(nameField(), { target: { value: typed } });
+    await act(async () => fireEvent.click(startButton()));
+    expect(fake.callsOf("create_project").map((args) => args?.name)).toEqual(names);
+  });
+
+  it("shows a failure as it comes, capitalised, and on a second press makes only the projects still missing", async () => {
+    const { fake, onCreated } = setUp({ dialog: ["/v/a.mp4", "/v/b.mp4", "/v/c.mp4"] });
+    const create = fake.answers.create_project;
+    fake.answers.create_project = (args) => {
+      if (args.sourcePath === "/v/b.mp4") throw "the engine could not be started: no such file";
+      return create(args);
+    };
+    await chooseFiles();
+    await act(async () => fireEvent.click(startButton()));
+    expect(screen.getByRole("alert")).toHaveTextContent("The engine could not be started: no such file");
+    expect(onCreated).not.toHaveBeenCalled();
+    expect(startButton()).toBeEnabled();
+
+    fake.answers.create_project = create;
+    await act(async () => fireEvent.click(startButton()));
+    expect(fake.callsOf("create_project").map((args) => args?.sourcePath)).toEqual(["/v/a.mp4", "/v/b.mp4", "/v/b.mp4", "/v/c.mp4"]);
+    expect(onCreated).toHaveBeenCalledWith([
+      { id: "project-1", name: "a" },
+      { id: "project-2", name: "b" },
+      { id: "project-3", name: "c" },
+    ]);
+    expect(screen.queryByRole("alert")).not.toBeInTheDocument();
+  });
+
+  it("drops a refused file with its reason, names the project after the one left and starts nothing without a file", async () => {
+    setUp({
+      dialog: ["/v/slides.mp4", "/v/interview.mp4"],
+      inspections: { "/v/slides.mp4": { duration_ms: 0, frame_rate: null, refused: "It has no sound to transcribe." } },
+    });
+    expect(startButton()).toBeDisabled();
+    await chooseFiles();
+    expect(screen.getByText("Couldn't add slides. It has no sound to transcribe.")).toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: "Take slides.mp4 off the list" })).not.toBeInTheDocument();
+    expect(nameField()).toHaveValue("interview");
+    expect(startButton()).toHaveTextContent("Start processing");
+
+    fireEvent.click(screen.getByRole("button", { name: "Take interview.mp4 off the list" }));
+    expect(startButton()).toBeDisabled();
+  });
+
+  it("keeps the screen usable when brand kits are not available", async () => {
+    const { fake } = setUp({ dialog: ["/v/a.mp4"] });
+    await chooseFiles();
+    await waitFor(() => expect(fake.callsOf("list_brand_kit_choices")).toHaveLength(1));
+    fireEvent.click(screen.getByRole("button", { expanded: false }));
+    expect(screen.getByRole("radiogroup", { name: "Content type" })).toBeVisible();
+    expect(screen.queryByRole("combobox", { name: "Brand kit" })).not.toBeInTheDocument();
+    expect(screen.queryByRole("alert")).not.toBeInTheDocument();
+  });
+
+  it("cancels by forgetting the draft", async () => {
+    const { onCancel } = setUp();
+    fireEvent.change(nameField(), { target: { value: "Draft" } });
+    expect(localStorage.getItem(KEY)).not.toBeNull();
+    fireEvent.click(screen.getAllByRole("button", { name: "Cancel" })[0]);
+    expect(onCancel).toHaveBeenCalled();
+    expect(localStorage.getItem(KEY)).toBeNull();
+  });
+});
+
+describe("the stored draft", () => {
+  const draftOf = () => JSON.parse(localStorage.getItem(KEY)!) as { saved_at: number; draft: JsonObject };
+
+  it("is written from the first change, removed when the form is empty again and forgotten after creating", async () => {
+    setUp({ dialog: ["/v/a.mp4"] });
+    expect(localStorage.getItem(KEY)).toBeNull();
+
+    fireEvent.change(nameField(), { target: { value: "Talk" } });
+    const stored = draftOf();
+    expect(Object.keys(stored)).toEqual(["saved_at", "draft"]);
+    expect(stored.draft).toEqual({
+      from: "file",
+      url: "",
+      borrowed: null,
+      source_paths: [],
+      name: "Talk",
+      options: initialRunOptions(undefined, OFFLINE),
+    });
+
+    fireEvent.change(nameField(), { target: { value: "" } });
+    expect(localStorage.getItem(KEY)).toBeNull();
+
+    await chooseFiles();
+    expect(draftOf().draft.source_paths).toEqual(["/v/a.mp4"]);
+    await act(async () => fireEvent.click(startButton()));
+    expect(localStorage.getItem(KEY)).toBeNull();
+  });
+
+  it("is restored with a banner, its one file inspected and its options fitted to this edition", async () => {
+    const options: Partial<RunOptions> = { preset: "gaming", layout: "grid", caption_style: "fancy", describe_clips: true };
+    storeDraft({ from: "file", url: "", borrowed: null, source_paths: ["/v/match.mp4"], name: "Final", options });
+    const { fake } = setUp();
+    expect(screen.getByText(/^Picked up where you left off — saved /)).toBeInTheDocument();
+    expect(nameField()).toHaveValue("Final");
+    await waitFor(() => expect(fake.callsOf("inspect_source")).toEqual([{ path: "/v/match.mp4" }]));
+
+    await act(async () => fireEvent.click(startButton()));
+    expect(fake.callsOf("create_project")[0]?.options).toMatchObject({
+      preset: "gaming",
+      layout: "grid",
+      caption_style: "spotlight",
+      describe_clips: false,
+    });
+  });
+
+  it("Start over opens the screen empty and removes the draft", () => {
+    storeDraft({ from: "file", source_paths: ["/v/match.mp4"], name: "Final" });
+    setUp();
+    fireEvent.click(screen.getByRole("button", { name: "Start over" }));
+    expect(localStorage.getItem(KEY)).toBeNull();
+    expect(screen.queryByText(/^Picked up where you left off/)).not.toBeInTheDocument();
+    expect(nameField()).toHaveValue("");
+    expect(screen.queryByRole("button", { name: "Take match.mp4 off the list" })).not.toBeInTheDocument();
+  });
+
+  it.each<[string, unknown, unknown]>([
+    ["a saved time that is text", "yesterday", { name: "Old" }],
+    ["a saved time that is not finite", null, { name: "Old" }],
+    ["a draft that is not an object", Date.now(), ["Old"]],
+  ])("ignores %s", (_case, savedAt, draft) => {
+    localStorage.setItem(KEY, JSON.stringify({ saved_at: savedAt, draft }));
+    setUp();
+    expect(screen.queryByText(/^Picked up where you left off/)).not.toBeInTheDocument();
+    expect(nameField()).toHaveValue("");
+  });
+
+  it("is not restored when a template opens the screen, and any change then overwrites it", () => {
+    storeDraft({ name: "Old" });
+    setUp({ template: { preset: "music", clip_count: 3 } });
+    expect(nameField()).toHaveValue("");
+    fireEvent.change(nameField(), { target: { value: "New" } });
+    expect(draftOf().draft).toMatchObject({ name: "New", options: { preset: "music", layout: "action_crop", clip_count: 3 } });
+  });
+});

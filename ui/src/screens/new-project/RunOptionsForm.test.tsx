@@ -1,0 +1,187 @@
+import { fireEvent, render, screen, within } from "@testing-library/react";
+import { useState } from "react";
+import { describe, expect, it, vi } from "vitest";
+import {
+  initialRunOptions,
+  optionsToFormValues,
+  type RunOptions,
+  type RunOptionsFormValues,
+  STANDARD_CHOICES,
+} from "@/lib/run-options";
+import { RunOptionsForm } from "./RunOptionsForm";
+
+interface Setup {
+  options?: Partial<RunOptions>;
+  limit?: number | null;
+  named?: boolean;
+  durationMs?: number | null;
+}
+
+function setUp({ options = {}, limit = null, named = false, durationMs = 600_000 }: Setup = {}) {
+  const seen = { values: null as RunOptionsFormValues | null, blocked: false };
+  const onBlockedChange = vi.fn((blocked: boolean) => (seen.blocked = blocked));
+  function Harness() {
+    const [values, setValues] = useState(() =>
+      optionsToFormValues({ ...initialRunOptions(undefined, { cloud_ai: false }), ...options }, ""),
+    );
+    const [namedTimes, setNamedTimes] = useState(named);
+    seen.values = values;
+    return (
+      <RunOptionsForm
+        clipLimit={limit}
+        choices={STANDARD_CHOICES}
+        values={values}
+        onChange={setValues}
+        timesNote={null}
+        namedTimes={namedTimes}
+        onNamedTimesChange={setNamedTimes}
+        onBrandKitPicked={() => undefined}
+        durationMs={durationMs}
+        onBlockedChange={onBlockedChange}
+        submitting={false}
+      />
+    );
+  }
+  render(<Harness />);
+  return seen;
+}
+
+const count = () => screen.getByRole("spinbutton", { name: "Clips to produce" });
+const toggle = (group: string, name: RegExp) => within(screen.getByRole("group", { name: group })).getByRole("button", { name });
+
+function nameTimes(rows: [string, string][]) {
+  for (const _ of rows) fireEvent.click(screen.getByRole("button", { name: /^Add a (clip|segment)$/ }));
+  rows.forEach(([start, end], index) => {
+    fireEvent.change(screen.getByRole("textbox", { name: new RegExp(`^Start of \\w+ ${index + 1}$`) }), { target: { value: start } });
+    fireEvent.change(screen.getByRole("textbox", { name: new RegExp(`^End of \\w+ ${index + 1}$`) }), { target: { value: end } });
+  });
+}
+
+describe("the clip count of the form", () => {
+  it.each<[string, Setup, string, number, string | null]>([
+    ["a typed number is the count", {}, "7", 7, null],
+    ["a typed 0 is refused and keeps the count", {}, "0", 5, "Choose a positive whole number of clips."],
+    ["a typed 2.5 is refused", {}, "2.5", 2.5, "Choose a positive whole number of clips."],
+    ["an emptied field counts as the current count", { options: { clip_count: 3 } }, "", 3, null],
+    ["over the limit is refused", { limit: 20 }, "21", 21, "Choose up to 20 clips per project."],
+    ["without a limit any whole number passes", {}, "400", 400, null],
+  ])("%s", (_case, setup, typed, stored, problem) => {
+    const seen = setUp(setup);
+    fireEvent.change(count(), { target: { value: typed } });
+    expect(seen.values?.clip_count).toBe(stored);
+    expect(seen.blocked).toBe(problem !== null);
+    if (problem) expect(screen.getByRole("alert")).toHaveTextContent(problem);
+    else expect(screen.queryByRole("alert")).not.toBeInTheDocument();
+  });
+
+  it("counts one clip for the whole recording, with the field disabled", () => {
+    const seen = setUp();
+    fireEvent.click(screen.getByRole("radio", { name: /Full Video/ }));
+    expect(count()).toBeDisabled();
+    expect(count()).toHaveValue(1);
+    expect(seen.values?.clip_count).toBe(1);
+    expect(screen.getByText("One: the whole recording, start to finish.")).toBeInTheDocument();
+  });
+
+  it.each<[boolean, number, string]>([
+    [false, 2, "One per range you named."],
+    [true, 1, "One clip, joined from every range you named."],
+  ])("counts named ranges (joined: %s) as %i", (combined, expected, note) => {
+    const seen = setUp({ named: true, options: { combine_clip_ranges: combined } });
+    nameTimes([
+      ["0:10", "0:40"],
+      ["1:00", "1:30"],
+    ]);
+    expect(seen.values?.clip_ranges).toEqual([
+      { start_ms: 10_000, end_ms: 40_000 },
+      { start_ms: 60_000, end_ms: 90_000 },
+    ]);
+    expect(seen.values?.clip_count).toBe(expected);
+    expect(count()).toBeDisabled();
+    expect(screen.getByText(note)).toBeInTheDocument();
+    expect(within(screen.getByRole("radiogroup", { name: "Pace" })).getAllByRole("radio")[0]).toBeDisabled();
+    expect(seen.blocked).toBe(false);
+  });
+
+  it("blocks while named clip times are missing or refused, and sends no ranges once they are not named", () => {
+    const seen = setUp({ named: true });
+    expect(seen.blocked).toBe(true);
+    nameTimes([["0:10", "0:10.5"]]);
+    expect(screen.getByText("Under a second")).toBeInTheDocument();
+    expect(seen.blocked).toBe(true);
+
+    fireEvent.change(screen.getByRole("textbox", { name: "End of clip 1" }), { target: { value: "0:30" } });
+    expect(seen.blocked).toBe(false);
+    expect(seen.values?.clip_ranges).toHaveLength(1);
+
+    fireEvent.click(screen.getByRole("switch", { name: "Set the clip times myself" }));
+    expect(seen.values?.clip_ranges).toEqual([]);
+    expect(seen.values?.clip_count).toBe(5);
+  });
+});
+
+describe("the choices of the form", () => {
+  it("never lets the last shape go", () => {
+    const seen = setUp();
+    expect(toggle("Shapes", /Vertical/)).toBeDisabled();
+    fireEvent.click(toggle("Shapes", /Square/));
+    expect(seen.values?.aspect_ratios).toEqual(["9:16", "1:1"]);
+    fireEvent.click(toggle("Shapes", /Vertical/));
+    expect(seen.values?.aspect_ratios).toEqual(["1:1"]);
+    expect(toggle("Shapes", /Square/)).toBeDisabled();
+  });
+
+  it("lets Automatic keep at least one layout, and is back to all of them with null", () => {
+    const seen = setUp();
+    for (const name of [/Follow the speaker/, /Crop into the action/, /A pane each/, /A grid/]) {
+      fireEvent.click(toggle("Applicable auto layout", name));
+    }
+    expect(seen.values?.allowed_layouts).toEqual(["blurred_background"]);
+    expect(toggle("Applicable auto layout", /blurred edges/)).toBeDisabled();
+    expect(screen.getByText("Automatic needs at least one layout to choose from.")).toBeInTheDocument();
+    expect(screen.queryByRole("switch", { name: "Pin the first speaker" })).not.toBeInTheDocument();
+
+    for (const name of [/Follow the speaker/, /Crop into the action/, /A pane each/, /A grid/]) {
+      fireEvent.click(toggle("Applicable auto layout", name));
+    }
+    expect(seen.values?.allowed_layouts).toBeNull();
+  });
+
+  it.each<[string, Partial<RunOptions>, boolean]>([
+    ["Automatic with every layout", {}, true],
+    ["Automatic without panes or grids", { allowed_layouts: ["active_speaker", "action_crop"] }, false],
+    ["a grid chosen", { layout: "grid" }, true],
+    ["another layout chosen", { layout: "letterbox" }, false],
+  ])("offers pinning the first speaker for %s: %s", (_case, options, offered) => {
+    setUp({ options });
+    expect(screen.queryByRole("switch", { name: "Pin the first speaker" }) !== null).toBe(offered);
+  });
+
+  it("follows the preset's layout until the user picks one", () => {
+    const seen = setUp();
+    fireEvent.click(screen.getByRole("radio", { name: /Gaming/ }));
+    expect(seen.values).toMatchObject({ preset: "gaming", layout: "action_crop" });
+    fireEvent.click(screen.getByRole("radio", { name: /A grid/ }));
+    fireEvent.click(screen.getByRole("radio", { name: /Podcast/ }));
+    expect(seen.values).toMatchObject({ preset: "podcast", layout: "grid" });
+  });
+
+  it("turning transcription off turns captions off and locks what reads the words", () => {
+    const seen = setUp({ options: { language: "fr" } });
+    fireEvent.click(screen.getByRole("switch", { name: "Transcribe the speech" }));
+    expect(seen.values).toMatchObject({ transcribe: false, captions: false, language: null });
+    expect(screen.getByRole("switch", { name: "Burn captions into the clips" })).toBeDisabled();
+    expect(screen.getByRole("combobox", { name: "Spoken language" })).toBeDisabled();
+    expect(screen.getByText("Transcription is off, so there are no captions to style.")).toBeInTheDocument();
+  });
+
+  it("warns when the brand outline is too close to the text, and sets a colour back to the template's own", () => {
+    const seen = setUp({ options: { brand_text: "#ffffff" } });
+    fireEvent.input(screen.getByLabelText("Outline"), { target: { value: "#eeeeee" } });
+    expect(seen.values?.brand_outline).toBe("#eeeeee");
+    expect(screen.getByText(/^That outline is too close in tone to the text/)).toBeInTheDocument();
+    fireEvent.click(screen.getByRole("button", { name: "Outline: use the template’s own" }));
+    expect(seen.values?.brand_outline).toBeNull();
+    expect(screen.getByText(/^An outline too close in tone to the text is refused/)).toBeInTheDocument();
+  });
+});
