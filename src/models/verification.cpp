@@ -1,0 +1,93 @@
+#include "models/models.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <system_error>
+
+#include "core/crypto.h"
+
+namespace quesk::models {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t read_piece = 1024 * 1024;
+
+std::string system_description(int error) { return std::system_category().message(error); }
+
+// Closes the file on every way out.
+struct OpenFile {
+  int fd;
+  ~OpenFile() { ::close(fd); }
+};
+
+// What a file looked like when it last passed.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+std::mutex verified_model_stamps_lock;
+// Lives for the process, never on disk: the model files are the truth.
+std::map<fs::path, FileStamp> verified_model_stamps;
+
+}  // namespace
+
+Status verify_model_checksum(const fs::path& path, std::string_view expected_digest) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return Error{"The model file " + path.string() + " could not be opened: " + system_description(errno) + "."};
+  }
+  const OpenFile file{fd};
+
+  core::Sha256 hasher;
+  const auto buffer = std::make_unique_for_overwrite<char[]>(read_piece);
+  while (true) {
+    const auto got = ::read(file.fd, buffer.get(), read_piece);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return Error{system_description(errno)};
+    }
+    hasher.update({buffer.get(), static_cast<std::size_t>(got)});
+  }
+  if (core::lower_hex(hasher.finish()) != expected_digest) {
+    return Error{"Model checksum verification failed. Resume setup to repair it."};
+  }
+  return {};
+}
+
+Status verify_installed_models(const fs::path& models_dir, const ModelTable& table) {
+  const std::lock_guard lock(verified_model_stamps_lock);
+  for (const auto& model : table) {
+    const auto path = models_dir / model.name;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return Error{"Install " + model.name + " before processing videos."};
+    const FileStamp stamp{static_cast<std::uint64_t>(status.st_size),
+                          std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec};
+
+    const auto remembered = verified_model_stamps.find(path);
+    if (remembered != verified_model_stamps.end() && remembered->second == stamp) continue;
+
+    if (auto verified = verify_model_checksum(path, model.sha256); !verified) return verified;
+    verified_model_stamps.insert_or_assign(path, stamp);
+  }
+  return {};
+}
+
+Status verify_installed_models(const fs::path& models_dir) {
+  const auto& table = model_table();
+  if (!table) return Error{table.error()};
+  return verify_installed_models(models_dir, *table);
+}
+
+}  // namespace quesk::models
