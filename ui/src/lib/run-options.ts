@@ -1,7 +1,7 @@
 // The run options of a new project: the choices the form offers, with the
 // values the engine receives and the words the screens show, and the object
 // that is sent as the `options` argument of the create commands.
-import { prepareBrandKit } from "./commands";
+import { prepareBrandKit, showBrandKit } from "./commands";
 import type { Capabilities, JsonObject } from "./types";
 
 export interface ClipRange {
@@ -361,6 +361,12 @@ export async function brandKitOptions(kit: BrandKit): Promise<Partial<RunOptions
     ...(given(kit.uppercase) && { brand_uppercase: kit.uppercase }),
     ...(given(kit.scale) && { brand_scale: kit.scale }),
   };
+}
+
+/** The members of the brand kit with this id, looked up as it stands now. */
+export async function brandKitOptionsById(id: number): Promise<Partial<RunOptions>> {
+  const { kit } = await showBrandKit(id);
+  return brandKitOptions(kit as unknown as BrandKit);
 }
 
 /** What the run options form edits: the project name and the run options it has controls for. */

@@ -5,6 +5,7 @@ import { initialRunOptions, type RunOptions } from "@/lib/run-options";
 import type { JsonObject } from "@/lib/types";
 import { installFakeBridge } from "@/test/fake-bridge";
 import { OFFLINE } from "@/test/render-shell";
+import { pick } from "@/test/select";
 import { NewProjectScreen } from "./NewProjectScreen";
 
 const OWNER = "https://queskcut.test";
@@ -19,11 +20,14 @@ interface Inspection {
 
 const fine: Inspection = { duration_ms: 90_000, frame_rate: 30, refused: null };
 
+type Answers = Parameters<typeof installFakeBridge>[0];
+
 function setUp({
   dialog = [] as string[],
   inspections = {} as Record<string, Inspection>,
   template,
-}: { dialog?: string[]; inspections?: Record<string, Inspection>; template?: JsonObject } = {}) {
+  answers = {},
+}: { dialog?: string[]; inspections?: Record<string, Inspection>; template?: JsonObject; answers?: Answers } = {}) {
   let made = 0;
   const fake = installFakeBridge({
     "plugin:dialog|open": () => dialog,
@@ -32,6 +36,7 @@ function setUp({
     list_brand_kit_choices: () => {
       throw NOT_BUILT;
     },
+    ...answers,
   });
   const onCreated = vi.fn();
   const onCancel = vi.fn();
@@ -135,6 +140,54 @@ describe("creating projects from local files", () => {
     expect(screen.getByRole("radiogroup", { name: "Content type" })).toBeVisible();
     expect(screen.queryByRole("combobox", { name: "Brand kit" })).not.toBeInTheDocument();
     expect(screen.queryByRole("alert")).not.toBeInTheDocument();
+  });
+
+  const KIT = { id: 1, logo_uuid: "logo-1", logo_name: "Mark", logo_corner: "top_left", hook_card: null, highlight: "#00ff00" };
+
+  it("copies a picked brand kit onto the run options, and shows a kit that cannot be prepared without changing them", async () => {
+    const { fake } = setUp({
+      dialog: ["/v/a.mp4"],
+      answers: {
+        list_brand_kit_choices: () => ({ kits: [{ id: 1, name: "Studio" }] }),
+        show_brand_kit: () => ({ kit: KIT }),
+        prepare_brand_kit: () => {
+          throw "could not copy the watermark";
+        },
+      },
+    });
+    await chooseFiles();
+    fireEvent.click(screen.getByRole("button", { expanded: false }));
+    await pick("Brand kit", "Studio");
+    expect(await screen.findByRole("alert")).toHaveTextContent("could not copy the watermark");
+
+    fake.answers.prepare_brand_kit = () => ({ logo: "/brand/1/Mark.png" });
+    await pick("Brand kit", "Studio");
+    await waitFor(() => expect(screen.getByRole("combobox", { name: "Brand kit" })).toHaveTextContent("Studio"));
+    await act(async () => fireEvent.click(startButton()));
+    const sent = fake.callsOf("create_project").map((args) => args?.options);
+    expect(sent).toEqual([
+      expect.objectContaining({
+        brand_kit_id: 1,
+        brand_logo_path: "/brand/1/Mark.png",
+        brand_logo_corner: "top_left",
+        brand_highlight: "#00ff00",
+      }),
+    ]);
+  });
+
+  it("copies the brand kit a template names when it is still there", async () => {
+    const { fake } = setUp({
+      dialog: ["/v/a.mp4"],
+      template: { brand_kit_id: 1 },
+      answers: {
+        list_brand_kit_choices: () => ({ kits: [{ id: 1, name: "Studio" }] }),
+        show_brand_kit: () => ({ kit: { ...KIT, logo_uuid: null } }),
+      },
+    });
+    await waitFor(() => expect(fake.callsOf("show_brand_kit")).toEqual([{ kit: 1 }]));
+    await chooseFiles();
+    await act(async () => fireEvent.click(startButton()));
+    expect(fake.callsOf("create_project")[0]?.options).toMatchObject({ brand_kit_id: 1, brand_highlight: "#00ff00" });
   });
 
   it("cancels by forgetting the draft", async () => {

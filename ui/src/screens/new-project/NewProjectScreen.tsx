@@ -4,13 +4,12 @@ import { Page, PageHeader } from "@/components/page";
 import { Button } from "@/components/ui/button";
 import { Spinner } from "@/components/ui/spinner";
 import { useCapabilities } from "@/lib/capabilities";
-import { createProject, inspectSource, listBrandKitChoices, showBrandKit } from "@/lib/commands";
+import { createProject, inspectSource, listBrandKitChoices } from "@/lib/commands";
 import { capitalise } from "@/lib/format";
 import { errorText } from "@/lib/ipc";
 import {
-  type BrandKit,
   type BrandKitChoice,
-  brandKitOptions,
+  brandKitOptionsById,
   fitOptionsToChoices,
   initialRunOptions,
   type RunCapabilities,
@@ -157,7 +156,7 @@ function NewProject({
       if (opening.stored) setOptions((was) => fitOptionsToChoices(was, { ...STANDARD_CHOICES, brand_kits: kits }, opening.first));
       const kit = template?.brand_kit_id;
       if (typeof kit !== "number" || !kits.some(({ id }) => id === kit)) return;
-      const members = await brandKitOptions((await showBrandKit(kit)).kit as unknown as BrandKit);
+      const members = await brandKitOptionsById(kit);
       if (wanted) setOptions((was) => ({ ...was, ...members }));
     })().catch(() => undefined);
     return () => {

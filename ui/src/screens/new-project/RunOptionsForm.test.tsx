@@ -157,6 +157,25 @@ describe("the choices of the form", () => {
     expect(screen.queryByRole("switch", { name: "Pin the first speaker" }) !== null).toBe(offered);
   });
 
+  it("offers the presets in the order of their values", () => {
+    setUp();
+    const labels = within(screen.getByRole("radiogroup", { name: "Content type" }))
+      .getAllByRole("radio")
+      .map((radio) => radio.firstChild?.textContent);
+    expect(labels).toEqual([
+      "Demo & how-to",
+      "Educational",
+      "Entertainment",
+      "Film & Animation",
+      "Gaming",
+      "Music",
+      "Pets & Animals",
+      "Podcast",
+      "Sports",
+      "Vlog",
+    ]);
+  });
+
   it("follows the preset's layout until the user picks one", () => {
     const seen = setUp();
     fireEvent.click(screen.getByRole("radio", { name: /Gaming/ }));

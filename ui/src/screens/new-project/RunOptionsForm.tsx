@@ -9,7 +9,6 @@ import {
   AUTOMATIC_LAYOUTS,
   CAPTION_STYLES,
   CLIP_LENGTHS,
-  type Choice,
   type ClipCountInputs,
   changePreset,
   clipCountProblem,
@@ -41,7 +40,9 @@ type BrandColour = keyof typeof UNSET_COLOURS;
 
 const SCALE = { min: 0.7, max: 1.4, step: 0.05 };
 
-const offered = (table: readonly Choice[], values: readonly string[]) => table.filter((choice) => values.includes(choice.value));
+/** The table's entries for the offered values, in the order they are offered. */
+const offered = <T extends { value: string }>(table: readonly T[], values: readonly string[]) =>
+  values.flatMap((value) => table.filter((choice) => choice.value === value));
 
 function countNote(timesInForce: boolean, combined: boolean, full: boolean, limit: number | null): string {
   if (timesInForce && combined) return "One clip, joined from every range you named.";
@@ -296,7 +297,7 @@ export function RunOptionsForm({
           label="Layout"
           choices={[
             { value: AUTOMATIC, label: AUTOMATIC_LABEL, hint: AUTOMATIC_HINT },
-            ...LAYOUTS.filter((layout) => choices.layouts.includes(layout.value)).map((layout) => ({
+            ...offered(LAYOUTS, choices.layouts).map((layout) => ({
               ...layout,
               extra: layout.needs && `Needs ${layout.needs}`,
             })),
@@ -358,7 +359,7 @@ export function RunOptionsForm({
           </SelectTrigger>
           <SelectContent>
             <SelectItem value={WORK_IT_OUT}>Work it out</SelectItem>
-            {LANGUAGES.filter((language) => choices.languages.includes(language.value)).map((language) => (
+            {offered(LANGUAGES, choices.languages).map((language) => (
               <SelectItem key={language.value} value={language.value} disabled={choices.english_only && language.value !== "en"}>
                 {language.label}
               </SelectItem>

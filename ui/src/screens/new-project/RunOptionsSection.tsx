@@ -1,11 +1,9 @@
 import type { Dispatch, SetStateAction } from "react";
 import { useCapabilities } from "@/lib/capabilities";
-import { showBrandKit } from "@/lib/commands";
 import { errorText } from "@/lib/ipc";
 import {
-  type BrandKit,
   type BrandKitChoice,
-  brandKitOptions,
+  brandKitOptionsById,
   clearBrandOptions,
   formValuesToOptions,
   optionsToFormValues,
@@ -50,8 +48,7 @@ export function RunOptionsSection({
       return;
     }
     try {
-      const answer = await showBrandKit(kit);
-      const members = await brandKitOptions(answer.kit as unknown as BrandKit);
+      const members = await brandKitOptionsById(kit);
       onOptionsChange((was) => ({ ...was, ...members }));
     } catch (failure) {
       onError(errorText(failure));
