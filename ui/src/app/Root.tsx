@@ -8,11 +8,11 @@ import { cn } from "@/lib/utils";
 import { HomeScreen } from "@/screens/home/HomeScreen";
 import { NewProjectScreen } from "@/screens/new-project/NewProjectScreen";
 import { NotBuilt } from "@/screens/NotBuilt";
-import { ProjectStandIn } from "@/screens/project/ProjectStandIn";
+import { ProjectPage } from "@/screens/project/ProjectPage";
 import { ProjectsScreen } from "@/screens/projects/ProjectsScreen";
 import { LocalSettings } from "@/screens/settings/LocalSettings";
 import { Shell } from "@/shell/Shell";
-import { initialRootState, type RootState, rootReducer } from "./root-state";
+import { initialRootState, type RootAction, type RootState, rootReducer } from "./root-state";
 import type { Screen } from "./screens";
 import { useJobEvents } from "./use-job-events";
 
@@ -174,13 +174,13 @@ export function Root() {
         <CurrentScreen
           screen={screen}
           root={state}
+          dispatch={dispatch}
           digest={digest}
           navigate={setScreen}
           openProject={openProject}
           onQueueChanged={onQueueChanged}
           onFailure={setDigestFailure}
           open={open}
-          downloading={openId !== null && openId in state.downloading}
           onProjectChanged={(project) => {
             setOpen({ status: "loaded", project });
             revise();
@@ -194,24 +194,24 @@ export function Root() {
 function CurrentScreen({
   screen,
   root,
+  dispatch,
   digest,
   navigate,
   openProject,
   onQueueChanged,
   onFailure,
   open,
-  downloading,
   onProjectChanged,
 }: {
   screen: Screen;
   root: RootState;
+  dispatch: (action: RootAction) => void;
   digest: LibraryDigest | null;
   navigate: (screen: Screen) => void;
   openProject: (id: string) => void;
   onQueueChanged: () => void;
   onFailure: (text: string | null) => void;
   open: OpenProject;
-  downloading: boolean;
   onProjectChanged: (project: Project) => void;
 }) {
   switch (screen.name) {
@@ -252,9 +252,29 @@ function CurrentScreen({
     case "edit-recording":
       return <NotBuilt sentence="Starting a project to edit a recording is not built yet." />;
     case "project":
-      if (open.status === "loading") return <p className="p-8 text-sm text-muted-foreground">Opening…</p>;
       if (open.status === "missing") return <p className="p-8 text-sm text-muted-foreground">That project is no longer here.</p>;
-      return <ProjectStandIn project={open.project} downloading={downloading} onChanged={onProjectChanged} />;
+      // Until the new screen's project arrives, the one loaded before is not shown under its id.
+      if (open.status === "loading" || open.project.id !== screen.id) {
+        return <p className="p-8 text-sm text-muted-foreground">Opening…</p>;
+      }
+      return (
+        <ProjectPage
+          project={open.project}
+          fetching={screen.id in root.downloading}
+          downloadFraction={root.downloading[screen.id] ?? null}
+          live={root.live[screen.id]}
+          preview={root.preview[screen.id]}
+          alerting={root.alerting.has(screen.id)}
+          onAlert={(on) => dispatch({ type: "alert", id: screen.id, on })}
+          onChanged={onProjectChanged}
+          onDeleted={() => {
+            dispatch({ type: "revise" });
+            navigate({ name: "projects" });
+          }}
+          onEditClip={(rank) => navigate({ name: "editor", id: screen.id, rank })}
+          onBack={() => navigate({ name: "projects" })}
+        />
+      );
     case "media":
       return <NotBuilt sentence="The media library is not built yet." />;
     case "templates":

@@ -22,3 +22,16 @@ export async function openDialog(options: OpenDialogOptions): Promise<string[]> 
 }
 
 export const openUrl = (url: string) => invokeCommand<null>("plugin:opener|open_url", { url });
+
+export interface MessageOptions {
+  title?: string;
+  kind?: "info" | "warning" | "error";
+}
+
+/** Asks a question with a confirming and a cancelling button; true when confirmed. */
+export const confirmDialog = (message: string, options: MessageOptions & { okLabel: string }) =>
+  invokeCommand<boolean>("plugin:dialog|message", { message, ...options, cancelLabel: "Cancel" });
+
+/** The system's alert for a plain message. */
+export const alertDialog = (message: string, options: MessageOptions = {}) =>
+  invokeCommand<boolean>("plugin:dialog|message", { message, ...options });

@@ -1,0 +1,190 @@
+import { BellIcon, BellRingIcon, CheckIcon } from "lucide-react";
+import { useEffect, useState } from "react";
+import type { Live } from "@/app/root-state";
+import { type DisplayState, requestedClips } from "@/components/job/job-display";
+import { UsageRing } from "@/components/page";
+import { Button } from "@/components/ui/button";
+import { Skeleton } from "@/components/ui/skeleton";
+import type { View } from "@/components/view-toggle";
+import { countWithNoun, formatLongClock, formatPercent } from "@/lib/format";
+import { toAssetUrl } from "@/lib/ipc";
+import type { JobPreview, Project } from "@/lib/types";
+import { cn } from "@/lib/utils";
+import { isLinkProject, phaseSteps, rangesOf, spokenLine, type StepState } from "./project-view";
+import { Tip } from "./Tip";
+
+const TICK_MS = 1000;
+
+/** The time now, renewed every second while `running`. */
+function useNow(running: boolean): number {
+  const [now, setNow] = useState(Date.now);
+  useEffect(() => {
+    if (!running) return;
+    setNow(Date.now());
+    const timer = window.setInterval(() => setNow(Date.now()), TICK_MS);
+    return () => window.clearInterval(timer);
+  }, [running]);
+  return now;
+}
+
+function Gauge({ progress }: { progress: number | null }) {
+  if (progress === null) {
+    return (
+      <div
+        role="progressbar"
+        aria-label="Progress"
+        className="size-28 shrink-0 animate-spin rounded-full border-8 border-border border-t-primary"
+      />
+    );
+  }
+  return (
+    <div role="progressbar" aria-label="Progress" aria-valuenow={Math.round(progress * 100)} className="shrink-0">
+      <UsageRing used={progress} allocation={1} size={112}>
+        <span className="text-2xl font-semibold tabular-nums">{formatPercent(progress)}</span>
+      </UsageRing>
+    </div>
+  );
+}
+
+const STEP_MARKS: Record<StepState, string> = {
+  done: "bg-primary text-primary-foreground",
+  current: "border-2 border-primary animate-pulse",
+  "to come": "border-2 border-border",
+};
+
+function Figure({ label, value, tip }: { label: string; value: string; tip: string }) {
+  return (
+    <Tip text={tip}>
+      <div tabIndex={0} className="rounded-lg border p-3 outline-none">
+        <p className="text-xs text-muted-foreground">{label}</p>
+        <p className="text-lg font-semibold">{value}</p>
+      </div>
+    </Tip>
+  );
+}
+
+export function ProgressPanel({
+  project,
+  state,
+  site,
+  progress,
+  live,
+  preview,
+  view,
+  alerting,
+  onAlert,
+}: {
+  project: Project;
+  state: DisplayState;
+  site: string | null;
+  progress: number | null;
+  live: Live | undefined;
+  preview: JobPreview | undefined;
+  view: View;
+  alerting: boolean;
+  onAlert: (on: boolean) => void;
+}) {
+  const { options, job } = project;
+  const requested = options ? requestedClips(options) : 0;
+  const { joined } = rangesOf(options);
+  const started = job.started_at_ms ?? null;
+  const now = useNow(started !== null);
+  const placeholders = Math.max(1, requested);
+
+  return (
+    <section aria-label="Processing your clips" className="mb-6 space-y-6 rounded-xl border bg-card p-5">
+      <div className="flex flex-wrap items-center gap-6">
+        <Gauge progress={progress} />
+        <div className="min-w-0 flex-1 space-y-3">
+          <h2 className="text-lg font-semibold">Processing your clips</h2>
+          <p className="text-sm text-muted-foreground">{spokenLine(state, site)}</p>
+          <ol className="flex flex-wrap gap-x-5 gap-y-2 text-sm">
+            {phaseSteps(state, isLinkProject(project)).map(({ label, step }) => (
+              <li key={label} data-step={step} className="flex items-center gap-2">
+                <span className={cn("flex size-5 items-center justify-center rounded-full", STEP_MARKS[step])}>
+                  {step === "done" && <CheckIcon className="size-3" />}
+                </span>
+                <span className={step === "to come" ? "text-muted-foreground" : undefined}>{label}</span>
+              </li>
+            ))}
+          </ol>
+          {live?.provisional && (
+            <p className="text-sm text-muted-foreground">
+              Taking a quick look first, so there is one clip to see before the rest are cut. Nothing leaves this machine.
+            </p>
+          )}
+        </div>
+      </div>
+
+      <div className="grid gap-3 sm:grid-cols-3">
+        <Figure
+          label={requested === 1 ? "Clip requested" : "Clips requested"}
+          value={String(requested)}
+          tip={
+            joined !== null
+              ? "What the engine was asked for: one clip joined from the ranges you named, in the order they happen."
+              : "What the engine was asked for: one per range you named, one for the whole video, otherwise the number you chose."
+          }
+        />
+        <Figure
+          label="Time elapsed"
+          value={started === null ? "Not started" : formatLongClock(now - started)}
+          tip={
+            started === null
+              ? "Counted from when the engine starts on it."
+              : "How long it has been working. There is nothing yet to estimate the rest from."
+          }
+        />
+        <Figure
+          label="Analysis quality"
+          value={options?.transcribe === false ? "Picture & sound" : "High"}
+          tip={
+            options?.transcribe === false
+              ? "Transcription is off, so moments are chosen from what is seen and heard."
+              : "How accurately what is said was transcribed. Every moment, cut and caption starts from it."
+          }
+        />
+      </div>
+
+      {preview && (
+        <div className="space-y-2">
+          <h3 className="font-medium">A first look at clip {preview.rank}</h3>
+          <video src={toAssetUrl(preview.path)} controls className="max-h-80 rounded-lg bg-black" />
+          <p className="text-sm text-muted-foreground">
+            Rough and half size, so you can see whether it found the right moment. The finished clips are still being cut.
+          </p>
+        </div>
+      )}
+
+      {project.clips.length === 0 && (
+        <div className="space-y-3">
+          <div>
+            <h3 className="font-medium">Generating {countWithNoun(placeholders, "clip")}</h3>
+            <p className="text-sm text-muted-foreground">
+              We’ll notify you when your clips are ready. Feel free to keep this page open.
+            </p>
+          </div>
+          <div
+            data-slot="placeholders"
+            className={view === "grid" ? "grid grid-cols-[repeat(auto-fill,minmax(12rem,1fr))] gap-3" : "flex flex-col gap-2"}
+          >
+            {Array.from({ length: placeholders }, (_, at) => (
+              <Skeleton key={at} className={view === "grid" ? "aspect-[9/16]" : "h-20"} />
+            ))}
+          </div>
+        </div>
+      )}
+
+      <div className="flex flex-wrap items-center justify-between gap-3 rounded-lg bg-muted p-4 text-sm">
+        <p>
+          <span className="font-medium">Pro tip:</span> You can safely leave this page. We’ll keep processing in the background
+          and notify you when it’s done.
+        </p>
+        <Button variant="outline" size="sm" aria-pressed={alerting} onClick={() => onAlert(!alerting)}>
+          {alerting ? <BellRingIcon /> : <BellIcon />}
+          {alerting ? "We’ll tell you when it’s ready" : "Notify me when ready"}
+        </Button>
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,551 @@
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { toast } from "sonner";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { TooltipProvider } from "@/components/ui/tooltip";
+import type { Clip, JobOptions, JobSummary, Project } from "@/lib/types";
+import { installFakeBridge } from "@/test/fake-bridge";
+import { pick } from "@/test/select";
+import { ProjectPage, type ProjectPageProps } from "./ProjectPage";
+
+vi.mock("sonner", () => ({ toast: { success: vi.fn(), error: vi.fn() } }));
+
+const ID = "0f8fad5b-d9cb-469f-a165-70867728950e";
+
+const OPTIONS: JobOptions = {
+  preset: "podcast",
+  caption_style: "spotlight",
+  captions: true,
+  transcribe: true,
+  aspect_ratios: ["9:16"],
+  clip_length: "auto",
+  clip_count: 5,
+  clip_ranges: [],
+  combine_clip_ranges: false,
+};
+
+function project({
+  job = {},
+  options = {},
+  ...more
+}: Omit<Partial<Project>, "job" | "options"> & { job?: Partial<JobSummary>; options?: Partial<JobOptions> } = {}): Project {
+  return {
+    id: ID,
+    name: "Talk",
+    created_at_ms: 0,
+    source_path: "/videos/talk.mp4",
+    source_filename: "talk.mp4",
+    source_url: null,
+    source_site: null,
+    source_removed_at_ms: null,
+    poster_path: null,
+    options: { ...OPTIONS, ...options },
+    job: {
+      state: "completed",
+      failure_reason: null,
+      started_at_ms: 1,
+      finished_at_ms: 2,
+      progress: null,
+      source_duration_ms: 95_000,
+      nothing_found: null,
+      ...job,
+    },
+    clips: [],
+    ...more,
+  };
+}
+
+function clip(rank: number, more: Partial<Clip> = {}): Clip {
+  return {
+    rank,
+    title: `Moment ${rank}`,
+    path: `/clips/${rank}.mp4`,
+    cover_path: null,
+    start_ms: rank * 10_000,
+    end_ms: rank * 10_000 + 5_000,
+    excerpt: `What was said at ${rank}`,
+    aspect_ratio: "9:16",
+    explanation: null,
+    edited_at_ms: null,
+    rendered_at_ms: 50,
+    verdict: null,
+    ...more,
+  };
+}
+
+const linked = (more: Parameters<typeof project>[0] = {}) =>
+  project({ source_url: "https://www.youtube.com/watch?v=abc", source_site: "www.youtube.com", ...more });
+
+function show(
+  shown: Project,
+  more: Partial<ProjectPageProps> = {},
+  answers: Record<string, (args: Record<string, unknown>) => unknown> = {},
+) {
+  const fake = installFakeBridge({ recovery_points: () => [], ...answers });
+  const props: ProjectPageProps = {
+    project: shown,
+    fetching: false,
+    downloadFraction: null,
+    live: undefined,
+    preview: undefined,
+    alerting: false,
+    onAlert: vi.fn(),
+    onChanged: vi.fn(),
+    onDeleted: vi.fn(),
+    onEditClip: vi.fn(),
+    onBack: vi.fn(),
+    ...more,
+  };
+  const page = (changed: Partial<ProjectPageProps>) => (
+    <TooltipProvider>
+      <ProjectPage {...props} {...changed} />
+    </TooltipProvider>
+  );
+  const view = render(page({}));
+  return { fake, props, rerender: (changed: Partial<ProjectPageProps>) => view.rerender(page(changed)) };
+}
+
+const button = (name: string) => screen.queryByRole("button", { name });
+const press = (name: string) => act(async () => fireEvent.click(screen.getByRole("button", { name })));
+const steps = () =>
+  [...document.querySelectorAll("[data-step]")].map((step) => `${step.textContent}: ${step.getAttribute("data-step")}`);
+
+async function menuEntries() {
+  const more = button("More for this project");
+  if (!more) return [];
+  fireEvent.keyDown(more, { key: "Enter" });
+  return (await screen.findAllByRole("menuitem")).map((item) => item.textContent?.trim());
+}
+
+beforeEach(() => vi.clearAllMocks());
+afterEach(() => vi.useRealTimers());
+
+describe("the project page while the job is active", () => {
+  it("shows a queued job waiting, with no figure yet and the clips it will make", () => {
+    show(project({ job: { state: "queued", started_at_ms: null, finished_at_ms: null } }));
+    expect(screen.getByRole("status")).toHaveTextContent(
+      "Waiting for a worker…Processing starts as soon as a worker picks this run up.",
+    );
+    expect(screen.getByText("Queued for the next free worker. Nothing is lost while it waits.")).toBeInTheDocument();
+    expect(screen.getByRole("progressbar", { name: "Progress" })).not.toHaveAttribute("aria-valuenow");
+    expect(steps()).toEqual(["Upload video: done", "Analyze content: current", "Generate clips: to come", "Finalize: to come"]);
+    expect(screen.getByText("Generating 5 clips")).toBeInTheDocument();
+    expect(document.querySelector("[data-slot=placeholders]")?.children).toHaveLength(5);
+    expect(screen.getByText("Not started")).toBeInTheDocument();
+    expect([button("Stop"), button("Run again"), button("Delete")].map(Boolean)).toEqual([true, false, false]);
+    expect(screen.queryByText("If something is wrong")).not.toBeInTheDocument();
+  });
+
+  it("shows a running job's live progress, stage and first look", () => {
+    show(project({ job: { state: "rendering", progress: 0.1, finished_at_ms: null } }), {
+      live: { progress: 0.42, provisional: true },
+      preview: { project_id: ID, rank: 2, path: "/jobs/look.mp4" },
+    });
+    expect(screen.getByRole("progressbar", { name: "Progress" })).toHaveAttribute("aria-valuenow", "42");
+    expect(screen.getByText("42%")).toBeInTheDocument();
+    expect(screen.getByRole("status")).toHaveTextContent("Rendering your clips…");
+    expect(screen.getByText("Framing, captioning and rendering each clip…")).toBeInTheDocument();
+    expect(steps()).toEqual(["Upload video: done", "Analyze content: done", "Generate clips: done", "Finalize: current"]);
+    expect(screen.getByText(/Taking a quick look first/)).toBeInTheDocument();
+    expect(screen.getByRole("heading", { name: "A first look at clip 2" })).toBeInTheDocument();
+    expect(document.querySelector("video")?.getAttribute("src")).toBe(`/asset/${encodeURIComponent("/jobs/look.mp4")}`);
+  });
+
+  it("shows a link project's download as fetching from its site", () => {
+    show(linked({ source_path: "", job: { state: "queued", fetch_started_at_ms: Date.now() - 5_000 } }), {
+      fetching: true,
+      downloadFraction: null,
+    });
+    expect(screen.getByRole("status")).toHaveTextContent(
+      "Fetching from YouTube…Processing starts on its own once the video is here.",
+    );
+    expect(screen.getByText("Fetching the video from YouTube. Analysis starts on its own once it is here.")).toBeInTheDocument();
+    expect(steps()).toEqual(["Fetch video: current", "Analyze content: to come", "Generate clips: to come", "Finalize: to come"]);
+    expect(screen.getByRole("progressbar", { name: "Progress" })).not.toHaveAttribute("aria-valuenow");
+  });
+
+  it("counts the time since the engine started, second by second", async () => {
+    vi.useFakeTimers({ now: 1_000_000 });
+    show(project({ job: { state: "transcribing", started_at_ms: 1_000_000 - 65_000, finished_at_ms: null } }));
+    expect(screen.getByText("00:01:05")).toBeInTheDocument();
+    await act(() => vi.advanceTimersByTimeAsync(1000));
+    expect(screen.getByText("00:01:06")).toBeInTheDocument();
+  });
+
+  it.each([
+    ["the number chosen", {}, "Clips requested", "5"],
+    ["the whole video", { clip_length: "full" }, "Clip requested", "1"],
+    ["transcription off", { transcribe: false }, "Analysis quality", "Picture & sound"],
+    ["transcription on", {}, "Analysis quality", "High"],
+  ])("shows the figure for %s", (_case, options, label, value) => {
+    show(project({ options, job: { state: "validating" } }));
+    expect(screen.getByText(label).nextElementSibling).toHaveTextContent(value);
+  });
+
+  it("asks the root to tell the user when the job ends, and can take it back", () => {
+    const { props, rerender } = show(project({ job: { state: "validating" } }));
+    fireEvent.click(screen.getByRole("button", { name: "Notify me when ready" }));
+    expect(props.onAlert).toHaveBeenLastCalledWith(true);
+    rerender({ alerting: true });
+    fireEvent.click(screen.getByRole("button", { name: "We’ll tell you when it’s ready" }));
+    expect(props.onAlert).toHaveBeenLastCalledWith(false);
+  });
+
+  it("stops the job and leaves the rest to the events", async () => {
+    const { fake, props } = show(project({ job: { state: "transcribing" } }), {}, { cancel_job: () => null });
+    await press("Stop");
+    expect(fake.callsOf("cancel_job")).toEqual([{ id: ID }]);
+    expect(props.onChanged).not.toHaveBeenCalled();
+  });
+});
+
+describe("the project page after a run", () => {
+  it.each([
+    ["failed", "disk full while rendering", "Processing failed", "disk full while rendering"],
+    ["failed", null, "Processing failed", "The engine did not say why."],
+    ["cancelled", "Taken off the queue before it started.", "Stopped", "Taken off the queue before it started."],
+  ] as const)("a %s job with the reason %j", (state, reason, title, text) => {
+    show(project({ job: { state, failure_reason: reason } }));
+    const alert = screen.getByRole("alert");
+    expect(within(alert).getByRole("heading")).toHaveTextContent(title);
+    expect(alert).toHaveTextContent(text);
+    expect([button("Stop"), button("Run again"), button("Delete")].map(Boolean)).toEqual([false, true, true]);
+    expect(screen.getByText("If something is wrong")).toBeInTheDocument();
+  });
+
+  it.each<[string, Project, string[], string[]]>([
+    [
+      "a completed project of the user's own file",
+      project({ clips: [clip(1)] }),
+      ["Delete"],
+      ["Show the video on this computer"],
+    ],
+    [
+      "a completed link project with its video",
+      linked({ clips: [clip(1)] }),
+      ["Remove the video", "Delete", "Open original"],
+      ["Copy the link to the original", "Show the video on this computer"],
+    ],
+    [
+      "a failed link project whose video was removed",
+      linked({ source_removed_at_ms: 5, job: { state: "failed" } }),
+      ["Fetch and run again", "Delete", "Open original"],
+      ["Copy the link to the original"],
+    ],
+    [
+      "a failed link project that never got its video",
+      linked({ source_path: "", job: { state: "failed" } }),
+      ["Fetch and run again", "Delete", "Open original"],
+      ["Copy the link to the original"],
+    ],
+  ])("offers what fits %s", async (_case, shown, actions, entries) => {
+    show(shown);
+    const offered = ["Stop", "Run again", "Fetch and run again", "Remove the video", "Delete", "Open original"].filter(button);
+    expect(offered).toEqual(actions);
+    expect(await menuEntries()).toEqual(entries);
+  });
+
+  it("notes a removed video", () => {
+    show(linked({ source_removed_at_ms: 5, clips: [clip(1)] }));
+    expect(screen.getByRole("note")).toHaveTextContent(/^You removed the downloaded video\./);
+  });
+
+  it("describes the source: file, preset, captions and length", () => {
+    show(project({ options: { captions: false }, job: { source_duration_ms: 95_000 } }));
+    expect(screen.getByText("talk.mp4 · podcast · no captions")).toBeInTheDocument();
+    expect(screen.getByText("Length").parentElement).toHaveTextContent("Length 2m");
+  });
+
+  it.each([
+    ["a site among the known ones", "m.youtube.com", "YouTube"],
+    ["a short link", "youtu.be", "YouTube"],
+    ["a video link of another site", "fb.watch", "Facebook"],
+    ["an unknown site", "video.example.org", "video.example.org"],
+  ])("names %s", (_case, site, name) => {
+    show(linked({ source_site: site }));
+    expect(screen.getByText(name)).toBeInTheDocument();
+  });
+
+  it.each([
+    [
+      "nobody speaking under a preset that scores the picture",
+      "no_speech",
+      "gaming",
+      "Nobody speaks in this recording.",
+      /Gaming, Music, Sports, Film & Animation and Pets & Animals presets score .* This run came from before they did\. Add this video again to have it looked at that way\.$/,
+    ],
+    [
+      "nobody speaking under a preset that does not",
+      "no_speech",
+      "podcast",
+      "Nobody speaks in this recording.",
+      /Add this video again under whichever of those fits it to try\.$/,
+    ],
+    [
+      "transcription off",
+      "untranscribed",
+      "podcast",
+      "Nothing in the picture or the sound stood out.",
+      /^This run was made with transcription off/,
+    ],
+    [
+      "a picture with nothing in it",
+      "nothing_on_screen",
+      "sports",
+      "Nothing on screen carried a clip.",
+      /the sports preset scored the picture instead/,
+    ],
+    [
+      "speech that scored too low",
+      "nothing_scored",
+      "podcast",
+      "Nothing here scored well enough to cut.",
+      /^There is speech, but no stretch of it/,
+    ],
+  ] as const)("explains an empty run: %s", (_case, reason, preset, title, text) => {
+    show(project({ options: { preset }, job: { nothing_found: reason } }));
+    expect(screen.getByRole("heading", { name: title })).toBeInTheDocument();
+    expect(screen.getByText(text)).toBeInTheDocument();
+  });
+
+  it("runs again and shows the project as it is now", async () => {
+    const queued = project({ job: { state: "queued" } });
+    const { fake, props } = show(
+      project({ job: { state: "failed" } }),
+      {},
+      {
+        retry_project: () => null,
+        get_project: () => queued,
+      },
+    );
+    await press("Run again");
+    expect(fake.callsOf("retry_project")).toEqual([{ id: ID }]);
+    expect(props.onChanged).toHaveBeenCalledWith(queued);
+  });
+
+  it("shows why running again was refused", async () => {
+    const { props } = show(
+      project({ job: { state: "failed" } }),
+      {},
+      {
+        retry_project: () => {
+          throw "That project is already running.";
+        },
+      },
+    );
+    await press("Run again");
+    expect(toast.error).toHaveBeenCalledWith("That project is already running.");
+    expect(props.onChanged).not.toHaveBeenCalled();
+  });
+
+  it("removes the downloaded video and shows the answer", async () => {
+    const removed = linked({ source_removed_at_ms: 9 });
+    const { props } = show(linked(), {}, { remove_downloaded_source: () => removed });
+    await press("Remove the video");
+    expect(props.onChanged).toHaveBeenCalledWith(removed);
+  });
+});
+
+describe("deleting a project", () => {
+  it.each([
+    [
+      "the user's own recording",
+      project({ clips: [clip(1), clip(2)] }),
+      'Delete "Talk" and its 2 clip files? Your own recording is left where it is. Your account keeps its copy.',
+    ],
+    [
+      "a downloaded video still there",
+      linked({ clips: [clip(1)] }),
+      'Delete "Talk" and its 1 clip files? The video it downloaded goes too. Your account keeps its copy.',
+    ],
+    [
+      "a downloaded video already removed",
+      linked({ source_removed_at_ms: 3 }),
+      'Delete "Talk" and its 0 clip files? Its downloaded video is already gone. Your account keeps its copy.',
+    ],
+  ])("asks first, naming %s, and deletes when confirmed", async (_case, shown, question) => {
+    const { fake, props } = show(shown, {}, { "plugin:dialog|message": () => true, delete_project: () => null });
+    await press("Delete");
+    expect(fake.callsOf("plugin:dialog|message")).toEqual([
+      { message: question, title: "Delete this project", kind: "warning", okLabel: "Delete", cancelLabel: "Cancel" },
+    ]);
+    expect(fake.callsOf("delete_project")).toEqual([{ id: ID }]);
+    expect(props.onDeleted).toHaveBeenCalled();
+  });
+
+  it("keeps the project when the question is declined", async () => {
+    const { fake, props } = show(project(), {}, { "plugin:dialog|message": () => false });
+    await press("Delete");
+    expect(fake.callsOf("delete_project")).toEqual([]);
+    expect(props.onDeleted).not.toHaveBeenCalled();
+  });
+
+  it("shows a failed deletion in an alert", async () => {
+    const failure = `could not remove the project /library/${ID}: Permission denied`;
+    const { fake, props } = show(
+      project(),
+      {},
+      {
+        "plugin:dialog|message": () => true,
+        delete_project: () => {
+          throw failure;
+        },
+      },
+    );
+    await press("Delete");
+    expect(fake.callsOf("plugin:dialog|message").at(-1)).toEqual({ message: failure, kind: "error" });
+    expect(props.onDeleted).not.toHaveBeenCalled();
+  });
+});
+
+describe("the clips of a project", () => {
+  const headingOf = () => screen.getByRole("heading", { level: 2, name: /clip/ }).textContent;
+  const cardRanks = () => screen.getAllByRole("article").map((card) => card.getAttribute("aria-label"));
+  const ranges = (count: number) =>
+    Array.from({ length: count }, (_, at) => ({ start_ms: at * 10_000, end_ms: at * 10_000 + 4_000 }));
+
+  it.each<[string, Parameters<typeof project>[0], string]>([
+    ["best first", { clips: [clip(1), clip(2)] }, "2 clips, best first"],
+    [
+      "two shapes of each moment",
+      {
+        options: { aspect_ratios: ["9:16", "1:1"] },
+        clips: [clip(2, { aspect_ratio: "1:1" }), clip(1), clip(1, { aspect_ratio: "1:1" }), clip(2)],
+      },
+      "2 clips, best first · 2 shapes each",
+    ],
+    ["named ranges", { options: { clip_ranges: ranges(2) }, clips: [clip(1), clip(2)] }, "2 clips, in the order you named them"],
+    [
+      "joined ranges",
+      { options: { clip_ranges: ranges(3), combine_clip_ranges: true }, clips: [clip(1)] },
+      "1 clip, joined from 3 ranges in time order",
+    ],
+  ])("heads the clips %s", (_case, shape, heading) => {
+    show(project(shape));
+    expect(headingOf()).toBe(heading);
+  });
+
+  it("orders a moment's shapes as the run options list them", () => {
+    show(
+      project({
+        options: { aspect_ratios: ["1:1", "9:16"] },
+        clips: [clip(1, { aspect_ratio: "16:9" }), clip(1, { aspect_ratio: "9:16" }), clip(1, { aspect_ratio: "1:1" })],
+      }),
+    );
+    expect([...document.querySelectorAll("figcaption")].map((caption) => caption.textContent)).toEqual(["1:1", "9:16", "16:9"]);
+  });
+
+  it("sorts by rank at first, then as chosen", async () => {
+    show(
+      project({
+        clips: [
+          clip(3, { start_ms: 5_000, end_ms: 9_000 }),
+          clip(1, { start_ms: 40_000, end_ms: 41_000 }),
+          clip(2, { start_ms: 20_000, end_ms: 30_000 }),
+        ],
+      }),
+    );
+    expect(cardRanks()).toEqual(["Clip 1", "Clip 2", "Clip 3"]);
+    await pick("Sort by", "Longest first");
+    expect(cardRanks()).toEqual(["Clip 2", "Clip 3", "Clip 1"]);
+    await pick("Sort by", "Clip order");
+    expect(cardRanks()).toEqual(["Clip 3", "Clip 2", "Clip 1"]);
+  });
+
+  it("does not offer the best moments for named ranges and starts in clip order", async () => {
+    show(
+      project({
+        options: { clip_ranges: ranges(2) },
+        clips: [clip(1, { start_ms: 9_000, end_ms: 10_000 }), clip(2, { start_ms: 1_000, end_ms: 2_000 })],
+      }),
+    );
+    expect(cardRanks()).toEqual(["Clip 2", "Clip 1"]);
+    fireEvent.keyDown(screen.getByRole("combobox", { name: "Sort by" }), { key: "Enter" });
+    expect((await screen.findAllByRole("option")).map((option) => option.textContent)).toEqual(["Clip order", "Longest first"]);
+  });
+
+  it("plays a rendered clip from a cache-proof address and says when the file is gone", () => {
+    show(project({ clips: [clip(1, { rendered_at_ms: 7, edited_at_ms: 9 }), clip(2, { path: "" })] }));
+    const [first, second] = screen.getAllByRole("article");
+    expect(first.querySelector("video")?.getAttribute("src")).toBe(`/asset/${encodeURIComponent("/clips/1.mp4")}?v=7-9`);
+    expect(second).toHaveTextContent("The rendered file is no longer on disk.");
+    expect(within(second).getByRole("button", { name: "Show the file" })).toBeDisabled();
+  });
+
+  it("shows what was said, why it was chosen and what to watch for", () => {
+    const explanation = {
+      contributions: [
+        { signal: "hook_words", score: 0.9 },
+        { signal: "pause", score: 0.5 },
+        { signal: "density", score: 0.25 },
+        { signal: "laughter", score: 0.1 },
+      ],
+      warnings: ["The speaker leaves the frame.", 7],
+    };
+    show(project({ clips: [clip(1, { explanation })] }));
+    const card = screen.getByRole("article");
+    expect(card).toHaveTextContent("What was said at 1");
+    expect(
+      within(card)
+        .getAllByRole("listitem")
+        .map((item) => item.textContent),
+    ).toEqual(["hook words 0.90", "pause 0.50", "density 0.25", "The speaker leaves the frame."]);
+  });
+
+  it("judges a clip and takes the verdict back on a second press", async () => {
+    const approved = project({ clips: [clip(1, { verdict: "approved" })] });
+    const { fake, props, rerender } = show(project({ clips: [clip(1)] }), {}, { set_clip_verdict: () => approved });
+    await press("Would post");
+    expect(props.onChanged).toHaveBeenCalledWith(approved);
+    rerender({ project: approved });
+    expect(screen.getByRole("button", { name: "Would post" })).toHaveAttribute("aria-pressed", "true");
+    await press("Would post");
+    await press("Would not");
+    expect(fake.callsOf("set_clip_verdict")).toEqual([
+      { id: ID, rank: 1, verdict: "approved" },
+      { id: ID, rank: 1, verdict: null },
+      { id: ID, rank: 1, verdict: "rejected" },
+    ]);
+  });
+
+  it.each([
+    ["a new title", "  Best bit ", [{ id: ID, rank: 1, change: { title: "Best bit" } }]],
+    ["an empty title", "   ", [{ id: ID, rank: 1, change: { title: null } }]],
+    ["the same title", "Moment 1 ", []],
+  ])("renames a clip with %s", async (_case, typed, calls) => {
+    const renamed = project({ clips: [clip(1, { title: "Best bit" })] });
+    const { fake, props } = show(project({ clips: [clip(1)] }), {}, { edit_clip: () => ({}), get_project: () => renamed });
+    const field = screen.getByRole("textbox", { name: "Title of clip 1" });
+    fireEvent.change(field, { target: { value: typed } });
+    await act(async () => fireEvent.blur(field));
+    expect(fake.callsOf("edit_clip")).toEqual(calls);
+    if (calls.length) expect(props.onChanged).toHaveBeenCalledWith(renamed);
+    else expect(props.onChanged).not.toHaveBeenCalled();
+  });
+
+  it("shows a refused rename's sentence as it comes and keeps the title", async () => {
+    show(
+      project({ clips: [clip(1)] }),
+      {},
+      {
+        edit_clip: () => {
+          throw "This part of QueskCut is not built yet.";
+        },
+      },
+    );
+    const field = screen.getByRole("textbox", { name: "Title of clip 1" });
+    fireEvent.change(field, { target: { value: "Best bit" } });
+    await act(async () => fireEvent.blur(field));
+    expect(toast.error).toHaveBeenCalledWith("This part of QueskCut is not built yet.");
+    expect(field).toHaveValue("Moment 1");
+  });
+
+  it.each([
+    ["Edit this clip", "onEditClip"],
+    ["Show the file", "reveal_path"],
+  ])("%s", async (name, target) => {
+    const { fake, props } = show(project({ clips: [clip(4)] }), {}, { reveal_path: () => null });
+    await press(name);
+    if (target === "onEditClip") expect(props.onEditClip).toHaveBeenCalledWith(4);
+    else expect(fake.callsOf("reveal_path")).toEqual([{ path: "/clips/4.mp4" }]);
+  });
+});
