@@ -38,13 +38,14 @@ export function SourceTabs() {
 export function FileSource({
   paths,
   errors,
-  busy,
+  inspecting,
   onChoose,
   onRemove,
 }: {
   paths: string[];
   errors: string[];
-  busy: boolean;
+  /** While the picked files are inspected they stay as picked. */
+  inspecting: boolean;
   onChoose: () => void;
   onRemove: (index: number) => void;
 }) {
@@ -56,7 +57,7 @@ export function FileSource({
         </p>
         <p className="text-sm text-muted-foreground">Choose a video from your device to get started.</p>
       </div>
-      <Button onClick={onChoose} disabled={busy}>
+      <Button onClick={onChoose}>
         Choose a file
       </Button>
       <p className="text-xs whitespace-pre-line text-muted-foreground">
@@ -75,7 +76,7 @@ export function FileSource({
                   size="icon-sm"
                   variant="ghost"
                   aria-label={`Take ${name} off the list`}
-                  disabled={busy}
+                  disabled={inspecting}
                   onClick={() => onRemove(index)}
                 >
                   <XIcon />

@@ -132,6 +132,25 @@ describe("creating projects from local files", () => {
     expect(startButton()).toBeDisabled();
   });
 
+  it("lets a newer pick win over an inspection still running", async () => {
+    const picks = [["/v/old.mp4"], ["/v/new.mp4"]];
+    let finishOld: (answer: Inspection) => void = () => undefined;
+    setUp({
+      answers: {
+        "plugin:dialog|open": () => picks.shift(),
+        inspect_source: ({ path }) => (path === "/v/old.mp4" ? new Promise((resolve) => (finishOld = resolve)) : fine),
+      },
+    });
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Choose a file" })));
+    expect(startButton()).toBeDisabled();
+    await chooseFiles();
+    await act(async () => finishOld({ ...fine, refused: "It is too short." }));
+    expect(screen.queryByText(/^Couldn't add/)).not.toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Take new.mp4 off the list" })).toBeInTheDocument();
+    expect(nameField()).toHaveValue("new");
+    expect(startButton()).toBeEnabled();
+  });
+
   it("keeps the screen usable when brand kits are not available", async () => {
     const { fake } = setUp({ dialog: ["/v/a.mp4"] });
     await chooseFiles();

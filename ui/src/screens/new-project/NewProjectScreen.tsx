@@ -170,7 +170,9 @@ function NewProject({
     inspectSource(opening.paths[0]).then(
       (answer) => {
         const duration = (answer as Inspected).duration_ms;
-        if (wanted && typeof duration === "number" && duration > 0) setDurationMs(duration);
+        // A pick made meanwhile brings its own duration.
+        const stillPicked = wanted && pickSequence.current === 0;
+        if (stillPicked && typeof duration === "number" && duration > 0) setDurationMs(duration);
       },
       () => undefined,
     );
@@ -284,7 +286,7 @@ function NewProject({
         <FileSource
           paths={paths}
           errors={fileErrors}
-          busy={inspecting}
+          inspecting={inspecting}
           onChoose={chooseFiles}
           onRemove={(index) => setPaths((was) => was.filter((_, at) => at !== index))}
         />
