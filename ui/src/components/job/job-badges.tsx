@@ -28,21 +28,18 @@ export function StateBadge({ state, className }: { state: string; className?: st
   );
 }
 
-/** A thin bar from 0 to 1; with no fraction it shows motion without a figure. */
-export function ProgressBar({ value, label, className }: { value: number | null; label: string; className?: string }) {
+/** A thin bar from 0 to 1. */
+export function ProgressBar({ value, label, className }: { value: number; label: string; className?: string }) {
   return (
     <div
       role="progressbar"
       aria-label={label}
       aria-valuemin={0}
       aria-valuemax={100}
-      aria-valuenow={value === null ? undefined : Math.round(Math.min(1, Math.max(0, value)) * 100)}
+      aria-valuenow={Math.round(Math.min(1, Math.max(0, value)) * 100)}
       className={cn("h-1.5 w-full overflow-hidden rounded-full bg-muted", className)}
     >
-      <div
-        className={cn("h-full rounded-full bg-primary transition-[width] duration-500", value === null && "w-1/3 animate-pulse")}
-        style={value === null ? undefined : { width: formatPercent(value) }}
-      />
+      <div className="h-full rounded-full bg-primary transition-[width] duration-500" style={{ width: formatPercent(value) }} />
     </div>
   );
 }
