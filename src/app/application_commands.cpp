@@ -2,6 +2,7 @@
 #include <system_error>
 
 #include "app/commands.h"
+#include "jobs/job_worker.h"
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/unicode.h"
@@ -69,12 +70,12 @@ bool lies_inside(const std::filesystem::path& path, const std::filesystem::path&
 
 }  // namespace
 
-void register_application_commands(Dispatcher& dispatcher, AppState& state, shell::EventHub& events) {
+void register_application_commands(Dispatcher& dispatcher, AppState& state) {
   const auto& paths = state.paths();
 
   dispatcher.handle("session", [](const Args&) { return answer_record(SignedOutStatus{}); });
 
-  dispatcher.handle("job_queue", [&state](const Args&) { return answer_record(state.queue_status()); });
+  dispatcher.handle("job_queue", [&state](const Args&) { return answer_record(state.queue().queue_status()); });
 
   dispatcher.handle("get_project", [&paths](const Args& args) -> Answer {
     auto project = repository::load_project(paths.library_root, args.uuid("id"));
@@ -82,19 +83,8 @@ void register_application_commands(Dispatcher& dispatcher, AppState& state, shel
     return answer_record(*project);
   });
 
-  // Takes a waiting project off the queue; a running job is stopped by the job runner.
-  dispatcher.handle("cancel_job", [&state, &paths, &events](const Args& args) -> Answer {
-    const core::Uuid id = args.uuid("id");
-    if (!state.remove_queued(id)) return Error{"That job is not running."};
-    auto project = repository::load_project(paths.library_root, id);
-    if (!project) return Error{project.error().display()};
-    project->job.state = records::JobState::cancelled;
-    project->job.finished_at_ms = core::now_ms();
-    project->job.failure_reason = "Taken off the queue before it started. Running it again puts it back.";
-    if (auto saved = repository::save_project_record(paths.library_root, *project); !saved) {
-      return Error{saved.error().display()};
-    }
-    emit_record(events, "job:finished", *project);
+  dispatcher.handle("cancel_job", [&state](const Args& args) -> Answer {
+    if (auto cancelled = jobs::cancel_job(state.jobs(), args.uuid("id")); !cancelled) return Error{cancelled.error()};
     return answer_null();
   });
 
@@ -144,16 +134,14 @@ void register_application_commands(Dispatcher& dispatcher, AppState& state, shel
     return id ? answer_value(json::Value(id->to_string())) : answer_null();
   });
 
-  dispatcher.handle("set_safe_mode", [&state, &events](const Args& args) {
+  dispatcher.handle("set_safe_mode", [&state](const Args& args) {
     const bool on = args.boolean("on");
-    state.set_safe_mode(on);
-    if (!on) state.wake_worker();
-    if (auto sent = events.emit("safe-mode:changed", on ? "true" : "false"); !sent) {
-      core::log_warn("quesk_desktop::events", "an event could not be sent", {{"event", "safe-mode:changed"}});
-    }
-    return answer_value(json::Value(state.safe_mode_on()));
+    state.queue().set_careful_mode(on);
+    if (!on) state.queue().wake_worker();
+    core::emit_text(state.events(), "safe-mode:changed", on ? "true" : "false");
+    return answer_value(json::Value(state.queue().careful_mode()));
   });
-  dispatcher.handle("safe_mode", [&state](const Args&) { return answer_value(json::Value(state.safe_mode_on())); });
+  dispatcher.handle("safe_mode", [&state](const Args&) { return answer_value(json::Value(state.queue().careful_mode())); });
 
   dispatcher.handle("desktop_capabilities", [](const Args&) { return answer_record(Capabilities{}); });
 }

@@ -30,7 +30,7 @@ using enum RunMode;
 
 const ArgSpec id{"id", uuid};
 const ArgSpec rank{"rank", integer};
-const ArgSpec options{"options", record, check_job_options};
+const ArgSpec options{"options", optional_record, check_job_options};
 
 std::vector<CommandSpec> build_table() {
   return {

@@ -3,27 +3,15 @@
 
 #include "app/app_state.h"
 #include "app/dispatcher.h"
-#include "shell/events.h"
+#include "jobs/project_commands.h"
 
 namespace quesk::app {
 
 // The inline commands and the application-level ones.
-void register_application_commands(Dispatcher& dispatcher, AppState& state, shell::EventHub& events);
+void register_application_commands(Dispatcher& dispatcher, AppState& state);
 // Settings, recovery points, vocabulary, downloader and sync settings.
-void register_storage_commands(Dispatcher& dispatcher, AppState& state, shell::EventHub& events);
-
-// Emits an event whose payload is a record in its compact form; a record that
-// cannot be written is logged and not sent.
-template <class T>
-void emit_record(shell::EventHub& events, std::string_view name, const T& record) {
-  auto payload = answer_record(record);
-  if (!payload) {
-    core::log_warn("quesk_desktop::events", "an event could not be written", {{"event", std::string(name)}, {"error", payload.error()}});
-    return;
-  }
-  if (auto sent = events.emit(name, *payload); !sent) {
-    core::log_warn("quesk_desktop::events", "an event could not be sent", {{"event", std::string(name)}, {"error", sent.error()}});
-  }
-}
+void register_storage_commands(Dispatcher& dispatcher, AppState& state);
+// Projects, the job queue and the engine's own commands.
+void register_project_commands(Dispatcher& dispatcher, AppState& state, const jobs::GrantFile& grant);
 
 }  // namespace quesk::app

@@ -29,6 +29,14 @@ Answer answer_record(const T& record) {
   return out;
 }
 
+// A typed result as the page's answer.
+template <class T>
+Answer answer(const Result<T>& result) {
+  if (!result) return Error{result.error()};
+  return answer_record(*result);
+}
+inline Answer answer(const Status& status) { return status ? answer_null() : Answer(Error{status.error()}); }
+
 inline constexpr std::string_view not_built_text = "This part of QueskCut is not built yet.";
 
 class Dispatcher {

@@ -11,6 +11,8 @@
 #include "app/embedded_page.h"
 #include "app/setup.h"
 #include "core/log.h"
+#include "core/process.h"
+#include "jobs/job_worker.h"
 #include "shell/dialogs.h"
 #include "shell/opener.h"
 #include "shell/paths.h"
@@ -52,7 +54,7 @@ int fail(const std::string& message) {
 }  // namespace
 
 int run(int argc, char** argv) {
-  std::signal(SIGPIPE, SIG_IGN);
+  core::ignore_broken_pipes();
   core::init_logging();
 
   auto options = read_options(argc, argv);
@@ -69,23 +71,32 @@ int run(int argc, char** argv) {
   sigaddset(&stop_signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-  core::Channel<Wake> job_wake;
-  auto setup = setup_app(*app_data, *program_folder, job_wake);
+  shell::EventHub events;
+  jobs::WakeChannel job_wake;
+  auto setup = setup_app(*app_data, *program_folder, job_wake,
+                         [&events](std::string_view name, std::string_view payload) { return events.emit(name, payload); });
   if (!setup) return fail(setup.error());
   AppState& state = *setup->state;
   const AppPaths& paths = state.paths();
 
+  shell::AssetScope scope;
+  for (const auto& folder : {paths.jobs_dir, paths.sources_dir, paths.models_dir, paths.media_dir, paths.brand_dir,
+                             paths.library_dir}) {
+    scope.allow(folder);
+  }
+  scope.forbid_folder(paths.app_data / "local");
+  const jobs::GrantFile grant = [&scope](const std::filesystem::path& file) {
+    scope.allow(file);
+    return Status{};
+  };
+
   core::TaskPool main_executor(1);
   core::TaskPool pool(std::max(4u, std::thread::hardware_concurrency()));
-  shell::EventHub events;
-
-  shell::AssetScope scope;
-  for (const auto& folder : {paths.jobs_dir, paths.sources_dir, paths.models_dir}) scope.allow(folder);
-  scope.forbid_folder(paths.app_data / "local");
-
   Dispatcher dispatcher(pool);
-  register_application_commands(dispatcher, state, events);
-  register_storage_commands(dispatcher, state, events);
+  register_application_commands(dispatcher, state);
+  register_storage_commands(dispatcher, state);
+  register_project_commands(dispatcher, state, grant);
+  pool.post([&state] { jobs::job_worker(state.jobs()); });
 
   auto dialogs = shell::PreparedDialogs::from_environment();
   shell::FolderSet openable;
@@ -111,6 +122,7 @@ int run(int argc, char** argv) {
   int signal = 0;
   sigwait(&stop_signals, &signal);
   core::log_info(target, "stopping", {{"signal", std::to_string(signal)}});
+  jobs::stop_jobs_on_exit(state.jobs());
   job_wake.close();
   return 0;
 }

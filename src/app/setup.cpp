@@ -59,9 +59,11 @@ std::vector<core::Uuid> settle_interrupted_jobs(const fs::path& library_root) {
   return waiting;
 }
 
-Result<StartUp> setup_app(const fs::path& app_data, const fs::path& program_folder, core::Channel<Wake>& job_wake) {
+Result<StartUp> setup_app(const fs::path& app_data, const fs::path& program_folder, jobs::WakeChannel& job_wake,
+                          core::EventSink events) {
   AppPaths paths;
   paths.app_data = app_data;
+  paths.engine_program = program_folder / "quesk";
   paths.ffmpeg = locate_tool(program_folder, "ffmpeg");
   paths.ffprobe = locate_tool(program_folder, "ffprobe");
   paths.models_dir = app_data / "models";
@@ -101,8 +103,8 @@ Result<StartUp> setup_app(const fs::path& app_data, const fs::path& program_fold
   paths.deno = locate_tool(program_folder, "deno");
   paths.yt_dlp = locate_tool(program_folder, "yt-dlp");
 
-  StartUp setup{std::make_unique<AppState>(std::move(paths), job_wake), std::move(waiting)};
-  for (const auto& id : setup.waiting) setup.state->enqueue_project(id);
+  StartUp setup{std::make_unique<AppState>(std::move(paths), job_wake, std::move(events)), std::move(waiting)};
+  for (const auto& id : setup.waiting) setup.state->queue().enqueue_project(id);
   return setup;
 }
 

@@ -26,6 +26,6 @@ struct StartUp {
 };
 
 Result<StartUp> setup_app(const std::filesystem::path& app_data, const std::filesystem::path& program_folder,
-                        core::Channel<Wake>& job_wake);
+                          jobs::WakeChannel& job_wake, core::EventSink events);
 
 }  // namespace quesk::app

@@ -5,20 +5,7 @@
 
 namespace quesk::app {
 
-namespace {
-
-// A typed result as the page's answer.
-template <class T>
-Answer answer(const Result<T>& result) {
-  if (!result) return Error{result.error()};
-  return answer_record(*result);
-}
-
-Answer answer(const Status& status) { return status ? answer_null() : Answer(Error{status.error()}); }
-
-}  // namespace
-
-void register_storage_commands(Dispatcher& dispatcher, AppState& state, shell::EventHub& events) {
+void register_storage_commands(Dispatcher& dispatcher, AppState& state) {
   const auto& paths = state.paths();
   const auto download_paths = offline_settings::download_settings_paths(paths.app_data);
 
@@ -26,17 +13,17 @@ void register_storage_commands(Dispatcher& dispatcher, AppState& state, shell::E
                     [&paths](const Args&) { return answer(offline_settings::offline_settings(paths.app_data)); });
   dispatcher.handle("offline_save_settings", [&state, &paths](const Args& args) -> Answer {
     const offline_settings::SettingsInUse in_use{paths.app_data, paths.library_root,
-                                                 state.running().has_value() || !state.queue_snapshot().empty()};
+                                                 state.queue().running().has_value() || !state.queue().waiting().empty()};
     return answer(offline_settings::offline_save_settings(in_use, args.get<offline_settings::Settings>("settings")));
   });
 
   dispatcher.handle("recovery_points", [&paths](const Args& args) {
     return answer(repository::recovery_points(paths.library_root, args.uuid("id")));
   });
-  dispatcher.handle("restore_recovery_point", [&paths, &events](const Args& args) -> Answer {
+  dispatcher.handle("restore_recovery_point", [&paths, &state](const Args& args) -> Answer {
     auto project = repository::restore_recovery_point(paths.library_root, args.uuid("id"), args.integer("atMs"));
     if (!project) return Error{project.error()};
-    emit_record(events, "project:changed", *project);
+    core::emit_record(state.events(), "project:changed", *project);
     return answer_record(*project);
   });
   dispatcher.handle("save_recovery_copy", [&paths](const Args& args) -> Answer {

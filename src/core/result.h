@@ -29,6 +29,7 @@ class [[nodiscard]] Outcome {
   const T* operator->() const { return &value(); }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
+  T&& operator*() && { return std::move(*this).value(); }
 
   const E& error() const { return std::get<1>(state_); }
 

@@ -38,8 +38,8 @@ list_projects_page sync asked:record
 library_digest sync recent:integer
 search_library sync query:text
 queued_projects sync
-create_project async name:text sourcePath:text options:record
-create_project_from_url async url:text name:text options:record
+create_project async name:text sourcePath:text options:optional_record
+create_project_from_url async url:text name:text options:optional_record
 retry_project async id:uuid
 delete_project sync id:uuid
 reorder_queue sync ids:record
@@ -102,7 +102,7 @@ clip_key_words async lines:record
 account_preferences async
 save_account_preferences async changes:json
 account_analytics async days:integer32
-quote_run async sourceDurationMs:integer options:record
+quote_run async sourceDurationMs:integer options:optional_record
 clip_sharing async project:text
 share_clip async project:text rank:integer account:signed_integer aspectRatio:text caption:optional_text
 refresh_session async

@@ -1,4 +1,5 @@
 #include "app/setup.h"
+#include "shell/events.h"
 
 #include <stdlib.h>
 
@@ -47,7 +48,9 @@ class AppFolder : public ::testing::Test {
   records::Project load(const core::Uuid& id) { return *repository::load_project(app_data / "library", id); }
 
   fs::path root, app_data;
-  core::Channel<Wake> job_wake;
+  jobs::WakeChannel job_wake;
+  shell::EventHub events;
+  core::EventSink sink = [this](std::string_view name, std::string_view payload) { return events.emit(name, payload); };
 };
 
 TEST_F(AppFolder, StartUpRequeuesWaitingProjectsOldestFirstAndSettlesInterruptedOnes) {
@@ -57,9 +60,9 @@ TEST_F(AppFolder, StartUpRequeuesWaitingProjectsOldestFirstAndSettlesInterrupted
   const auto interrupted = plant(JobState::transcribing, 1500);
   const auto finished = plant(JobState::completed, 500);
 
-  auto setup = setup_app(app_data, root / "program", job_wake);
+  auto setup = setup_app(app_data, root / "program", job_wake, sink);
   ASSERT_TRUE(setup.ok()) << setup.error();
-  EXPECT_EQ(setup->state->queue_snapshot(), (std::vector<core::Uuid>{first.id, second.id, third.id}));
+  EXPECT_EQ(setup->state->queue().waiting(), (std::vector<core::Uuid>{first.id, second.id, third.id}));
   for (const char* folder : {"models", "media", "jobs", "sources", "library"}) EXPECT_TRUE(fs::is_directory(app_data / folder)) << folder;
 
   const auto settled = load(interrupted.id);
@@ -73,7 +76,7 @@ TEST_F(AppFolder, StartUpRequeuesWaitingProjectsOldestFirstAndSettlesInterrupted
 TEST_F(AppFolder, ALibraryFolderThatCannotBeCreatedStopsStartUp) {
   fs::create_directories(app_data);
   std::ofstream(app_data / "library") << "a file where the folder should be";
-  auto setup = setup_app(app_data, root / "program", job_wake);
+  auto setup = setup_app(app_data, root / "program", job_wake, sink);
   ASSERT_FALSE(setup.ok());
   EXPECT_NE(setup.error().find("Not a directory"), std::string::npos) << setup.error();
 }
@@ -83,11 +86,12 @@ class ApplicationCommands : public AppFolder {
  protected:
   void SetUp() override {
     AppFolder::SetUp();
-    auto made = setup_app(app_data, root / "program", job_wake);
+    auto made = setup_app(app_data, root / "program", job_wake, sink);
     ASSERT_TRUE(made.ok()) << made.error();
     setup = std::move(*made);
-    register_application_commands(dispatcher, *setup.state, events);
-    register_storage_commands(dispatcher, *setup.state, events);
+    register_application_commands(dispatcher, *setup.state);
+    register_storage_commands(dispatcher, *setup.state);
+    register_project_commands(dispatcher, *setup.state, [](const fs::path&) { return Status{}; });
   }
 
   std::string call(const std::string& name, const json::Value& args) {
@@ -101,16 +105,15 @@ class ApplicationCommands : public AppFolder {
   StartUp setup;
   core::TaskPool pool{1};
   Dispatcher dispatcher{pool};
-  shell::EventHub events;
 };
 
 TEST_F(ApplicationCommands, CancelTakesAWaitingProjectOffTheQueue) {
   const auto waiting = plant(JobState::queued, 1000);
   const auto elsewhere = plant(JobState::completed, 2000);
-  setup.state->enqueue_project(waiting.id);
+  setup.state->queue().enqueue_project(waiting.id);
 
   EXPECT_EQ(call("cancel_job", id_arg(waiting.id)), "ok:null");
-  EXPECT_TRUE(setup.state->queue_snapshot().empty());
+  EXPECT_TRUE(setup.state->queue().waiting().empty());
   const auto cancelled = load(waiting.id);
   EXPECT_EQ(cancelled.job.state, JobState::cancelled);
   EXPECT_EQ(cancelled.job.failure_reason, "Taken off the queue before it started. Running it again puts it back.");
@@ -205,6 +208,36 @@ TEST_F(ApplicationCommands, CarefulModeIsOffAtStartAndTurningItOffWakesTheWorker
   int wakes = 0;
   while (job_wake.receive()) ++wakes;
   EXPECT_EQ(wakes, 2);
+}
+
+// The project commands' arguments as the page sends them; the engine is not
+// beside this test program, so creation ends at the probe-free refusals.
+TEST_F(ApplicationCommands, ProjectCommandsReadTheirArgumentsAsThePageSendsThem) {
+  const auto none = json::Value::object();
+  const std::string missing = (root / "missing.mp4").string();
+  struct Case {
+    std::string command;
+    json::Value args;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"create_project", {{"name", ""}, {"sourcePath", missing}}, "error:There is no file at " + missing + "."},
+      {"create_project", {{"name", ""}, {"sourcePath", missing}, {"options", nullptr}}, "error:There is no file at " + missing + "."},
+      {"create_project",
+       {{"name", ""}, {"sourcePath", missing}, {"options", {{"preset", "podcast"}, {"caption_style", "clean"}, {"pace", "natural"}, {"clip_count", 3}, {"preview", false}}}},
+       "error:Cloud options are unavailable in Offline Edition."},
+      {"disk_space", none, R"(ok:{"free_bytes":null,"total_bytes":null})"},
+      {"sources_usage", none, "ok:0"},
+      {"queued_projects", none, "ok:[]"},
+      {"reorder_queue", {{"ids", json::Value::array()}}, R"(ok:{"running":null,"waiting":[]})"},
+      {"set_uploads_clips", {{"id", core::Uuid::generate_v4().to_string()}, {"uploads", true}},
+       "error:Media uploads are unavailable in Offline Edition."},
+      {"pull_model", {{"name", "../escape"}}, "error:That is not the name of a model."},
+      {"engine_doctor", none, "error:the engine could not be found: there is no program at " + (root / "program" / "quesk").string()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(call(c.command, c.args), c.answer) << c.command << " " << c.args.dump();
+  const std::string refused = call("create_project", {{"name", ""}, {"sourcePath", missing}, {"options", {{"preset", "podcast"}}}});
+  EXPECT_TRUE(refused.starts_with("error:invalid args `options` for command `create_project`")) << refused;
 }
 
 }  // namespace

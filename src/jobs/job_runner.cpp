@@ -1,0 +1,277 @@
+#include "jobs/job_runner.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "core/clock.h"
+#include "core/log.h"
+#include "core/unicode.h"
+#include "engine/pipeline_args.h"
+#include "jobs/run_options.h"
+#include "models/models.h"
+#include "offline_settings/offline_settings.h"
+#include "repository/library_scan.h"
+#include "repository/project_store.h"
+#include "repository/vocabulary.h"
+
+namespace quesk::jobs {
+
+namespace {
+
+namespace fs = std::filesystem;
+using records::JobState;
+using engine::EngineEvent;
+using engine::EngineRunError;
+using RunOutcome = Outcome<void, EngineRunError>;
+
+constexpr const char* target = "quesk_desktop::jobs";
+
+struct JobProgressEvent {
+  core::Uuid project_id;
+  JobState state = JobState::queued;
+  double progress = 0;
+  bool provisional = false;
+
+  static const auto& record() {
+    using E = JobProgressEvent;
+    static const auto r = json::record<E>("JobProgress",  //
+                                          json::field("project_id", &E::project_id), json::field("state", &E::state),
+                                          json::field("progress", &E::progress),
+                                          json::field("provisional", &E::provisional));
+    return r;
+  }
+};
+
+struct JobPreviewEvent {
+  core::Uuid project_id;
+  std::uint64_t rank = 0;
+  std::string path;
+
+  static const auto& record() {
+    using E = JobPreviewEvent;
+    static const auto r = json::record<E>("JobPreview",  //
+                                          json::field("project_id", &E::project_id),
+                                          json::field<json::UsizeCodec>("rank", &E::rank),
+                                          json::field("path", &E::path));
+    return r;
+  }
+};
+
+double stage_start(JobState state) {
+  const auto k = static_cast<int>(state);
+  return k >= 2 && k <= 9 ? (k - 1) / 8.0 : 0.0;
+}
+
+double stage_end(JobState state) {
+  const auto k = static_cast<int>(state);
+  return k >= 8 ? 1.0 : k / 8.0;
+}
+
+// One run of one job: the record as the runner knows it and where it goes.
+class Run {
+ public:
+  Run(JobContext& context, records::Project project) : context_(context), project_(std::move(project)) {}
+
+  RunOutcome execute();
+
+ private:
+  // Saves the runner's job fields onto the record as stored now, so that what
+  // others changed during the run (verdicts, names, media) survives. With an
+  // intake folder, the engine's results are taken in on that fresh record.
+  RunOutcome save(const fs::path* intake_folder = nullptr);
+  RunOutcome finish_stopped();
+  RunOutcome engine_step();
+  void on_engine_event(const EngineEvent& event, ProgressScale& scale);
+  RunOutcome end_engine_run(std::optional<int> exit_code, engine::RecentLines lines);
+
+  const core::Uuid& id() const { return project_.id; }
+
+  JobContext& context_;
+  records::Project project_;
+};
+
+RunOutcome Run::save(const fs::path* intake_folder) {
+  std::optional<EngineRunError> intake_error;
+  auto saved = repository::update_project(context_.paths.library_root, id(), [&](records::Project& stored) -> Status {
+    stored.job = project_.job;
+    if (intake_folder) {
+      if (auto taken = engine::take_pipeline_results(stored, *intake_folder); !taken) {
+        intake_error = taken.error();
+        return Error{taken.error().display()};
+      }
+    }
+    return {};
+  });
+  if (intake_error) return *intake_error;
+  if (!saved) return EngineRunError::storage(saved.error());
+  project_ = std::move(*saved);
+  return {};
+}
+
+RunOutcome Run::finish_stopped() {
+  project_.job.finished_at_ms = core::now_ms();
+  project_.job.state = JobState::cancelled;
+  project_.job.failure_reason = stopped_text;
+  if (auto saved = save(); !saved) return saved;
+  core::emit_record(context_.emit, "job:finished", project_);
+  return {};
+}
+
+RunOutcome Run::execute() {
+  if (auto checked = check_run_options(project_.options); !checked) return EngineRunError::not_started(checked.error());
+  // The engine reads its models from the models folder: none may be missing or damaged.
+  if (auto verified = models::verify_installed_models(context_.paths.engine.tools.models_dir); !verified) {
+    return EngineRunError::message(verified.error());
+  }
+
+  auto& job = project_.job;
+  job.started_at_ms = core::now_ms();
+  job.finished_at_ms.reset();
+  job.failure_reason.reset();
+  job.progress.reset();
+  job.fetch_started_at_ms.reset();
+  job.fetch_ms.reset();
+  job.expected_run_ms = repository::estimate_expected_run_ms(context_.paths.library_root, project_);
+  if (auto saved = save(); !saved) return saved;
+
+  std::error_code error;
+  const bool source_on_disk = fs::is_regular_file(project_.source_path, error);
+  if (project_.source_url && !source_on_disk) {
+    // Fetching the source of a link project comes with the downloader.
+    return EngineRunError::message("Fetching a video from a link is not built yet.");
+  }
+  return engine_step();
+}
+
+RunOutcome Run::engine_step() {
+  project_.job.state = JobState::validating;
+  if (auto saved = save(); !saved) return saved;
+  core::emit_record(context_.emit, "job:progress", JobProgressEvent{id(), JobState::validating, 0, false});
+
+  if (auto written = engine::write_source_chapters(project_); !written) return EngineRunError::storage(written.error());
+  auto arguments = engine::build_pipeline_args(project_);
+
+  const auto& app_data = context_.paths.app_data;
+  auto vocabulary =
+      repository::prepare_engine_vocabulary(repository::vocabulary_path(app_data), project_.job.working_directory);
+  if (!vocabulary) return EngineRunError::not_started(vocabulary.error());
+  if (*vocabulary) {
+    arguments.push_back("--vocabulary");
+    arguments.push_back(engine::absolute_path(**vocabulary).string());
+  }
+  auto settings = offline_settings::load_settings(app_data);
+  if (!settings) return EngineRunError::not_started(settings.error());
+  arguments.push_back("--threads");
+  arguments.push_back(std::to_string(offline_settings::logical_cpu_count(*settings)));
+
+  json::Value logged_arguments = json::Value::array();
+  for (const auto& argument : arguments) logged_arguments.push_back(core::valid_text(argument));
+  core::log_info(target, "starting the engine", {{"arguments", json::write_value(logged_arguments)}});
+
+  const std::string temp = settings->temp.string();
+  const engine::Environment temp_folders{{"TMPDIR", temp}, {"TMP", temp}, {"TEMP", temp}};
+
+  // A stop asked before the engine exists is honoured before it starts.
+  if (context_.queue.take_stop_request(id())) return finish_stopped();
+  auto child = engine::start_engine(context_.paths.engine, std::move(arguments), temp_folders);
+  if (!child) return EngineRunError::not_started(child.error());
+  context_.queue.register_process(id(), *child);
+  // A stop asked while the engine was being started found no process to stop.
+  if (context_.queue.stop_requested(id())) (*child)->stop();
+
+  engine::RecentLines lines;
+  ProgressScale scale;
+  std::optional<int> exit_code;
+  while (auto event = (*child)->next_event()) {
+    if (event->kind == core::ProcessEvent::Kind::Exited) {
+      exit_code = event->exit_code;
+      break;
+    }
+    if (event->kind != core::ProcessEvent::Kind::StderrLine) continue;  // the pipeline answers in its files
+    const std::string line = core::valid_text(event->line);
+    if (auto parsed = engine::parse_engine_event(line)) {
+      on_engine_event(*parsed, scale);
+    } else {
+      engine::forward_engine_log(lines, line);
+    }
+  }
+  return end_engine_run(exit_code, std::move(lines));
+}
+
+void Run::on_engine_event(const EngineEvent& event, ProgressScale& scale) {
+  if (event.kind == EngineEvent::Kind::PreviewReady) {
+    core::emit_record(context_.emit, "job:preview", JobPreviewEvent{id(), event.rank, event.path});
+  }
+  const auto progress = scale.apply(event, project_.job.state);
+  if (!progress) return;
+  const JobState state = *job_progress_fraction(event).state;
+  project_.job.state = state;
+  project_.job.progress = *progress;
+  if (auto saved = save(); !saved) {
+    core::log_warn(target, "the job's progress could not be saved", {{"id", id().to_string()}, {"error", saved.error().display()}});
+  }
+  core::emit_record(context_.emit, "job:progress", JobProgressEvent{id(), state, *progress, scale.provisional()});
+}
+
+RunOutcome Run::end_engine_run(std::optional<int> exit_code, engine::RecentLines lines) {
+  context_.queue.take_process(id());
+  const bool stop_asked = context_.queue.take_stop_request(id());
+  if (stop_asked) return finish_stopped();
+
+  project_.job.finished_at_ms = core::now_ms();
+  if (exit_code == 0) {
+    const fs::path folder = project_.job.working_directory;
+    if (auto saved = save(&folder); !saved) return saved;
+  } else {
+    project_.job.state = JobState::failed;
+    project_.job.failure_reason = engine::engine_error_from_lines(std::move(lines), exit_code);
+    if (auto saved = save(); !saved) return saved;
+  }
+  core::emit_record(context_.emit, "job:finished", project_);
+  return {};
+}
+
+}  // namespace
+
+JobProgress job_progress_fraction(const EngineEvent& event) {
+  using Kind = EngineEvent::Kind;
+  switch (event.kind) {
+    case Kind::StageStarted:
+    case Kind::JobStateChanged: return {event.state, stage_start(event.state)};
+    case Kind::StageFinished:
+    case Kind::StageSkipped: return {event.state, stage_end(event.state)};
+    case Kind::StageProgress:
+      return {event.state, stage_start(event.state) + std::clamp(event.fraction, 0.0, 1.0) / 8.0};
+    default: return {std::nullopt, 0};
+  }
+}
+
+std::optional<double> ProgressScale::apply(const EngineEvent& event, JobState current) {
+  const auto [state, fraction] = job_progress_fraction(event);
+  const auto restarts = [](JobState s) { return s == JobState::queued || s == JobState::validating; };
+  if (!state) {
+    if (event.kind == EngineEvent::Kind::QuickLook) {
+      phase_ = PassPhase::quick_look;
+    } else if (phase_ == PassPhase::quick_look && restarts(current)) {
+      phase_ = PassPhase::full_cut;
+    }
+    return std::nullopt;
+  }
+  if (phase_ == PassPhase::quick_look && restarts(*state)) phase_ = PassPhase::full_cut;
+  constexpr double first_pass = 0.7;
+  switch (phase_) {
+    case PassPhase::single: return fraction;
+    case PassPhase::quick_look: return first_pass * fraction;
+    case PassPhase::full_cut: return (1.0 - first_pass) * fraction + first_pass;
+  }
+  return fraction;
+}
+
+Outcome<void, EngineRunError> run_job(JobContext& context, const core::Uuid& id) {
+  auto project = repository::load_project(context.paths.library_root, id);
+  if (!project) return EngineRunError::storage(project.error().display());
+  return Run(context, std::move(*project)).execute();
+}
+
+}  // namespace quesk::jobs

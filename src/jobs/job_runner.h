@@ -1,0 +1,48 @@
+#pragma once
+// Carries one project's job from the queue to its saved end: checks the
+// options, runs the engine's pipeline, turns its lines into states, progress
+// and previews, takes in its results and announces the end.
+
+#include <cstdint>
+#include <optional>
+
+#include "core/uuid.h"
+#include "engine/engine_events.h"
+#include "engine/results_intake.h"
+#include "jobs/jobs.h"
+#include "records/job_state.h"
+
+namespace quesk::jobs {
+
+inline constexpr const char* stopped_text =
+    "Stopped at your request. Running it again resumes from the last finished stage.";
+
+// Nothing when the job ended (completed, failed by the engine or stopped) and
+// its end was saved and sent; otherwise why the runner could not finish it.
+Outcome<void, engine::EngineRunError> run_job(JobContext& context, const core::Uuid& id);
+
+// Where a two-pass engine run stands: a quick first look fills the first 70 %
+// of the bar, the full cut the rest.
+enum class PassPhase { single, quick_look, full_cut };
+
+// The state an engine event reports and its place in the whole job, 0 to 1.
+struct JobProgress {
+  std::optional<records::JobState> state;
+  double fraction = 0;
+};
+JobProgress job_progress_fraction(const engine::EngineEvent& event);
+
+// Follows the pass phase through the events of one run.
+class ProgressScale {
+ public:
+  // The progress to record for an event with a state; none for one without.
+  // `current` is the job state recorded before this event.
+  std::optional<double> apply(const engine::EngineEvent& event, records::JobState current);
+  bool provisional() const { return phase_ == PassPhase::quick_look; }
+  PassPhase phase() const { return phase_; }
+
+ private:
+  PassPhase phase_ = PassPhase::single;
+};
+
+}  // namespace quesk::jobs

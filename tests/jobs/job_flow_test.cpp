@@ -1,0 +1,228 @@
+// The whole road of a project with the real engine on generated media: queued,
+// running with progress, finished with clips; stops, retries, order, failures.
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "job_fixture.h"
+#include "jobs/job_runner.h"
+#include "jobs/job_worker.h"
+#include "jobs/project_commands.h"
+#include "repository/project_store.h"
+
+namespace quesk::jobs::test {
+namespace {
+
+namespace fs = std::filesystem;
+using records::JobState;
+
+bool progressed_past(const std::vector<SentEvent>& events, const core::Uuid& id, std::string_view state) {
+  for (const auto& event : events) {
+    if (event.name == "job:progress" && event.payload["project_id"] == id.to_string() &&
+        event.payload["state"] == state) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> running_ids(const EventLog& events) {
+  std::vector<std::string> ids;
+  for (const auto& event : events.named("queue:changed")) {
+    ids.push_back(event.payload["running"].is_null() ? "none" : event.payload["running"].get<std::string>());
+  }
+  return ids;
+}
+
+// The worker announces the end of a job after the job's own end.
+void wait_queue_changes(EventLog& events, long count) {
+  events.wait_for([&](const auto& sent) {
+    return std::count_if(sent.begin(), sent.end(), [](const auto& event) { return event.name == "queue:changed"; }) >= count;
+  });
+}
+
+TEST_F(JobsTest, AVideoFileBecomesClipsWithProgressOnTheWay) {
+  const auto created = create(engine_test::media().talk);
+  EXPECT_EQ(created.job.state, JobState::queued);
+  EXPECT_GT(created.job.source_duration_ms, 11000u);  // probed at creation
+  EXPECT_EQ(created.name, "talk");
+  start_worker();
+
+  // A rename made while the job runs survives the runner's saves.
+  events.wait_for([&](const auto& sent) { return progressed_past(sent, created.id, "normalizing"); });
+  ASSERT_TRUE(repository::update_project(context->paths.library_root, created.id, [](records::Project& project) {
+                project.name = "renamed during the run";
+                return Status{};
+              }).ok());
+
+  const auto finished = events.wait_finished(created.id);
+  EXPECT_EQ(finished["job"]["state"], "completed");
+  EXPECT_EQ(finished["name"], "renamed during the run");
+  ASSERT_FALSE(finished["clips"].empty());
+  for (const auto& clip : finished["clips"]) EXPECT_TRUE(fs::is_regular_file(clip["path"].get<std::string>()));
+  EXPECT_EQ(finished["sync"]["state"], "pending");
+  EXPECT_TRUE(finished["job"]["finished_at_ms"].is_number());
+
+  // Progress runs through the stages and never backwards within the pass.
+  double last = -1;
+  std::vector<std::string> states;
+  for (const auto& event : events.named("job:progress")) {
+    const double progress = event.payload["progress"].get<double>();
+    EXPECT_GE(progress, 0.0);
+    EXPECT_LE(progress, 1.0);
+    if (!event.payload["provisional"].get<bool>() && event.payload["state"] != "validating") {
+      EXPECT_GE(progress, last);
+      last = progress;
+    }
+    states.push_back(event.payload["state"]);
+  }
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.front(), "validating");
+  for (const char* stage : {"normalizing", "transcribing", "selecting_clips", "rendering"}) {
+    EXPECT_NE(std::find(states.begin(), states.end(), stage), states.end()) << stage;
+  }
+  wait_queue_changes(events, 2);
+  EXPECT_EQ(running_ids(events), (std::vector<std::string>{created.id.to_string(), "none"}));
+  EXPECT_EQ(load(created.id).job.state, JobState::completed);
+}
+
+TEST_F(JobsTest, ProjectsRunOneAfterTheOtherInTheOrderAsked) {
+  const auto first = create(engine_test::media().short_clip);
+  const auto second = create(engine_test::media().short_clip);
+  const auto third = create(engine_test::media().short_clip);
+  const auto order = reorder_queue(*context, std::vector<core::Uuid>{third.id, first.id});
+  EXPECT_EQ(order.waiting, (std::vector<core::Uuid>{third.id, first.id, second.id}));
+  start_worker();
+  for (const auto* project : {&first, &second, &third}) events.wait_finished(project->id);
+  wait_queue_changes(events, 7);
+
+  EXPECT_EQ(running_ids(events),
+            (std::vector<std::string>{"none", third.id.to_string(), "none", first.id.to_string(), "none",
+                                      second.id.to_string(), "none"}));
+}
+
+TEST_F(JobsTest, StoppingAWaitingProjectTakesItOffTheQueue) {
+  const auto waiting = create(engine_test::media().talk);
+  ASSERT_TRUE(cancel_job(*context, waiting.id).ok());
+  const auto finished = events.wait_finished(waiting.id);
+  EXPECT_EQ(finished["job"]["state"], "cancelled");
+  EXPECT_EQ(finished["job"]["failure_reason"], "Taken off the queue before it started. Running it again puts it back.");
+  EXPECT_TRUE(queue.waiting().empty());
+
+  auto again = cancel_job(*context, waiting.id);
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error(), "That job is not running.");
+}
+
+TEST_F(JobsTest, StoppingARunningEngineCancelsTheJobAndRetryResumesFromFinishedStages) {
+  const auto project = create(engine_test::media().talk);
+  start_worker();
+  events.wait_for([&](const auto& sent) { return progressed_past(sent, project.id, "transcribing"); });
+  ASSERT_TRUE(cancel_job(*context, project.id).ok());
+  const auto stopped = events.wait_finished(project.id);
+  EXPECT_EQ(stopped["job"]["state"], "cancelled");
+  EXPECT_EQ(stopped["job"]["failure_reason"], stopped_text);
+
+  const std::size_t progress_before_retry = events.named("job:progress").size();
+  ASSERT_TRUE(retry_project(*context, project.id).ok());
+  const auto finished = events.wait_finished(project.id, 2);
+  EXPECT_EQ(finished["job"]["state"], "completed");
+  EXPECT_EQ(finished["job"]["failure_reason"], nullptr);
+
+  // Normalizing was finished before the stop: the second run reports it done at
+  // once (skipped, 2/8) without starting it again (1/8).
+  const auto progress = events.named("job:progress");
+  bool skipped = false, restarted = false;
+  for (std::size_t i = progress_before_retry; i < progress.size(); ++i) {
+    if (progress[i].payload["state"] != "normalizing") continue;
+    skipped = skipped || progress[i].payload["progress"] == 0.25;
+    restarted = restarted || progress[i].payload["progress"] == 0.125;
+  }
+  EXPECT_TRUE(skipped);
+  EXPECT_FALSE(restarted);
+}
+
+TEST_F(JobsTest, AStopAskedBeforeTheEngineStartsIsHonouredBeforeItStarts) {
+  const auto project = create(engine_test::media().talk);
+  ASSERT_EQ(queue.pop_next_queued(), project.id);
+  queue.set_running(project.id);  // the job is under way, with no process of its own yet
+  ASSERT_TRUE(cancel_job(*context, project.id).ok());
+
+  ASSERT_TRUE(run_job(*context, project.id).ok());
+  const auto stopped = events.wait_finished(project.id);
+  EXPECT_EQ(stopped["job"]["state"], "cancelled");
+  EXPECT_EQ(stopped["job"]["failure_reason"], stopped_text);
+  EXPECT_FALSE(fs::exists(project.job.working_directory / "pipeline.json"));
+  EXPECT_FALSE(queue.take_stop_request(project.id));  // nothing left for a later run
+}
+
+TEST_F(JobsTest, CarefulModeHoldsTheWorkerBackUntilItIsTurnedOff) {
+  queue.set_careful_mode(true);
+  start_worker();
+  const auto project = create(engine_test::media().short_clip);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(events.named("queue:changed").empty());
+  EXPECT_EQ(queue.waiting(), (std::vector<core::Uuid>{project.id}));
+
+  queue.set_careful_mode(false);
+  queue.wake_worker();
+  events.wait_finished(project.id);
+}
+
+TEST_F(JobsTest, EditingWorkHoldsNewJobsBackAndItsEndWakesTheWorker) {
+  auto render = context->gate->hold_active_work();
+  ASSERT_TRUE(render.ok());
+  std::optional<WorkGuard> held(std::move(*render).wake_worker_on_release(wake));
+  start_worker();
+  const auto project = create(engine_test::media().short_clip);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(events.named("queue:changed").empty());
+  held.reset();
+  events.wait_finished(project.id);
+}
+
+TEST_F(JobsTest, FailuresBecomeTheProjectsFailureReason) {
+  struct Case {
+    std::string label;
+    std::function<void()> arrange;
+    fs::path source;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"the engine refuses the file", [] {}, engine_test::media().text,
+       "This file can't be read as a video. It may be damaged, or not a video at all."},
+      {"a model is missing", [&] { fs::remove(context->paths.engine.tools.models_dir / "ggml-large-v3.bin"); },
+       engine_test::media().talk, "Install ggml-large-v3.bin before processing videos."},
+  };
+  start_worker();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    c.arrange();
+    const auto project = create(c.source);
+    const auto failed = events.wait_finished(project.id);
+    EXPECT_EQ(failed["job"]["state"], "failed");
+    EXPECT_EQ(failed["job"]["failure_reason"], c.reason);
+    EXPECT_EQ(load(project.id).job.failure_reason, c.reason);
+  }
+}
+
+TEST_F(JobsTest, DeletingAFinishedProjectRemovesItsFoldersButNotARunningOne) {
+  const auto project = create(engine_test::media().short_clip);
+  auto refused = delete_project(*context, project.id);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "Stop this project before deleting it.");
+
+  start_worker();
+  events.wait_finished(project.id);
+  ASSERT_TRUE(fs::is_directory(project.job.working_directory));
+  ASSERT_TRUE(delete_project(*context, project.id).ok());
+  EXPECT_FALSE(fs::exists(project.job.working_directory));
+  EXPECT_FALSE(fs::exists(context->paths.library_root / project.id.to_string()));
+  auto gone = delete_project(*context, project.id);
+  ASSERT_FALSE(gone.ok());
+  EXPECT_EQ(gone.error(), "no project with the id " + project.id.to_string());
+}
+
+}  // namespace
+}  // namespace quesk::jobs::test

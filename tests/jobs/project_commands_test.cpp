@@ -1,0 +1,280 @@
+// The project commands on real records: creation rules, retry, verdicts,
+// uploads, the source on disk, media removal, queued rows and transcripts.
+
+#include "jobs/project_commands.h"
+
+#include <fstream>
+
+#include "core/clock.h"
+#include "job_fixture.h"
+#include "jobs/run_options.h"
+#include "repository/project_store.h"
+
+namespace quesk::jobs::test {
+namespace {
+
+namespace fs = std::filesystem;
+using records::JobState;
+
+class ProjectCommands : public JobsTest {
+ protected:
+  // A record saved straight to the store, in the given state.
+  records::Project plant(JobState state) {
+    auto project = new_project_record("planted", engine_test::media().talk, quick_options(1),
+                                      context->paths.engine.tools.jobs_dir);
+    project.job.state = state;
+    EXPECT_TRUE(repository::save_project_record(context->paths.library_root, project).ok());
+    return project;
+  }
+  void save(const records::Project& project) {
+    ASSERT_TRUE(repository::save_project_record(context->paths.library_root, project).ok());
+  }
+};
+
+TEST_F(ProjectCommands, CreatingNamesTheProjectAndQueuesIt) {
+  const fs::path folder = root / "sources";
+  fs::create_directories(folder);
+  fs::copy_file(engine_test::media().talk, folder / "talk.final.mp4");
+  std::ofstream(folder / ".hidden") << "a file whose only dot comes first";
+  struct Case {
+    std::string name;
+    fs::path file;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"   ", folder / "talk.final.mp4", "talk.final"},
+      {"  My talk \t", folder / "talk.final.mp4", "My talk"},
+      {"", folder / ".hidden", ".hidden"},
+  };
+  for (const auto& c : cases) {
+    auto project = create_project(*context, c.name, c.file.string(), std::nullopt);
+    ASSERT_TRUE(project.ok()) << project.error();
+    EXPECT_EQ(project->name, c.expected);
+    EXPECT_EQ(project->source_filename, c.file.filename().string());
+    EXPECT_EQ(project->options.preset, "podcast");
+    EXPECT_FALSE(project->options.describe_clips);
+    EXPECT_NE(project->id, project->job.engine_job_id);
+    EXPECT_EQ(project->job.working_directory, context->paths.engine.tools.jobs_dir / project->job.engine_job_id.to_string());
+    EXPECT_EQ(load(project->id), *project);
+  }
+  // The probe of a file that is not a video fails; the project still comes, with no length.
+  std::ofstream(folder / "notes.txt") << "words";
+  auto unreadable = create_project(*context, "", (folder / "notes.txt").string(), std::nullopt);
+  ASSERT_TRUE(unreadable.ok());
+  EXPECT_EQ(unreadable->job.source_duration_ms, 0u);
+  EXPECT_EQ(queue.waiting().size(), 4u);
+}
+
+TEST_F(ProjectCommands, CreatingRefusesWithoutMakingAnything) {
+  auto cloud = quick_options(1);
+  cloud.prompt = "";
+  auto no_clip = quick_options(0);
+  struct Case {
+    std::string path;
+    std::optional<records::JobOptions> options;
+    std::string error;
+  };
+  const Case cases[] = {
+      {(root / "missing.mp4").string(), std::nullopt, "There is no file at " + (root / "missing.mp4").string() + "."},
+      {root.string(), std::nullopt, "There is no file at " + root.string() + "."},
+      {engine_test::media().talk.string(), cloud, "Cloud options are unavailable in Offline Edition."},
+      {engine_test::media().talk.string(), no_clip, "Choose at least one clip."},
+  };
+  for (const auto& c : cases) {
+    auto refused = create_project(*context, "name", c.path, c.options);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), c.error);
+  }
+  EXPECT_TRUE(queue.waiting().empty());
+  EXPECT_TRUE(fs::is_empty(context->paths.library_root));
+}
+
+TEST_F(ProjectCommands, RunOptionsCheck) {
+  auto options = [&](auto change) {
+    auto o = quick_options(5);
+    change(o);
+    return o;
+  };
+  struct Case {
+    records::JobOptions options;
+    std::string error;  // empty: accepted
+  };
+  const Case cases[] = {
+      {options([](auto& o) { o.clip_count = 50; }), ""},
+      {options([](auto& o) { o.describe_clips = true; }), cloud_options_text},
+      {options([](auto& o) { o.translate = {"de"}; }), cloud_options_text},
+      {options([](auto& o) { o.clip_count = 0; }), no_clip_text},
+      {options([](auto& o) { o.clip_count = 0, o.clip_length = "full"; }), ""},
+      {options([](auto& o) { o.clip_count = 0, o.clip_length = "Full"; }), no_clip_text},
+      {options([](auto& o) { o.clip_count = 0, o.clip_ranges = {{1000, 5000}}; }), ""},
+  };
+  for (const auto& c : cases) {
+    const auto checked = check_run_options(c.options);
+    EXPECT_EQ(checked.ok() ? std::string() : checked.error(), c.error);
+  }
+}
+
+TEST_F(ProjectCommands, RetryQueuesOnlyEndedProjectsAndKeepsTheirPast) {
+  for (const auto state : {JobState::queued, JobState::transcribing}) {
+    const auto project = plant(state);
+    auto refused = retry_project(*context, project.id);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "That project is already running.");
+  }
+  auto failed = plant(JobState::failed);
+  failed.job.failure_reason = "the engine refused: no";
+  failed.job.started_at_ms = 5;
+  failed.job.progress = 0.5;
+  save(failed);
+  ASSERT_TRUE(retry_project(*context, failed.id).ok());
+  const auto queued = load(failed.id);
+  EXPECT_EQ(queued.job.state, JobState::queued);
+  EXPECT_EQ(queued.job.failure_reason, "the engine refused: no");
+  EXPECT_FALSE(queued.job.started_at_ms || queued.job.progress);
+  EXPECT_EQ(queue.waiting(), (std::vector<core::Uuid>{failed.id}));
+  EXPECT_EQ(queued_projects(*context).front().id, failed.id);
+
+  const auto missing = core::Uuid::generate_v4();
+  auto absent = retry_project(*context, missing);
+  ASSERT_FALSE(absent.ok());
+  EXPECT_EQ(absent.error(), "no project with the id " + missing.to_string());
+}
+
+TEST_F(ProjectCommands, VerdictsStampEveryClipOfTheRankButNotOneFromTheFuture) {
+  auto project = plant(JobState::completed);
+  project.clips.resize(3);
+  project.clips[0].rank = 1;
+  project.clips[1].rank = 1;  // another shape of the same moment
+  project.clips[2].rank = 2;
+  project.clips[2].verdict_at_ms = core::now_ms() + 3'600'000;
+  project.sync.state = records::SyncState::synced;
+  save(project);
+
+  auto approved = set_clip_verdict(*context, project.id, 1, records::ClipVerdict::approved);
+  ASSERT_TRUE(approved.ok()) << approved.error();
+  EXPECT_EQ(approved->clips[0].verdict, records::ClipVerdict::approved);
+  EXPECT_EQ(approved->clips[1].verdict, records::ClipVerdict::approved);
+  EXPECT_EQ(approved->sync.state, records::SyncState::pending);
+
+  auto cleared = set_clip_verdict(*context, project.id, 1, std::nullopt);
+  ASSERT_TRUE(cleared.ok());
+  EXPECT_FALSE(cleared->clips[0].verdict.has_value());
+  EXPECT_TRUE(cleared->clips[0].verdict_at_ms.has_value());
+
+  for (const std::uint64_t rank : {2u, 9u}) {
+    auto refused = set_clip_verdict(*context, project.id, rank, records::ClipVerdict::rejected);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "There is no clip ranked " + std::to_string(rank) + " in this project.");
+  }
+}
+
+TEST_F(ProjectCommands, UploadsCanOnlyBeSwitchedOff) {
+  auto project = plant(JobState::completed);
+  project.uploads_clips = true;
+  save(project);
+  auto refused = set_uploads_clips(*context, core::Uuid::generate_v4(), true);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "Media uploads are unavailable in Offline Edition.");
+  auto off = set_uploads_clips(*context, project.id, false);
+  ASSERT_TRUE(off.ok());
+  EXPECT_FALSE(load(project.id).uploads_clips);
+}
+
+TEST_F(ProjectCommands, TheSourceOnDiskIsOpenedToThePageWithItsProxy) {
+  std::vector<fs::path> granted;
+  const GrantFile grant = [&](const fs::path& file) {
+    granted.push_back(file);
+    return Status{};
+  };
+  auto project = plant(JobState::completed);
+  const fs::path source = root / "source.mp4";
+  fs::copy_file(engine_test::media().talk, source);
+  project.source_path = source;
+  save(project);
+
+  auto without_proxy = project_source(*context, project.id, grant);
+  ASSERT_TRUE(without_proxy.ok()) << without_proxy.error();
+  EXPECT_EQ(without_proxy->path, source.string());
+  EXPECT_TRUE(without_proxy->on_disk);
+  EXPECT_FALSE(without_proxy->proxy.has_value());
+
+  fs::create_directories(project.job.working_directory);
+  std::ofstream(project.job.working_directory / "proxy.mp4") << "proxy";
+  auto with_proxy = project_source(*context, project.id, grant);
+  ASSERT_TRUE(with_proxy.ok());
+  EXPECT_EQ(with_proxy->proxy, (project.job.working_directory / "proxy.mp4").string());
+  EXPECT_EQ(granted.size(), 3u);
+
+  fs::remove(source);
+  granted.clear();
+  auto gone = project_source(*context, project.id, grant);
+  ASSERT_TRUE(gone.ok());
+  EXPECT_FALSE(gone->on_disk);
+  EXPECT_FALSE(gone->proxy.has_value());
+  EXPECT_TRUE(granted.empty());
+
+  project.source_removed_at_ms = 1;
+  save(project);
+  auto removed = project_source(*context, project.id, grant);
+  ASSERT_FALSE(removed.ok());
+  EXPECT_EQ(removed.error(), "The video this project was made from is not on this machine.");
+}
+
+TEST_F(ProjectCommands, RemovingMediaDeletesOnlyWhatTheProgramMadeForIt) {
+  auto project = plant(JobState::completed);
+  const fs::path project_media = context->paths.engine.tools.media_dir / project.id.to_string();
+  const fs::path users_file = root / "mine.mp4";
+  std::ofstream(users_file) << "the user's own file";
+
+  records::ProjectMedia imported, fetched, stray;
+  imported.id = core::Uuid::generate_v4();
+  imported.path = users_file.string();
+  fetched.id = core::Uuid::generate_v4();
+  fetched.source_url = "https://example.org/v";
+  fetched.path = (project_media / "download-1" / "source.mp4").string();
+  stray.id = core::Uuid::generate_v4();
+  stray.source_url = "https://example.org/w";
+  stray.path = users_file.string();  // a link item whose file lies elsewhere
+  project.media = {imported, fetched, stray};
+  save(project);
+  for (const auto& item : project.media) fs::create_directories(project_media / item.id.to_string() / "prepared");
+  fs::create_directories(project_media / "download-1");
+
+  auto left = remove_project_media(*context, project.id, imported.id);
+  ASSERT_TRUE(left.ok()) << left.error();
+  EXPECT_EQ(left->size(), 2u);
+  EXPECT_TRUE(fs::exists(users_file));
+  EXPECT_FALSE(fs::exists(project_media / imported.id.to_string() / "prepared"));
+
+  ASSERT_TRUE(remove_project_media(*context, project.id, fetched.id).ok());
+  EXPECT_FALSE(fs::exists(project_media / "download-1"));
+  EXPECT_TRUE(fs::exists(project_media / fetched.id.to_string() / "prepared"));
+
+  ASSERT_TRUE(remove_project_media(*context, project.id, stray.id).ok());
+  EXPECT_TRUE(fs::exists(users_file));
+  EXPECT_FALSE(fs::exists(project_media / stray.id.to_string() / "prepared"));
+
+  auto unknown = remove_project_media(*context, project.id, core::Uuid::generate_v4());
+  ASSERT_TRUE(unknown.ok());
+  EXPECT_TRUE(unknown->empty());
+  EXPECT_TRUE(load(project.id).media.empty());
+}
+
+TEST_F(ProjectCommands, TranscriptWordsComeFromTheJobFolder) {
+  const auto project = plant(JobState::completed);
+  auto missing = transcript_words(*context, project.id);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), "This project's transcript is no longer on disk. Run it again.");
+
+  fs::create_directories(project.job.working_directory);
+  std::ofstream(project.job.working_directory / "transcript.json")
+      << R"({"segments":[{"text":" hello there ","range":{"start":0,"end":900}},{"text":"[Music]","range":{"start":900,"end":2000}}]})";
+  auto words = transcript_words(*context, project.id);
+  ASSERT_TRUE(words.ok()) << words.error();
+  ASSERT_EQ(words->size(), 1u);
+  EXPECT_EQ(words->front().text, "hello there");
+  EXPECT_EQ(words->front().end_ms, 900u);
+}
+
+}  // namespace
+}  // namespace quesk::jobs::test
