@@ -22,13 +22,14 @@
 #include "library/store.h"
 #include "core/uuid.h"
 #include "records/project.h"
+#include "support.h"
 #include "repository/library_scan.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using quesk::records::Clip;
-using quesk::records::JobState;
+using quesk::bench::best_ms;
+using quesk::bench::synthetic_project;
 using quesk::records::Project;
 
 // A section measures one store inside its own scratch folder.
@@ -36,51 +37,6 @@ struct Section {
   const char* name;
   std::function<void(const fs::path& scratch)> run;
 };
-
-// Best wall time of a few rounds, in milliseconds.
-template <class Work>
-double best_ms(int rounds, Work&& work) {
-  double best = 1e300;
-  for (int round = 0; round < rounds; ++round) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
-}
-
-// A finished project of a typical size: eight clips with titles and covers.
-Project synthetic_project(std::size_t index) {
-  Project project;
-  project.id = quesk::core::Uuid::generate_v4();
-  project.name = "Recorded talk number " + std::to_string(index);
-  project.source_path = "/home/user/Videos/talk-" + std::to_string(index) + ".mp4";
-  project.source_filename = "talk-" + std::to_string(index) + ".mp4";
-  project.options.preset = "podcast";
-  project.options.caption_style = "spotlight";
-  project.options.pace = "natural";
-  project.created_at_ms = 1'700'000'000'000 + (index * 7919) % 100'000 * 1000;
-  project.job.engine_job_id = quesk::core::Uuid::generate_v4();
-  project.job.state = JobState::completed;
-  project.job.working_directory = "/home/user/.local/share/jobs/" + project.job.engine_job_id.to_string();
-  project.job.processing_ms = 95'000;
-  project.job.source_duration_ms = 600'000;
-  for (std::uint64_t rank = 1; rank <= 8; ++rank) {
-    Clip clip;
-    clip.rank = rank;
-    clip.start_ms = rank * 60'000;
-    clip.end_ms = clip.start_ms + 28'750;
-    clip.score = 0.9 - static_cast<double>(rank) / 20;
-    clip.excerpt = "So the thing nobody tells you about editing is that the cut matters more than the shot.";
-    clip.layout = "active_speaker";
-    clip.path = project.job.working_directory / ("clip-" + std::to_string(rank) + ".mp4");
-    clip.cover_path = project.job.working_directory / ("clip-" + std::to_string(rank) + ".jpg");
-    clip.title = "The cut matters, part " + std::to_string(rank);
-    project.clips.push_back(std::move(clip));
-  }
-  return project;
-}
 
 void library_scan(const fs::path& scratch) {
   std::printf("%-14s %8s %12s %12s %14s\n", "library scan", "projects", "MB on disk", "read only", "scan");

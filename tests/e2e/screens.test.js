@@ -79,7 +79,7 @@ test("the startup screen gives way to the home screen with every sidebar entry",
     await page.locator("#startup").waitFor({ state: "detached" });
     const nav = page.getByRole("navigation", { name: "Main" });
     assert.deepEqual(await nav.getByRole("link").allInnerTexts(), SIDEBAR);
-    await page.getByText("The dashboard is not built yet.").waitFor();
+    await page.getByText("Ready to make something today?").waitFor();
   });
 });
 

@@ -1,0 +1,156 @@
+// Prints what the job queue costs beside what the work itself costs.
+//
+// Application overhead: a generated two-minute talking video goes from
+// create_project to job:finished through the real worker and engine, beside
+// the engine's own pipeline run on the same file in the same run.
+// Lists: list_projects_page and library_digest over 1,000 and 10,000 projects.
+
+#include <stdlib.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "core/crypto.h"
+#include "core/json.h"
+#include "engine/pipeline_args.h"
+#include "engine_support.h"
+#include "jobs/job_worker.h"
+#include "jobs/project_commands.h"
+#include "offline_settings/offline_settings.h"
+#include "records/project.h"
+#include "repository/library_scan.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace quesk;
+
+const char* const model_names[] = {"ggml-large-v3.bin", "face-detector.onnx", "subject-detector.onnx",
+                                   "word-aligner.onnx"};
+
+// Small stand-in models and the table that names them, so that runs may start.
+void install_models(const fs::path& scratch, const fs::path& models) {
+  fs::create_directories(models);
+  json::Value table = json::Value::array();
+  for (const char* name : model_names) {
+    const std::string content = std::string("bench model ") + name;
+    std::ofstream(models / name) << content;
+    core::Sha256 digest;
+    digest.update(content);
+    table.push_back({{"name", name}, {"url", "http://127.0.0.1:9/"}, {"sha256", core::lower_hex(digest.finish())}});
+  }
+  std::ofstream(scratch / "models.json") << json::write_value(table);
+  ::setenv("QUESK_MODEL_TABLE", (scratch / "models.json").c_str(), 1);
+}
+
+fs::path two_minute_talk(const fs::path& folder) {
+  const fs::path talk = engine_test::media().talk;
+  const fs::path video = folder / "two-minutes.mp4";
+  engine_test::make({"ffmpeg", "-v", "error", "-nostdin", "-y", "-stream_loop", "-1", "-i", "file:" + talk.string(),
+                     "-t", "120", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "file:" + video.string()});
+  return video;
+}
+
+// Waits for the one job:finished of a run.
+class FinishLine {
+ public:
+  core::EventSink sink() {
+    return [this](std::string_view name, std::string_view) -> Status {
+      if (name == "job:finished") {
+        const std::lock_guard lock(mutex_);
+        finished_ = true;
+        done_.notify_all();
+      }
+      return {};
+    };
+  }
+  void wait() {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return finished_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+};
+
+void application_overhead(const fs::path& scratch) {
+  const fs::path app_data = scratch / "data";
+  auto settings = offline_settings::load_settings(app_data).value();
+  auto work = offline_settings::prepare_work_folders(settings).value();
+  install_models(scratch, work.models);
+  const fs::path video = two_minute_talk(scratch);
+
+  jobs::WakeChannel wake;
+  jobs::JobQueue queue(wake);
+  FinishLine finish;
+  jobs::JobPaths paths{app_data, settings.projects, {QUESK_ENGINE_PATH, {}}};
+  paths.engine.tools = {"/usr/bin/ffmpeg", "/usr/bin/ffprobe", work.models, work.jobs, work.sources,
+                        scratch / "presets", app_data / "media", app_data / "brand", app_data / "library"};
+  jobs::JobContext context{paths, queue, jobs::WorkGate::create(), finish.sink()};
+
+  auto options = records::default_job_options();
+  options.describe_clips = false;
+  // The command line the runner gives, run straight first, so that the
+  // application's run has no colder caches than the engine's own.
+  records::Project alone = jobs::new_project_record("alone", video, options, work.jobs);
+  auto arguments = engine::build_pipeline_args(alone);
+  arguments.insert(arguments.end(), {"--threads", std::to_string(offline_settings::logical_cpu_count(settings))});
+  const double engine_alone = bench::best_ms(1, [&] {
+    auto run = engine::run_engine(paths.engine, arguments);
+    if (!run || run->exit_code != 0) std::abort();
+  });
+  std::thread worker([&] { jobs::job_worker(context); });
+  const double through_app = bench::best_ms(1, [&] {
+    if (!jobs::create_project(context, "bench", video.string(), options)) std::abort();
+    finish.wait();
+  });
+  wake.close();
+  worker.join();
+
+  std::printf("%-22s %14s %14s %14s\n", "application overhead", "create->done", "engine alone", "overhead");
+  std::printf("%-22s %11.0f ms %11.0f ms %11.0f ms\n", "two-minute video", through_app, engine_alone,
+              through_app - engine_alone);
+}
+
+void project_lists(const fs::path& scratch) {
+  const fs::path projects = scratch / "library";
+  std::printf("%-22s %8s %18s %16s\n", "project lists", "projects", "list_projects_page", "library_digest");
+  std::size_t planted = 0;
+  for (const std::size_t count : {std::size_t{1'000}, std::size_t{10'000}}) {
+    for (; planted < count; ++planted) {
+      const records::Project project = bench::synthetic_project(planted);
+      fs::create_directories(projects / project.id.to_string());
+      std::ofstream(projects / project.id.to_string() / "project.json", std::ios::binary)
+          << records::write_project_record_pretty(project).value();
+    }
+    records::ProjectQuery asked;
+    asked.query = "talk number 9";
+    const double page = bench::best_ms(3, [&] {
+      if (!repository::list_projects_for_page(projects, asked)) std::abort();
+    });
+    const double digest = bench::best_ms(3, [&] {
+      if (!repository::list_projects_for_digest(projects, 8)) std::abort();
+    });
+    std::printf("%-22s %8zu %15.1f ms %13.1f ms\n", "", count, page, digest);
+  }
+}
+
+}  // namespace
+
+int main() {
+  auto pattern = (fs::temp_directory_path() / "quesk-bench-jobs-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) return 1;
+  const fs::path scratch = pattern;
+  application_overhead(scratch / "overhead");
+  project_lists(scratch / "lists");
+  fs::remove_all(scratch);
+  return 0;
+}

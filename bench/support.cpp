@@ -1,0 +1,41 @@
+#include "support.h"
+
+#include <string>
+
+#include "core/uuid.h"
+
+namespace quesk::bench {
+
+// A finished project of a typical size: eight clips with titles and covers.
+records::Project synthetic_project(std::size_t index) {
+  records::Project project;
+  project.id = core::Uuid::generate_v4();
+  project.name = "Recorded talk number " + std::to_string(index);
+  project.source_path = "/home/user/Videos/talk-" + std::to_string(index) + ".mp4";
+  project.source_filename = "talk-" + std::to_string(index) + ".mp4";
+  project.options.preset = "podcast";
+  project.options.caption_style = "spotlight";
+  project.options.pace = "natural";
+  project.created_at_ms = 1'700'000'000'000 + (index * 7919) % 100'000 * 1000;
+  project.job.engine_job_id = core::Uuid::generate_v4();
+  project.job.state = records::JobState::completed;
+  project.job.working_directory = "/home/user/.local/share/jobs/" + project.job.engine_job_id.to_string();
+  project.job.processing_ms = 95'000;
+  project.job.source_duration_ms = 600'000;
+  for (std::uint64_t rank = 1; rank <= 8; ++rank) {
+    records::Clip clip;
+    clip.rank = rank;
+    clip.start_ms = rank * 60'000;
+    clip.end_ms = clip.start_ms + 28'750;
+    clip.score = 0.9 - static_cast<double>(rank) / 20;
+    clip.excerpt = "So the thing nobody tells you about editing is that the cut matters more than the shot.";
+    clip.layout = "active_speaker";
+    clip.path = project.job.working_directory / ("clip-" + std::to_string(rank) + ".mp4");
+    clip.cover_path = project.job.working_directory / ("clip-" + std::to_string(rank) + ".jpg");
+    clip.title = "The cut matters, part " + std::to_string(rank);
+    project.clips.push_back(std::move(clip));
+  }
+  return project;
+}
+
+}  // namespace quesk::bench
