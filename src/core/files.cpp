@@ -70,26 +70,31 @@ Status write_file_atomically(const std::filesystem::path& target, std::string_vi
   return {};
 }
 
-Result<std::string> read_file(const std::filesystem::path& path) {
+std::error_code read_whole(const std::filesystem::path& path, std::string& bytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return failure("could not read", path, errno);
-
-  std::string bytes;
+  if (fd < 0) return {errno, std::system_category()};
+  bytes.clear();
   struct stat status {};
   if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) bytes.reserve(static_cast<std::size_t>(status.st_size));
   char buffer[64 * 1024];
+  std::error_code failed;
   while (true) {
     const auto got = ::read(fd, buffer, sizeof buffer);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return failure("could not read", path, error);
+      failed = {errno, std::system_category()};
+      break;
     }
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(fd);
+  return failed;
+}
+
+Result<std::string> read_file(const std::filesystem::path& path) {
+  std::string bytes;
+  if (const auto failed = read_whole(path, bytes)) return failure("could not read", path, failed.value());
   return bytes;
 }
 

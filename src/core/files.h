@@ -16,6 +16,8 @@ namespace quesk::core {
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
 
 Result<std::string> read_file(const std::filesystem::path& path);
+// The same, failing with the system's error code alone, for callers that word the failure themselves.
+std::error_code read_whole(const std::filesystem::path& path, std::string& bytes);
 
 // The steps of such writes, each failing with the system's error code.
 struct WriteOptions {

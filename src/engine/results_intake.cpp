@@ -1,10 +1,6 @@
 #include "engine/results_intake.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <system_error>
 
 #include "core/clock.h"
@@ -15,27 +11,6 @@
 
 namespace quesk::engine {
 namespace {
-
-// Reads the whole file, failing with the system's error code, which the
-// missing-outcome message ends with.
-std::error_code read_whole_file(const std::filesystem::path& path, std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {errno, std::system_category()};
-  std::error_code failure;
-  char buffer[64 * 1024];
-  while (true) {
-    const auto got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      failure = {errno, std::system_category()};
-      break;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return failure;
-}
 
 // The transcript's `segments` array, or null when the text has none.
 const json::Value* transcript_segments(const json::Value& transcript) {
@@ -120,7 +95,7 @@ std::string EngineRunError::display() const {
 Outcome<records::PipelineOutcome, EngineRunError> read_pipeline_outcome(const std::filesystem::path& job_folder) {
   const auto file = job_folder / "pipeline.json";
   std::string bytes;
-  if (const auto error = read_whole_file(file, bytes))
+  if (const auto error = core::read_whole(file, bytes))
     return EngineRunError::outcome_missing(file, repository::display_os_error(error));
   auto outcome = json::read_from_bytes<records::PipelineOutcome>(bytes);
   if (!outcome) return EngineRunError::outcome_unreadable(file, outcome.error());

@@ -9,9 +9,6 @@
 
 namespace quesk::repository::disk {
 
-// Reads the whole file into `bytes`.
-std::error_code read_whole(const std::filesystem::path& path, std::string& bytes);
-
 // Copies a file with its content and its last-modified time, replacing `to`.
 std::error_code copy_keeping_time(const std::filesystem::path& from, const std::filesystem::path& to);
 

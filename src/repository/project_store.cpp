@@ -168,7 +168,7 @@ Result<Project> update_project(const fs::path& projects, const core::Uuid& id, c
 
 LibraryResult<Project> read_record_at(const fs::path& file) {
   std::string bytes;
-  if (const auto failed = disk::read_whole(file, bytes)) return LibraryError::io("read the record", file, failed);
+  if (const auto failed = core::read_whole(file, bytes)) return LibraryError::io("read the record", file, failed);
   auto project = records::read_project_record(bytes);
   if (!project) return LibraryError::corrupt(file, project.error());
   return std::move(project).value();

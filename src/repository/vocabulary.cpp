@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/unicode.h"
+#include "core/files.h"
 #include "repository/disk.h"
 #include "repository/json_file.h"
 #include "repository/library_error.h"
@@ -36,7 +37,7 @@ struct Loaded {
 
 Loaded load(const fs::path& file) {
   std::string bytes;
-  if (const auto failed = disk::read_whole(file, bytes)) return {{}, failed != std::errc::no_such_file_or_directory};
+  if (const auto failed = core::read_whole(file, bytes)) return {{}, failed != std::errc::no_such_file_or_directory};
   auto parsed = json::read_from_bytes<std::vector<Entry>>(bytes);
   if (!parsed) return {{}, true};
   std::vector<std::pair<std::string, Entry>> keyed;
