@@ -13,6 +13,7 @@
 
 #include "app/commands.h"
 #include "repository/project_store.h"
+#include "temp_folder.h"
 
 namespace quesk::app {
 namespace {
@@ -20,15 +21,13 @@ namespace {
 namespace fs = std::filesystem;
 using records::JobState;
 
-class AppFolder : public ::testing::Test {
+class AppFolder : public quesk::testing::TempFolderTest {
  protected:
   void SetUp() override {
-    auto pattern = (fs::temp_directory_path() / "quesk-app-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root = pattern;
+    quesk::testing::TempFolderTest::SetUp();
+    root = root_;
     app_data = root / "app.quesk.desktop.offline";
   }
-  void TearDown() override { fs::remove_all(root); }
 
   // A project saved where the default settings keep the library.
   records::Project plant(JobState state, std::uint64_t created_at_ms) {

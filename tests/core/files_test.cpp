@@ -1,7 +1,6 @@
 #include "core/files.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cerrno>
 #include <cstring>
@@ -11,20 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace quesk::core {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FilesTest : public ::testing::Test {
+class FilesTest : public quesk::testing::TempFolderTest {
  protected:
   void SetUp() override {
-    auto pattern = (fs::temp_directory_path() / "quesk-files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-    folder_ = pattern;
+    quesk::testing::TempFolderTest::SetUp();
+    folder_ = root_;
   }
-
-  void TearDown() override { fs::remove_all(folder_); }
 
   // Every entry below the folder with its content, to show that a failed
   // write changed nothing on disk.

@@ -3,10 +3,7 @@
 // prepare its rows directly.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +15,7 @@
 #include "core/json.h"
 #include "library/database.h"
 #include "library/store.h"
+#include "temp_folder.h"
 
 namespace quesk::library::testing {
 
@@ -70,18 +68,14 @@ struct Row {
   std::string body;
 };
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public quesk::testing::TempFolderTest {
  protected:
   void SetUp() override {
-    auto pattern = (fs::temp_directory_path() / "quesk-library-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-    root_ = pattern;
+    quesk::testing::TempFolderTest::SetUp();
     auto opened = open_repository_at(local());
     ASSERT_TRUE(opened.ok()) << opened.error();
     store_.emplace(std::move(*opened));
   }
-
-  void TearDown() override { fs::remove_all(root_); }
 
   fs::path local() const { return root_ / "data" / "local"; }
   const Repository& store() const { return *store_; }
@@ -128,7 +122,6 @@ class StoreTest : public ::testing::Test {
     return path;
   }
 
-  fs::path root_;
   std::optional<Repository> store_;
 };
 

@@ -3,10 +3,7 @@
 // folder, with helpers that put real records and files in place.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,20 +15,18 @@
 #include "records/job_options.h"
 #include "records/project.h"
 #include "repository/project_store.h"
+#include "temp_folder.h"
 
 namespace quesk::offline_settings {
 
 namespace fs = std::filesystem;
 
-class TempFolderTest : public ::testing::Test {
+class TempFolderTest : public quesk::testing::TempFolderTest {
  protected:
   void SetUp() override {
-    auto pattern = (fs::temp_directory_path() / "quesk-settings-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-    app_ = pattern;
+    quesk::testing::TempFolderTest::SetUp();
+    app_ = root_;
   }
-
-  void TearDown() override { fs::remove_all(app_); }
 
   static void write(const fs::path& file, std::string_view bytes) {
     fs::create_directories(file.parent_path());

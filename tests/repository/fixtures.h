@@ -2,35 +2,26 @@
 // Temporary folders, sample records and file helpers for the store's tests.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/uuid.h"
 #include "records/project.h"
+#include "temp_folder.h"
 
 namespace quesk::repository::testing {
 
 namespace fs = std::filesystem;
 
-// A fresh folder per test, removed afterwards.
-class TempFolderTest : public ::testing::Test {
+// A fresh folder per test with a projects folder in it.
+class TempFolderTest : public quesk::testing::TempFolderTest {
  protected:
   void SetUp() override {
-    auto pattern = (fs::temp_directory_path() / "quesk-repository-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-    root_ = pattern;
+    quesk::testing::TempFolderTest::SetUp();
     projects_ = root_ / "library";
   }
 
-  void TearDown() override { fs::remove_all(root_); }
-
-  fs::path root_;
   fs::path projects_;
 };
 
@@ -59,17 +50,8 @@ inline records::Clip sample_clip(std::uint64_t rank, std::optional<std::string> 
   return clip;
 }
 
-inline std::string read_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-inline void write_text(const fs::path& file, const std::string& bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
+using quesk::testing::read_text;
+using quesk::testing::write_text;
 
 inline std::string pretty(const records::Project& project) {
   return records::write_project_record_pretty(project).value();

@@ -11,33 +11,31 @@
 #include <sstream>
 #include <string>
 
-namespace quesk::engine::testing {
-
-namespace fs = std::filesystem;
+namespace quesk::testing {
 
 class TempFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto pattern = (fs::temp_directory_path() / "quesk-engine-XXXXXX").string();
+    auto pattern = (std::filesystem::temp_directory_path() / "quesk-test-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
     root_ = pattern;
   }
 
-  void TearDown() override { fs::remove_all(root_); }
+  void TearDown() override { std::filesystem::remove_all(root_); }
 
-  fs::path root_;
+  std::filesystem::path root_;
 };
 
-inline std::string read_text(const fs::path& file) {
+inline std::string read_text(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
 }
 
-inline void write_text(const fs::path& file, const std::string& bytes) {
-  fs::create_directories(file.parent_path());
+inline void write_text(const std::filesystem::path& file, const std::string& bytes) {
+  std::filesystem::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-}  // namespace quesk::engine::testing
+}  // namespace quesk::testing
