@@ -3,6 +3,7 @@
 // job, the child process working for it and the stops asked of it. Each member
 // has its own lock; no operation holds two, or one while it waits.
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -49,6 +50,11 @@ class JobQueue {
   bool take_stop_request(const core::Uuid& id);
   bool stop_requested(const core::Uuid& id) const;
 
+  // Set on the way out: a job cut off by the exit is left as it stands, for
+  // the next start to settle as interrupted.
+  void begin_closing() { closing_ = true; }
+  bool closing() const { return closing_; }
+
   bool careful_mode() const;
   void set_careful_mode(bool on);
 
@@ -67,6 +73,7 @@ class JobQueue {
   std::map<core::Uuid, std::shared_ptr<core::ChildProcess>> processes_;
   mutable std::mutex stops_mutex_;
   std::set<core::Uuid> stop_requests_;
+  std::atomic<bool> closing_ = false;
   mutable std::mutex careful_mutex_;
   bool careful_mode_ = false;
 };

@@ -92,6 +92,7 @@ class Run {
 };
 
 RunOutcome Run::save(const fs::path* intake_folder) {
+  if (context_.queue.closing()) return EngineRunError::message(closing_text);
   std::optional<EngineRunError> intake_error;
   auto saved = repository::update_project(context_.paths.library_root, id(), [&](records::Project& stored) -> Status {
     stored.job = project_.job;

@@ -17,6 +17,8 @@ namespace quesk::jobs {
 inline constexpr const char* stopped_text =
     "Stopped at your request. Running it again resumes from the last finished stage.";
 
+inline constexpr const char* closing_text = "QueskCut is closing.";
+
 // Nothing when the job ended (completed, failed by the engine or stopped) and
 // its end was saved and sent; otherwise why the runner could not finish it.
 Outcome<void, engine::EngineRunError> run_job(JobContext& context, const core::Uuid& id);

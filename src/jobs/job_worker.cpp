@@ -34,7 +34,7 @@ void mark_failed(JobContext& context, const core::Uuid& id, const std::string& r
 void run_registered(JobContext& context, const core::Uuid& id, WorkGuard registration) {
   context.queue.set_running(id);
   emit_queue_changed(context);
-  if (auto ran = run_job(context, id); !ran) {
+  if (auto ran = run_job(context, id); !ran && !context.queue.closing()) {
     const std::string reason = ran.error().display();
     core::log_error(target, "the job could not be run", {{"error", reason}, {"id", id.to_string()}});
     mark_failed(context, id, reason);
@@ -43,7 +43,7 @@ void run_registered(JobContext& context, const core::Uuid& id, WorkGuard registr
 
 // One pass: false when there was nothing to start.
 bool start_next_job(JobContext& context) {
-  if (context.queue.careful_mode() || context.gate->edits_in_progress()) return false;
+  if (context.queue.closing() || context.queue.careful_mode() || context.gate->edits_in_progress()) return false;
   const auto id = context.queue.pop_next_queued();
   if (!id) return false;
   auto registration = context.gate->refuse_while_updating();
@@ -100,6 +100,7 @@ Status cancel_job(JobContext& context, const core::Uuid& id) {
 }
 
 void stop_jobs_on_exit(JobContext& context) {
+  context.queue.begin_closing();
   for (auto& [id, child] : context.queue.take_all_processes()) {
     core::log_warn(target, "stopping a job on the way out", {{"id", id.to_string()}});
     child->stop();

@@ -157,6 +157,17 @@ TEST_F(JobsTest, AStopAskedBeforeTheEngineStartsIsHonouredBeforeItStarts) {
   EXPECT_FALSE(queue.take_stop_request(project.id));  // nothing left for a later run
 }
 
+TEST_F(JobsTest, TheWayOutStopsTheEngineAndLeavesTheRecordForTheNextStart) {
+  const auto project = create(engine_test::media().talk);
+  start_worker();
+  events.wait_for([&](const auto& sent) { return progressed_past(sent, project.id, "normalizing"); });
+  stop_jobs_on_exit(*context);
+  wake.close();
+  worker.join();
+  EXPECT_TRUE(events.named("job:finished").empty());
+  EXPECT_TRUE(records::is_running(load(project.id).job.state));
+}
+
 TEST_F(JobsTest, CarefulModeHoldsTheWorkerBackUntilItIsTurnedOff) {
   queue.set_careful_mode(true);
   start_worker();
