@@ -2,10 +2,12 @@
 #include <system_error>
 
 #include "app/commands.h"
+#include "app/diagnostics.h"
 #include "jobs/job_worker.h"
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/unicode.h"
+#include "repository/library_error.h"
 #include "repository/project_store.h"
 
 namespace quesk::app {
@@ -144,6 +146,12 @@ void register_application_commands(Dispatcher& dispatcher, AppState& state) {
   dispatcher.handle("safe_mode", [&state](const Args&) { return answer_value(json::Value(state.queue().careful_mode())); });
 
   dispatcher.handle("desktop_capabilities", [](const Args&) { return answer_record(Capabilities{}); });
+
+  dispatcher.handle("diagnostic_bundle", [&paths](const Args&) -> Answer {
+    auto file = write_diagnostics_report(paths, core::now_ms());
+    if (!file) return Error{file.error()};
+    return answer_value(json::Value(repository::display_path(*file)));
+  });
 }
 
 }  // namespace quesk::app

@@ -118,6 +118,18 @@ test("restoring a checkpoint reaches the page as project:changed", async () => {
   assert.deepEqual(await invoke(app.page, "get_project", { id: PROJECT_ID }), { ok: true, value: restored.value });
 });
 
+test("a diagnostics report counts the project without naming it", async () => {
+  const answer = await invoke(app.page, "diagnostic_bundle", {});
+  assert.equal(answer.ok, true, answer.error);
+  assert.match(answer.value, new RegExp(`^${join(folders.appData, "diagnostics")}/diagnostics \\d+\\.json$`));
+  const text = await readFile(answer.value, "utf8");
+  const report = JSON.parse(text);
+  assert.deepEqual(Object.keys(report), ["at_ms", "app", "system", "tools", "projects"]);
+  assert.equal(answer.value.endsWith(`diagnostics ${report.at_ms}.json`), true);
+  assert.deepEqual(report.projects, { held: 1, finished: 1, failed: 0, running: 0, queued: 0 });
+  assert.doesNotMatch(text, /Talk/);
+});
+
 test("the page threw nothing", () => {
   assert.deepEqual(app.failures, []);
 });
