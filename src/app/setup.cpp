@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <system_error>
-#include <unistd.h>
 
 #include "core/clock.h"
 #include "core/log.h"
@@ -30,7 +29,9 @@ Status create_folder(const fs::path& folder) {
 
 fs::path locate_tool(const fs::path& program_folder, std::string_view name) {
   const fs::path beside = program_folder / name;
-  if (::access(beside.c_str(), X_OK) == 0) return beside;
+  // A folder of that name is no tool; a path that cannot be examined counts as missing.
+  std::error_code error;
+  if (fs::is_regular_file(beside, error)) return beside;
   core::log_warn(target, "no bundled binary; falling back to PATH", {{"tool", std::string(name)}});
   return fs::path(name);
 }

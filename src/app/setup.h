@@ -13,7 +13,8 @@
 
 namespace quesk::app {
 
-// The tool beside the running program, else the bare name for the search path.
+// The tool's file beside the running program, else the bare name for the
+// search path (with a warning): it never fails.
 std::filesystem::path locate_tool(const std::filesystem::path& program_folder, std::string_view name);
 
 // Marks jobs that were running at the last exit as cancelled and answers the

@@ -80,6 +80,41 @@ TEST_F(AppFolder, ALibraryFolderThatCannotBeCreatedStopsStartUp) {
   EXPECT_NE(setup.error().find("Not a directory"), std::string::npos) << setup.error();
 }
 
+TEST_F(AppFolder, ToolsAreTakenFromBesideTheProgramElseFromTheSearchPath) {
+  const fs::path program = root / "program";
+  const struct {
+    const char* name;
+    void (*arrange)(const fs::path& program);
+    const char* tool;
+    bool beside;  // else the bare name, with one warning
+  } cases[] = {
+      {"a file beside", [](const fs::path& p) { std::ofstream(p / "ffmpeg") << "tool"; }, "ffmpeg", true},
+      {"a folder beside", [](const fs::path& p) { fs::create_directory(p / "ffmpeg"); }, "ffmpeg", false},
+      {"nothing beside", [](const fs::path&) {}, "ffprobe", false},
+      {"a link to a file",
+       [](const fs::path& p) {
+         std::ofstream(p / "real-deno") << "tool";
+         fs::create_symlink(p / "real-deno", p / "deno");
+       },
+       "deno", true},
+      {"a link to nothing", [](const fs::path& p) { fs::create_symlink(p / "gone", p / "deno"); }, "deno", false},
+      {"the name as given", [](const fs::path& p) { std::ofstream(p / "yt-dlp") << "tool"; }, "yt-dlp", true},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(program);
+    fs::create_directories(program);
+    c.arrange(program);
+    ::testing::internal::CaptureStdout();
+    const fs::path found = locate_tool(program, c.tool);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(found, c.beside ? program / c.tool : fs::path(c.tool)) << c.name;
+    const std::string warning = std::string("no bundled binary; falling back to PATH tool=") + c.tool + "\n";
+    const auto at = log.find(warning);
+    EXPECT_EQ(at != std::string::npos, !c.beside) << c.name << ": " << log;
+    if (at != std::string::npos) EXPECT_EQ(log.find(warning, at + 1), std::string::npos) << c.name << ": " << log;
+  }
+}
+
 // The application's commands over real project records.
 class ApplicationCommands : public AppFolder {
  protected:
