@@ -31,7 +31,7 @@ void mark_failed(JobContext& context, const core::Uuid& id, const std::string& r
 }
 
 // Runs one job while its registration is held; the registration ends with it.
-void run_registered(JobContext& context, const core::Uuid& id, WorkGuard registration) {
+void run_registered(JobContext& context, const core::Uuid& id, [[maybe_unused]] WorkGuard registration) {
   context.queue.set_running(id);
   emit_queue_changed(context);
   if (auto ran = run_job(context, id); !ran && !context.queue.closing()) {
