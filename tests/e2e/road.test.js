@@ -82,9 +82,13 @@ test("a new user turns a video into clips, plays one, approves it and finds the 
     const address = await player.getAttribute("src");
     const played = await player.evaluate(async (element) => {
       element.muted = true;
+      const moving = new Promise((resolve) => {
+        const check = () => element.currentTime > 0 && resolve(element.currentTime);
+        element.addEventListener("timeupdate", check);
+        setTimeout(() => resolve(element.currentTime), 30_000);
+      });
       await element.play();
-      await new Promise((resolve) => setTimeout(resolve, 700));
-      return element.currentTime;
+      return moving;
     });
     assert.ok(played > 0, `the clip did not play (at ${played} s)`);
     const cookie = await sessionCookie(running);
