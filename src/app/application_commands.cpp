@@ -70,9 +70,11 @@ bool lies_inside(const std::filesystem::path& path, const std::filesystem::path&
   return true;
 }
 
+constexpr const char* finish_work_text = "Finish or cancel active work before restarting QueskCut.";
+
 }  // namespace
 
-void register_application_commands(Dispatcher& dispatcher, AppState& state) {
+void register_application_commands(Dispatcher& dispatcher, AppState& state, RequestRestart request_restart) {
   const auto& paths = state.paths();
 
   dispatcher.handle("session", [](const Args&) { return answer_record(SignedOutStatus{}); });
@@ -146,6 +148,15 @@ void register_application_commands(Dispatcher& dispatcher, AppState& state) {
   dispatcher.handle("safe_mode", [&state](const Args&) { return answer_value(json::Value(state.queue().careful_mode())); });
 
   dispatcher.handle("desktop_capabilities", [](const Args&) { return answer_record(Capabilities{}); });
+
+  // Never while work runs. Once asked for, the update mark stays set until the
+  // process ends, so that nothing new starts during the restart.
+  dispatcher.handle("restart_after_update", [&state, request_restart](const Args&) -> Answer {
+    auto update_mark = state.jobs().gate->refuse_update_while_busy();
+    if (!update_mark || state.queue().running()) return Error{finish_work_text};
+    if (auto requested = request_restart(std::move(*update_mark)); !requested) return Error{requested.error()};
+    return answer_null();
+  });
 
   dispatcher.handle("diagnostic_bundle", [&paths](const Args&) -> Answer {
     auto file = write_diagnostics_report(paths, core::now_ms());

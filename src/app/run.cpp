@@ -1,8 +1,14 @@
 #include "app/run.h"
 
+#include <pthread.h>
+
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -16,6 +22,7 @@
 #include "shell/dialogs.h"
 #include "shell/opener.h"
 #include "shell/paths.h"
+#include "shell/restart.h"
 #include "shell/scope.h"
 #include "shell/server.h"
 #include "shell/shell_commands.h"
@@ -51,31 +58,87 @@ int fail(const std::string& message) {
   return 1;
 }
 
-}  // namespace
+// SIGINT and SIGTERM end the program; SIGUSR1 only ends the thread that watches for them.
+sigset_t watched_signals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGUSR1);
+  return signals;
+}
 
-int run(int argc, char** argv) {
-  core::ignore_broken_pipes();
-  core::init_logging();
+// The main thread's wait until the program is to end: a stop signal, or a
+// restart that has been asked for. The signals must be blocked in every
+// thread before any starts, so that only the watching thread takes them.
+class Ending {
+ public:
+  Ending() : watcher_([this] { watch_signals(); }) {}
+  ~Ending() {
+    ::pthread_kill(watcher_.native_handle(), SIGUSR1);
+    watcher_.join();
+  }
+  Ending(const Ending&) = delete;
+  Ending& operator=(const Ending&) = delete;
 
-  auto options = read_options(argc, argv);
-  if (!options) return fail(options.error());
+  void wait() {
+    std::unique_lock lock(mutex_);
+    ended_cv_.wait(lock, [this] { return ended_; });
+  }
+
+  // From any thread; keeps `update_mark` until the process ends.
+  void restart(jobs::WorkGuard update_mark) {
+    {
+      const std::lock_guard lock(mutex_);
+      update_mark_.emplace(std::move(update_mark));
+    }
+    end();
+  }
+
+  bool restart_asked() const {
+    const std::lock_guard lock(mutex_);
+    return update_mark_.has_value();
+  }
+
+ private:
+  void end() {
+    {
+      const std::lock_guard lock(mutex_);
+      ended_ = true;
+    }
+    ended_cv_.notify_all();
+  }
+
+  void watch_signals() {
+    const sigset_t signals = watched_signals();
+    for (;;) {
+      int signal = 0;
+      if (sigwait(&signals, &signal) != 0 || signal == SIGUSR1) return;
+      core::log_info(target, "stopping", {{"signal", std::to_string(signal)}});
+      end();
+    }
+  }
+
+  mutable std::mutex mutex_;
+  std::condition_variable ended_cv_;
+  bool ended_ = false;
+  std::optional<jobs::WorkGuard> update_mark_;
+  std::thread watcher_;
+};
+
+// Serves the page until the program is to end; true when it is to start again.
+Result<bool> serve(const Options& options, const shell::Restart& restart) {
   auto app_data = shell::app_data_dir();
-  if (!app_data) return fail(app_data.error());
+  if (!app_data) return Error{app_data.error()};
   auto program_folder = shell::resource_dir();
-  if (!program_folder) return fail(program_folder.error());
+  if (!program_folder) return Error{program_folder.error()};
 
-  // Stop signals are taken by sigwait below, not by a handler.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-
+  Ending ending;
   shell::EventHub events;
   jobs::WakeChannel job_wake;
   auto setup = setup_app(*app_data, *program_folder, job_wake,
                          [&events](std::string_view name, std::string_view payload) { return events.emit(name, payload); });
-  if (!setup) return fail(setup.error());
+  if (!setup) return Error{setup.error()};
   AppState& state = *setup->state;
   const AppPaths& paths = state.paths();
 
@@ -90,13 +153,21 @@ int run(int argc, char** argv) {
     return Status{};
   };
 
-  core::TaskPool main_executor(1);
-  core::TaskPool pool(std::max(4u, std::thread::hardware_concurrency()));
-  Dispatcher dispatcher(pool);
-  register_application_commands(dispatcher, state);
+  // Both are emptied explicitly on the way out, before what their tasks use goes.
+  std::optional<core::TaskPool> main_executor(std::in_place, 1);
+  std::optional<core::TaskPool> pool(std::in_place, std::max(4u, std::thread::hardware_concurrency()));
+  Dispatcher dispatcher(*pool);
+  const RequestRestart request_restart = [&](jobs::WorkGuard update_mark) -> Status {
+    if (auto ready = restart.check(); !ready) return ready;
+    // Ended by a later task, so that this call's answer is given before the server goes.
+    auto mark = std::make_shared<jobs::WorkGuard>(std::move(update_mark));
+    main_executor->post([&ending, mark] { ending.restart(std::move(*mark)); });
+    return {};
+  };
+  register_application_commands(dispatcher, state, request_restart);
   register_storage_commands(dispatcher, state);
   register_project_commands(dispatcher, state, grant);
-  pool.post([&state] { jobs::job_worker(state.jobs()); });
+  pool->post([&state] { jobs::job_worker(state.jobs()); });
 
   auto dialogs = shell::PreparedDialogs::from_environment();
   shell::FolderSet openable;
@@ -105,26 +176,51 @@ int run(int argc, char** argv) {
   shell::ShellCommands shell_commands(*dialogs, opener);
 
   shell::ServerOptions server_options;
-  server_options.port = options->port;
+  server_options.port = options.port;
   server_options.page = embedded_page();
   auto server = shell::Server::start(
       server_options,
       [&](const std::string& name, json::Value args, const shell::Reply& reply) {
         return shell_commands.handle(name, args, reply) || dispatcher.dispatch_command(name, std::move(args), reply);
       },
-      [&](std::function<void()> task) { main_executor.post(std::move(task)); }, scope, events);
-  if (!server) return fail(server.error());
+      [&](std::function<void()> task) { main_executor->post(std::move(task)); }, scope, events);
+  if (!server) return Error{server.error()};
 
   std::printf("QueskCut is running. Open this address in a browser on this computer:\n%s\n",
               (*server)->launch_address().c_str());
   std::fflush(stdout);
 
-  int signal = 0;
-  sigwait(&stop_signals, &signal);
-  core::log_info(target, "stopping", {{"signal", std::to_string(signal)}});
+  ending.wait();
+  server->reset();  // no further calls from the page
   jobs::stop_jobs_on_exit(state.jobs());
   job_wake.close();
-  return 0;
+  main_executor.reset();  // runs the calls already taken
+  pool.reset();           // the job worker and the asynchronous commands end
+  return ending.restart_asked();
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  core::ignore_broken_pipes();
+  core::init_logging();
+
+  auto options = read_options(argc, argv);
+  if (!options) return fail(options.error());
+  auto restart = shell::Restart::of_running_program(argc, argv);
+  if (!restart) return fail(restart.error());
+
+  // Blocked before any thread starts, so that every thread inherits it.
+  const sigset_t signals = watched_signals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  auto served = serve(*options, *restart);
+  if (!served) return fail(served.error());
+  if (!*served) return 0;
+  core::log_info(target, "starting again");
+  const Error failed = restart->start_again();
+  std::fprintf(stderr, "%s\n", failed.message.c_str());
+  return 1;
 }
 
 }  // namespace quesk::app

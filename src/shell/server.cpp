@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -35,6 +36,8 @@ constexpr std::string_view log_target = "quesk_desktop::shell";
 constexpr std::size_t file_chunk = 256 * 1024;
 constexpr std::size_t header_limit = 64 * 1024;
 constexpr auto idle_limit = std::chrono::minutes(2);
+// How long a stopping server lets the answers already given go out.
+constexpr auto answer_grace = std::chrono::milliseconds(1000);
 
 constexpr std::string_view refused_text = "Open QueskCut from the address it printed when it started.";
 constexpr std::string_view not_found_text = "Nothing is served at this address.";
@@ -114,7 +117,8 @@ std::string with_bridge(std::string_view html) {
 }
 
 // Lets other threads hand work to the server's threads, and stops them from
-// doing so before those threads go away.
+// doing so before those threads go away. Answers are counted until they are
+// sent, so that the server can let those already given go out before it stops.
 class Inbox {
  public:
   explicit Inbox(asio::io_context& context) : context_(&context) {}
@@ -125,14 +129,40 @@ class Inbox {
     if (context_) asio::post(*context_, std::forward<Task>(task));
   }
 
-  void close() {
+  // The task must call answer_settled() once the answer is sent or cannot be.
+  template <class Task>
+  void post_answer(Task&& task) {
     std::lock_guard lock(mutex_);
+    if (!context_) return;
+    ++unsettled_;
+    asio::post(*context_, std::forward<Task>(task));
+  }
+
+  void answer_settled() {
+    {
+      std::lock_guard lock(mutex_);
+      --unsettled_;
+    }
+    settled_.notify_all();
+  }
+
+  bool closed() {
+    std::lock_guard lock(mutex_);
+    return context_ == nullptr;
+  }
+
+  // Takes nothing more, then waits up to `grace` for the answers already taken.
+  void close(std::chrono::milliseconds grace) {
+    std::unique_lock lock(mutex_);
     context_ = nullptr;
+    settled_.wait_for(lock, grace, [this] { return unsettled_ == 0; });
   }
 
  private:
   std::mutex mutex_;
+  std::condition_variable settled_;
   asio::io_context* context_;
+  std::size_t unsettled_ = 0;
 };
 
 }  // namespace
@@ -187,13 +217,19 @@ class Connection : public std::enable_shared_from_this<Connection> {
  private:
   // Hands an answer made on another thread back to this connection, unless
   // the connection or the server has gone in the meantime.
-  static void deliver(Inbox& inbox, std::weak_ptr<Connection> weak, Outgoing out) {
-    inbox.post([weak = std::move(weak), out = std::move(out)]() mutable {
-      if (auto self = weak.lock()) {
-        asio::post(self->stream_.get_executor(),
-                   [self, out = std::move(out)]() mutable { self->send(std::move(out)); });
-      }
+  static void deliver(const std::shared_ptr<Inbox>& inbox, std::weak_ptr<Connection> weak, Outgoing out) {
+    inbox->post_answer([inbox, weak = std::move(weak), out = std::move(out)]() mutable {
+      auto self = weak.lock();
+      if (!self) return inbox->answer_settled();
+      asio::post(self->stream_.get_executor(), [self, out = std::move(out)]() mutable {
+        self->answer_unsettled_ = true;
+        self->send(std::move(out));
+      });
     });
+  }
+
+  void settle_answer() {
+    if (std::exchange(answer_unsettled_, false)) server_.inbox->answer_settled();
   }
 
   // Answers made elsewhere hold the connection only weakly; this pending
@@ -250,6 +286,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void route(Request& request) {
+    if (server_.inbox->closed()) return close();  // the server is on its way out
     const auto target = split_target(to_std(request.target()));
     const auto method = request.method();
     const bool reading = method == http::verb::get || method == http::verb::head;
@@ -296,7 +333,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       args = std::move(*parsed);
     }
     Reply reply([inbox = server_.inbox, weak = weak_from_this()](Answer answer) {
-      deliver(*inbox, weak, command_answer(std::move(answer)));
+      deliver(inbox, weak, command_answer(std::move(answer)));
     });
     await_answer();
     server_.main([commands = server_.commands, name = std::move(name), args = std::move(args), reply]() mutable {
@@ -310,7 +347,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (single_header_is(request, http::field::origin, server_.origin)) asset.origin = server_.origin;
     await_answer();
     server_.main([scope = &server_.assets, inbox = server_.inbox, weak = weak_from_this(), asset = std::move(asset)] {
-      deliver(*inbox, weak, asset_answer(serve_asset(*scope, asset)));
+      deliver(inbox, weak, asset_answer(serve_asset(*scope, asset)));
     });
   }
 
@@ -445,6 +482,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void finish() {
+    settle_answer();
     outgoing_ = Outgoing{};
     if (streaming_events_) return begin_events();
     if (!keep_alive_) return close();
@@ -452,6 +490,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void close() {
+    settle_answer();
     beast::error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
     stream_.close();
@@ -466,6 +505,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool head_only_ = false;
   bool keep_alive_ = false;
   Outgoing outgoing_;
+  bool answer_unsettled_ = false;  // outgoing_ is an answer the inbox counts
   std::string chunk_;
   asio::steady_timer answer_wait_;
 
@@ -536,7 +576,7 @@ Result<std::unique_ptr<Server>> Server::start(ServerOptions options, CommandHand
 Server::Server(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Server::~Server() {
-  impl_->inbox->close();
+  impl_->inbox->close(answer_grace);
   impl_->context.stop();
   for (auto& thread : impl_->threads) thread.join();
 }

@@ -73,7 +73,7 @@ TEST_F(Diagnostics, TheCommandWritesANamedReportWithItsMembersInOrder) {
   AppState state(paths, wake, [](std::string_view, std::string_view) { return Status{}; });
   core::TaskPool pool(1);
   Dispatcher dispatcher(pool);
-  register_application_commands(dispatcher, state);
+  register_application_commands(dispatcher, state, [](jobs::WorkGuard) { return Status{}; });
 
   std::promise<shell::Answer> answered;
   shell::Reply reply([&](shell::Answer answer) { answered.set_value(std::move(answer)); });

@@ -123,7 +123,11 @@ class ApplicationCommands : public AppFolder {
     auto made = setup_app(app_data, root / "program", job_wake, sink);
     ASSERT_TRUE(made.ok()) << made.error();
     setup = std::move(*made);
-    register_application_commands(dispatcher, *setup.state);
+    register_application_commands(dispatcher, *setup.state, [this](jobs::WorkGuard update_mark) -> Status {
+      if (!restart_answer) return restart_answer;
+      restart_marks.push_back(std::move(update_mark));
+      return {};
+    });
     register_storage_commands(dispatcher, *setup.state);
     register_project_commands(dispatcher, *setup.state, [](const fs::path&) { return Status{}; });
   }
@@ -137,6 +141,8 @@ class ApplicationCommands : public AppFolder {
   json::Value id_arg(const core::Uuid& id) { return json::Value{{"id", id.to_string()}}; }
 
   StartUp setup;
+  Status restart_answer;                      // what asking for a restart answers
+  std::vector<jobs::WorkGuard> restart_marks;  // the update marks handed over with each restart asked for
   core::TaskPool pool{1};
   Dispatcher dispatcher{pool};
 };
@@ -242,6 +248,50 @@ TEST_F(ApplicationCommands, CarefulModeIsOffAtStartAndTurningItOffWakesTheWorker
   int wakes = 0;
   while (job_wake.receive()) ++wakes;
   EXPECT_EQ(wakes, 2);
+}
+
+TEST_F(ApplicationCommands, RestartingAfterAnUpdateWaitsForIdleWork) {
+  const auto none = json::Value::object();
+  const std::string refused = "error:Finish or cancel active work before restarting QueskCut.";
+  jobs::WorkGate& gate = *setup.state->jobs().gate;
+  const struct {
+    const char* name;
+    std::function<std::optional<jobs::WorkGuard>()> busy;  // what runs during the call
+    const char* restart_answer;                            // nullptr: the restart can be carried out
+    std::string answer;
+  } cases[] = {
+      {"a registered job", [&] { return std::optional(gate.refuse_while_updating().value()); }, nullptr, refused},
+      {"an edit, a render or a following", [&] { return std::optional(gate.hold_active_work().value()); }, nullptr,
+       refused},
+      {"a job marked running",
+       [&] {
+         setup.state->queue().set_running(core::Uuid::generate_v4());
+         return std::optional<jobs::WorkGuard>();
+       },
+       nullptr, refused},
+      {"a restart that cannot be carried out", [] { return std::optional<jobs::WorkGuard>(); },
+       "QueskCut cannot start again because its program file is missing.",
+       "error:QueskCut cannot start again because its program file is missing."},
+  };
+  for (const auto& c : cases) {
+    restart_answer = c.restart_answer ? Status(Error{c.restart_answer}) : Status{};
+    {
+      auto busy = c.busy();
+      EXPECT_EQ(call("restart_after_update", none), c.answer) << c.name;
+    }
+    setup.state->queue().set_running(std::nullopt);
+    EXPECT_TRUE(restart_marks.empty()) << c.name;
+    // Refused, the gate is as it was: new work is taken.
+    EXPECT_TRUE(gate.refuse_while_updating().ok()) << c.name;
+  }
+
+  restart_answer = {};
+  EXPECT_EQ(call("restart_after_update", none), "ok:null");
+  ASSERT_EQ(restart_marks.size(), 1u);
+  // Until the process ends, nothing new starts.
+  const auto refused_work = gate.refuse_while_updating();
+  ASSERT_FALSE(refused_work.ok());
+  EXPECT_EQ(refused_work.error(), jobs::updating_text);
 }
 
 // The project commands' arguments as the page sends them; the engine is not

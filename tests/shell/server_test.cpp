@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -338,6 +339,23 @@ TEST(EventStreams, APageThatFallsBehindIsDroppedWhileEmittingGoesOn) {
   EventStream fresh(running);
   ASSERT_TRUE(running.events().emit("small:event", "1"));
   EXPECT_EQ(fresh.read(28), "event: small:event\ndata: 1\n\n");
+}
+
+// A restart answers its call, then stops the server at once: the answer must still go out.
+TEST(ServerShutdown, AnAnswerGivenJustBeforeTheServerStopsReachesThePage) {
+  std::promise<void> answered;
+  RunningServer running([&](const std::string&, json::Value, const Reply& reply) {
+    reply.resolve(json::Value(nullptr));
+    answered.set_value();
+    return true;
+  });
+  running.cookie();
+  auto call = std::async(std::launch::async, [&] { return running.page_call("POST", "/ipc/restart", "{}"); });
+  answered.get_future().wait();
+  running.stop_server();
+  const HttpAnswer answer = call.get();
+  EXPECT_EQ(answer.status, 200u);
+  EXPECT_EQ(answer.body, "null");
 }
 
 TEST(EventNames, LettersAndDigitsOfAnyScriptAndFourMarks) {

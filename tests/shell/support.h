@@ -76,6 +76,8 @@ class RunningServer {
   ~RunningServer();
 
   Server& server() { return *server_; }
+  // Stops the server now; the object keeps only its main executor.
+  void stop_server() { server_.reset(); }
   EventHub& events() { return events_; }
   AssetScope& assets() { return assets_; }
   std::uint16_t port() const { return server_->port(); }

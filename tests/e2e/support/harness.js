@@ -61,10 +61,10 @@ export async function writeJson(file, record) {
 
 /**
  * Starts the program on `folders` and waits for the address it prints.
- * `env` adds variables (e.g. prepared dialog answers).
+ * `env` adds variables (e.g. prepared dialog answers); `args` go to the program.
  */
-export async function startProgram(folders, env = {}) {
-  const child = spawn(program, [], {
+export async function startProgram(folders, env = {}, args = []) {
+  const child = spawn(program, args, {
     env: { ...process.env, XDG_DATA_HOME: folders.dataHome, XDG_CACHE_HOME: folders.cacheHome, ...env },
     stdio: ["ignore", "pipe", "pipe"],
   });
@@ -73,22 +73,34 @@ export async function startProgram(folders, env = {}) {
   const exited = once(child, "exit");
   const lines = createInterface({ input: child.stdout });
 
-  const launchAddress = await new Promise((found, failed) => {
-    lines.on("line", (line) => {
-      const match = LAUNCH_LINE.exec(line);
-      if (match) found(match[0]);
-    });
-    exited.then(
-      ([code]) => failed(new Error(`${program} ended (${code}) before printing its address:\n${stderr}`)),
-      (error) => failed(new Error(`${program} could not be started (build it with scripts/build): ${error.message}`)),
-    );
+  // Every launch address printed, in order: a restart prints a new one.
+  const addresses = [];
+  const waiting = [];
+  lines.on("line", (line) => {
+    const match = LAUNCH_LINE.exec(line);
+    if (!match) return;
+    addresses.push(match[0]);
+    for (const look of waiting.splice(0)) look();
   });
+  const nthAddress = (n) =>
+    new Promise((found, failed) => {
+      const look = () => (n < addresses.length ? found(addresses[n]) : waiting.push(look));
+      look();
+      exited.then(
+        ([code]) => failed(new Error(`${program} ended (${code}) before printing address ${n + 1}:\n${stderr}`)),
+        (error) => failed(new Error(`${program} could not be started (build it with scripts/build): ${error.message}`)),
+      );
+    });
+  const launchAddress = await nthAddress(0);
   const url = new URL(launchAddress);
   return {
     launchAddress,
     origin: url.origin,
     host: url.host,
     port: Number(url.port),
+    pid: child.pid,
+    /** The next launch address the same process prints, after a restart. */
+    nextAddress: () => nthAddress(addresses.length),
     /** Sends SIGTERM and answers the exit code. */
     async stop() {
       if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
