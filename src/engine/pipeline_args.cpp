@@ -9,6 +9,7 @@
 #include "core/json_record.h"
 #include "core/unicode.h"
 #include "engine/engine_events.h"
+#include "engine/engine_run.h"
 #include "repository/library_error.h"
 
 namespace quesk::engine {
@@ -60,11 +61,12 @@ std::string clip_count_arg(const records::JobOptions& options) {
 
 std::vector<std::string> build_pipeline_args(const records::Project& project) {
   const records::JobOptions& o = project.options;
-  std::vector<std::string> args{"pipeline", repository::display_path(project.source_path)};
+  // Absolute, so that the engine reads each as the path it is wherever it runs.
+  std::vector<std::string> args{"pipeline", repository::display_path(absolute_path(project.source_path))};
   const auto add = [&](std::string_view name, std::string value) { push_arg_value(args, name, std::move(value)); };
   const auto flag = [&](std::string_view name) { args.push_back("--" + std::string(name)); };
 
-  add("output", repository::display_path(project.job.working_directory));
+  add("output", repository::display_path(absolute_path(project.job.working_directory)));
   add("preset", o.preset);
   add("caption-style", o.caption_style);
   add("pace", o.pace);

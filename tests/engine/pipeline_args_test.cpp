@@ -285,6 +285,15 @@ TEST(PipelineArgs, ModelIsAlwaysTheOneTheEngineRuns) {
   EXPECT_EQ(value_of(args_with([](JobOptions& o) { o.model = "tiny"; }), "--model"), "large-v3");
 }
 
+TEST(PipelineArgs, RelativePathsReachTheEngineAbsolute) {
+  Project project = sample_project();
+  project.source_path = "-talk.mp4";  // never to be taken for an option
+  project.job.working_directory = "jobs/1";
+  const auto args = build_pipeline_args(project);
+  EXPECT_EQ(args[1], (std::filesystem::current_path() / "-talk.mp4").string());
+  EXPECT_EQ(args[3], (std::filesystem::current_path() / "jobs/1").string());
+}
+
 TEST(PipelineArgs, PathsWithInvalidBytesAreWrittenAsText) {
   Project project = sample_project();
   project.source_path = "/videos/\xff.mp4";
