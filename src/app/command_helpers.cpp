@@ -1,0 +1,155 @@
+#include "app/command_helpers.h"
+
+#include <algorithm>
+#include <array>
+#include <system_error>
+
+#include "core/unicode.h"
+#include "records/value_helpers.h"
+#include "repository/project_store.h"
+
+namespace quesk::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The last component; a trailing separator does not end the path.
+std::string last_component(const fs::path& path) {
+  fs::path name = path.filename();
+  if (name.empty() && path.has_relative_path()) name = path.parent_path().filename();
+  return name.string();
+}
+
+// After the last full stop of the last component. A name whose only full stop
+// comes first (".srt") has none, and neither has "..".
+std::optional<std::string> extension_of(const std::string& component) {
+  if (component == "..") return std::nullopt;
+  const auto dot = component.rfind('.');
+  if (dot == std::string::npos || dot == 0) return std::nullopt;
+  return component.substr(dot + 1);
+}
+
+std::string ascii_lowercase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  return text;
+}
+
+bool is_valid_text(std::string_view bytes) { return core::valid_text(bytes) == bytes; }
+
+}  // namespace
+
+bool is_subtitle_file(const fs::path& path) {
+  const auto extension = extension_of(last_component(path));
+  if (!extension || !is_valid_text(*extension)) return false;
+  const std::string lower = ascii_lowercase(*extension);
+  return lower == "srt" || lower == "vtt";
+}
+
+std::optional<SubtitleFileName> subtitle_file_name(const fs::path& path) {
+  std::string name = last_component(path);
+  if (!is_valid_text(name) || !is_subtitle_file(path)) return std::nullopt;
+  std::string extension = ascii_lowercase(*extension_of(name));
+  return SubtitleFileName{std::move(name), std::move(extension)};
+}
+
+std::string classify_media_file(const fs::path& path) {
+  const auto extension = extension_of(last_component(path));
+  if (!extension) return "video";
+  const std::string lower = core::lowercase(core::valid_text(*extension));
+  constexpr std::array<std::string_view, 5> images{"jpg", "jpeg", "png", "gif", "webp"};
+  constexpr std::array<std::string_view, 6> sounds{"mp3", "m4a", "wav", "aac", "ogg", "flac"};
+  if (std::find(images.begin(), images.end(), lower) != images.end()) return "image";
+  if (std::find(sounds.begin(), sounds.end(), lower) != sounds.end()) return "audio";
+  return "video";
+}
+
+std::string brand_kit_file_name(std::string_view text) {
+  std::string kept;
+  for (const char c : text) {
+    if (c != '/' && c != ':' && c != '\\') kept += c;
+  }
+  std::string_view rest = kept;
+  rest.remove_prefix(std::min(rest.find_first_not_of('.'), rest.size()));
+  rest = core::trim_white_space(rest);
+  // " ." would otherwise come out as a name that means a folder.
+  if (rest.empty() || rest == "." || rest == "..") return "file";
+  return std::string(rest);
+}
+
+std::string_view trim_dots_and_spaces(std::string_view text) {
+  const auto first = text.find_first_not_of(". ");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(". ") - first + 1);
+}
+
+std::optional<fs::path> canonicalize_path(const fs::path& path) {
+  std::error_code error;
+  fs::path canonical = fs::canonical(path, error);
+  if (error || !fs::is_regular_file(canonical, error) || error) return std::nullopt;
+  return canonical;
+}
+
+std::vector<std::uint64_t> read_beats_ms(const json::Value& value) {
+  std::vector<std::uint64_t> beats;
+  if (!value.is_object()) return beats;
+  const auto found = value.find("beats_ms");
+  if (found == value.end() || !found->is_array()) return beats;
+  for (const auto& beat : *found) {
+    // A value built in code holds a non-negative number as signed.
+    if (beat.is_number_unsigned() || (beat.is_number_integer() && beat.get<std::int64_t>() >= 0)) {
+      beats.push_back(beat.get<std::uint64_t>());
+    }
+  }
+  return beats;
+}
+
+std::vector<std::string> collect_key_members(const std::vector<json::Value>& values) {
+  std::vector<std::string> keys;
+  keys.reserve(values.size());
+  for (const auto& value : values) {
+    const json::Value* key = value.is_object() && value.contains("key") ? &value["key"] : nullptr;
+    keys.push_back(key && key->is_string() ? key->get<std::string>() : std::string());
+  }
+  return keys;
+}
+
+json::Value quote_request_body(std::uint64_t source_duration_ms, const records::JobOptions& options) {
+  return json::Value{
+      {"source_duration_ms", source_duration_ms},
+      {"clip_count", options.clip_count},
+      {"clip_ranges", records::spans_to_json_value(options.clip_ranges)},
+      {"combine_clip_ranges", options.combine_clip_ranges && !options.clip_ranges.empty()},
+      {"clip_length", options.clip_length},
+      {"aspect_ratios", options.aspect_ratios},
+      {"captions", options.captions},
+      {"describe_clips", options.describe_clips},
+      {"subject_tracking", options.subject_tracking},
+      {"transcribe", options.transcribe},
+      {"translate", options.translate},
+  };
+}
+
+std::vector<fs::path> clips_for_bulk_change(const records::Project& project, std::uint64_t except_rank) {
+  std::vector<fs::path> documents;
+  for (const auto& clip : project.clips) {
+    if (clip.rank != except_rank && clip.spec_path) documents.push_back(*clip.spec_path);
+  }
+  return documents;
+}
+
+Result<records::ProjectMedia> update_project_for_sound(const fs::path& library_root, const core::Uuid& project_id,
+                                                       records::ProjectMedia media, std::string name) {
+  auto saved = repository::update_project(library_root, project_id, [&](records::Project& project) -> Status {
+    const auto item = std::find_if(project.media.begin(), project.media.end(),
+                                   [&](const records::ProjectMedia& known) { return known.id == media.id; });
+    if (item != project.media.end()) item->name = name;
+    return {};
+  });
+  if (!saved) return Error{saved.error()};
+  media.name = std::move(name);
+  return media;
+}
+
+}  // namespace quesk::app
