@@ -1,9 +1,9 @@
 import { fireEvent, render, screen, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import type { Screen } from "@/app/screens";
+import type { Downloads } from "@/lib/project-rows";
 import type { JobState, LibraryDigest, ProjectRow } from "@/lib/types";
 import { installFakeBridge } from "@/test/fake-bridge";
-import type { Downloads } from "@/screens/projects/ProjectCard";
 import { HomeScreen } from "./HomeScreen";
 
 function row(id: string, name: string, state: JobState, clips_count: number): ProjectRow {

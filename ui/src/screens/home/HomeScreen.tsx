@@ -2,10 +2,11 @@ import { LayoutTemplateIcon, type LucideIcon, ScissorsIcon, SparklesIcon } from 
 import type { Screen } from "@/app/screens";
 import { Page, PageHeader } from "@/components/page";
 import { Button } from "@/components/ui/button";
+import { type Downloads, projectRowView } from "@/lib/project-rows";
 import type { LibraryDigest } from "@/lib/types";
 import { EmptyState } from "@/screens/projects/EmptyState";
 import { NewProjectMenu } from "@/screens/projects/NewProjectMenu";
-import { type Downloads, ProjectListCard, projectCard } from "@/screens/projects/ProjectCard";
+import { ProjectListCard } from "@/screens/projects/ProjectCard";
 
 const QUICK_ACTIONS: { title: string; text: string; action: string; to: Screen; icon: LucideIcon }[] = [
   {
@@ -118,7 +119,7 @@ export function HomeScreen({
           ) : (
             <div className="flex flex-col gap-2">
               {digest.recent.map((row) => (
-                <ProjectListCard key={row.id} card={projectCard(row, downloads)} onOpen={onOpen} />
+                <ProjectListCard key={row.id} card={projectRowView(row, downloads)} onOpen={onOpen} />
               ))}
             </div>
           ))}

@@ -9,11 +9,12 @@ import { type View, ViewToggle } from "@/components/view-toggle";
 import { listProjectsPage } from "@/lib/commands";
 import { countWithNoun } from "@/lib/format";
 import { errorText } from "@/lib/ipc";
+import { type Downloads, projectRowView } from "@/lib/project-rows";
 import type { ProjectsPage, ProjectTab, QueueStatus } from "@/lib/types";
 import { SEARCH_WAIT_MS } from "@/shell/search";
 import { EmptyState } from "./EmptyState";
 import { NewProjectMenu } from "./NewProjectMenu";
-import { type Downloads, ProjectGridCard, ProjectListCard, projectCard } from "./ProjectCard";
+import { ProjectGridCard, ProjectListCard } from "./ProjectCard";
 import { QueueList } from "./QueueList";
 
 const PER_PAGE = 12;
@@ -106,7 +107,7 @@ export function ProjectsScreen({
     setPage(0);
   };
 
-  const cards = (answer?.projects ?? []).map((row) => projectCard(row, downloads));
+  const cards = (answer?.projects ?? []).map((row) => projectRowView(row, downloads));
   const shown = answer && pageWindow(page, answer.total, cards.length);
 
   return (
