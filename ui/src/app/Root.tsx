@@ -11,6 +11,8 @@ import { NotBuilt } from "@/screens/NotBuilt";
 import { ProjectPage } from "@/screens/project/ProjectPage";
 import { ProjectsScreen } from "@/screens/projects/ProjectsScreen";
 import { LocalSettings } from "@/screens/settings/LocalSettings";
+import { UpdateBanner } from "@/screens/setup/UpdateBanner";
+import type { UpdateOffers } from "@/screens/setup/use-update-offer";
 import { Shell } from "@/shell/Shell";
 import { initialRootState, type RootAction, type RootState, rootReducer } from "./root-state";
 import type { Screen } from "./screens";
@@ -39,7 +41,7 @@ function Band({ tone, text, actions }: { tone: keyof typeof BAND_TONES; text: st
   );
 }
 
-export function Root() {
+export function Root({ updates }: { updates: UpdateOffers }) {
   const [screen, setScreen] = useState<Screen>({ name: "home" });
   const [state, dispatch] = useReducer(rootReducer, initialRootState);
   const [trouble, setTrouble] = useState<string | null>(null);
@@ -124,6 +126,7 @@ export function Root() {
 
   return (
     <Shell screen={screen} navigate={setScreen} account={NO_ACCOUNT} notices={digest?.notices ?? []}>
+      <UpdateBanner updates={updates} running={state.queue.running !== null} />
       <div data-slot="main-area" className="min-h-0 flex-1 overflow-y-auto">
         {digestFailure && <Band tone="destructive" text={digestFailure} />}
         {trouble && (

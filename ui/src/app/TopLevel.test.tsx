@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { installFakeBridge } from "@/test/fake-bridge";
 import { OFFLINE } from "@/test/render-shell";
@@ -100,5 +100,39 @@ describe("the top level", () => {
     await step("transcribing");
     await step("rendering");
     expect(fake.callsOf("library_digest")).toHaveLength(3);
+  });
+  it.each<[string, () => unknown, boolean]>([
+    ["goes to the setup place first while the models are missing", () => ({ ready: false }), true],
+    ["goes straight to the root when the models are ready", () => ({ ready: true }), false],
+    [
+      "goes straight to the root when the readiness cannot be read",
+      () => {
+        throw "This part of QueskCut is not built yet.";
+      },
+      false,
+    ],
+  ])("%s", async (_case, status, setupFirst) => {
+    const startup = startupScreen();
+    answers({ offline_setup_status: status });
+    render(<TopLevel />);
+    if (setupFirst) {
+      const browse = await screen.findByRole("button", { name: "Browse projects" });
+      expect(startup).toHaveAttribute("data-state", "done");
+      expect(screen.queryByRole("navigation", { name: "Main" })).not.toBeInTheDocument();
+      await act(async () => fireEvent.click(browse));
+    }
+    expect(await screen.findByText("Ready to make something today?")).toBeInTheDocument();
+    expect(screen.getByRole("navigation", { name: "Main" })).toBeInTheDocument();
+  });
+
+  it("shows the update banner above the screen, waiting for the running job", async () => {
+    answers({
+      offline_update: () => ({ available: true, version: "2.0.0", notes: null, installed: false }),
+      job_queue: () => ({ running: TROUBLED, waiting: [] }),
+    });
+    render(<TopLevel />);
+    const banner = await screen.findByRole("region", { name: "QueskCut update" });
+    expect(await within(banner).findByText("It can be installed when your run finishes.")).toBeInTheDocument();
+    expect(within(banner).getByRole("button", { name: "Install update" })).toBeDisabled();
   });
 });

@@ -1,19 +1,33 @@
 import { useEffect, useState } from "react";
+import { Button } from "@/components/ui/button";
 import { CapabilitiesContext } from "@/lib/capabilities";
-import { desktopCapabilities } from "@/lib/commands";
+import { desktopCapabilities, offlineSetupStatus } from "@/lib/commands";
 import { errorText } from "@/lib/ipc";
 import { showStartupFailure, takeDownStartup } from "@/lib/startup";
 import type { Capabilities } from "@/lib/types";
+import { NotBuilt } from "@/screens/NotBuilt";
+import { useUpdateOffer } from "@/screens/setup/use-update-offer";
 import { Root } from "./Root";
 
-/** Waits for the edition's capabilities behind the startup screen, then shows the root. */
+/**
+ * Waits for the edition's capabilities behind the startup screen, then shows
+ * the root, or first the setup place while the local models are missing.
+ */
 export function TopLevel() {
+  const updates = useUpdateOffer();
   const [capabilities, setCapabilities] = useState<Capabilities | null>(null);
+  const [setupFirst, setSetupFirst] = useState(false);
 
   useEffect(() => {
-    desktopCapabilities().then(
-      (answer) => {
+    // A readiness report that cannot be had does not hold the start up.
+    const modelsMissing = offlineSetupStatus().then(
+      (status) => !status.ready,
+      () => false,
+    );
+    Promise.all([desktopCapabilities(), modelsMissing]).then(
+      ([answer, missing]) => {
         setCapabilities(answer);
+        setSetupFirst(missing);
         takeDownStartup();
       },
       (failure) => showStartupFailure(errorText(failure)),
@@ -23,7 +37,15 @@ export function TopLevel() {
   if (!capabilities) return null;
   return (
     <CapabilitiesContext.Provider value={capabilities}>
-      <Root />
+      {setupFirst ? (
+        <NotBuilt sentence="The local models are not installed, and the setup screen that installs them is not built yet.">
+          <Button variant="outline" onClick={() => setSetupFirst(false)}>
+            Browse projects
+          </Button>
+        </NotBuilt>
+      ) : (
+        <Root updates={updates} />
+      )}
     </CapabilitiesContext.Provider>
   );
 }

@@ -35,3 +35,6 @@ export const confirmDialog = (message: string, options: MessageOptions & { okLab
 /** The system's alert for a plain message. */
 export const alertDialog = (message: string, options: MessageOptions = {}) =>
   invokeCommand<boolean>("plugin:dialog|message", { message, ...options });
+
+/** The version of the running program. */
+export const appVersion = () => invokeCommand<string>("plugin:app|version");
