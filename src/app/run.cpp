@@ -1,11 +1,15 @@
 #include "app/run.h"
 
-#include <pthread.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,6 +18,7 @@
 #include <thread>
 
 #include "app/commands.h"
+#include "app/config.h"
 #include "app/embedded_page.h"
 #include "app/setup.h"
 #include "core/log.h"
@@ -26,6 +31,7 @@
 #include "shell/scope.h"
 #include "shell/server.h"
 #include "shell/shell_commands.h"
+#include "shell/window.h"
 
 namespace quesk::app {
 
@@ -35,13 +41,17 @@ constexpr const char* target = "quesk_desktop";
 
 struct Options {
   std::uint16_t port = 0;
+  bool window = true;  // when a display is there
 };
 
 Result<Options> read_options(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--no-window") continue;  // there is no window on this build: the page opens in a browser
+    if (arg == "--no-window") {
+      options.window = false;
+      continue;
+    }
     if (arg == "--port" && i + 1 < argc) {
       const long port = std::strtol(argv[++i], nullptr, 10);
       if (port < 1 || port > 65535) return Error{"The port must be a number from 1 to 65535."};
@@ -58,30 +68,55 @@ int fail(const std::string& message) {
   return 1;
 }
 
-// SIGINT and SIGTERM end the program; SIGUSR1 only ends the thread that watches for them.
-sigset_t watched_signals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGUSR1);
-  return signals;
+// Stop signals reach the watching thread through a pipe. A handler may do next
+// to nothing, and the window's libraries start threads with signal masks of
+// their own, so any thread may be the one that takes the signal.
+std::atomic<int> stop_signal_pipe{-1};
+
+extern "C" void forward_stop_signal(int signal) {
+  const int saved = errno;
+  if (const int fd = stop_signal_pipe.load(); fd >= 0) {
+    const char byte = static_cast<char>(signal);
+    [[maybe_unused]] const auto written = ::write(fd, &byte, 1);
+  }
+  errno = saved;
 }
 
-// The main thread's wait until the program is to end: a stop signal, or a
-// restart that has been asked for. The signals must be blocked in every
-// thread before any starts, so that only the watching thread takes them.
+// The main thread's wait until the program is to end: SIGINT or SIGTERM, the
+// window closing, or a restart that has been asked for. With a window, the
+// main thread runs its loop meanwhile.
 class Ending {
  public:
-  Ending() : watcher_([this] { watch_signals(); }) {}
+  explicit Ending(shell::Window* window) : window_(window) {
+    if (::pipe2(pipe_, O_CLOEXEC) != 0) {
+      core::log_warn(target, "stop signals end the program at once", {{"error", std::strerror(errno)}});
+      return;
+    }
+    stop_signal_pipe = pipe_[1];
+    struct sigaction forward {};
+    forward.sa_handler = forward_stop_signal;
+    sigemptyset(&forward.sa_mask);
+    forward.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &forward, nullptr);
+    ::sigaction(SIGTERM, &forward, nullptr);
+    watcher_ = std::thread([this] { watch_signals(); });
+  }
   ~Ending() {
-    ::pthread_kill(watcher_.native_handle(), SIGUSR1);
+    if (!watcher_.joinable()) return;
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    stop_signal_pipe = -1;
+    const char finished = 0;
+    [[maybe_unused]] const auto written = ::write(pipe_[1], &finished, 1);
     watcher_.join();
+    ::close(pipe_[0]);
+    ::close(pipe_[1]);
   }
   Ending(const Ending&) = delete;
   Ending& operator=(const Ending&) = delete;
 
   void wait() {
+    if (window_) return window_->run();
     std::unique_lock lock(mutex_);
     ended_cv_.wait(lock, [this] { return ended_; });
   }
@@ -107,22 +142,27 @@ class Ending {
       ended_ = true;
     }
     ended_cv_.notify_all();
+    if (window_) window_->quit();
   }
 
+  // Until the zero byte of the destructor.
   void watch_signals() {
-    const sigset_t signals = watched_signals();
     for (;;) {
-      int signal = 0;
-      if (sigwait(&signals, &signal) != 0 || signal == SIGUSR1) return;
+      char signal = 0;
+      const auto got = ::read(pipe_[0], &signal, 1);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0 || signal == 0) return;
       core::log_info(target, "stopping", {{"signal", std::to_string(signal)}});
       end();
     }
   }
 
+  shell::Window* window_;
   mutable std::mutex mutex_;
   std::condition_variable ended_cv_;
   bool ended_ = false;
   std::optional<jobs::WorkGuard> update_mark_;
+  int pipe_[2] = {-1, -1};
   std::thread watcher_;
 };
 
@@ -133,7 +173,12 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   auto program_folder = shell::resource_dir();
   if (!program_folder) return Error{program_folder.error()};
 
-  Ending ending;
+  // Opened first, so that the window is there while the rest starts.
+  const auto window =
+      options.window ? shell::open_window({std::string(product_name), window_width, window_height, window_min_width,
+                                           window_min_height})
+                     : nullptr;
+  Ending ending(window.get());
   shell::EventHub events;
   jobs::WakeChannel job_wake;
   auto setup = setup_app(*app_data, *program_folder, job_wake,
@@ -169,11 +214,12 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   register_project_commands(dispatcher, state, grant);
   pool->post([&state] { jobs::job_worker(state.jobs()); });
 
-  auto dialogs = shell::PreparedDialogs::from_environment();
+  const auto prepared_dialogs = shell::PreparedDialogs::from_environment();
+  shell::Dialogs& dialogs = window ? window->dialogs() : *prepared_dialogs;
   shell::FolderSet openable;
   for (const auto& folder : {paths.app_data, paths.jobs_dir, paths.sources_dir, paths.library_root}) openable.add(folder);
   const shell::Opener opener(openable);
-  shell::ShellCommands shell_commands(*dialogs, opener);
+  shell::ShellCommands shell_commands(dialogs, opener);
 
   shell::ServerOptions server_options;
   server_options.port = options.port;
@@ -189,6 +235,7 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   std::printf("QueskCut is running. Open this address in a browser on this computer:\n%s\n",
               (*server)->launch_address().c_str());
   std::fflush(stdout);
+  if (window) window->show((*server)->launch_address());
 
   ending.wait();
   server->reset();  // no further calls from the page
@@ -209,10 +256,6 @@ int run(int argc, char** argv) {
   if (!options) return fail(options.error());
   auto restart = shell::Restart::of_running_program(argc, argv);
   if (!restart) return fail(restart.error());
-
-  // Blocked before any thread starts, so that every thread inherits it.
-  const sigset_t signals = watched_signals();
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   auto served = serve(*options, *restart);
   if (!served) return fail(served.error());

@@ -1,6 +1,5 @@
 #include "shell/restart.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,10 +33,6 @@ Error Restart::start_again() const {
   for (const auto& argument : arguments_) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   std::fflush(nullptr);
-  // The new run starts as this one did: no signals held back.
-  sigset_t none;
-  sigemptyset(&none);
-  pthread_sigmask(SIG_SETMASK, &none, nullptr);
   ::execv(program_.c_str(), argv.data());
   return Error{"QueskCut could not start again: " + std::string(std::strerror(errno)) + "."};
 }

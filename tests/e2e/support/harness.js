@@ -65,7 +65,15 @@ export async function writeJson(file, record) {
  */
 export async function startProgram(folders, env = {}, args = []) {
   const child = spawn(program, args, {
-    env: { ...process.env, XDG_DATA_HOME: folders.dataHome, XDG_CACHE_HOME: folders.cacheHome, ...env },
+    // No window unless a test gives a display of its own.
+    env: {
+      ...process.env,
+      DISPLAY: "",
+      WAYLAND_DISPLAY: "",
+      XDG_DATA_HOME: folders.dataHome,
+      XDG_CACHE_HOME: folders.cacheHome,
+      ...env,
+    },
     stdio: ["ignore", "pipe", "pipe"],
   });
   let stderr = "";
@@ -76,7 +84,9 @@ export async function startProgram(folders, env = {}, args = []) {
   // Every launch address printed, in order: a restart prints a new one.
   const addresses = [];
   const waiting = [];
+  let output = "";
   lines.on("line", (line) => {
+    output += line + "\n";
     const match = LAUNCH_LINE.exec(line);
     if (!match) return;
     addresses.push(match[0]);
@@ -99,6 +109,8 @@ export async function startProgram(folders, env = {}, args = []) {
     host: url.host,
     port: Number(url.port),
     pid: child.pid,
+    /** What the program printed so far: its log and its addresses. */
+    output: () => output,
     /** The next launch address the same process prints, after a restart. */
     nextAddress: () => nthAddress(addresses.length),
     /** Sends SIGTERM and answers the exit code. */

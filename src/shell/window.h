@@ -1,0 +1,58 @@
+#pragma once
+// The program's one window, showing the page, on a build with WebKitGTK and
+// a display to show it on. GTK's main loop then runs on the process's main
+// thread; nothing outside this interface sees GTK.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/dialogs.h"
+
+namespace quesk::shell {
+
+struct WindowOptions {
+  std::string title;
+  int width = 0;
+  int height = 0;
+  int min_width = 0;
+  int min_height = 0;
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+
+  // Native dialogs over the window, from any thread.
+  virtual Dialogs& dialogs() = 0;
+  // Loads the page at `address`; on the main thread, before run().
+  virtual void show(const std::string& address) = 0;
+  // GTK's main loop, on the main thread, until the window is closed or quit() is called.
+  virtual void run() = 0;
+  // From any thread, also before run(), which then ends at once.
+  virtual void quit() = 0;
+};
+
+// True when DISPLAY or WAYLAND_DISPLAY names a display.
+bool display_present();
+
+// The window, or none on a build without WebKitGTK or when GTK cannot open
+// the display (the reason is logged). Call on the main thread.
+std::unique_ptr<Window> open_window(const WindowOptions& options);
+
+struct Rgba {
+  std::uint8_t red, green, blue, alpha;
+  friend bool operator==(const Rgba&, const Rgba&) = default;
+};
+
+// What the window shows before the page paints, from the desktop's colour
+// scheme as `gsettings get org.gnome.desktop.interface color-scheme` prints
+// it: dark for 'prefer-dark', light otherwise and when it cannot be read.
+Rgba window_background(const std::optional<std::string>& color_scheme);
+
+// Asks gsettings for the desktop's colour scheme; none when it cannot tell.
+std::optional<std::string> desktop_color_scheme();
+
+}  // namespace quesk::shell
