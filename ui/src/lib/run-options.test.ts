@@ -140,7 +140,11 @@ describe("operations on the run options", () => {
     ["a layout not offered takes the fallback's", { layout: "mosaic" }, { layout: null }],
     ["a language not offered takes the fallback's", { language: "xx" }, { language: null }],
     ["subtitle languages not offered are dropped", { translate: ["xx", "de"] }, { translate: ["de"] }],
-    ["what is offered stays", { layout: "grid", language: "ja", pace: "fast" }, { layout: "grid", language: "ja", pace: "fast" }],
+    [
+      "what is offered stays",
+      { layout: "grid", language: "ja", pace: "fast", caption_style: "warm" },
+      { layout: "grid", language: "ja", pace: "fast", caption_style: "warm" },
+    ],
   ])("fitting to the choices: %s", (_case, stored, expected) => {
     expect(fitOptionsToChoices({ ...first, ...stored }, STANDARD_CHOICES, first)).toMatchObject(expected);
   });

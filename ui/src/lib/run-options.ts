@@ -1,6 +1,7 @@
 // The run options of a new project: the choices the form offers, with the
 // values the engine receives and the words the screens show, and the object
 // that is sent as the `options` argument of the create commands.
+import { CAPTION_STYLES, type CaptionBrand } from "./caption-styles";
 import { prepareBrandKit, showBrandKit } from "./commands";
 import type { Capabilities, JsonObject } from "./types";
 
@@ -120,20 +121,12 @@ export const AUTOMATIC_LAYOUTS = ["active_speaker", "action_crop", "split_screen
 /** Layouts that give each person a pane, where the first speaker can be pinned on top. */
 export const PANE_LAYOUTS = ["split_screen", "grid"] as const;
 
-export const CAPTION_STYLES: readonly Choice[] = [
-  { value: "spotlight", label: "Spotlight", hint: "The spoken word on a red block" },
-  { value: "bold_social", label: "Bold social", hint: "Large, outlined, word highlighting" },
-  { value: "boxed", label: "Boxed", hint: "White on solid black, for screen recordings" },
-  { value: "centred", label: "Centred", hint: "In the middle, for a quote or a punchline" },
-  { value: "clean", label: "Clean", hint: "Sentence case with a soft backing box" },
-  { value: "contrast", label: "Contrast", hint: "Black on white, for bright footage" },
-  { value: "headline", label: "Headline", hint: "Very large, high in the frame" },
-  { value: "karaoke", label: "Karaoke", hint: "The spoken word in green" },
-  { value: "neon", label: "Neon", hint: "Cyan and magenta, for saturated footage" },
-  { value: "reveal", label: "Reveal", hint: "Words appear as they are spoken" },
-  { value: "subtitle", label: "Subtitle", hint: "Small and plain, out of the way" },
-  { value: "ticker", label: "Ticker", hint: "A small line along the bottom" },
-  { value: "warm", label: "Warm", hint: "Cream and amber, for warm light" },
+/** New projects start with it, so the form offers it first and the rest in their usual order. */
+const DEFAULT_CAPTION_STYLE = "spotlight";
+
+const RUN_CAPTION_STYLES = [
+  DEFAULT_CAPTION_STYLE,
+  ...CAPTION_STYLES.map(({ name }) => name).filter((name) => name !== DEFAULT_CAPTION_STYLE),
 ];
 
 export interface Language {
@@ -188,7 +181,7 @@ const values = (choices: readonly { value: string }[]) => choices.map((choice) =
 
 export const STANDARD_CHOICES: RunOptionsChoices = {
   presets: values(PRESETS).sort(),
-  caption_styles: values(CAPTION_STYLES),
+  caption_styles: RUN_CAPTION_STYLES,
   clip_lengths: values(CLIP_LENGTHS),
   shapes: values(SHAPES),
   layouts: values(LAYOUTS),
@@ -204,7 +197,7 @@ export const defaultLayout = (preset: string): string | null => (FRAMED_BY_ACTIO
 const FIRST_VALUES: RunOptions = {
   preset: "podcast",
   layout: null,
-  caption_style: "spotlight",
+  caption_style: DEFAULT_CAPTION_STYLE,
   pace: "natural",
   brand_highlight: null,
   brand_text: null,
@@ -423,6 +416,19 @@ export function optionsToFormValues(options: RunOptions, name: string): RunOptio
     brand_uppercase: options.brand_uppercase ?? false,
     brand_scale: options.brand_scale ?? 1,
     brand_kit_id: options.brand_kit_id,
+  };
+}
+
+/** The brand colours, capitals and size the captions of this run are drawn with. */
+export function captionBrand(
+  values: Pick<RunOptionsFormValues, "brand_highlight" | "brand_text" | "brand_outline" | "brand_uppercase" | "brand_scale">,
+): CaptionBrand {
+  return {
+    highlight: values.brand_highlight,
+    text: values.brand_text,
+    outline: values.brand_outline,
+    uppercase: values.brand_uppercase,
+    scale: values.brand_scale,
   };
 }
 

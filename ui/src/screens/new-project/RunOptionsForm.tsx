@@ -3,13 +3,14 @@ import { useEffect, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { Switch } from "@/components/ui/switch";
+import { BRAND_SCALE_BOUNDS, brandOutlineTooClose, captionStyleHint, captionStyleLabel } from "@/lib/caption-styles";
 import {
   AUTOMATIC_HINT,
   AUTOMATIC_LABEL,
   AUTOMATIC_LAYOUTS,
-  CAPTION_STYLES,
   CLIP_LENGTHS,
   type ClipCountInputs,
+  captionBrand,
   changePreset,
   clipCountProblem,
   clipCountToStore,
@@ -25,7 +26,6 @@ import {
   SHAPES,
   setTranscription,
 } from "@/lib/run-options";
-import { brandOutlineTooClose } from "./caption-tone";
 import { ChoiceCards, FormSection, SwitchField, ToggleCards } from "./form-parts";
 import { JoinedSegments, TimeRangesEditor } from "./TimeRangesEditor";
 import { parsedRanges, rangesAreValid, rowFromRange, sameRanges, type TimeRow } from "./time-ranges";
@@ -38,7 +38,7 @@ const NO_KIT = "none";
 const UNSET_COLOURS = { brand_highlight: "#facc15", brand_text: "#ffffff", brand_outline: "#000000" } as const;
 type BrandColour = keyof typeof UNSET_COLOURS;
 
-const SCALE = { min: 0.7, max: 1.4, step: 0.05 };
+const SCALE = { ...BRAND_SCALE_BOUNDS, step: 0.05 };
 
 /** The table's entries for the offered values, in the order they are offered. */
 const offered = <T extends { value: string }>(table: readonly T[], values: readonly string[]) =>
@@ -54,10 +54,16 @@ function countNote(timesInForce: boolean, combined: boolean, full: boolean, limi
   return "QueskCut will pick the best moments based on your settings.";
 }
 
-function captionStyleHint(transcribe: boolean, captions: boolean): string {
+function captionSectionHint(transcribe: boolean, captions: boolean): string {
   if (!transcribe) return "Transcription is off, so there are no captions to style.";
   if (!captions) return "Captions are off, so none will be drawn. The look is kept for when they are turned back on.";
   return "How should the captions look?";
+}
+
+function captionStyleEntry(name: string) {
+  const label = captionStyleLabel(name);
+  const hint = captionStyleHint(name);
+  return { value: name, label: hint === null ? label : `${label} — ${hint}` };
 }
 
 export interface RunOptionsFormProps {
@@ -171,6 +177,7 @@ export function RunOptionsForm({
   };
 
   const kits = choices.brand_kits ?? [];
+  const brand = captionBrand(values);
 
   return (
     <div data-slot="run-options-form" className="space-y-5">
@@ -402,14 +409,11 @@ export function RunOptionsForm({
         </FormSection>
       )}
 
-      <FormSection title="Caption style" hint={captionStyleHint(transcribe, captions)} disabled={!captions}>
+      <FormSection title="Caption style" hint={captionSectionHint(transcribe, captions)} disabled={!captions}>
         <ChoiceCards
           label="Caption style"
           columns="sm:grid-cols-2"
-          choices={offered(CAPTION_STYLES, choices.caption_styles).map((style) => ({
-            value: style.value,
-            label: `${style.label} — ${style.hint}`,
-          }))}
+          choices={choices.caption_styles.map(captionStyleEntry)}
           value={values.caption_style}
           disabled={!captions}
           onChange={(caption_style) => set({ caption_style })}
@@ -447,7 +451,7 @@ export function RunOptionsForm({
           </label>
         </div>
         <p className="text-sm text-muted-foreground">
-          {brandOutlineTooClose(values.brand_text, values.brand_outline)
+          {brandOutlineTooClose(brand)
             ? "That outline is too close in tone to the text, so the template’s own is being kept — the preview shows what will be rendered."
             : "An outline too close in tone to the text is refused and the template’s own is kept, or captions vanish over a bright frame."}
         </p>
