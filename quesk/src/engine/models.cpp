@@ -10,7 +10,7 @@ namespace quesk::engine {
 std::filesystem::path pocketsphinx_model_dir() { return std::filesystem::path(QUESK_POCKETSPHINX_MODEL_DIR) / "en-us"; }
 
 std::filesystem::path face_cascade_path() {
-  return std::filesystem::path(QUESK_OPENCV_DATA_DIR) / "haarcascades" / "haarcascade_frontalface_default.xml";
+  return std::filesystem::path(QUESK_OPENCV_DATA_DIR) / "haarcascades" / "haarcascade_frontalface_alt2.xml";
 }
 
 std::filesystem::path face_detector_onnx(const Environment& env) { return env.models_dir / "face-detector.onnx"; }
@@ -33,7 +33,7 @@ std::vector<Model> model_table(const Environment& env) {
       {"large-v3", "speech", false, env.models_dir / "ggml-large-v3.bin", 3'095'033'483, false},
       {"pocketsphinx-en-us", "speech", true, pocketsphinx_model_dir(), 48'000'000, true},
       {"face-detector", "faces", false, face_detector_onnx(env), 1'270'000, false},
-      {"face-cascade", "faces", false, face_cascade_path(), 930'000, false},
+      {"face-cascade", "faces", false, face_cascade_path(), 540'000, false},
       {"subject-detector", "subjects", false, env.models_dir / "subject-detector.onnx", 28'000'000, false},
       {"word-aligner", "alignment", true, env.models_dir / "word-aligner.onnx", 378'000'000, false},
   };

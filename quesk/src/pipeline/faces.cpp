@@ -48,7 +48,8 @@ class CascadeDetector : public Detector {
     std::vector<cv::Rect> boxes;
     std::vector<int> neighbours;
     const int smallest = std::max(20, std::min(gray.cols, gray.rows) / 12);
-    cascade_.detectMultiScale(equalised, boxes, neighbours, 1.1, 3, 0, cv::Size(smallest, smallest));
+    // Five neighbours keep shirt prints and whole heads from counting as faces.
+    cascade_.detectMultiScale(equalised, boxes, neighbours, 1.1, 5, 0, cv::Size(smallest, smallest));
     std::vector<Detection> out;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
       const auto& b = boxes[i];
