@@ -204,3 +204,81 @@ describe("the choices of the form", () => {
     expect(screen.getByText(/^An outline too close in tone to the text is refused/)).toBeInTheDocument();
   });
 });
+
+describe("the caption look of the form", () => {
+  const section = (title: string) => screen.getByRole("region", { name: title });
+  const preview = () => screen.getByRole("img", { name: "Caption preview" });
+  const tile = (label: string) => within(screen.getByRole("list", { name: "Caption style samples" })).getByRole("img", { name: label });
+
+  it.each<[string, Partial<RunOptions>, string, boolean]>([
+    ["captions on", {}, "How should the captions look?", true],
+    ["captions off", { captions: false }, "Captions are off, so none will be drawn. The look is kept for when they are turned back on.", false],
+    ["transcription off", { transcribe: false, captions: false }, "Transcription is off, so there are no captions to style.", false],
+  ])("with %s", (_case, options, hint, open) => {
+    setUp({ options });
+    expect(within(section("Caption style")).getByText(hint)).toBeInTheDocument();
+    const controls = [
+      ...within(screen.getByRole("radiogroup", { name: "Caption style" })).getAllByRole("radio"),
+      screen.getByRole("slider", { name: "Caption size" }),
+      screen.getByLabelText("Accent"),
+      screen.getByLabelText("Text"),
+      screen.getByLabelText("Outline"),
+      screen.getByRole("switch", { name: "Force capitals" }),
+    ];
+    for (const control of controls) expect(control).toHaveProperty("disabled", !open);
+    for (const title of ["Caption style", "Caption size", "Brand colours", "Preview"]) {
+      expect(section(title).getAttribute("aria-disabled")).toBe(open ? null : "true");
+    }
+    expect(preview()).toBeInTheDocument();
+  });
+
+  it("lists every style with its label and hint, the starting style first, each with a sample tile", () => {
+    setUp();
+    const entries = within(screen.getByRole("radiogroup", { name: "Caption style" })).getAllByRole("radio");
+    expect(entries.map((entry) => entry.textContent)).toEqual([
+      "Spotlight — The spoken word on a red block",
+      "Bold social — Large, outlined, word highlighting",
+      "Boxed — White on solid black, for screen recordings",
+      "Centred — In the middle, for a quote or a punchline",
+      "Clean — Sentence case with a soft backing box",
+      "Contrast — Black on white, for bright footage",
+      "Headline — Very large, high in the frame",
+      "Karaoke — The spoken word in green",
+      "Neon — Cyan and magenta, for saturated footage",
+      "Reveal — Words appear as they are spoken",
+      "Subtitle — Small and plain, out of the way",
+      "Ticker — A small line along the bottom",
+      "Warm — Cream and amber, for warm light",
+    ]);
+    const tiles = within(screen.getByRole("list", { name: "Caption style samples" })).getAllByRole("img");
+    expect(tiles.map((each) => each.getAttribute("aria-label"))).toEqual(entries.map((entry) => entry.textContent?.split(" — ")[0]));
+    expect(within(tile("Karaoke")).getByText("THE QUICK BROWN")).toBeInTheDocument();
+    expect(within(tile("Karaoke")).getByText("FOX").style.color).toBe("rgb(74, 222, 128)");
+    expect(within(tile("Clean")).getByText("fox")).toBeInTheDocument();
+  });
+
+  it("draws the tiles and the preview in the chosen style with the brand's colours and size", () => {
+    const seen = setUp();
+    fireEvent.click(screen.getByRole("radio", { name: /^Karaoke/ }));
+    expect(seen.values?.caption_style).toBe("karaoke");
+    expect(within(preview()).getByText("WORD").style.color).toBe("rgb(74, 222, 128)");
+
+    fireEvent.input(screen.getByLabelText("Accent"), { target: { value: "#ff0000" } });
+    expect(within(preview()).getByText("WORD").style.color).toBe("rgb(255, 0, 0)");
+    expect(within(tile("Karaoke")).getByText("FOX").style.color).toBe("rgb(255, 0, 0)");
+    expect(within(tile("Spotlight")).getByText("FOX").style.backgroundColor).toBe("rgb(255, 0, 0)");
+
+    const block = () => preview().querySelector<HTMLElement>('[data-slot="caption-block"]');
+    const before = Number.parseFloat(block()?.style.fontSize ?? "");
+    fireEvent.change(screen.getByRole("slider", { name: "Caption size" }), { target: { value: "1.4" } });
+    expect(seen.values?.brand_scale).toBe(1.4);
+    expect(screen.getByText("140%")).toBeInTheDocument();
+    expect(Number.parseFloat(block()?.style.fontSize ?? "")).toBeCloseTo(before * 1.4, 6);
+
+    fireEvent.click(screen.getByRole("radio", { name: /^Clean/ }));
+    expect(within(preview()).getByText("Every")).toBeInTheDocument();
+    fireEvent.click(screen.getByRole("switch", { name: "Force capitals" }));
+    expect(within(preview()).getByText("EVERY")).toBeInTheDocument();
+    expect(within(tile("Clean")).getByText("THE QUICK BROWN")).toBeInTheDocument();
+  });
+});

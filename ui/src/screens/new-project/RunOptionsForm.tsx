@@ -1,5 +1,6 @@
 import { RotateCcwIcon } from "lucide-react";
 import { useEffect, useState } from "react";
+import { CaptionFrame, CaptionPreview } from "@/components/caption-preview";
 import { Button } from "@/components/ui/button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { Switch } from "@/components/ui/switch";
@@ -26,6 +27,7 @@ import {
   SHAPES,
   setTranscription,
 } from "@/lib/run-options";
+import { cn } from "@/lib/utils";
 import { ChoiceCards, FormSection, SwitchField, ToggleCards } from "./form-parts";
 import { JoinedSegments, TimeRangesEditor } from "./TimeRangesEditor";
 import { parsedRanges, rangesAreValid, rowFromRange, sameRanges, type TimeRow } from "./time-ranges";
@@ -39,6 +41,10 @@ const UNSET_COLOURS = { brand_highlight: "#facc15", brand_text: "#ffffff", brand
 type BrandColour = keyof typeof UNSET_COLOURS;
 
 const SCALE = { ...BRAND_SCALE_BOUNDS, step: 0.05 };
+
+/** The words of the caption style samples; the second is the one being spoken. */
+const SAMPLE_WORDS = ["The quick brown", "fox"];
+const SAMPLE_WIDTH = 96;
 
 /** The table's entries for the offered values, in the order they are offered. */
 const offered = <T extends { value: string }>(table: readonly T[], values: readonly string[]) =>
@@ -418,6 +424,23 @@ export function RunOptionsForm({
           disabled={!captions}
           onChange={(caption_style) => set({ caption_style })}
         />
+        <ul aria-label="Caption style samples" className="flex gap-2 overflow-x-auto p-1">
+          {choices.caption_styles.map((name) => (
+            <li key={name} className="space-y-1">
+              <CaptionFrame
+                styleName={name}
+                brand={brand}
+                words={SAMPLE_WORDS}
+                width={SAMPLE_WIDTH}
+                label={captionStyleLabel(name)}
+                className={cn(name === values.caption_style && "ring-2 ring-primary")}
+              />
+              <span aria-hidden className="block text-center text-xs text-muted-foreground">
+                {captionStyleLabel(name)}
+              </span>
+            </li>
+          ))}
+        </ul>
       </FormSection>
 
       <FormSection title="Caption size" disabled={!captions}>
@@ -455,6 +478,10 @@ export function RunOptionsForm({
             ? "That outline is too close in tone to the text, so the template’s own is being kept — the preview shows what will be rendered."
             : "An outline too close in tone to the text is refused and the template’s own is kept, or captions vanish over a bright frame."}
         </p>
+      </FormSection>
+
+      <FormSection title="Preview" hint="See how your captions will look." disabled={!captions}>
+        <CaptionPreview styleName={values.caption_style} brand={brand} />
       </FormSection>
     </div>
   );
