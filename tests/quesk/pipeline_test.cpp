@@ -6,9 +6,9 @@
 #include <cctype>
 #include <set>
 
-#include "core/files.h"
 #include "core/json_record.h"
 #include "engine_support.h"
+#include "pipeline_runs.h"
 #include "records/job_state.h"
 #include "records/pipeline.h"
 
@@ -16,22 +16,6 @@ namespace quesk::engine_test {
 namespace {
 
 using records::JobState;
-
-std::vector<std::string> pipeline_args(const std::filesystem::path& work, std::vector<std::string> extra = {}) {
-  std::vector<std::string> args{"pipeline",  media().talk.string(), "--output", work.string(), "--preset", "podcast",
-                                "--caption-style", "bold_social", "--pace", "natural", "--model", "large-v3", "--count",
-                                "1", "--length", "short", "--preview", "--first-pass", "--format", "json", "--log-json",
-                                "--exit-with-parent"};
-  args.insert(args.end(), extra.begin(), extra.end());
-  args.insert(args.end(), {"--threads", "4"});
-  return args;
-}
-
-records::PipelineOutcome outcome_in(const std::filesystem::path& work) {
-  auto outcome = json::read_from_bytes<records::PipelineOutcome>(read_text(work / "pipeline.json"));
-  if (!outcome) throw std::runtime_error(outcome.error());
-  return *outcome;
-}
 
 JobState state_of(const json::Value& value) {
   return *json::enum_from_name<JobState>(value.get<std::string>());
@@ -77,24 +61,15 @@ class Pipeline : public ::testing::Test {
  protected:
   // One first run serves every test process of the suite.
   static void SetUpTestSuite() {
-    const auto shared = shared_folder("first run", [](const std::filesystem::path& folder) {
-      // Quotes, brackets and colons in the path reach the filter graph.
-      const auto run = run_engine(pipeline_args(folder / "it's [a], work:dir", {"--aspect", "9:16,1:1"}));
-      if (!core::write_file_atomically(folder / "stderr.txt", run.err) ||
-          !core::write_file_atomically(folder / "exit.txt", std::to_string(run.exit_code)))
-        throw std::runtime_error("write");
-    });
-    work_ = shared / "it's [a], work:dir";
-    first_ = new engine_test::Run{std::stoi(read_text(shared / "exit.txt")), "", read_text(shared / "stderr.txt")};
+    work_ = talk_first_run().work;
+    first_ = &talk_first_run().run;
   }
-  static void TearDownTestSuite() { delete first_; }
-  static std::filesystem::path copy_of_work(const std::string& name) {
-    const auto copy = temp_folder(name);
-    std::filesystem::copy(work_, copy, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    return copy;
+  static std::vector<std::string> talk_args(const std::filesystem::path& work, std::vector<std::string> extra = {}) {
+    return pipeline_args(media().talk, work, std::move(extra));
   }
+  static std::filesystem::path copy_of_work(const std::string& name) { return copy_of(work_, name); }
   static inline std::filesystem::path work_;
-  static inline engine_test::Run* first_ = nullptr;
+  static inline const engine_test::Run* first_ = nullptr;
 };
 
 TEST_F(Pipeline, ReportsTheStagesInOrderWithABarThatNeverGoesBack) {
@@ -204,7 +179,7 @@ TEST_F(Pipeline, RendersPlayableFramedCaptionedClips) {
 
   // The same cut without captions differs where the captions were drawn.
   const auto plain = copy_of_work("plain");
-  const auto run = run_engine(pipeline_args(plain, {"--aspect", "9:16,1:1", "--no-captions"}));
+  const auto run = run_engine(talk_args(plain, {"--aspect", "9:16,1:1", "--no-captions"}));
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const auto& captioned = outcome.clips.front();
   const auto bare = outcome_in(plain).clips.front();
@@ -220,7 +195,7 @@ TEST_F(Pipeline, RendersPlayableFramedCaptionedClips) {
 TEST_F(Pipeline, ASecondRunReusesEveryStage) {
   ASSERT_EQ(first_->exit_code, 0) << first_->err;
   const auto again = copy_of_work("again");
-  const auto run = run_engine(pipeline_args(again, {"--aspect", "9:16,1:1"}));
+  const auto run = run_engine(talk_args(again, {"--aspect", "9:16,1:1"}));
   ASSERT_EQ(run.exit_code, 0) << run.err;
   std::vector<std::pair<std::string, JobState>> expected;
   for (int k = 1; k <= 8; ++k) expected.emplace_back("stage skipped, reusing earlier work", static_cast<JobState>(k));
@@ -230,12 +205,12 @@ TEST_F(Pipeline, ASecondRunReusesEveryStage) {
 
 TEST_F(Pipeline, AStoppedRunResumesFromTheLastFinishedStage) {
   const auto work = temp_folder("stopped");
-  const auto stopped = run_engine(pipeline_args(work, {"--no-transcription", "--no-captions"}), [](const std::string& line) {
+  const auto stopped = run_engine(talk_args(work, {"--no-transcription", "--no-captions"}), [](const std::string& line) {
     return line.find("\"stage finished\",\"stage\":\"analyzing_video\"") == std::string::npos;
   });
   EXPECT_NE(stopped.exit_code, 0);
   EXPECT_FALSE(std::filesystem::exists(work / "pipeline.json"));
-  const auto resumed = run_engine(pipeline_args(work, {"--no-transcription", "--no-captions"}));
+  const auto resumed = run_engine(talk_args(work, {"--no-transcription", "--no-captions"}));
   ASSERT_EQ(resumed.exit_code, 0) << resumed.err;
   const auto events = stage_events(resumed);
   ASSERT_EQ(events.size(), 4u + 2u * 4u);
@@ -259,7 +234,7 @@ TEST_F(Pipeline, NamedSpansAreCutExactlyAsWritten) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.extra.size());
     const auto work = copy_of_work("spans");
-    const auto run = run_engine(pipeline_args(work, c.extra));
+    const auto run = run_engine(talk_args(work, c.extra));
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const auto outcome = outcome_in(work);
     ASSERT_EQ(outcome.clips.size(), c.clips.size());

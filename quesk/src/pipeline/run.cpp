@@ -103,7 +103,7 @@ void write_outcome(const std::filesystem::path& path, const std::vector<records:
   write_work_file(path, out);
 }
 
-// The loudest stretch of the first minutes, cut roughly for a first look.
+// The loudest stretch of the recording, cut roughly for a first look.
 void quick_look(const Options& o, const engine::Environment& env, const engine::MediaFacts& facts,
                 const std::filesystem::path& out) {
   Report::stage("stage started", JobState::analyzing_audio);
@@ -151,30 +151,26 @@ int pipeline(std::span<const std::string> args) {
   const auto selection_file = work / "selection.json";
   const auto clips_file = work / "clips.json";
 
-  engine::MediaFacts facts;
-  const auto validate = [&](StageRunner& runner) {
-    runner.run(JobState::validating, "", {source_file}, [&] {
-      const auto answer = engine::ffprobe_answer(env, o.source);
-      const auto checked = engine::media_facts_from(answer, 0);
-      if (const auto refusals = engine::refusals_of(checked); !refusals.empty()) engine::fail(refusals.front().sentence);
-      write_work_file(source_file, json::write_value(answer, json::Style::pretty));
-    });
-    facts = engine::media_facts_from(load<json::Value>(source_file), 0);
-  };
-
   const auto look = work / "preview" / ("quick-look-" + digest(identity) + ".mp4");
-  if (o.first_pass && !std::filesystem::exists(look, error) &&
-      engine::probe_media(env, o.source).duration_ms.value_or(0) > quick_look_after_ms) {
-    Report::info("pipeline", "taking a quick look before cutting the rest");
-    StageRunner quick(work, identity);
-    validate(quick);
-    std::filesystem::create_directories(look.parent_path(), error);
-    quick_look(o, env, facts, look);
+  if (o.first_pass && !std::filesystem::exists(look, error)) {
+    // No validating stage here: the application takes one for the start of the full pass.
+    const auto probed = engine::probe_media(env, o.source);
+    if (probed.duration_ms.value_or(0) > quick_look_after_ms && engine::refusals_of(probed).empty()) {
+      Report::info("pipeline", "taking a quick look before cutting the rest");
+      std::filesystem::create_directories(look.parent_path(), error);
+      quick_look(o, env, probed, look);
+    }
   }
 
   StageRunner runner(work, identity);
   Report::state_changed(JobState::validating);
-  validate(runner);
+  runner.run(JobState::validating, "", {source_file}, [&] {
+    const auto answer = engine::ffprobe_answer(env, o.source);
+    const auto checked = engine::media_facts_from(answer, 0);
+    if (const auto refusals = engine::refusals_of(checked); !refusals.empty()) engine::fail(refusals.front().sentence);
+    write_work_file(source_file, json::write_value(answer, json::Style::pretty));
+  });
+  const auto facts = engine::media_facts_from(load<json::Value>(source_file), 0);
   const std::uint64_t duration = facts.duration_ms.value_or(0);
 
   runner.run(JobState::normalizing, "", {proxy, speech_file}, [&] {

@@ -1,0 +1,49 @@
+#include "pipeline_runs.h"
+
+#include <stdexcept>
+
+#include "core/files.h"
+#include "core/json_record.h"
+
+namespace quesk::engine_test {
+
+std::vector<std::string> pipeline_args(const std::filesystem::path& source, const std::filesystem::path& work,
+                                       std::vector<std::string> extra) {
+  std::vector<std::string> args{"pipeline",  source.string(), "--output", work.string(), "--preset", "podcast",
+                                "--caption-style", "bold_social", "--pace", "natural", "--model", "large-v3", "--count",
+                                "1", "--length", "short", "--preview", "--first-pass", "--format", "json", "--log-json",
+                                "--exit-with-parent"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  args.insert(args.end(), {"--threads", "4"});
+  return args;
+}
+
+records::PipelineOutcome outcome_in(const std::filesystem::path& work) {
+  auto outcome = json::read_from_bytes<records::PipelineOutcome>(read_text(work / "pipeline.json"));
+  if (!outcome) throw std::runtime_error(outcome.error());
+  return *outcome;
+}
+
+FirstRun first_run(const std::string& name, const std::filesystem::path& source, const std::string& work_name,
+                   const std::vector<std::string>& extra) {
+  const auto shared = shared_folder(name, [&](const std::filesystem::path& folder) {
+    const auto run = run_engine(pipeline_args(source, folder / work_name, extra));
+    if (!core::write_file_atomically(folder / "stderr.txt", run.err) ||
+        !core::write_file_atomically(folder / "exit.txt", std::to_string(run.exit_code)))
+      throw std::runtime_error("write");
+  });
+  return {shared / work_name, Run{std::stoi(read_text(shared / "exit.txt")), "", read_text(shared / "stderr.txt")}};
+}
+
+const FirstRun& talk_first_run() {
+  static const FirstRun run = first_run("first run", media().talk, "it's [a], work:dir", {"--aspect", "9:16,1:1"});
+  return run;
+}
+
+std::filesystem::path copy_of(const std::filesystem::path& work, const std::string& name) {
+  const auto copy = temp_folder(name);
+  std::filesystem::copy(work, copy, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  return copy;
+}
+
+}  // namespace quesk::engine_test

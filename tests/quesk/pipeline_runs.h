@@ -1,0 +1,37 @@
+#pragma once
+// Pipeline runs the engine's tests share: the command line, the outcome, and
+// first runs that every test process of one run of the suite reuses.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine_support.h"
+#include "records/pipeline.h"
+
+namespace quesk::engine_test {
+
+// The application's command line for a preview run on `source`, with `extra` options.
+std::vector<std::string> pipeline_args(const std::filesystem::path& source, const std::filesystem::path& work,
+                                       std::vector<std::string> extra = {});
+
+// pipeline.json, read by the application's reader.
+records::PipelineOutcome outcome_in(const std::filesystem::path& work);
+
+struct FirstRun {
+  std::filesystem::path work;
+  Run run;  // its exit code and standard error
+};
+
+// A run on `source` into the work folder `work_name`, made once under `name`.
+FirstRun first_run(const std::string& name, const std::filesystem::path& source, const std::string& work_name,
+                   const std::vector<std::string>& extra);
+
+// The run on the generated talk, in 9:16 and 1:1, into a work folder whose
+// name holds quotes, brackets and colons (they reach the filter graph).
+const FirstRun& talk_first_run();
+
+// A private copy of a work folder, for a run that changes it.
+std::filesystem::path copy_of(const std::filesystem::path& work, const std::string& name);
+
+}  // namespace quesk::engine_test
