@@ -17,111 +17,20 @@ namespace {
 
 constexpr int full_short_side = 1080;
 constexpr int preview_short_side = 540;
-constexpr double present_share = 0.3;  // of the samples, for a face to count as someone in the clip
 
-struct OutputSize {
-  int width, height;
-};
-
-OutputSize output_size(const AspectRatio& aspect, bool preview) {
+FrameSize output_size(const AspectRatio& aspect, bool preview) {
   const int base = preview ? preview_short_side : full_short_side;
   const auto even = [](double v) { return static_cast<int>(std::lround(v / 2)) * 2; };
   if (aspect.width <= aspect.height) return {base, even(static_cast<double>(base) * aspect.height / aspect.width)};
   return {even(static_cast<double>(base) * aspect.width / aspect.height), base};
 }
 
-struct Person {
-  double x = 0.5, y = 0.5;  // median centre
-  double share = 0;         // of the samples in the clip
-};
-
-std::vector<Person> people_in(const Visual& visual, const Span& span) {
-  std::vector<Person> out;
-  const double samples = std::max(1.0, static_cast<double>(span.length()) / std::max<std::uint64_t>(1, visual.sample_every_ms));
-  for (const auto& subject : visual.subjects) {
-    std::vector<double> xs, ys;
-    for (const auto& p : subject.points)
-      if (p.time >= span.start && p.time < span.end) {
-        xs.push_back(p.bounds.centre_x());
-        ys.push_back(p.bounds.centre_y());
-      }
-    if (xs.empty()) continue;
-    std::nth_element(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(xs.size() / 2), xs.end());
-    std::nth_element(ys.begin(), ys.begin() + static_cast<std::ptrdiff_t>(ys.size() / 2), ys.end());
-    out.push_back({xs[xs.size() / 2], ys[ys.size() / 2], std::min(1.0, static_cast<double>(xs.size()) / samples)});
-  }
-  std::erase_if(out, [](const Person& p) { return p.share < present_share; });
-  // The first speaker is the one seen first in the subject list; otherwise the most present leads.
-  return out;
-}
-
-struct Framing {
-  std::string layout;
-  json::Value fallback;  // null, or {asked, reason}
-  std::vector<Person> focus;
-  double coverage = 0;
-};
-
-Framing choose_framing(const Options& options, const std::vector<Person>& people) {
-  const auto allowed = [&](std::string_view layout) {
-    return options.allowed_layouts.empty() ||
-           std::find(options.allowed_layouts.begin(), options.allowed_layouts.end(), layout) != options.allowed_layouts.end();
-  };
-  std::vector<Person> ranked = people;
-  if (!options.pin_first_speaker)
-    std::stable_sort(ranked.begin(), ranked.end(), [](const Person& a, const Person& b) { return a.share > b.share; });
-  const std::string fallback_layout = !ranked.empty() ? "active_speaker" : "blurred_background";
-  Framing f{"", nullptr, ranked, ranked.empty() ? 0.0 : ranked.front().share};
-  if (!options.layout) {
-    for (const std::string_view layout : {ranked.size() >= 1 ? "active_speaker" : "",
-                                          options.scores_the_picture() ? "action_crop" : "", "blurred_background",
-                                          "action_crop", "split_screen"}) {
-      if (!layout.empty() && allowed(layout) && (layout != "split_screen" || ranked.size() >= 2)) {
-        f.layout = layout;
-        return f;
-      }
-    }
-    f.layout = fallback_layout;
-    return f;
-  }
-  const std::string& asked = *options.layout;
-  const auto fall = [&](std::string to, std::string reason) {
-    f.layout = std::move(to);
-    f.fallback = {{"asked", asked}, {"reason", std::move(reason)}};
-    return f;
-  };
-  if (asked == "active_speaker" && ranked.empty()) return fall("blurred_background", "no_face_found");
-  if (asked == "split_screen" && ranked.size() < 2) return fall(fallback_layout, "fewer_than_two_people");
-  if (asked == "grid") return fall(ranked.size() >= 2 ? "split_screen" : fallback_layout, "grid_not_available_offline");
-  if (asked == "screenshare") return fall("letterbox", "screenshare_not_available_offline");
-  if (asked == "gameplay" || asked == "action_over_frame") return fall("action_crop", asked + "_not_available_offline");
-  f.layout = asked;
-  return f;
-}
-
-// The largest box of aspect `ratio` inside the picture, centred on (cx, cy) as far as it fits.
-struct Crop {
-  int x, y, width, height;
-};
-
-Crop crop_around(int source_w, int source_h, double ratio, double cx, double cy) {
-  int w = source_w;
-  int h = source_h;
-  if (static_cast<double>(source_w) / source_h > ratio) {
-    w = static_cast<int>(source_h * ratio);
-  } else {
-    h = static_cast<int>(source_w / ratio);
-  }
-  w = std::max(2, w / 2 * 2);
-  h = std::max(2, h / 2 * 2);
-  const int x = std::clamp(static_cast<int>(std::lround(cx * source_w - w / 2.0)), 0, source_w - w);
-  const int y = std::clamp(static_cast<int>(std::lround(cy * source_h - h / 2.0)), 0, source_h - h);
-  return {x, y, w, h};
-}
-
-std::string crop_filter(const Crop& c, int w, int h) {
-  return "crop=" + std::to_string(c.width) + ":" + std::to_string(c.height) + ":" + std::to_string(c.x) + ":" +
-         std::to_string(c.y) + ",scale=" + std::to_string(w) + ":" + std::to_string(h) + ":flags=lanczos,setsar=1";
+// A crop, scaled to fill its cell.
+std::string pane_filter(const Pane& pane) {
+  const auto& c = pane.crop;
+  return "crop=w=" + std::to_string(c.width) + ":h=" + std::to_string(c.height) + ":x='" + c.expression(true) +
+         "':y='" + c.expression(false) + "',scale=" + std::to_string(pane.cell.width) + ":" +
+         std::to_string(pane.cell.height) + ":flags=lanczos,setsar=1";
 }
 
 std::string escape(const std::string& text, std::string_view special) {
@@ -168,33 +77,52 @@ json::Value colour_value(const Rgba& c) { return c.a == 0 ? json::Value(nullptr)
 struct ClipPlan {
   const Moment& moment;
   const AspectRatio& aspect;
-  OutputSize size;
-  Framing framing;
-  std::vector<Crop> crops;  // one per pane
-  bool fitted = false;
+  FrameSize size;
+  FramePlan frame;
   std::vector<Phrase> phrases;
   CaptionStyle style;
   std::string stem;
 };
 
+double rounded(double value) { return std::round(value * 100000) / 100000; }
+
+json::Value box_value(double x, double y, double width, double height) {
+  return {{"x", rounded(x)}, {"y", rounded(y)}, {"width", rounded(width)}, {"height", rounded(height)}};
+}
+
+// The crop's places through the clip, in fractions of the recording, at recording times.
+json::Value keyframes_value(const CropPath& crop, FrameSize source) {
+  const double sw = source.width;
+  const double sh = source.height;
+  json::Value keys = json::Value::array();
+  for (const auto& key : crop.keys)
+    keys.push_back({{"time", static_cast<double>(key.source_ms)},
+                    {"crop", box_value(key.x / sw, key.y / sh, crop.width / sw, crop.height / sh)},
+                    {"punch", 1.0}});
+  return keys;
+}
+
 json::Value spec_document(const RenderInputs& in, const ClipPlan& plan, const std::string& title, std::uint64_t cover_ms) {
   const auto& m = plan.moment;
-  const double sw = std::max<std::uint32_t>(1, in.facts.width);
-  const double sh = std::max<std::uint32_t>(1, in.facts.height);
+  const FrameSize source{static_cast<int>(std::max<std::uint32_t>(1, in.facts.width)),
+                         static_cast<int>(std::max<std::uint32_t>(1, in.facts.height))};
+  const double sw = source.width;
+  const double sh = source.height;
+  const CropPath& main = plan.frame.panes.front().crop;
   json::Value segments = json::Value::array();
   json::Value removals = json::Value::array();
   std::uint64_t out_at = 0;
   std::uint64_t previous_end = m.span.start;
-  const Crop& crop = plan.crops.front();
-  const double focus_x = (crop.x + crop.width / 2.0) / sw;
-  const double focus_y = (crop.y + crop.height / 2.0) / sh;
   for (const auto& piece : m.keep) {
     if (piece.start > previous_end) removals.push_back({{"range", span_value(previous_end, piece.start)}, {"reason", in.options.spans.empty() ? "pace" : "between_spans"}});
+    // Where the main crop stands as the piece begins.
+    const auto key = std::find_if(main.keys.rbegin(), main.keys.rend(), [&](const CropKey& k) { return k.clip_ms <= out_at; });
+    const CropKey& at = key == main.keys.rend() ? main.keys.front() : *key;
     segments.push_back({{"source", span_value(piece.start, piece.end)},
                         {"output", span_value(out_at, out_at + piece.length())},
                         {"media", nullptr},
                         {"audio", {{"kind", "linked"}}},
-                        {"framing", {{"kind", "auto"}, {"x", focus_x}, {"y", focus_y}, {"layout", plan.framing.layout}, {"boxes", json::Value::array()}}},
+                        {"framing", {{"kind", "auto"}, {"x", rounded((at.x + main.width / 2.0) / sw)}, {"y", rounded((at.y + main.height / 2.0) / sh)}, {"layout", plan.frame.layout}, {"boxes", json::Value::array()}}},
                         {"transition", nullptr},
                         {"speed", 1.0},
                         {"colour", {{"exposure", 0.0}, {"contrast", 1.0}, {"saturation", 1.0}, {"warmth", 0.0}, {"look", nullptr}}}});
@@ -202,20 +130,28 @@ json::Value spec_document(const RenderInputs& in, const ClipPlan& plan, const st
     previous_end = piece.end;
   }
   json::Value boxes = json::Value::array();
-  for (const auto& c : plan.crops)
-    boxes.push_back({{"x", (c.x + c.width / 2.0) / sw}, {"y", (c.y + c.height / 2.0) / sh}, {"zoom", sh / c.height}});
+  json::Value panes = json::Value::array();
+  const double ow = plan.size.width;
+  const double oh = plan.size.height;
+  for (const auto& pane : plan.frame.panes) {
+    const auto& c = pane.crop;
+    const auto& first = c.keys.front();
+    boxes.push_back({{"x", rounded((first.x + c.width / 2.0) / sw)}, {"y", rounded((first.y + c.height / 2.0) / sh)},
+                     {"zoom", rounded(sh / c.height)}, {"shape", rounded(static_cast<double>(c.width) / c.height)}});
+    if (plan.frame.panes.size() > 1)
+      panes.push_back({{"cell", box_value(pane.cell.x / ow, pane.cell.y / oh, pane.cell.width / ow, pane.cell.height / oh)},
+                       {"keyframes", keyframes_value(c, source)}});
+  }
   const json::Value reframe = {
-      {"keyframes", json::Value::array({{{"time", static_cast<double>(m.span.start)},
-                                         {"crop", {{"x", crop.x / sw}, {"y", crop.y / sh}, {"width", crop.width / sw}, {"height", crop.height / sh}}},
-                                         {"punch", 1.0}}})},
-      {"layout", plan.framing.layout},
-      {"panes", json::Value::array()},
-      {"frame_strip", 0.0},
-      {"fitted", plan.fitted},
+      {"keyframes", keyframes_value(main, source)},
+      {"layout", plan.frame.layout},
+      {"panes", panes},
+      {"frame_strip", rounded(plan.frame.frame_strip)},
+      {"fitted", plan.frame.fitted},
       {"aspect_ratio", {{"width", plan.aspect.width}, {"height", plan.aspect.height}}},
       {"safe_zones", {{"top", 0.08}, {"bottom", 0.18}, {"left", 0.05}, {"right", 0.12}}},
-      {"subject_coverage", std::round(plan.framing.coverage * 100) / 100},
-      {"fallback", plan.framing.fallback}};
+      {"subject_coverage", std::round(plan.frame.coverage * 100) / 100},
+      {"fallback", plan.frame.fallback}};
   json::Value phrases = json::Value::array();
   for (const auto& phrase : plan.phrases) {
     json::Value words = json::Value::array();
@@ -245,7 +181,7 @@ json::Value spec_document(const RenderInputs& in, const ClipPlan& plan, const st
                   {"edit", {{"segments", segments}, {"removals", removals}}}}},
       {"frame", {{"width", plan.size.width}, {"height", plan.size.height}, {"reframe", reframe},
                  {"shots", json::Value::array({{{"source", span_value(m.span.start, m.span.end)},
-                                                {"asked", in.options.layout.value_or(plan.framing.layout)},
+                                                {"asked", in.options.layout.value_or(plan.frame.layout)},
                                                 {"boxes", boxes}, {"reframe", reframe}}})},
                  {"manual", nullptr}, {"marker", {{"paths", json::Value::array()}}}, {"filler", nullptr}}},
       {"overlays", overlays},
@@ -278,7 +214,8 @@ std::string video_filter(const RenderInputs& in, const ClipPlan& plan, const std
   const int w = plan.size.width;
   const int h = plan.size.height;
   std::string graph;
-  const auto& layout = plan.framing.layout;
+  const auto& layout = plan.frame.layout;
+  const auto& panes = plan.frame.panes;
   if (layout == "blurred_background") {
     // Blurred small and scaled up: the same look for a fraction of the work.
     const std::string small = std::to_string(w / 8 / 2 * 2) + ":" + std::to_string(h / 8 / 2 * 2);
@@ -289,12 +226,21 @@ std::string video_filter(const RenderInputs& in, const ClipPlan& plan, const std
     graph = "[vc]scale=" + std::to_string(w) + ":" + std::to_string(h) +
             ":force_original_aspect_ratio=decrease:force_divisible_by=2,pad=" + std::to_string(w) + ":" + std::to_string(h) +
             ":(ow-iw)/2:(oh-ih)/2:color=black,setsar=1[vf]";
-  } else if (layout == "split_screen") {
-    const int pane = h / 4 * 2;
-    graph = "[vc]split[p0][p1];[p0]" + crop_filter(plan.crops[0], w, pane) + "[q0];[p1]" +
-            crop_filter(plan.crops[1], w, h - pane) + "[q1];[q0][q1]vstack[vf]";
+  } else if (panes.size() == 1) {
+    graph = "[vc]" + pane_filter(panes.front()) + "[vf]";
   } else {
-    graph = "[vc]" + crop_filter(plan.crops.front(), w, h) + "[vf]";
+    std::string cells;
+    std::string places;
+    graph = "[vc]split=" + std::to_string(panes.size());
+    for (std::size_t i = 0; i < panes.size(); ++i) {
+      const std::string n = std::to_string(i);
+      graph += "[s" + n + "]";
+      cells += "[s" + n + "]" + pane_filter(panes[i]) + "[c" + n + "];";
+      places += (i == 0 ? "" : "|") + std::to_string(panes[i].cell.x) + "_" + std::to_string(panes[i].cell.y);
+    }
+    graph += ";" + cells;
+    for (std::size_t i = 0; i < panes.size(); ++i) graph += "[c" + std::to_string(i) + "]";
+    graph += "xstack=inputs=" + std::to_string(panes.size()) + ":layout=" + places + ",setsar=1[vf]";
   }
   std::string last = "vf";
   if (in.options.logo) {
@@ -383,31 +329,21 @@ std::vector<records::PipelineClip> render_clips(const RenderInputs& in, const Se
   std::filesystem::create_directories(clips_dir, error);
   if (error) engine::fail("The folder " + clips_dir.string() + " could not be made: " + error.message() + ".");
   const CaptionStyle style = apply_brand(*find_caption_style(in.options.caption_style), in.options.brand);
-  const int source_w = static_cast<int>(std::max<std::uint32_t>(2, in.facts.width));
-  const int source_h = static_cast<int>(std::max<std::uint32_t>(2, in.facts.height));
+  const FramingInputs framing{in.options, in.visual, in.media,
+                              {static_cast<int>(std::max<std::uint32_t>(2, in.facts.width)),
+                               static_cast<int>(std::max<std::uint32_t>(2, in.facts.height))}};
   std::vector<records::PipelineClip> clips;
   const std::size_t total = selection.moments.size() * in.options.aspects.size();
   std::size_t done = 0;
   for (const auto& moment : selection.moments) {
-    const auto people = people_in(in.visual, moment.span);
     const auto words = clip_words(in.transcript, moment.keep);
     const std::string title = title_of(moment);
     for (const auto& aspect : in.options.aspects) {
       char stem[64];
       std::snprintf(stem, sizeof stem, "clip-%02llu-%dx%d", static_cast<unsigned long long>(moment.rank), aspect.width, aspect.height);
-      ClipPlan plan{moment, aspect, output_size(aspect, in.options.preview), choose_framing(in.options, people), {}, false,
-                    group_phrases(words, style.words_per_caption), style, stem};
-      const double ratio = static_cast<double>(aspect.width) / aspect.height;
-      plan.fitted = std::abs(static_cast<double>(source_w) / source_h - ratio) / ratio < 0.02;
-      const auto focus = [&](std::size_t i) { return i < plan.framing.focus.size() ? plan.framing.focus[i] : Person{}; };
-      if (plan.framing.layout == "split_screen") {
-        const double pane_ratio = ratio * 2;
-        for (std::size_t i = 0; i < 2; ++i) plan.crops.push_back(crop_around(source_w, source_h, pane_ratio, focus(i).x, focus(i).y));
-      } else if (plan.framing.layout == "blurred_background" || plan.framing.layout == "letterbox") {
-        plan.crops.push_back({0, 0, source_w / 2 * 2, source_h / 2 * 2});
-      } else {
-        plan.crops.push_back(crop_around(source_w, source_h, ratio, focus(0).x, focus(0).y));
-      }
+      const FrameSize size = output_size(aspect, in.options.preview);
+      ClipPlan plan{moment, aspect, size, plan_frame(framing, moment, size), group_phrases(words, style.words_per_caption),
+                    style, stem};
 
       const auto video = clips_dir / (plan.stem + ".mp4");
       const auto cover = clips_dir / (plan.stem + ".jpg");
@@ -450,8 +386,8 @@ std::vector<records::PipelineClip> render_clips(const RenderInputs& in, const Se
       clip.removed_ms = moment.removed_ms();
       clip.score = moment.score;
       clip.excerpt = moment.excerpt;
-      clip.layout = plan.framing.layout;
-      if (!plan.framing.fallback.is_null()) clip.layout_fallback = plan.framing.fallback;
+      clip.layout = plan.frame.layout;
+      if (!plan.frame.fallback.is_null()) clip.layout_fallback = plan.frame.fallback;
       clip.aspect_ratio = aspect.text;
       clip.path = video;
       clip.subtitle_path = srt;

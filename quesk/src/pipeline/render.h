@@ -8,6 +8,7 @@
 #include "engine/environment.h"
 #include "engine/media.h"
 #include "pipeline/analysis.h"
+#include "pipeline/framing.h"
 #include "pipeline/options.h"
 #include "pipeline/side_files.h"
 #include "records/pipeline.h"
@@ -20,6 +21,7 @@ struct RenderInputs {
   const engine::MediaFacts& facts;
   const Transcript* transcript;  // null when not transcribed
   const Visual& visual;
+  const MediaDescription& media;  // its scene changes are cuts the framing jumps at
   std::string key;  // what the selection and options add up to
 };
 

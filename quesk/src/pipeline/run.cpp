@@ -231,7 +231,7 @@ int pipeline(std::span<const std::string> args) {
           (o.hook_seconds ? json::format_float(*o.hook_seconds) : "-") + (o.captions ? "\ncaptions" : "\nno captions") +
           (o.preview ? "\npreview" : "\nfull");
   runner.run(JobState::rendering, appearance, {clips_file}, [&] {
-    const RenderInputs inputs{o, env, facts, transcript ? &*transcript : nullptr, visual, runner.key()};
+    const RenderInputs inputs{o, env, facts, transcript ? &*transcript : nullptr, visual, media, runner.key()};
     save(clips_file, render_clips(inputs, selection, progress_of(JobState::rendering)));
   });
   const auto clips = load<std::vector<records::PipelineClip>>(clips_file);

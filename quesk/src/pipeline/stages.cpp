@@ -12,7 +12,7 @@ namespace quesk::pipeline {
 namespace {
 
 // Bump when a stage's output changes shape, so old work folders are redone.
-constexpr std::string_view engine_revision = "quesk-engine-1";
+constexpr std::string_view engine_revision = "quesk-engine-2";
 
 struct StageMark {
   std::string key;

@@ -1,0 +1,415 @@
+#include "pipeline/framing.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <span>
+
+#include "engine/media.h"
+
+namespace quesk::pipeline {
+namespace {
+
+constexpr double present_share = 0.3;      // of the clip, for a face to count as someone in it
+constexpr double pane_share = 0.5;         // of the clip, for someone to be given a pane of their own
+constexpr double widest_pane = 3.0;        // width over height: a wider pane shows a face as a sliver
+constexpr double face_room = 3.0;          // a person's pane is this many face heights tall: head and shoulders
+constexpr double closest_zoom = 4.0;       // a pane never magnifies the picture more than this
+constexpr double face_above_middle = 0.15;  // of the crop's height, as portraits are framed
+constexpr double smoothing_ms = 600;       // spread of the moving average over the sightings
+constexpr std::uint64_t key_every_ms = 500;
+constexpr std::uint64_t most_keys = 100;           // per crop, so that long clips keep short expressions
+constexpr std::uint64_t shortest_stretch_ms = 200;  // scene changes closer than this to a cut are the cut
+constexpr std::size_t terms_per_group = 40;        // ffmpeg refuses sums of about a hundred terms
+
+int even_floor(double v) { return std::max(2, static_cast<int>(v) / 2 * 2); }
+int even_round(double v) { return std::max(2, static_cast<int>(std::lround(v / 2)) * 2); }
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+struct Person {
+  std::vector<SubjectPoint> points;  // inside the clip's kept pieces, in time order
+  double share = 0;                  // of the samples of the kept pieces
+  double x = 0.5, y = 0.5;           // median centre
+  double face_width = 0, face_height = 0;  // median, fractions of the picture
+  std::uint64_t first_seen = 0;
+
+  void measure() {
+    std::vector<double> xs, ys, widths, heights;
+    for (const auto& p : points) {
+      xs.push_back(p.bounds.centre_x());
+      ys.push_back(p.bounds.centre_y());
+      widths.push_back(p.bounds.width);
+      heights.push_back(p.bounds.height);
+    }
+    x = median(xs);
+    y = median(ys);
+    face_width = median(widths);
+    face_height = median(heights);
+    first_seen = points.front().time;
+  }
+  bool same_place(const Person& other) const {
+    return std::abs(x - other.x) < std::max(face_width, other.face_width) &&
+           std::abs(y - other.y) < std::max(face_height, other.face_height);
+  }
+};
+
+// The people seen in enough of what the clip keeps, the most present first.
+// Subjects at one place are one person: a face lost and found again, or a
+// whole head found around a face.
+std::vector<Person> people_in(const Visual& visual, const Moment& moment) {
+  std::vector<Person> found;
+  for (const auto& subject : visual.subjects) {
+    Person person;
+    for (const auto& point : subject.points)
+      if (std::any_of(moment.keep.begin(), moment.keep.end(),
+                      [&](const Span& s) { return point.time >= s.start && point.time < s.end; }))
+        person.points.push_back(point);
+    if (person.points.empty()) continue;
+    person.measure();
+    found.push_back(std::move(person));
+  }
+  std::stable_sort(found.begin(), found.end(), [](const Person& a, const Person& b) { return a.points.size() > b.points.size(); });
+  std::vector<Person> people;
+  for (auto& person : found) {
+    const auto same = std::find_if(people.begin(), people.end(), [&](const Person& p) { return p.same_place(person); });
+    if (same == people.end()) {
+      people.push_back(std::move(person));
+      continue;
+    }
+    auto& points = same->points;
+    for (const auto& point : person.points)
+      if (std::none_of(points.begin(), points.end(), [&](const SubjectPoint& p) { return p.time == point.time; }))
+        points.push_back(point);
+    std::sort(points.begin(), points.end(), [](const SubjectPoint& a, const SubjectPoint& b) { return a.time < b.time; });
+    same->measure();
+  }
+  std::uint64_t kept = 0;
+  for (const auto& piece : moment.keep) kept += piece.length();
+  const double samples = std::max(1.0, static_cast<double>(kept) / std::max<std::uint64_t>(1, visual.sample_every_ms));
+  for (auto& person : people) person.share = std::min(1.0, static_cast<double>(person.points.size()) / samples);
+  std::erase_if(people, [](const Person& p) { return p.share < present_share; });
+  std::stable_sort(people.begin(), people.end(), [](const Person& a, const Person& b) { return a.share > b.share; });
+  return people;
+}
+
+// A stretch of the recording the crop may glide through: between cuts and scene changes.
+struct Stretch {
+  Span source;
+  std::uint64_t clip_start = 0;
+  std::uint64_t clip_of(std::uint64_t source_ms) const { return clip_start + (source_ms - source.start); }
+};
+
+std::vector<Stretch> stretches_of(const Moment& moment, const std::vector<std::uint64_t>& scene_changes) {
+  std::vector<Stretch> out;
+  std::uint64_t clip_at = 0;
+  for (const auto& piece : moment.keep) {
+    std::uint64_t from = piece.start;
+    for (const auto change : scene_changes) {
+      if (change < from + shortest_stretch_ms || change + shortest_stretch_ms > piece.end) continue;
+      out.push_back({{from, change}, clip_at + (from - piece.start)});
+      from = change;
+    }
+    out.push_back({{from, piece.end}, clip_at + (from - piece.start)});
+    clip_at += piece.length();
+  }
+  return out;
+}
+
+// Keeps the keys a straight glide between neighbours would miss by more than `tolerance` pixels.
+void simplify(std::vector<CropKey>& keys, int tolerance) {
+  if (keys.size() < 3) return;
+  std::vector<bool> kept(keys.size(), false);
+  kept.front() = kept.back() = true;
+  std::vector<std::pair<std::size_t, std::size_t>> ranges{{0, keys.size() - 1}};
+  while (!ranges.empty()) {
+    const auto [first, last] = ranges.back();
+    ranges.pop_back();
+    const double span = static_cast<double>(keys[last].clip_ms - keys[first].clip_ms);
+    std::size_t worst = first;
+    double worst_miss = tolerance;
+    for (std::size_t i = first + 1; i < last; ++i) {
+      const double f = span > 0 ? static_cast<double>(keys[i].clip_ms - keys[first].clip_ms) / span : 0;
+      const double miss = std::max(std::abs(keys[i].x - (keys[first].x + f * (keys[last].x - keys[first].x))),
+                                   std::abs(keys[i].y - (keys[first].y + f * (keys[last].y - keys[first].y))));
+      if (miss > worst_miss) {
+        worst = i;
+        worst_miss = miss;
+      }
+    }
+    if (worst == first) continue;
+    kept[worst] = true;
+    ranges.push_back({first, worst});
+    ranges.push_back({worst, last});
+  }
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    if (kept[i]) keys[at++] = keys[i];
+  keys.resize(at);
+}
+
+// Cells of a column, top to bottom, splitting the height by `weights`.
+std::vector<Box> column(FrameSize frame, std::span<const double> weights) {
+  std::vector<Box> out;
+  int y = 0;
+  for (std::size_t i = 0; i < weights.size(); ++i) {
+    const int h = i + 1 == weights.size() ? frame.height - y : even_round(frame.height * weights[i]);
+    out.push_back({0, y, frame.width, h});
+    y += h;
+  }
+  return out;
+}
+
+class Framer {
+ public:
+  Framer(const FramingInputs& in, const Moment& moment, FrameSize output)
+      : in_(in),
+        moment_(moment),
+        output_(output),
+        people_(people_in(in.visual, moment)),
+        stretches_(stretches_of(moment, in.media.scene_changes_ms)) {
+    for (const auto& person : people_) pane_people_ += person.share >= pane_share;
+  }
+
+  FramePlan plan() const {
+    FramePlan plan;
+    if (in_.options.layout) {
+      const std::string& asked = *in_.options.layout;
+      plan.layout = asked;
+      if (const auto reason = obstacle(asked)) {
+        const bool crops_instead = asked == "screenshare" || asked == "gameplay" || asked == "action_over_frame";
+        plan.layout = crops_instead ? "action_crop" : automatic(false);
+        plan.fallback = {{"asked", asked}, {"reason", *reason}};
+      }
+    } else {
+      plan.layout = automatic(true);
+      if (plan.layout.empty()) {
+        const std::string wished = preferences(true).front();
+        plan.layout = automatic(false);
+        plan.fallback = {{"asked", wished}, {"reason", *obstacle(wished)}};
+      }
+    }
+    lay_out(plan);
+    return plan;
+  }
+
+ private:
+  // The automatic layouts in the order they are preferred for this clip; only
+  // the allowed ones when `restricted`.
+  std::vector<std::string> preferences(bool restricted) const {
+    std::vector<std::string> order{"grid", "split_screen", "active_speaker", "blurred_background", "action_crop"};
+    // Presets that score the picture crop into the action before showing it whole.
+    if (in_.options.scores_the_picture()) std::swap(order[3], order[4]);
+    const auto& allowed = in_.options.allowed_layouts;
+    if (restricted && !allowed.empty())
+      std::erase_if(order, [&](const std::string& l) { return std::find(allowed.begin(), allowed.end(), l) == allowed.end(); });
+    return order;
+  }
+
+  // The first layout that can be drawn, or "" when none of the allowed ones can.
+  std::string automatic(bool restricted) const {
+    for (const auto& layout : preferences(restricted))
+      if (!obstacle(layout)) return layout;
+    return "";
+  }
+
+  std::size_t pane_count(std::string_view layout) const {
+    if (layout == "grid") return std::min<std::size_t>(4, pane_people_);
+    if (layout == "split_screen" || layout == "screenshare" || layout == "gameplay" || layout == "action_over_frame")
+      return 2;
+    return 1;
+  }
+
+  std::vector<Box> cells(std::string_view layout) const {
+    static constexpr std::array<double, 2> halves{0.5, 0.5};
+    static constexpr std::array<double, 2> band_over_game{0.3, 0.7};
+    const std::size_t count = pane_count(layout);
+    if (layout == "grid" && count == 4) {
+      const int w = even_round(output_.width / 2.0);
+      const int h = even_round(output_.height / 2.0);
+      const int rw = output_.width - w;
+      const int rh = output_.height - h;
+      return {{0, 0, w, h}, {w, 0, rw, h}, {0, h, w, rh}, {w, h, rw, rh}};
+    }
+    if (layout == "gameplay") return column(output_, band_over_game);
+    if (layout == "screenshare") return column(output_, halves);
+    if (layout == "action_over_frame") {
+      // The whole recording below, at the full width, so nothing of it is cut.
+      const int strip = even_round(static_cast<double>(output_.width) * in_.source.height / in_.source.width);
+      return {{0, 0, output_.width, output_.height - strip}, {0, output_.height - strip, output_.width, strip}};
+    }
+    if (count > 1) return column(output_, std::vector<double>(count, 1.0 / static_cast<double>(count)));
+    return {{0, 0, output_.width, output_.height}};
+  }
+
+  // Why `layout` cannot be drawn for this clip, or nothing when it can.
+  std::optional<std::string> obstacle(std::string_view layout) const {
+    if ((layout == "active_speaker" || layout == "screenshare" || layout == "gameplay") && people_.empty())
+      return "no_face_found";
+    if (layout == "split_screen" && pane_people_ < 2) return "fewer_than_two_people";
+    if (layout == "grid" && pane_people_ < 3) return "fewer_than_three_people";
+    for (const auto& cell : cells(layout))
+      if (cell.height < 2 || static_cast<double>(cell.width) / cell.height > widest_pane) return "frame_too_square";
+    return std::nullopt;
+  }
+
+  void lay_out(FramePlan& plan) const {
+    const auto& layout = plan.layout;
+    const auto boxes = cells(layout);
+    const Person* main = people_.empty() ? nullptr : &people_.front();
+    const auto follow_main = [&](const Box& cell, bool close) { return main ? follow(*main, cell, close) : still(cell); };
+    if (layout == "split_screen" || layout == "grid") {
+      std::vector<const Person*> chosen;
+      for (std::size_t i = 0; i < boxes.size(); ++i) chosen.push_back(&people_[i]);
+      // Panes read left to right, as people sit; a pinned first speaker leads.
+      std::stable_sort(chosen.begin(), chosen.end(), [](const Person* a, const Person* b) { return a->x < b->x; });
+      if (in_.options.pin_first_speaker) {
+        const auto first = std::min_element(chosen.begin(), chosen.end(),
+                                             [](const Person* a, const Person* b) { return a->first_seen < b->first_seen; });
+        std::rotate(chosen.begin(), first, first + 1);
+      }
+      for (std::size_t i = 0; i < boxes.size(); ++i) plan.panes.push_back({boxes[i], follow(*chosen[i], boxes[i], true)});
+    } else if (layout == "screenshare") {
+      plan.panes = {{boxes[0], still(boxes[0])}, {boxes[1], follow(*main, boxes[1], true)}};
+    } else if (layout == "gameplay") {
+      plan.panes = {{boxes[0], follow(*main, boxes[0], true)}, {boxes[1], still(boxes[1])}};
+    } else if (layout == "action_over_frame") {
+      plan.panes = {{boxes[0], follow_main(boxes[0], false)}, {boxes[1], whole()}};
+      plan.frame_strip = static_cast<double>(boxes[1].height) / output_.height;
+    } else if (layout == "blurred_background" || layout == "letterbox") {
+      plan.panes = {{boxes[0], whole()}};
+    } else {
+      plan.panes = {{boxes[0], follow_main(boxes[0], false)}};
+    }
+    plan.coverage = main ? main->share : 0.0;
+    const double source_shape = static_cast<double>(in_.source.width) / in_.source.height;
+    const double output_shape = static_cast<double>(output_.width) / output_.height;
+    plan.fitted = std::abs(source_shape - output_shape) / output_shape < 0.02;
+  }
+
+  // The size of a crop of the cell's shape: the whole height, or close around a face.
+  std::pair<int, int> crop_size(const Box& cell, double face_height) const {
+    const double shape = static_cast<double>(cell.width) / cell.height;
+    const double sw = in_.source.width;
+    const double sh = in_.source.height;
+    double h = face_height > 0 ? std::clamp(face_height * sh * face_room, sh / closest_zoom, sh) : sh;
+    double w = h * shape;
+    if (w > sw) {
+      w = sw;
+      h = w / shape;
+    }
+    return {std::min(even_floor(w), even_floor(sw)), std::min(even_floor(h), even_floor(sh))};
+  }
+
+  CropKey key_at(std::uint64_t clip_ms, std::uint64_t source_ms, double cx, double cy, int w, int h) const {
+    const int x = std::clamp(static_cast<int>(std::lround(cx - w / 2.0)), 0, in_.source.width - w) / 2 * 2;
+    const int y = std::clamp(static_cast<int>(std::lround(cy - h / 2.0)), 0, in_.source.height - h) / 2 * 2;
+    return {clip_ms, source_ms, x, y, false};
+  }
+
+  // A crop centred on the picture that stays where it is.
+  CropPath still(const Box& cell) const {
+    const auto [w, h] = crop_size(cell, 0);
+    return {w, h, {key_at(0, moment_.keep.front().start, in_.source.width / 2.0, in_.source.height / 2.0, w, h)}};
+  }
+
+  CropPath whole() const {
+    return {even_floor(in_.source.width), even_floor(in_.source.height), {{0, moment_.keep.front().start, 0, 0, false}}};
+  }
+
+  // A crop that follows `person` through the clip: a moving average of where
+  // they were seen, gliding inside a stretch and jumping at cuts.
+  CropPath follow(const Person& person, const Box& cell, bool close) const {
+    const auto [w, h] = crop_size(cell, close ? person.face_height : 0);
+    const double sw = in_.source.width;
+    const double sh = in_.source.height;
+    const auto centre_of = [&](const SubjectPoint& p) {
+      return std::pair{p.bounds.centre_x() * sw, p.bounds.centre_y() * sh + face_above_middle * h};
+    };
+    std::vector<double> xs, ys;
+    for (const auto& p : person.points) {
+      xs.push_back(centre_of(p).first);
+      ys.push_back(centre_of(p).second);
+    }
+    std::pair<double, double> held{median(xs), median(ys)};
+    std::uint64_t kept = 0;
+    for (const auto& piece : moment_.keep) kept += piece.length();
+    const std::uint64_t step = std::max(key_every_ms, kept / most_keys);
+    const int tolerance = std::max(2, static_cast<int>(std::lround(w * 0.015)));
+
+    CropPath path{w, h, {}};
+    for (const auto& stretch : stretches_) {
+      std::vector<CropKey> keys;
+      for (std::uint64_t at = stretch.source.start;; at = std::min(at + step, stretch.source.end)) {
+        double total = 0, x = 0, y = 0;
+        const SubjectPoint* nearest = nullptr;
+        for (const auto& p : person.points) {
+          if (p.time < stretch.source.start || p.time >= stretch.source.end) continue;
+          const double apart = static_cast<double>(p.time) - static_cast<double>(at);
+          if (!nearest || std::abs(apart) < std::abs(static_cast<double>(nearest->time) - static_cast<double>(at)))
+            nearest = &p;
+          if (std::abs(apart) > 3 * smoothing_ms) continue;
+          const double weight = std::exp(-0.5 * (apart / smoothing_ms) * (apart / smoothing_ms));
+          total += weight;
+          x += weight * centre_of(p).first;
+          y += weight * centre_of(p).second;
+        }
+        if (total > 0) {
+          held = {x / total, y / total};
+        } else if (nearest) {
+          held = centre_of(*nearest);
+        }
+        keys.push_back(key_at(stretch.clip_of(at), at, held.first, held.second, w, h));
+        if (at == stretch.source.end) break;
+      }
+      simplify(keys, tolerance);
+      keys.front().jump = !path.keys.empty();
+      path.keys.insert(path.keys.end(), keys.begin(), keys.end());
+    }
+    return path;
+  }
+
+  const FramingInputs& in_;
+  const Moment& moment_;
+  FrameSize output_;
+  std::vector<Person> people_;  // the most present first
+  std::size_t pane_people_ = 0;
+  std::vector<Stretch> stretches_;
+};
+
+}  // namespace
+
+std::string CropPath::expression(bool horizontal) const {
+  const auto value = [&](const CropKey& k) { return horizontal ? k.x : k.y; };
+  std::vector<std::string> terms;
+  for (std::size_t i = 1; i < keys.size(); ++i) {
+    const int change = value(keys[i]) - value(keys[i - 1]);
+    if (change == 0) continue;
+    const auto from = keys[i - 1].clip_ms;
+    const auto to = keys[i].clip_ms;
+    if (keys[i].jump || to <= from) {
+      terms.push_back(std::to_string(change) + "*gte(t," + engine::seconds_text(to) + ")");
+    } else {
+      terms.push_back(std::to_string(change) + "*clip((t-" + engine::seconds_text(from) + ")/" + engine::seconds_text(to - from) + ",0,1)");
+    }
+  }
+  std::string out = std::to_string(value(keys.front()));
+  for (std::size_t group = 0; group < terms.size(); group += terms_per_group) {
+    out += "+(";
+    for (std::size_t i = group; i < std::min(terms.size(), group + terms_per_group); ++i)
+      out += (i == group ? "" : "+") + terms[i];
+    out += ")";
+  }
+  return out;
+}
+
+FramePlan plan_frame(const FramingInputs& in, const Moment& moment, FrameSize output) {
+  return Framer(in, moment, output).plan();
+}
+
+}  // namespace quesk::pipeline

@@ -1,0 +1,254 @@
+// Layouts drawn, or refused with their reasons, and crops that follow the faces through the clip.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <future>
+#include <optional>
+
+#include "engine_support.h"
+#include "pipeline_runs.h"
+
+namespace quesk::engine_test {
+namespace {
+
+// Three faces side by side on backgrounds of different brightness; the one on the left comes in at 1.5 s.
+const std::filesystem::path& panel() {
+  static const auto file = shared_folder("panel", [](const std::filesystem::path& folder) {
+                             make({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                                   "color=c=0x303030:s=960x360:r=25", "-loop", "1", "-i",
+                                   "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg", "-i",
+                                   "file:" + media().talk.string(), "-filter_complex",
+                                   "[0:v]drawbox=x=320:y=0:w=320:h=360:c=0x707070:t=fill,"
+                                   "drawbox=x=640:y=0:w=320:h=360:c=0xb0b0b0:t=fill[bg];"
+                                   "[1:v]crop=110:120:190:35,scale=280:-2,split=3[f1][f2][f3];[f2]hflip[g2];"
+                                   "[f3]eq=gamma=1.3[g3];[bg][f1]overlay=x='20+15*sin(t)':y=20:enable='gte(t,1.5)'[a];"
+                                   "[a][g2]overlay=x=340:y='20+10*sin(t)'[b];[b][g3]overlay=x=660:y=30:shortest=1[v]",
+                                   "-map", "[v]", "-map", "2:a", "-t", "8", "-c:v", "libx264", "-preset", "ultrafast",
+                                   "-c:a", "aac", "file:" + (folder / "panel.mp4").string()});
+                           }) /
+                           "panel.mp4";
+  return file;
+}
+
+struct Area {
+  double x, y, width, height;  // pixels
+  bool holds(double px, double py) const { return px >= x && px <= x + width && py >= y && py <= y + height; }
+};
+
+struct Gray {
+  int width = 0, height = 0;
+  std::vector<unsigned char> pixels;
+};
+
+Gray frame_at(const std::filesystem::path& file, const StreamFacts& facts, double seconds) {
+  return {facts.width, facts.height, frame_pixels(file, seconds, facts.width, facts.height)};
+}
+
+// The mean brightness of an 8 x 8 grid over `area`: close for the same picture, whatever the scaling.
+std::array<double, 64> grid_means(const Gray& frame, const Area& area) {
+  std::array<double, 64> sums{};
+  std::array<int, 64> counts{};
+  for (int y = static_cast<int>(area.y); y < static_cast<int>(area.y + area.height) && y < frame.height; ++y)
+    for (int x = static_cast<int>(area.x); x < static_cast<int>(area.x + area.width) && x < frame.width; ++x) {
+      const int cell = std::min(7, static_cast<int>((y - area.y) * 8 / area.height)) * 8 +
+                       std::min(7, static_cast<int>((x - area.x) * 8 / area.width));
+      sums[cell] += frame.pixels[static_cast<std::size_t>(y) * frame.width + x];
+      ++counts[cell];
+    }
+  for (std::size_t i = 0; i < sums.size(); ++i) sums[i] /= std::max(1, counts[i]);
+  return sums;
+}
+
+double difference(const std::array<double, 64>& a, const std::array<double, 64>& b) {
+  double sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += std::abs(a[i] - b[i]);
+  return sum / static_cast<double>(a.size());
+}
+
+// A pane as the clip spec document tells it: where it sits and what of the recording it shows when.
+struct PaneSpec {
+  Area cell;  // fractions of the clip's frame
+  json::Value keyframes;
+};
+
+std::vector<PaneSpec> panes_of(const json::Value& reframe) {
+  const auto area = [](const json::Value& b) {
+    return Area{b["x"].get<double>(), b["y"].get<double>(), b["width"].get<double>(), b["height"].get<double>()};
+  };
+  if (reframe["panes"].empty()) return {{{0, 0, 1, 1}, reframe["keyframes"]}};
+  std::vector<PaneSpec> out;
+  for (const auto& pane : reframe["panes"]) out.push_back({area(pane["cell"]), pane["keyframes"]});
+  return out;
+}
+
+// The crop at `source_ms`, gliding between keyframes, in the recording's pixels.
+Area crop_at(const json::Value& keyframes, double source_ms, double source_w, double source_h) {
+  std::size_t at = 0;
+  while (at + 1 < keyframes.size() && keyframes[at + 1]["time"].get<double>() <= source_ms) ++at;
+  const auto& a = keyframes[at]["crop"];
+  const auto& b = keyframes[std::min(at + 1, keyframes.size() - 1)]["crop"];
+  const double from = keyframes[at]["time"].get<double>();
+  const double to = keyframes[std::min(at + 1, keyframes.size() - 1)]["time"].get<double>();
+  const double f = to > from ? std::clamp((source_ms - from) / (to - from), 0.0, 1.0) : 0.0;
+  const auto mix = [&](const char* m) { return a[m].get<double>() + f * (b[m].get<double>() - a[m].get<double>()); };
+  return {mix("x") * source_w, mix("y") * source_h, mix("width") * source_w, mix("height") * source_h};
+}
+
+double source_ms_at(const json::Value& spec, double clip_ms) {
+  for (const auto& segment : spec["source"]["edit"]["segments"])
+    if (clip_ms >= segment["output"]["start"].get<double>() && clip_ms < segment["output"]["end"].get<double>())
+      return segment["source"]["start"].get<double>() + clip_ms - segment["output"]["start"].get<double>();
+  throw std::runtime_error("no segment plays at " + std::to_string(clip_ms));
+}
+
+// Centres of the faces seen through most of the clip, near `source_ms`, left to right.
+std::vector<std::pair<double, double>> faces_at(const json::Value& visual, double source_ms, double clip_ms_long,
+                                                double source_w, double source_h) {
+  const double samples = clip_ms_long / visual["sample_every_ms"].get<double>();
+  std::vector<std::pair<double, double>> out;
+  for (const auto& subject : visual["subjects"]) {
+    if (static_cast<double>(subject["points"].size()) < samples / 2) continue;
+    const json::Value* nearest = nullptr;
+    for (const auto& p : subject["points"])
+      if (!nearest || std::abs(p["time"].get<double>() - source_ms) < std::abs((*nearest)["time"].get<double>() - source_ms))
+        nearest = &p;
+    if (std::abs((*nearest)["time"].get<double>() - source_ms) > 600) continue;
+    const auto& b = (*nearest)["bounds"];
+    out.emplace_back((b["x"].get<double>() + b["width"].get<double>() / 2) * source_w,
+                     (b["y"].get<double>() + b["height"].get<double>() / 2) * source_h);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+enum class Source { talk, talk_without_faces, panel };
+
+struct Case {
+  Source source;
+  std::vector<std::string> options;
+  std::string aspect;
+  std::string layout;               // the one drawn
+  std::string reason;               // why the asked one was not, "" when it was
+  std::vector<int> faces;           // per pane: which face from the left it shows, -1 for none in particular
+  bool glides = false;              // the first pane's crop moves with the face
+};
+
+TEST(Framing, EachLayoutIsDrawnOnTheFacesOrFallsBackWithItsReason) {
+  const auto& talk = talk_first_run();
+  ASSERT_EQ(talk.run.exit_code, 0) << talk.run.err;
+  const auto panel_run = first_run("panel run", panel(), "work",
+                                   {"--aspect", "9:16", "--span", "0-6000", "--no-transcription", "--no-captions"});
+  ASSERT_EQ(panel_run.run.exit_code, 0) << panel_run.run.err;
+  const auto layout = [](const char* name) { return std::vector<std::string>{"--layout", name}; };
+  const std::vector<Case> cases{
+      {Source::talk, layout("active_speaker"), "9:16", "active_speaker", "", {0}, true},
+      {Source::talk, layout("grid"), "9:16", "active_speaker", "fewer_than_three_people", {0}},
+      {Source::talk, layout("split_screen"), "4:5", "active_speaker", "fewer_than_two_people", {0}},
+      {Source::talk, layout("screenshare"), "9:16", "screenshare", "", {-1, 0}},
+      {Source::talk, layout("gameplay"), "9:16", "gameplay", "", {0, -1}},
+      {Source::talk, layout("action_over_frame"), "9:16", "action_over_frame", "", {0, -1}},
+      {Source::talk, layout("action_over_frame"), "16:9", "action_crop", "frame_too_square", {-1}},
+      {Source::talk_without_faces, layout("screenshare"), "9:16", "action_crop", "no_face_found", {-1}},
+      {Source::talk_without_faces, layout("gameplay"), "1:1", "action_crop", "no_face_found", {-1}},
+      {Source::talk_without_faces, layout("active_speaker"), "9:16", "blurred_background", "no_face_found", {-1}},
+      {Source::panel, layout("grid"), "9:16", "grid", "", {0, 1, 2}},
+      {Source::panel, {"--layout", "grid", "--pin-first-speaker"}, "9:16", "grid", "", {1, 0, 2}},
+      {Source::panel, layout("split_screen"), "9:16", "split_screen", "", {1, 2}},
+      {Source::panel, layout("grid"), "16:9", "active_speaker", "frame_too_square", {1}},
+      {Source::panel, {}, "9:16", "grid", "", {0, 1, 2}},
+      {Source::panel, {"--allowed-layouts", "split_screen,blurred_background"}, "9:16", "split_screen", "", {1, 2}},
+  };
+
+  // The runs are independent: make them side by side, then look at each.
+  std::vector<std::filesystem::path> works;
+  std::vector<std::future<engine_test::Run>> runs;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto& c = cases[i];
+    const bool on_panel = c.source == Source::panel;
+    works.push_back(copy_of(on_panel ? panel_run.work : talk.work, "framing-" + std::to_string(i)));
+    auto options = c.options;
+    options.insert(options.end(), {"--aspect", c.aspect, "--no-captions", "--span", on_panel ? "0-6000" : "2000-7000"});
+    if (on_panel) options.push_back("--no-transcription");
+    if (c.source == Source::talk_without_faces) options.push_back("--no-subject-tracking");
+    runs.push_back(std::async(std::launch::async, run_engine,
+                              pipeline_args(on_panel ? panel() : media().talk, works.back(), options),
+                              std::function<bool(const std::string&)>{}));
+  }
+
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto& c = cases[i];
+    const auto run = runs[i].get();
+    SCOPED_TRACE(std::to_string(i) + ": " + c.aspect + " " + (c.options.empty() ? "automatic" : c.options.back()));
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const auto outcome = outcome_in(works[i]);
+    ASSERT_EQ(outcome.clips.size(), 1u);
+    const auto& clip = outcome.clips.front();
+    EXPECT_EQ(clip.layout, c.layout);
+    const json::Value fallback = c.reason.empty() ? json::Value(nullptr)
+                                                  : json::Value{{"asked", c.options[1]}, {"reason", c.reason}};
+    EXPECT_EQ(clip.layout_fallback.value_or(nullptr), fallback);
+    const auto spec = read_json(*clip.spec_path);
+    const auto& reframe = spec["frame"]["reframe"];
+    EXPECT_EQ(reframe["layout"], c.layout);
+    EXPECT_EQ(reframe["fallback"], fallback);
+
+    const auto facts = video_facts(clip.path);
+    EXPECT_EQ(clip.aspect_ratio, c.aspect);
+    EXPECT_EQ(std::min(facts.width, facts.height), 540);
+    const double ratio = std::stod(c.aspect) / std::stod(c.aspect.substr(c.aspect.find(':') + 1));
+    EXPECT_NEAR(static_cast<double>(facts.width) / facts.height, ratio, 0.01);
+
+    const auto panes = panes_of(reframe);
+    ASSERT_EQ(panes.size(), c.faces.size());
+    if (c.layout == "action_over_frame") {
+      EXPECT_DOUBLE_EQ(reframe["frame_strip"].get<double>(), panes[1].cell.height);
+    }
+    const bool whole_frame = c.layout == "blurred_background" || c.layout == "letterbox";
+    const auto source_file = c.source == Source::panel ? panel() : media().talk;
+    const auto source = video_facts(source_file);
+    const auto visual = read_json(works[i] / "visual.json");
+    const double clip_ms = static_cast<double>(clip.end_ms - clip.start_ms - clip.removed_ms);
+    for (const double share : {0.4, 0.8}) {
+      const double t = clip_ms * share;
+      const double source_ms = source_ms_at(spec, t);
+      const auto rendered = frame_at(clip.path, facts, t / 1000);
+      const auto recorded = frame_at(source_file, source, source_ms / 1000);
+      const auto faces = faces_at(visual, source_ms, clip_ms, source.width, source.height);
+      for (std::size_t p = 0; p < panes.size(); ++p) {
+        SCOPED_TRACE("pane " + std::to_string(p) + " at " + std::to_string(t) + " ms");
+        const auto crop = crop_at(panes[p].keyframes, source_ms, source.width, source.height);
+        if (!whole_frame) {
+          const auto& cell = panes[p].cell;
+          const Area shown{cell.x * facts.width, cell.y * facts.height, cell.width * facts.width, cell.height * facts.height};
+          EXPECT_LT(difference(grid_means(rendered, shown), grid_means(recorded, crop)), 12);
+        }
+        if (c.faces[p] < 0) continue;
+        ASSERT_LT(static_cast<std::size_t>(c.faces[p]), faces.size());
+        const double cx = crop.x + crop.width / 2;
+        const double cy = crop.y + crop.height / 2;
+        const auto nearest = std::min_element(faces.begin(), faces.end(), [&](const auto& a, const auto& b) {
+          return std::hypot(a.first - cx, a.second - cy) < std::hypot(b.first - cx, b.second - cy);
+        });
+        EXPECT_EQ(nearest - faces.begin(), c.faces[p]);
+        EXPECT_TRUE(crop.holds(nearest->first, nearest->second));
+        if (c.glides) {
+          EXPECT_LT(std::abs(nearest->first - cx), crop.width / 4);
+        }
+      }
+    }
+    if (c.glides) {
+      double left = source.width, right = 0;
+      for (const auto& key : panes[0].keyframes) {
+        left = std::min(left, key["crop"]["x"].get<double>() * source.width);
+        right = std::max(right, key["crop"]["x"].get<double>() * source.width);
+      }
+      EXPECT_GT(right - left, source.width / 10.0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quesk::engine_test
