@@ -528,6 +528,10 @@ void Server::Impl::accept() {
       core::log_warn(log_target, "could not accept a connection", {{"error", error.message()}});
     } else {
       close_on_exec(socket.native_handle());
+      // An answer's header and body go out as separate writes; without this
+      // the body waits for the page's delayed acknowledgement of the header.
+      beast::error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
       std::make_shared<Connection>(std::move(socket), *this)->start();
     }
     accept();
