@@ -118,14 +118,17 @@ class WebKitWindow final : public Window, public Dialogs {
     webkit_web_view_set_background_color(view_, &colour);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
-    g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer loop) {
-                       g_main_loop_quit(static_cast<GMainLoop*>(loop));
+    // Closing the window ends the program.
+    g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                       auto* window = static_cast<WebKitWindow*>(self);
+                       window->window_ = nullptr;
+                       g_main_loop_quit(window->loop_);
                      }),
-                     loop_);
+                     this);
   }
 
   ~WebKitWindow() override {
-    if (GTK_IS_WIDGET(window_)) gtk_widget_destroy(window_);
+    if (window_) gtk_widget_destroy(window_);
     g_main_loop_unref(loop_);
   }
 
