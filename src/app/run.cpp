@@ -219,7 +219,7 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   shell::FolderSet openable;
   for (const auto& folder : {paths.app_data, paths.jobs_dir, paths.sources_dir, paths.library_root}) openable.add(folder);
   const shell::Opener opener(openable);
-  shell::ShellCommands shell_commands(dialogs, opener);
+  shell::ShellCommands shell_commands(dialogs, opener, std::string(app_version));
 
   shell::ServerOptions server_options;
   server_options.port = options.port;

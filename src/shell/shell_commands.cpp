@@ -43,13 +43,14 @@ void answer_value(const Reply& reply, const T& value) {
 
 bool ShellCommands::handle(const std::string& name, const json::Value& args, const Reply& reply) {
   using Handler = void (ShellCommands::*)(const std::string&, const json::Value&, const Reply&);
-  static constexpr std::array<std::pair<std::string_view, Handler>, 6> commands = {{
+  static constexpr std::array<std::pair<std::string_view, Handler>, 7> commands = {{
       {"plugin:dialog|open", &ShellCommands::open_dialog},
       {"plugin:dialog|save", &ShellCommands::save_dialog},
       {"plugin:dialog|message", &ShellCommands::message_dialog},
       {"plugin:opener|open_url", &ShellCommands::open_url},
       {"plugin:opener|open_path", &ShellCommands::open_path},
       {"plugin:opener|reveal_item_in_dir", &ShellCommands::reveal},
+      {"plugin:app|version", &ShellCommands::version},
   }};
   for (const auto& [command, handler] : commands) {
     if (command == name) {
@@ -118,6 +119,10 @@ void ShellCommands::reveal(const std::string& name, const json::Value& args, con
   auto path = argument<std::string>(name, args, "path", true);
   if (!path) return reply.reject(path.error());
   answer_status(reply, opener_.reveal(*path));
+}
+
+void ShellCommands::version(const std::string&, const json::Value&, const Reply& reply) {
+  reply.resolve(json::Value(version_));
 }
 
 }  // namespace quesk::shell

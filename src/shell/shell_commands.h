@@ -13,8 +13,9 @@ namespace quesk::shell {
 
 class ShellCommands {
  public:
-  // Both must outlive this object and every dialog it opens.
-  ShellCommands(Dialogs& dialogs, const Opener& opener) : dialogs_(dialogs), opener_(opener) {}
+  // Both must outlive this object and every dialog it opens; `version` is the running program's.
+  ShellCommands(Dialogs& dialogs, const Opener& opener, std::string version)
+      : dialogs_(dialogs), opener_(opener), version_(std::move(version)) {}
 
   // False when `name` is none of the shell's commands; the reply is then untouched.
   //   plugin:dialog|open     {options?: OpenDialogOptions}    → null, a path, or a list with `multiple`
@@ -22,6 +23,7 @@ class ShellCommands {
   //   plugin:dialog|message  {message, title?, kind?, okLabel?, cancelLabel?} → true when confirmed
   //   plugin:opener|open_url {url}                            → null
   //   plugin:opener|open_path, plugin:opener|reveal_item_in_dir {path} → null
+  //   plugin:app|version     {}                               → the version text
   bool handle(const std::string& name, const json::Value& args, const Reply& reply);
 
  private:
@@ -31,9 +33,11 @@ class ShellCommands {
   void open_url(const std::string& name, const json::Value& args, const Reply& reply);
   void open_path(const std::string& name, const json::Value& args, const Reply& reply);
   void reveal(const std::string& name, const json::Value& args, const Reply& reply);
+  void version(const std::string& name, const json::Value& args, const Reply& reply);
 
   Dialogs& dialogs_;
   const Opener& opener_;
+  std::string version_;
 };
 
 }  // namespace quesk::shell

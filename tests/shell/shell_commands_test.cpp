@@ -53,7 +53,7 @@ TEST_F(ShellCommandsTest, DialogsAnswerFromThePreparedFileInTurn) {
   ScopedVariable named("QUESK_DIALOG_ANSWERS", answers.string());
   const auto dialogs = PreparedDialogs::from_environment();
   Opener opener(own_folders_);
-  ShellCommands shell(*dialogs, opener);
+  ShellCommands shell(*dialogs, opener, "1.2.3");
   const std::string open = "plugin%3Adialog%7Copen";
   const std::string save = "plugin%3Adialog%7Csave";
   const std::string message = "plugin%3Adialog%7Cmessage";
@@ -90,12 +90,13 @@ TEST_F(ShellCommandsTest, WithoutAnswersNoDialogCanBeShown) {
   ScopedVariable unnamed("QUESK_DIALOG_ANSWERS", std::nullopt);
   const auto dialogs = PreparedDialogs::from_environment();
   Opener opener(own_folders_);
-  ShellCommands shell(*dialogs, opener);
+  ShellCommands shell(*dialogs, opener, "1.2.3");
   const std::string none(no_dialog_text);
   expect_calls(shell, {
       {"plugin%3Adialog%7Copen", "{}", 400, none},
       {"plugin%3Adialog%7Csave", "{}", 400, none},
       {"plugin%3Adialog%7Cmessage", R"({"message":"Hi"})", 400, none},
+      {"plugin%3Aapp%7Cversion", "{}", 200, R"("1.2.3")"},
   });
 }
 
@@ -113,7 +114,7 @@ TEST_F(ShellCommandsTest, TheOpenerStartsItsProgramWithOneArgumentForOurOwnThing
   own_folders_.add(own);
   PreparedDialogs dialogs(std::nullopt);
   Opener opener(own_folders_, program.string());
-  ShellCommands shell(dialogs, opener);
+  ShellCommands shell(dialogs, opener, "1.2.3");
 
   const std::string clip = (own / "clips" / "my clip; rm -rf ~.mp4").string();
   const std::string url = "https://example.com/a b?c=$(id)&d=`id`";
