@@ -2,34 +2,26 @@
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
-import { freshFolders, launchBrowser, openApp, projectRecord, screenshot, startProgram, writeJson } from "./support/harness.js";
+import { test } from "node:test";
+import { freshFolders, openApp, programForFile, projectRecord, screenshot, writeJson } from "./support/harness.js";
 
 const PROJECT_ID = "3d2c1b0a-9f8e-4d7c-8b6a-5f4e3d2c1b0a";
 const CHECKPOINT_MS = 1700000000000;
 
 const folders = await freshFolders();
 const record = join(folders.library, PROJECT_ID, "project.json");
-let running, browser;
-
-before(async () => {
-  await writeJson(record, projectRecord(PROJECT_ID, "Interview"));
-  await writeJson(
-    join(folders.library, PROJECT_ID, "checkpoints", `${CHECKPOINT_MS}.json`),
-    projectRecord(PROJECT_ID, "Interview as it was"),
-  );
-  running = await startProgram(folders);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await running?.stop();
-  await folders.remove();
+const program = programForFile(folders, {
+  prepare: async () => {
+    await writeJson(record, projectRecord(PROJECT_ID, "Interview"));
+    await writeJson(
+      join(folders.library, PROJECT_ID, "checkpoints", `${CHECKPOINT_MS}.json`),
+      projectRecord(PROJECT_ID, "Interview as it was"),
+    );
+  },
 });
 
 test("a kept copy is listed on the project page and restored from there", async () => {
-  const { page, context, failures } = await openApp(browser, running);
+  const { page, context, failures } = await openApp(program.browser, program.running);
   try {
     await page.getByRole("navigation", { name: "Main" }).getByRole("link", { name: "Projects" }).click();
     await page.locator('[data-slot="project-card"]', { hasText: "Interview" }).click();

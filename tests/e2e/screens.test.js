@@ -1,29 +1,18 @@
 // What a person sees: the startup screen, the home screen, both appearances and the window sizes.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { freshFolders, launchBrowser, openApp, screenshot, send, sessionCookie, startProgram } from "./support/harness.js";
+import { test } from "node:test";
+import { freshFolders, openApp, programForFile, screenshot, send, sessionCookie } from "./support/harness.js";
 
 const FOLDERS = ["workspace", "projects", "cache", "temp", "exports"];
 // The offline edition has no account, so Posting and Analytics are left out.
 const SIDEBAR = ["Dashboard", "Projects", "Media", "Templates", "Brand Kit", "Exports", "Support", "Help", "Settings"];
 
 const folders = await freshFolders();
-let running, browser;
-
-before(async () => {
-  running = await startProgram(folders);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await running?.stop();
-  await folders.remove();
-});
+const program = programForFile(folders);
 
 /** Opens the app, runs `check(app)`, then requires that the page threw nothing. */
 async function withApp(options, check) {
-  const app = await openApp(browser, running, options);
+  const app = await openApp(program.browser, program.running, options);
   try {
     await check(app);
     assert.deepEqual(app.failures, []);
@@ -45,7 +34,7 @@ const pageLuminance = (page) =>
   });
 
 test("the page as served opens on the startup screen", async () => {
-  const page = await send(running, { path: "/", headers: { Cookie: await sessionCookie(running) } });
+  const page = await send(program.running, { path: "/", headers: { Cookie: await sessionCookie(program.running) } });
   assert.match(page.body, /<div id="startup" class="startup">/);
   assert.match(page.body, /data-startup-status role="status">Starting up</);
   // The bridge comes before anything of the page's own.
@@ -64,9 +53,9 @@ const PAGE_FILES = [
 const MEDIA_TYPE = /^[\w.+-]+\/[\w.+-]+(\s*;\s*[\w-]+=[\w-]+)*$/;
 for (const { name, path, essence } of PAGE_FILES) {
   test(`${name} is served with a well-formed ${essence} type`, async () => {
-    const headers = { Cookie: await sessionCookie(running) };
-    const html = (await send(running, { path: "/", headers })).body;
-    const answer = await send(running, { path: path(html), headers });
+    const headers = { Cookie: await sessionCookie(program.running) };
+    const html = (await send(program.running, { path: "/", headers })).body;
+    const answer = await send(program.running, { path: path(html), headers });
     assert.equal(answer.status, 200);
     assert.equal(answer.headers["x-content-type-options"], "nosniff");
     assert.match(answer.headers["content-type"], MEDIA_TYPE);

@@ -1,30 +1,19 @@
 // The startup screen: it stays, failed, when the edition cannot be read, and it is what the page paints first.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { freshFolders, launchBrowser, screenshot, startProgram } from "./support/harness.js";
+import { test } from "node:test";
+import { freshFolders, programForFile, screenshot } from "./support/harness.js";
 
 const folders = await freshFolders();
-let running, browser;
-
-before(async () => {
-  running = await startProgram(folders);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await running?.stop();
-  await folders.remove();
-});
+const program = programForFile(folders);
 
 /** A new page in its own context; `prepare(page)` runs before the launch address is opened. */
 async function load(prepare) {
-  const context = await browser.newContext({ viewport: { width: 1240, height: 860 } });
+  const context = await program.browser.newContext({ viewport: { width: 1240, height: 860 } });
   const page = await context.newPage();
   const failures = [];
   page.on("pageerror", (error) => failures.push(error.message));
   await prepare(page);
-  await page.goto(running.launchAddress);
+  await page.goto(program.running.launchAddress);
   return { page, context, failures };
 }
 

@@ -8,6 +8,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
+import { after, before } from "node:test";
 import { chromium } from "playwright-core";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -206,4 +207,24 @@ export function invoke(page, name, args) {
       ),
     [name, args],
   );
+}
+
+/**
+ * One program and one browser for the tests of a file, on `folders`: started before the
+ * first test (after `prepare()`), stopped with the folders removed after the last.
+ * Read `running` and `browser` from the answer once the tests run.
+ */
+export function programForFile(folders, { prepare } = {}) {
+  const shared = { running: undefined, browser: undefined };
+  before(async () => {
+    await prepare?.();
+    shared.running = await startProgram(folders);
+    shared.browser = await launchBrowser();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.running?.stop();
+    await folders.remove();
+  });
+  return shared;
 }
