@@ -1,5 +1,5 @@
 // How a job's state becomes a label, a tone, a phase and a progress fraction.
-import type { JobOptions, JobState, JobSummary } from "@/lib/types";
+import { JOB_STATES, type JobOptions, type JobState, type JobSummary } from "@/lib/types";
 
 /** A job state, or `fetching` while a link project's source is downloaded. */
 export type DisplayState = JobState | "fetching";
@@ -39,17 +39,8 @@ export function displayState(state: JobState, fetching: boolean): DisplayState {
   return fetching ? "fetching" : state;
 }
 
-// The running states in the order the engine goes through them.
-const RUN_ORDER: readonly JobState[] = [
-  "validating",
-  "normalizing",
-  "analyzing_audio",
-  "analyzing_video",
-  "transcribing",
-  "tracking_faces",
-  "selecting_clips",
-  "rendering",
-];
+// The running states in the order the engine goes through them: all but the first and the last three.
+const RUN_ORDER: readonly JobState[] = JOB_STATES.slice(1, -3);
 
 // With no expected run time the download is taken as a quarter of the whole.
 const FETCH_SHARE_UNKNOWN = 0.25;
