@@ -144,6 +144,9 @@ TEST_F(ShellCommandsTest, TheOpenerStartsItsProgramWithOneArgumentForOurOwnThing
     std::getline(arguments, argument);
     EXPECT_EQ(count, "1") << c.args;
     EXPECT_EQ(argument, c.argument) << c.args;
+    // Up to the program's end: a writer still open would meet the next case's reader.
+    std::string more;
+    EXPECT_FALSE(std::getline(arguments, more)) << more;
   }
 
   const std::string only_web = "Only web links that start with http:// or https:// can be opened.";
