@@ -15,8 +15,6 @@
 #include <string>
 #include <thread>
 
-#include "core/crypto.h"
-#include "core/json.h"
 #include "engine/pipeline_args.h"
 #include "engine_support.h"
 #include "jobs/job_worker.h"
@@ -30,24 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace quesk;
-
-const char* const model_names[] = {"ggml-large-v3.bin", "face-detector.onnx", "subject-detector.onnx",
-                                   "word-aligner.onnx"};
-
-// Small stand-in models and the table that names them, so that runs may start.
-void install_models(const fs::path& scratch, const fs::path& models) {
-  fs::create_directories(models);
-  json::Value table = json::Value::array();
-  for (const char* name : model_names) {
-    const std::string content = std::string("bench model ") + name;
-    std::ofstream(models / name) << content;
-    core::Sha256 digest;
-    digest.update(content);
-    table.push_back({{"name", name}, {"url", "http://127.0.0.1:9/"}, {"sha256", core::lower_hex(digest.finish())}});
-  }
-  std::ofstream(scratch / "models.json") << json::write_value(table);
-  ::setenv("QUESK_MODEL_TABLE", (scratch / "models.json").c_str(), 1);
-}
 
 fs::path two_minute_talk(const fs::path& folder) {
   const fs::path talk = engine_test::media().talk;
@@ -85,7 +65,7 @@ void application_overhead(const fs::path& scratch) {
   const fs::path app_data = scratch / "data";
   auto settings = offline_settings::load_settings(app_data).value();
   auto work = offline_settings::prepare_work_folders(settings).value();
-  install_models(scratch, work.models);
+  engine_test::install_test_models(work.models);
   const fs::path video = two_minute_talk(scratch);
 
   jobs::WakeChannel wake;

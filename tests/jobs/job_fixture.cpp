@@ -1,41 +1,15 @@
 #include "job_fixture.h"
 
 #include <cstdlib>
-#include <fstream>
 
-#include "core/crypto.h"
 #include "jobs/job_worker.h"
 #include "jobs/project_commands.h"
-#include "models/models.h"
 #include "offline_settings/offline_settings.h"
 #include "repository/project_store.h"
 
 namespace quesk::jobs::test {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-const char* const model_names[] = {"ggml-large-v3.bin", "face-detector.onnx", "subject-detector.onnx",
-                                   "word-aligner.onnx"};
-
-std::string model_content(std::string_view name) { return "test model " + std::string(name); }
-
-// The test table replaces the real one for this whole test program, before anything reads it.
-const bool test_model_table = [] {
-  const fs::path table = engine_test::temp_folder("model-table") / "models.json";
-  json::Value files = json::Value::array();
-  for (const char* name : model_names) {
-    core::Sha256 digest;
-    digest.update(model_content(name));
-    files.push_back({{"name", name}, {"url", "http://127.0.0.1:9/" + std::string(name)}, {"sha256", core::lower_hex(digest.finish())}});
-  }
-  std::ofstream(table) << json::write_value(files);
-  ::setenv("QUESK_MODEL_TABLE", table.c_str(), 1);
-  return true;
-}();
-
-}  // namespace
 
 core::EventSink EventLog::sink() {
   return [this](std::string_view name, std::string_view payload) -> Status {
@@ -85,12 +59,6 @@ std::vector<SentEvent> EventLog::named(std::string_view name) const {
   return out;
 }
 
-void install_test_models(const fs::path& models_dir) {
-  ASSERT_TRUE(test_model_table);
-  fs::create_directories(models_dir);
-  for (const char* name : model_names) std::ofstream(models_dir / name) << model_content(name);
-}
-
 void JobsTest::SetUp() {
   root = engine_test::temp_folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
   const fs::path app_data = root / "data";
@@ -98,7 +66,7 @@ void JobsTest::SetUp() {
   ASSERT_TRUE(settings.ok()) << settings.error();
   auto work = offline_settings::prepare_work_folders(*settings);
   ASSERT_TRUE(work.ok()) << work.error();
-  install_test_models(work->models);
+  engine_test::install_test_models(work->models);
 
   JobPaths paths;
   paths.app_data = app_data;

@@ -42,9 +42,6 @@ class EventLog {
   std::vector<SentEvent> events_;
 };
 
-// The small model files of the test model table, written into a models folder.
-void install_test_models(const std::filesystem::path& models_dir);
-
 class JobsTest : public ::testing::Test {
  protected:
   void SetUp() override;

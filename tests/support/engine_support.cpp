@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "core/crypto.h"
 #include "core/files.h"
 
 extern char** environ;
@@ -154,6 +155,36 @@ std::vector<unsigned char> frame_pixels(const std::filesystem::path& file, doubl
                                 "scale=" + std::to_string(width) + ":" + std::to_string(height), "-f", "rawvideo",
                                 "-pix_fmt", "gray", "pipe:1"});
   return {run.out.begin(), run.out.end()};
+}
+
+namespace {
+
+const char* const model_names[] = {"ggml-large-v3.bin", "face-detector.onnx", "subject-detector.onnx",
+                                   "word-aligner.onnx"};
+
+std::string model_content(std::string_view name) { return "test model " + std::string(name); }
+
+}  // namespace
+
+void install_test_models(const std::filesystem::path& models_dir) {
+  static const bool table_in_use = [] {
+    const auto table = temp_folder("model-table") / "models.json";
+    json::Value files = json::Value::array();
+    for (const char* name : model_names) {
+      core::Sha256 digest;
+      digest.update(model_content(name));
+      files.push_back({{"name", name}, {"url", "http://127.0.0.1:9/" + std::string(name)},
+                       {"sha256", core::lower_hex(digest.finish())}});
+    }
+    if (!core::write_file_atomically(table, json::write_value(files))) throw std::runtime_error("write");
+    ::setenv("QUESK_MODEL_TABLE", table.c_str(), 1);
+    return true;
+  }();
+  (void)table_in_use;
+  std::filesystem::create_directories(models_dir);
+  for (const char* name : model_names) {
+    if (!core::write_file_atomically(models_dir / name, model_content(name))) throw std::runtime_error("write");
+  }
 }
 
 std::filesystem::path temp_folder(const std::string& name) {

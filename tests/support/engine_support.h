@@ -53,6 +53,11 @@ std::filesystem::path temp_folder(const std::string& name);
 // one engine build), filled once by `fill` under a lock.
 std::filesystem::path shared_folder(const std::string& name, const std::function<void(const std::filesystem::path&)>& fill);
 
+// Small stand-in files for the four models, written into `models_dir`. The first
+// call also writes a model table naming their digests and points
+// QUESK_MODEL_TABLE at it for this process, so that runs may start.
+void install_test_models(const std::filesystem::path& models_dir);
+
 }  // namespace quesk::engine_test
 
 namespace quesk::engine_test {
