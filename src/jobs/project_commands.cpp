@@ -142,7 +142,8 @@ Status delete_project(JobContext& context, const core::Uuid& id) {
                      {{"path", repository::display_path(media_folder)}, {"error", repository::display_os_error(error)}});
     }
   }
-  if (auto removed = repository::remove_project_folder(paths.library_root, *project, paths.engine.tools.sources_dir);
+  if (auto removed = repository::remove_project_folder(paths.library_root, *project,
+                                                             paths.engine.tools.jobs_dir, paths.engine.tools.sources_dir);
       !removed) {
     return Error{removed.error().display()};
   }

@@ -103,14 +103,14 @@ LibraryResult<void> remove_record_folder_locked(const fs::path& projects, const 
   return {};
 }
 
-// The job's work folder is deleted only when it is plainly <...>/jobs/<engine_job_id>:
+// The job's work folder is deleted only when it is plainly <jobs>/<engine_job_id>:
 // the path comes from a record and is not trusted beyond that.
-bool is_own_work_folder(const records::JobSummary& job) {
+bool is_own_work_folder(const records::JobSummary& job, const fs::path& jobs) {
   const fs::path& folder = job.working_directory;
   if (!folder.is_absolute()) return false;
   if (std::any_of(folder.begin(), folder.end(), [](const fs::path& part) { return part == "." || part == ".."; }))
     return false;
-  return folder.filename() == job.engine_job_id.to_string() && folder.parent_path().filename() == "jobs";
+  return folder == jobs.lexically_normal() / job.engine_job_id.to_string();
 }
 
 void remove_if_folder(const fs::path& folder) {
@@ -201,10 +201,11 @@ LibraryResult<void> remove_record_folder(const fs::path& projects, const core::U
   return remove_record_folder_locked(projects, id);
 }
 
-LibraryResult<void> remove_project_folder(const fs::path& projects, const Project& project, const fs::path& sources) {
+LibraryResult<void> remove_project_folder(const fs::path& projects, const Project& project, const fs::path& jobs,
+                                          const fs::path& sources) {
   const auto lock = detail::lock_project(project.id);
   const fs::path& work = project.job.working_directory;
-  if (is_own_work_folder(project.job)) {
+  if (is_own_work_folder(project.job, jobs)) {
     remove_if_folder(work);
   } else if (!work.empty()) {
     core::log_warn(log_target, "a work folder that is not the job's own was left in place",

@@ -50,10 +50,10 @@ LibraryResult<records::Project> read_record_at(const std::filesystem::path& file
 LibraryResult<void> remove_record_folder(const std::filesystem::path& projects, const core::Uuid& id);
 
 // Removes a deleted project: its job's work folder (only when it is
-// <...>/jobs/<engine_job_id>), <sources>/<id>, then its own folder. Clip files
+// <jobs>/<engine_job_id>), <sources>/<id>, then its own folder. Clip files
 // are never deleted; one still present is logged.
 LibraryResult<void> remove_project_folder(const std::filesystem::path& projects, const records::Project& project,
-                                          const std::filesystem::path& sources);
+                                          const std::filesystem::path& jobs, const std::filesystem::path& sources);
 
 // The spec document of the first clip of that rank, when the project is not
 // running; otherwise the sentence that says why not.

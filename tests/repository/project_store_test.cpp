@@ -273,7 +273,7 @@ struct WorkFolderCase {
   // The job's working_directory, given the test folder and the engine job id.
   std::function<fs::path(const fs::path& root, const std::string& job_id)> working_directory;
   bool removed;
-  bool warned = !removed;  // a link to a folder is passed over without a word
+  bool warned = !removed;
 };
 
 class RemoveProjectTest : public ProjectStoreTest, public ::testing::WithParamInterface<WorkFolderCase> {};
@@ -295,7 +295,7 @@ TEST_P(RemoveProjectTest, RemovesOnlyTheJobsOwnWorkFolder) {
   write_text(root_ / "elsewhere" / job_id / "keep.txt", "keep");
 
   ::testing::internal::CaptureStdout();
-  const auto removed = remove_project_folder(projects_, project, sources);
+  const auto removed = remove_project_folder(projects_, project, root_ / "jobs", sources);
   const auto log = ::testing::internal::GetCapturedStdout();
 
   ASSERT_TRUE(removed.ok()) << removed.error().display();
@@ -306,7 +306,7 @@ TEST_P(RemoveProjectTest, RemovesOnlyTheJobsOwnWorkFolder) {
   EXPECT_TRUE(fs::exists(clip_file)) << "clip files are never deleted";
   EXPECT_NE(log.find("a clip outlived the project it belonged to and was left in place"), std::string::npos);
   EXPECT_EQ(log.find("a work folder that is not the job's own was left in place") != std::string::npos, c.warned);
-  EXPECT_TRUE(remove_project_folder(projects_, project, sources).ok()) << "a folder already gone counts as removed";
+  EXPECT_TRUE(remove_project_folder(projects_, project, root_ / "jobs", sources).ok()) << "a folder already gone counts as removed";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -314,6 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WorkFolderCase{"OwnJobFolder", [](const auto& root, const auto& id) { return root / "jobs" / id; }, true},
         WorkFolderCase{"ParentNotNamedJobs", [](const auto& root, const auto& id) { return root / "elsewhere" / id; }, false},
+        WorkFolderCase{"AnotherFolderNamedJobs",
+                       [](const auto& root, const auto& id) { return root / "elsewhere" / "jobs" / id; }, false},
         WorkFolderCase{"AnotherJobsId",
                        [](const auto& root, const auto&) { return root / "jobs" / core::Uuid::generate_v4().to_string(); },
                        false},
@@ -329,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
                          fs::create_directory_symlink(root / "jobs" / id, root / "links" / "jobs" / id);
                          return root / "links" / "jobs" / id;
                        },
-                       false, false}),
+                       false}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ProjectStoreTest, IdleClipCheck) {
