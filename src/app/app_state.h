@@ -13,12 +13,11 @@ struct AppPaths {
   std::filesystem::path app_data;
   std::filesystem::path library_root;
   std::filesystem::path engine_program;
-  std::filesystem::path ffmpeg, ffprobe, deno, yt_dlp;
-  std::filesystem::path models_dir, jobs_dir, sources_dir, presets_dir, media_dir, brand_dir, library_dir;
+  engine::ToolPaths tools;  // what every engine run is told
+  std::filesystem::path deno, yt_dlp;
   std::filesystem::path session_file, downloads_file, cookies_file;
 
-  // What every engine run is given.
-  jobs::JobPaths job_paths() const;
+  jobs::JobPaths job_paths() const { return {app_data, library_root, {engine_program, tools}}; }
 };
 
 class AppState {

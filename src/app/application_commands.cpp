@@ -96,7 +96,7 @@ void register_application_commands(Dispatcher& dispatcher, AppState& state, Requ
     const core::Uuid id = args.uuid("id");
     auto project = repository::load_project(paths.library_root, id);
     if (!project) return Error{project.error().display()};
-    const auto download_folder = paths.sources_dir / id.to_string();
+    const auto download_folder = paths.tools.sources_dir / id.to_string();
     if (!project->source_url) return Error{"That recording is your own file. QueskCut will not delete it."};
     if (!records::is_end_state(project->job.state)) return Error{"That project is still running."};
     if (!project->source_path.empty() && !lies_inside(project->source_path, download_folder)) {

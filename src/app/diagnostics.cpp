@@ -99,7 +99,7 @@ Result<fs::path> write_diagnostics_report(const AppPaths& paths, std::uint64_t a
   report.at_ms = at_ms;
   report.app = std::string(app_version);
   report.system = system_text();
-  report.tools = {presence("ffmpeg", paths.ffmpeg), presence("ffprobe", paths.ffprobe)};
+  report.tools = {presence("ffmpeg", paths.tools.ffmpeg), presence("ffprobe", paths.tools.ffprobe)};
   report.projects = count_projects(paths.library_root);
 
   const fs::path folder = paths.app_data / "diagnostics";

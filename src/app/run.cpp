@@ -188,8 +188,9 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   const AppPaths& paths = state.paths();
 
   shell::AssetScope scope;
-  for (const auto& folder : {paths.jobs_dir, paths.sources_dir, paths.models_dir, paths.media_dir, paths.brand_dir,
-                             paths.library_dir}) {
+  const auto& tools = paths.tools;
+  for (const auto& folder :
+       {tools.jobs_dir, tools.sources_dir, tools.models_dir, tools.media_dir, tools.brand_dir, tools.library_dir}) {
     scope.allow(folder);
   }
   scope.forbid_folder(paths.app_data / "local");
@@ -217,7 +218,7 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   const auto prepared_dialogs = shell::PreparedDialogs::from_environment();
   shell::Dialogs& dialogs = window ? window->dialogs() : *prepared_dialogs;
   shell::FolderSet openable;
-  for (const auto& folder : {paths.app_data, paths.jobs_dir, paths.sources_dir, paths.library_root}) openable.add(folder);
+  for (const auto& folder : {paths.app_data, tools.jobs_dir, tools.sources_dir, paths.library_root}) openable.add(folder);
   const shell::Opener opener(openable);
   shell::ShellCommands shell_commands(dialogs, opener, std::string(app_version));
 

@@ -65,16 +65,17 @@ Result<StartUp> setup_app(const fs::path& app_data, const fs::path& program_fold
   AppPaths paths;
   paths.app_data = app_data;
   paths.engine_program = program_folder / "quesk";
-  paths.ffmpeg = locate_tool(program_folder, "ffmpeg");
-  paths.ffprobe = locate_tool(program_folder, "ffprobe");
-  paths.models_dir = app_data / "models";
-  paths.jobs_dir = app_data / "jobs";
-  paths.sources_dir = app_data / "sources";
-  paths.presets_dir = program_folder / "presets";
-  paths.media_dir = app_data / "media";
-  paths.brand_dir = app_data / "brand";
-  paths.library_dir = app_data / "library";
-  for (const auto* folder : {&paths.models_dir, &paths.media_dir, &paths.jobs_dir, &paths.sources_dir}) {
+  paths.tools.ffmpeg = locate_tool(program_folder, "ffmpeg");
+  paths.tools.ffprobe = locate_tool(program_folder, "ffprobe");
+  paths.tools.models_dir = app_data / "models";
+  paths.tools.jobs_dir = app_data / "jobs";
+  paths.tools.sources_dir = app_data / "sources";
+  paths.tools.presets_dir = program_folder / "presets";
+  paths.tools.media_dir = app_data / "media";
+  paths.tools.brand_dir = app_data / "brand";
+  paths.tools.library_dir = app_data / "library";
+  for (const auto* folder :
+       {&paths.tools.models_dir, &paths.tools.media_dir, &paths.tools.jobs_dir, &paths.tools.sources_dir}) {
     if (auto created = create_folder(*folder); !created) return Error{created.error()};
   }
 
@@ -83,9 +84,9 @@ Result<StartUp> setup_app(const fs::path& app_data, const fs::path& program_fold
   if (auto opened = offline_settings::open_library(*settings, app_data); !opened) return Error{opened.error()};
   auto work = offline_settings::prepare_work_folders(*settings);
   if (!work) return Error{work.error()};
-  paths.models_dir = work->models;
-  paths.jobs_dir = work->jobs;
-  paths.sources_dir = work->sources;
+  paths.tools.models_dir = work->models;
+  paths.tools.jobs_dir = work->jobs;
+  paths.tools.sources_dir = work->sources;
 
   std::error_code error;
   fs::create_directories(settings->projects, error);
@@ -95,7 +96,8 @@ Result<StartUp> setup_app(const fs::path& app_data, const fs::path& program_fold
   paths.library_root = settings->projects;
 
   auto waiting = settle_interrupted_jobs(paths.library_root);
-  core::log_info(target, "desktop starting", {{"ffmpeg", paths.ffmpeg.string()}, {"models", paths.models_dir.string()}});
+  core::log_info(target, "desktop starting",
+                 {{"ffmpeg", paths.tools.ffmpeg.string()}, {"models", paths.tools.models_dir.string()}});
 
   paths.session_file = app_data / "session.json";
   const auto download_paths = offline_settings::download_settings_paths(app_data);

@@ -36,10 +36,10 @@ class Diagnostics : public ::testing::Test {
     root = pattern;
     paths.app_data = root / "app.quesk.desktop.offline";
     paths.library_root = paths.app_data / "library";
-    paths.ffmpeg = root / "tools" / "ffmpeg";
-    paths.ffprobe = root / "tools" / "ffprobe";
+    paths.tools.ffmpeg = root / "tools" / "ffmpeg";
+    paths.tools.ffprobe = root / "tools" / "ffprobe";
     fs::create_directories(root / "tools");
-    std::ofstream(paths.ffmpeg) << "#!/bin/sh\n";
+    std::ofstream(paths.tools.ffmpeg) << "#!/bin/sh\n";
   }
   void TearDown() override { fs::remove_all(root); }
 
@@ -120,14 +120,14 @@ TEST_F(Diagnostics, WhatTheReportFindsOnDisk) {
     const char* projects;  // held, finished, failed, running, queued
   } cases[] = {
       {"no projects", [](Diagnostics&) {}, "10", "00000"},
-      {"ffprobe present too", [](Diagnostics& t) { std::ofstream(t.paths.ffprobe) << ""; }, "11", "00000"},
+      {"ffprobe present too", [](Diagnostics& t) { std::ofstream(t.paths.tools.ffprobe) << ""; }, "11", "00000"},
       {"a folder where ffmpeg should be",
        [](Diagnostics& t) {
-         fs::remove(t.paths.ffmpeg);
-         fs::create_directory(t.paths.ffmpeg);
+         fs::remove(t.paths.tools.ffmpeg);
+         fs::create_directory(t.paths.tools.ffmpeg);
        },
        "00", "00000"},
-      {"a library that cannot be read", [](Diagnostics& t) { t.paths.library_root = t.paths.ffmpeg; }, "10", "00000"},
+      {"a library that cannot be read", [](Diagnostics& t) { t.paths.library_root = t.paths.tools.ffmpeg; }, "10", "00000"},
       {"an unreadable record among readable ones",
        [](Diagnostics& t) {
          t.plant(JobState::completed);
