@@ -81,13 +81,11 @@ int main() {
   if (!quesk::records::serialize_project(project, compact).ok()) return 1;
 
   std::size_t sink = 0;
-  const double our_read = megabytes_per_second(pretty.size(), [&] {
-    sink += quesk::records::read_project_record(pretty).value().clips.size();
-  });
+  const double our_read = megabytes_per_second(
+      pretty.size(), [&] { sink += quesk::records::read_project_record(pretty).value().clips.size(); });
   const double their_parse = megabytes_per_second(pretty.size(), [&] { sink += nlohmann::json::parse(pretty).size(); });
-  const double our_write = megabytes_per_second(pretty.size(), [&] {
-    sink += quesk::records::write_project_record_pretty(project).value().size();
-  });
+  const double our_write = megabytes_per_second(
+      pretty.size(), [&] { sink += quesk::records::write_project_record_pretty(project).value().size(); });
   const nlohmann::json tree = nlohmann::json::parse(pretty);
   const double their_dump = megabytes_per_second(pretty.size(), [&] { sink += tree.dump(2).size(); });
   const double our_compact = megabytes_per_second(compact.size(), [&] {
@@ -97,7 +95,8 @@ int main() {
   const double their_compact = megabytes_per_second(compact.size(), [&] { sink += tree.dump().size(); });
 
   std::printf("project record: %zu clips, %zu media items, %.1f MB pretty, %.1f MB compact\n", project.clips.size(),
-              project.media.size(), static_cast<double>(pretty.size()) / 1e6, static_cast<double>(compact.size()) / 1e6);
+              project.media.size(), static_cast<double>(pretty.size()) / 1e6,
+              static_cast<double>(compact.size()) / 1e6);
   std::printf("%-24s %12s %12s\n", "MB/s", "ours", "nlohmann");
   std::printf("%-24s %12.1f %12.1f\n", "read (pretty text)", our_read, their_parse);
   std::printf("%-24s %12.1f %12.1f\n", "write pretty", our_write, their_dump);

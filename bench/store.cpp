@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "core/files.h"
+#include "core/uuid.h"
 #include "library/database.h"
 #include "library/store.h"
-#include "core/uuid.h"
 #include "records/project.h"
-#include "support.h"
 #include "repository/library_scan.h"
+#include "support.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ void library_scan(const fs::path& scratch) {
 
 void document_reads(const fs::path& scratch) {
   constexpr int reads = 10'000;
-  const auto store = quesk::library::open_repository_at(scratch / "local");
+  const auto store = quesk::library::open_document_store(scratch / "local");
   if (!store) std::abort();
   const double by_route = best_ms(1, [&] {
     for (int i = 0; i < reads; ++i)

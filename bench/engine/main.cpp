@@ -64,11 +64,38 @@ int main() {
        "Why do short videos work so well? Here is the secret that nobody tells you. First, keep it simple and keep "
        "it moving. Second, show your face so that people trust you. Third, tell one story, not five. Finally, stop "
        "talking when the point is made, and let the silence do its work."});
-  run({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "color=c=0x336699:s=1280x720:r=30", "-loop", "1",
-       "-i", "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg", "-stream_loop", "-1", "-i", "file:" + voice.string(),
-       "-filter_complex", "[1:v]crop=110:120:190:35,scale=420:-2[face];[0:v][face]overlay=x='300+200*sin(t/3)':y=80[v]",
-       "-map", "[v]", "-map", "2:a", "-t", std::to_string(length_s), "-c:v", "libx264", "-preset", "veryfast", "-c:a",
-       "aac", "file:" + talk.string()});
+  run({"ffmpeg",
+       "-v",
+       "error",
+       "-nostdin",
+       "-y",
+       "-f",
+       "lavfi",
+       "-i",
+       "color=c=0x336699:s=1280x720:r=30",
+       "-loop",
+       "1",
+       "-i",
+       "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg",
+       "-stream_loop",
+       "-1",
+       "-i",
+       "file:" + voice.string(),
+       "-filter_complex",
+       "[1:v]crop=110:120:190:35,scale=420:-2[face];[0:v][face]overlay=x='300+200*sin(t/3)':y=80[v]",
+       "-map",
+       "[v]",
+       "-map",
+       "2:a",
+       "-t",
+       std::to_string(length_s),
+       "-c:v",
+       "libx264",
+       "-preset",
+       "veryfast",
+       "-c:a",
+       "aac",
+       "file:" + talk.string()});
 
   const double decode = run({"ffmpeg", "-v", "error", "-nostdin", "-i", "file:" + talk.string(), "-f", "null", "-"});
   std::printf("\nplain ffmpeg decode (the floor): %.2f s, real-time factor %.4f\n", decode, decode / length_s);
@@ -76,10 +103,10 @@ int main() {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   for (const unsigned threads : {1u, cores}) {
     const auto work = folder / ("work-" + std::to_string(threads));
-    const double total = run({QUESK_ENGINE_PATH, "pipeline", talk.string(), "--output", work.string(), "--count", "3",
-                              "--length", "auto", "--aspect", "9:16", "--format", "json", "--log-json", "--threads",
-                              std::to_string(threads)},
-                             folder / ("engine-" + std::to_string(threads) + ".log"));
+    const double total =
+        run({QUESK_ENGINE_PATH, "pipeline", talk.string(), "--output", work.string(), "--count", "3", "--length",
+             "auto", "--aspect", "9:16", "--format", "json", "--log-json", "--threads", std::to_string(threads)},
+            folder / ("engine-" + std::to_string(threads) + ".log"));
     std::printf("\nquesk pipeline, --threads %u: %.2f s, real-time factor %.4f (%.1f x the decode)\n", threads, total,
                 total / length_s, total / decode);
     auto text = quesk::core::read_file(work / "pipeline.json");
@@ -87,7 +114,8 @@ int main() {
     if (!outcome) continue;
     for (const auto& stage : (*outcome)["stage_ms"]) {
       const double seconds = stage[1].get<double>() / 1000.0;
-      std::printf("  %-16s %8.2f s  real-time factor %.4f\n", stage[0].get<std::string>().c_str(), seconds, seconds / length_s);
+      std::printf("  %-16s %8.2f s  real-time factor %.4f\n", stage[0].get<std::string>().c_str(), seconds,
+                  seconds / length_s);
     }
   }
   return 0;

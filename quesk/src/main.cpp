@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "commands/commands.h"
-#include "engine/failure.h"
-#include "engine/report.h"
+#include "runtime/failure.h"
+#include "runtime/report.h"
 
 using namespace quesk;
 
 int main(int argc, char** argv) {
   const std::vector<std::string> all(argv + 1, argv + argc);
-  engine::Report::use_json_lines(std::find(all.begin(), all.end(), "--log-json") != all.end());
+  runtime::Report::use_json_lines(std::find(all.begin(), all.end(), "--log-json") != all.end());
   try {
-    if (all.empty()) engine::fail("Tell quesk what to do: pipeline, probe, prepare, doctor or models.");
+    if (all.empty()) runtime::fail("Tell quesk what to do: pipeline, probe, prepare, doctor or models.");
     const std::string& command = all[0];
     const std::span<const std::string> rest(all.data() + 1, all.size() - 1);
     if (command == "pipeline") return commands::pipeline(rest);
@@ -23,12 +23,12 @@ int main(int argc, char** argv) {
     if (command == "prepare") return commands::prepare(rest);
     if (command == "doctor") return commands::doctor(rest);
     if (command == "models") return commands::models(rest);
-    engine::fail(engine::in_quotes(command) +
-                 " is not something quesk does: use pipeline, probe, prepare, doctor or models.");
-  } catch (const engine::Failure& failure) {
-    engine::Report::error(failure.sentence);
+    runtime::fail(runtime::in_quotes(command) +
+                  " is not something quesk does: use pipeline, probe, prepare, doctor or models.");
+  } catch (const runtime::Failure& failure) {
+    runtime::Report::error(failure.sentence);
   } catch (const std::exception& error) {
-    engine::Report::error(std::string("The engine stopped on an unexpected fault: ") + error.what() + ".");
+    runtime::Report::error(std::string("The engine stopped on an unexpected fault: ") + error.what() + ".");
   }
   return 1;
 }

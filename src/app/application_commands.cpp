@@ -3,12 +3,12 @@
 
 #include "app/commands.h"
 #include "app/diagnostics.h"
-#include "jobs/job_worker.h"
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/unicode.h"
-#include "repository/library_error.h"
+#include "jobs/job_worker.h"
 #include "repository/project_store.h"
+#include "repository/project_store_error.h"
 
 namespace quesk::app {
 
@@ -27,15 +27,12 @@ struct Capabilities {
 
   static const auto& record() {
     using C = Capabilities;
-    static const auto r = json::record<C>("Capabilities",  //
-                                          json::field("edition", &C::edition),
-                                          json::field("local_processing", &C::local_processing),
-                                          json::field("max_clips_per_project", &C::max_clips_per_project),
-                                          json::field("cloud_ai", &C::cloud_ai),
-                                          json::field("account_sync", &C::account_sync),
-                                          json::field("media_uploads", &C::media_uploads),
-                                          json::field("credits", &C::credits),
-                                          json::field("browse_projects", &C::browse_projects));
+    static const auto r = json::record<C>(
+        "Capabilities",  //
+        json::field("edition", &C::edition), json::field("local_processing", &C::local_processing),
+        json::field("max_clips_per_project", &C::max_clips_per_project), json::field("cloud_ai", &C::cloud_ai),
+        json::field("account_sync", &C::account_sync), json::field("media_uploads", &C::media_uploads),
+        json::field("credits", &C::credits), json::field("browse_projects", &C::browse_projects));
     return r;
   }
 };
@@ -50,10 +47,10 @@ struct SignedOutStatus {
 
   static const auto& record() {
     using S = SignedOutStatus;
-    static const auto r = json::record<S>("AccountStatus",  //
-                                          json::field("host", &S::host), json::field("account", &S::account),
-                                          json::field("entitlement", &S::entitlement),
-                                          json::field("signed_in", &S::signed_in));
+    static const auto r =
+        json::record<S>("AccountStatus",  //
+                        json::field("host", &S::host), json::field("account", &S::account),
+                        json::field("entitlement", &S::entitlement), json::field("signed_in", &S::signed_in));
     return r;
   }
 };
@@ -140,12 +137,13 @@ void register_application_commands(Dispatcher& dispatcher, AppState& state, Requ
 
   dispatcher.handle("set_safe_mode", [&state](const Args& args) {
     const bool on = args.boolean("on");
-    state.queue().set_careful_mode(on);
+    state.queue().set_safe_mode(on);
     if (!on) state.queue().wake_worker();
     core::emit_text(state.events(), "safe-mode:changed", on ? "true" : "false");
-    return answer_value(json::Value(state.queue().careful_mode()));
+    return answer_value(json::Value(state.queue().safe_mode()));
   });
-  dispatcher.handle("safe_mode", [&state](const Args&) { return answer_value(json::Value(state.queue().careful_mode())); });
+  dispatcher.handle("safe_mode",
+                    [&state](const Args&) { return answer_value(json::Value(state.queue().safe_mode())); });
 
   dispatcher.handle("desktop_capabilities", [](const Args&) { return answer_record(Capabilities{}); });
 

@@ -15,21 +15,33 @@ std::string reason_reading(const json::Value& value) {
 // Why the value does not fit the kind; empty when it does.
 std::string reason(const ArgSpec& arg, const json::Value& value) {
   switch (arg.kind) {
-    case ArgKind::uuid: return reason_reading<core::Uuid>(value);
-    case ArgKind::text: return reason_reading<std::string>(value);
-    case ArgKind::optional_text: return reason_reading<std::optional<std::string>>(value);
-    case ArgKind::integer: return reason_reading<std::uint64_t>(value);
-    case ArgKind::optional_integer: return reason_reading<std::optional<std::uint64_t>>(value);
-    case ArgKind::integer32: return reason_reading<std::uint32_t>(value);
-    case ArgKind::signed_integer: return reason_reading<std::int64_t>(value);
-    case ArgKind::boolean: return reason_reading<bool>(value);
-    case ArgKind::optional_boolean: return reason_reading<std::optional<bool>>(value);
-    case ArgKind::text_list: return reason_reading<std::vector<std::string>>(value);
-    case ArgKind::json: return {};
+    case ArgKind::uuid:
+      return reason_reading<core::Uuid>(value);
+    case ArgKind::text:
+      return reason_reading<std::string>(value);
+    case ArgKind::optional_text:
+      return reason_reading<std::optional<std::string>>(value);
+    case ArgKind::integer:
+      return reason_reading<std::uint64_t>(value);
+    case ArgKind::optional_integer:
+      return reason_reading<std::optional<std::uint64_t>>(value);
+    case ArgKind::integer32:
+      return reason_reading<std::uint32_t>(value);
+    case ArgKind::signed_integer:
+      return reason_reading<std::int64_t>(value);
+    case ArgKind::boolean:
+      return reason_reading<bool>(value);
+    case ArgKind::optional_boolean:
+      return reason_reading<std::optional<bool>>(value);
+    case ArgKind::text_list:
+      return reason_reading<std::vector<std::string>>(value);
+    case ArgKind::json:
+      return {};
     case ArgKind::optional_record:
       if (value.is_null()) return {};
       [[fallthrough]];
-    case ArgKind::record: return arg.check ? arg.check(value) : std::string();
+    case ArgKind::record:
+      return arg.check ? arg.check(value) : std::string();
   }
   return {};
 }

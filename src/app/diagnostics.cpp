@@ -9,8 +9,8 @@
 #include "app/config.h"
 #include "core/files.h"
 #include "core/json_record.h"
-#include "repository/library_error.h"
 #include "repository/library_scan.h"
+#include "repository/project_store_error.h"
 
 namespace quesk::app {
 
@@ -55,10 +55,10 @@ struct DiagnosticsReport {
 
   static const auto& record() {
     using D = DiagnosticsReport;
-    static const auto r = json::record<D>("DiagnosticsReport",  //
-                                          json::field("at_ms", &D::at_ms), json::field("app", &D::app),
-                                          json::field("system", &D::system), json::field("tools", &D::tools),
-                                          json::field("projects", &D::projects));
+    static const auto r =
+        json::record<D>("DiagnosticsReport",  //
+                        json::field("at_ms", &D::at_ms), json::field("app", &D::app), json::field("system", &D::system),
+                        json::field("tools", &D::tools), json::field("projects", &D::projects));
     return r;
   }
 };
@@ -106,11 +106,11 @@ Result<fs::path> write_diagnostics_report(const AppPaths& paths, std::uint64_t a
   const fs::path file = folder / ("diagnostics " + std::to_string(at_ms) + ".json");
   std::error_code error;
   fs::create_directories(folder, error);
-  if (error) return repository::LibraryError::io("make the folder for the report", folder, error).to_error();
+  if (error) return repository::ProjectStoreError::io("make the folder for the report", folder, error).to_error();
   auto text = json::write_pretty(report);
   if (!text) return Error{text.error()};
   if (auto written = core::write_whole(file, *text); written) {
-    return repository::LibraryError::io("write the report", file, written).to_error();
+    return repository::ProjectStoreError::io("write the report", file, written).to_error();
   }
   return file;
 }

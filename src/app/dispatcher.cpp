@@ -25,7 +25,8 @@ void run(const CommandSpec& command, const Handler* handler, json::Value args, c
   try {
     answer = (*handler)(*checked);
   } catch (const std::exception& error) {
-    core::log_error("quesk_desktop::commands", "a command failed", {{"command", std::string(command.name)}, {"error", error.what()}});
+    core::log_error("quesk_desktop::commands", "a command failed",
+                    {{"command", std::string(command.name)}, {"error", error.what()}});
     answer = Error{"Something went wrong inside QueskCut. The details are in its log."};
   }
   if (answer) {
@@ -43,7 +44,9 @@ bool Dispatcher::dispatch_command(const std::string& name, json::Value args, con
   const auto found = handlers_.find(command->name);
   const Handler* handler = found == handlers_.end() ? nullptr : &found->second;
   if (command->mode == RunMode::async) {
-    pool_.post([command, handler, args = std::move(args), reply]() mutable { run(*command, handler, std::move(args), reply); });
+    pool_.post([command, handler, args = std::move(args), reply]() mutable {
+      run(*command, handler, std::move(args), reply);
+    });
   } else {
     run(*command, handler, std::move(args), reply);
   }

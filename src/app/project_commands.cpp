@@ -1,7 +1,7 @@
+#include "jobs/project_commands.h"
 #include "app/commands.h"
 #include "engine/engine_models.h"
 #include "jobs/job_worker.h"
-#include "jobs/project_commands.h"
 #include "records/project_query.h"
 #include "repository/library_scan.h"
 
@@ -10,7 +10,7 @@ namespace quesk::app {
 namespace {
 
 template <class T>
-Answer answer(const repository::LibraryResult<T>& result) {
+Answer answer(const repository::ProjectStoreResult<T>& result) {
   if (!result) return Error{result.error().display()};
   return answer_record(*result);
 }
@@ -39,7 +39,8 @@ void register_project_commands(Dispatcher& dispatcher, AppState& state, const jo
     if (!args.value("options").is_null()) options = records::job_options_from_value(args.value("options")).value();
     return answer(jobs::create_project(jobs, args.text("name"), args.text("sourcePath"), std::move(options)));
   });
-  dispatcher.handle("retry_project", [&jobs](const Args& args) { return answer(jobs::retry_project(jobs, args.uuid("id"))); });
+  dispatcher.handle("retry_project",
+                    [&jobs](const Args& args) { return answer(jobs::retry_project(jobs, args.uuid("id"))); });
 
   dispatcher.handle("list_projects_page", [&root](const Args& args) {
     return answer(repository::list_projects_for_page(root, args.get<records::ProjectQuery>("asked")));
@@ -57,14 +58,17 @@ void register_project_commands(Dispatcher& dispatcher, AppState& state, const jo
     }
     return out;
   });
-  dispatcher.handle("transcript_words", [&jobs](const Args& args) { return answer(jobs::transcript_words(jobs, args.uuid("id"))); });
+  dispatcher.handle("transcript_words",
+                    [&jobs](const Args& args) { return answer(jobs::transcript_words(jobs, args.uuid("id"))); });
 
   dispatcher.handle("reorder_queue", [&jobs](const Args& args) {
     const auto ids = args.get<std::vector<core::Uuid>>("ids");
     return answer_record(jobs::reorder_queue(jobs, ids));
   });
-  dispatcher.handle("delete_project", [&jobs](const Args& args) { return answer(jobs::delete_project(jobs, args.uuid("id"))); });
-  dispatcher.handle("sources_usage", [&jobs](const Args&) { return answer_value(json::Value(jobs::sources_usage(jobs))); });
+  dispatcher.handle("delete_project",
+                    [&jobs](const Args& args) { return answer(jobs::delete_project(jobs, args.uuid("id"))); });
+  dispatcher.handle("sources_usage",
+                    [&jobs](const Args&) { return answer_value(json::Value(jobs::sources_usage(jobs))); });
   dispatcher.handle("disk_space", [](const Args&) { return answer_record(DiskSpace{}); });
   dispatcher.handle("set_clip_verdict", [&jobs](const Args& args) {
     std::optional<records::ClipVerdict> verdict;

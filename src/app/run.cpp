@@ -174,15 +174,15 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   if (!program_folder) return Error{program_folder.error()};
 
   // Opened first, so that the window is there while the rest starts.
-  const auto window =
-      options.window ? shell::open_window({std::string(product_name), window_width, window_height, window_min_width,
-                                           window_min_height})
-                     : nullptr;
+  const auto window = options.window ? shell::open_window({std::string(product_name), window_width, window_height,
+                                                           window_min_width, window_min_height})
+                                     : nullptr;
   Ending ending(window.get());
   shell::EventHub events;
   jobs::WakeChannel job_wake;
-  auto setup = setup_app(*app_data, *program_folder, job_wake,
-                         [&events](std::string_view name, std::string_view payload) { return events.emit(name, payload); });
+  auto setup =
+      setup_app(*app_data, *program_folder, job_wake,
+                [&events](std::string_view name, std::string_view payload) { return events.emit(name, payload); });
   if (!setup) return Error{setup.error()};
   AppState& state = *setup->state;
   const AppPaths& paths = state.paths();
@@ -218,7 +218,8 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   const auto prepared_dialogs = shell::PreparedDialogs::from_environment();
   shell::Dialogs& dialogs = window ? window->dialogs() : *prepared_dialogs;
   shell::FolderSet openable;
-  for (const auto& folder : {paths.app_data, tools.jobs_dir, tools.sources_dir, paths.library_root}) openable.add(folder);
+  for (const auto& folder : {paths.app_data, tools.jobs_dir, tools.sources_dir, paths.library_root})
+    openable.add(folder);
   const shell::Opener opener(openable);
   shell::ShellCommands shell_commands(dialogs, opener, std::string(app_version));
 

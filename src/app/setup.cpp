@@ -6,9 +6,9 @@
 #include "core/clock.h"
 #include "core/log.h"
 #include "offline_settings/offline_settings.h"
-#include "repository/library_error.h"
 #include "repository/library_scan.h"
 #include "repository/project_store.h"
+#include "repository/project_store_error.h"
 
 namespace quesk::app {
 
@@ -49,7 +49,8 @@ std::vector<core::Uuid> settle_interrupted_jobs(const fs::path& library_root) {
                      {{"id", project.id.to_string()}, {"state", std::string(json::enum_name(state))}});
       project.job.state = records::JobState::cancelled;
       project.job.finished_at_ms = core::now_ms();
-      project.job.failure_reason = "Interrupted when the app closed. Running it again resumes from the last finished stage.";
+      project.job.failure_reason =
+          "Interrupted when the app closed. Running it again resumes from the last finished stage.";
       if (auto saved = repository::save_project_record(library_root, project); !saved) {
         core::log_warn(target, "could not save a settled job", {{"error", saved.error().display()}});
       }
@@ -91,7 +92,7 @@ Result<StartUp> setup_app(const fs::path& app_data, const fs::path& program_fold
   std::error_code error;
   fs::create_directories(settings->projects, error);
   if (error) {
-    return repository::LibraryError::io("create the library directory", settings->projects, error).to_error();
+    return repository::ProjectStoreError::io("create the library directory", settings->projects, error).to_error();
   }
   paths.library_root = settings->projects;
 

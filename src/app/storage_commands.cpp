@@ -12,8 +12,8 @@ void register_storage_commands(Dispatcher& dispatcher, AppState& state) {
   dispatcher.handle("offline_settings",
                     [&paths](const Args&) { return answer(offline_settings::offline_settings(paths.app_data)); });
   dispatcher.handle("offline_save_settings", [&state, &paths](const Args& args) -> Answer {
-    const offline_settings::SettingsInUse in_use{paths.app_data, paths.library_root,
-                                                 state.queue().running().has_value() || !state.queue().waiting().empty()};
+    const offline_settings::SettingsInUse in_use{
+        paths.app_data, paths.library_root, state.queue().running().has_value() || !state.queue().waiting().empty()};
     return answer(offline_settings::offline_save_settings(in_use, args.get<offline_settings::Settings>("settings")));
   });
 
@@ -41,8 +41,9 @@ void register_storage_commands(Dispatcher& dispatcher, AppState& state) {
     return answer(repository::forget_correction(paths.app_data, args.text("id")));
   });
 
-  dispatcher.handle("download_settings",
-                    [download_paths](const Args&) { return answer_record(offline_settings::download_settings(download_paths)); });
+  dispatcher.handle("download_settings", [download_paths](const Args&) {
+    return answer_record(offline_settings::download_settings(download_paths));
+  });
   dispatcher.handle("set_cookie_browser", [download_paths](const Args& args) {
     return answer(offline_settings::set_cookie_browser(download_paths, args.optional_text("browser")));
   });

@@ -16,7 +16,8 @@ using EventSink = std::function<Status(std::string_view name, std::string_view p
 
 inline void emit_text(const EventSink& sink, std::string_view name, std::string_view payload) {
   if (auto sent = sink(name, payload); !sent) {
-    log_warn("quesk_desktop::events", "an event could not be sent", {{"event", std::string(name)}, {"error", sent.error()}});
+    log_warn("quesk_desktop::events", "an event could not be sent",
+             {{"event", std::string(name)}, {"error", sent.error()}});
   }
 }
 
@@ -25,7 +26,8 @@ template <class T>
 void emit_record(const EventSink& sink, std::string_view name, const T& record) {
   std::string payload;
   if (auto written = json::write_compact(record, payload); !written) {
-    log_warn("quesk_desktop::events", "an event could not be written", {{"event", std::string(name)}, {"error", written.error()}});
+    log_warn("quesk_desktop::events", "an event could not be written",
+             {{"event", std::string(name)}, {"error", written.error()}});
     return;
   }
   emit_text(sink, name, payload);

@@ -2,9 +2,9 @@
 // Whole-file reads and crash-safe whole-file writes.
 
 #include <filesystem>
-#include <system_error>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "core/result.h"
 
@@ -21,8 +21,8 @@ std::error_code read_whole(const std::filesystem::path& path, std::string& bytes
 
 // The steps of such writes, each failing with the system's error code.
 struct WriteOptions {
-  bool sync = true;     // to disk before returning
-  bool fresh = false;   // the file must not exist yet, so that `mode` is surely its own
+  bool sync = true;      // to disk before returning
+  bool fresh = false;    // the file must not exist yet, so that `mode` is surely its own
   unsigned mode = 0666;  // of a new file, before the umask
 };
 // Creates or truncates `path` (never through a symbolic link) and writes all of `bytes`.

@@ -74,13 +74,27 @@ void append_quoted(std::string& out, std::string_view text) {
     out.append(text, run_start, i - run_start);
     run_start = i + 1;
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default:
         out += "\\u00";
         out += hex[c >> 4];
@@ -147,12 +161,24 @@ void Writer::key(std::string_view name) {
 
 void Writer::value(const Value& v) {
   switch (v.type()) {
-    case Value::value_t::null: null(); break;
-    case Value::value_t::boolean: boolean(v.get<bool>()); break;
-    case Value::value_t::number_unsigned: u64(v.get<std::uint64_t>()); break;
-    case Value::value_t::number_integer: i64(v.get<std::int64_t>()); break;
-    case Value::value_t::number_float: f64(v.get<double>()); break;
-    case Value::value_t::string: string(v.get_ref<const std::string&>()); break;
+    case Value::value_t::null:
+      null();
+      break;
+    case Value::value_t::boolean:
+      boolean(v.get<bool>());
+      break;
+    case Value::value_t::number_unsigned:
+      u64(v.get<std::uint64_t>());
+      break;
+    case Value::value_t::number_integer:
+      i64(v.get<std::int64_t>());
+      break;
+    case Value::value_t::number_float:
+      f64(v.get<double>());
+      break;
+    case Value::value_t::string:
+      string(v.get_ref<const std::string&>());
+      break;
     case Value::value_t::array:
       begin_array();
       for (const auto& element_value : v) {
@@ -170,7 +196,9 @@ void Writer::value(const Value& v) {
       end_object();
       break;
     case Value::value_t::binary:
-    case Value::value_t::discarded: null(); break;
+    case Value::value_t::discarded:
+      null();
+      break;
   }
 }
 
@@ -197,22 +225,33 @@ std::string quoted_found(std::string_view text) {
 
 std::string found_text(const Value& value) {
   switch (value.type()) {
-    case Value::value_t::null: return "null";
-    case Value::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
-    case Value::value_t::number_unsigned: return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
-    case Value::value_t::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
-    case Value::value_t::number_float: return "floating point `" + format_float(value.get<double>()) + "`";
-    case Value::value_t::string: return quoted_found(value.get_ref<const std::string&>());
-    case Value::value_t::array: return "sequence";
-    default: return "map";
+    case Value::value_t::null:
+      return "null";
+    case Value::value_t::boolean:
+      return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case Value::value_t::number_unsigned:
+      return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
+    case Value::value_t::number_integer:
+      return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
+    case Value::value_t::number_float:
+      return "floating point `" + format_float(value.get<double>()) + "`";
+    case Value::value_t::string:
+      return quoted_found(value.get_ref<const std::string&>());
+    case Value::value_t::array:
+      return "sequence";
+    default:
+      return "map";
   }
 }
 
 std::string Number::found() const {
   switch (kind) {
-    case Kind::u64: return "integer `" + std::to_string(u) + "`";
-    case Kind::i64: return "integer `" + std::to_string(i) + "`";
-    case Kind::f64: break;
+    case Kind::u64:
+      return "integer `" + std::to_string(u) + "`";
+    case Kind::i64:
+      return "integer `" + std::to_string(i) + "`";
+    case Kind::f64:
+      break;
   }
   return "floating point `" + format_float(f) + "`";
 }
@@ -365,7 +404,8 @@ Number TextReader::read_number() {
     }
     if (magnitude <= static_cast<std::uint64_t>(INT64_MAX) + 1) {
       number.kind = Number::Kind::i64;
-      number.i = magnitude == static_cast<std::uint64_t>(INT64_MAX) + 1 ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
+      number.i =
+          magnitude == static_cast<std::uint64_t>(INT64_MAX) + 1 ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
       return number;
     }
   }
@@ -405,9 +445,12 @@ double TextReader::read_float() {
   if (c != '-' && (c < '0' || c > '9')) fail(invalid_type(take_found(), "f64"));
   const Number n = read_number();
   switch (n.kind) {
-    case Number::Kind::u64: return static_cast<double>(n.u);
-    case Number::Kind::i64: return static_cast<double>(n.i);
-    case Number::Kind::f64: break;
+    case Number::Kind::u64:
+      return static_cast<double>(n.u);
+    case Number::Kind::i64:
+      return static_cast<double>(n.i);
+    case Number::Kind::f64:
+      break;
   }
   return n.f;
 }
@@ -510,14 +553,30 @@ std::string_view TextReader::parse_string_body(std::string& scratch) {
     ++pos_;
     if (pos_ >= input_.size()) fail("EOF while parsing a string");
     switch (input_[pos_++]) {
-      case '"': scratch += '"'; break;
-      case '\\': scratch += '\\'; break;
-      case '/': scratch += '/'; break;
-      case 'b': scratch += '\b'; break;
-      case 'f': scratch += '\f'; break;
-      case 'n': scratch += '\n'; break;
-      case 'r': scratch += '\r'; break;
-      case 't': scratch += '\t'; break;
+      case '"':
+        scratch += '"';
+        break;
+      case '\\':
+        scratch += '\\';
+        break;
+      case '/':
+        scratch += '/';
+        break;
+      case 'b':
+        scratch += '\b';
+        break;
+      case 'f':
+        scratch += '\f';
+        break;
+      case 'n':
+        scratch += '\n';
+        break;
+      case 'r':
+        scratch += '\r';
+        break;
+      case 't':
+        scratch += '\t';
+        break;
       case 'u': {
         std::uint32_t cp = parse_hex4();
         if (cp >= 0xdc00 && cp <= 0xdfff) fail("lone leading surrogate in hex escape");
@@ -534,7 +593,8 @@ std::string_view TextReader::parse_string_body(std::string& scratch) {
         append_code_point(scratch, cp);
         break;
       }
-      default: fail("invalid escape");
+      default:
+        fail("invalid escape");
     }
     run_start = pos_;
   }
@@ -543,14 +603,29 @@ std::string_view TextReader::parse_string_body(std::string& scratch) {
 std::string TextReader::take_found() {
   const char c = peek();
   switch (c) {
-    case 0: fail("EOF while parsing a value");
-    case 'n': advance(); parse_ident("ull"); return "null";
-    case 't': advance(); parse_ident("rue"); return "boolean `true`";
-    case 'f': advance(); parse_ident("alse"); return "boolean `false`";
-    case '"': advance(); return quoted_found(parse_string_body(scratch_));
-    case '[': return "sequence";
-    case '{': return "map";
-    default: break;
+    case 0:
+      fail("EOF while parsing a value");
+    case 'n':
+      advance();
+      parse_ident("ull");
+      return "null";
+    case 't':
+      advance();
+      parse_ident("rue");
+      return "boolean `true`";
+    case 'f':
+      advance();
+      parse_ident("alse");
+      return "boolean `false`";
+    case '"':
+      advance();
+      return quoted_found(parse_string_body(scratch_));
+    case '[':
+      return "sequence";
+    case '{':
+      return "map";
+    default:
+      break;
   }
   if (c == '-' || (c >= '0' && c <= '9')) return read_number().found();
   fail("expected value");
@@ -593,11 +668,23 @@ Value TextReader::read_value() { return read_value_at_depth(); }
 Value TextReader::read_value_at_depth() {
   const char c = peek();
   switch (c) {
-    case 0: fail("EOF while parsing a value");
-    case 'n': advance(); parse_ident("ull"); return Value(nullptr);
-    case 't': advance(); parse_ident("rue"); return Value(true);
-    case 'f': advance(); parse_ident("alse"); return Value(false);
-    case '"': advance(); return Value(std::string(parse_string_body(scratch_)));
+    case 0:
+      fail("EOF while parsing a value");
+    case 'n':
+      advance();
+      parse_ident("ull");
+      return Value(nullptr);
+    case 't':
+      advance();
+      parse_ident("rue");
+      return Value(true);
+    case 'f':
+      advance();
+      parse_ident("alse");
+      return Value(false);
+    case '"':
+      advance();
+      return Value(std::string(parse_string_body(scratch_)));
     case '[': {
       advance();
       enter();
@@ -617,14 +704,18 @@ Value TextReader::read_value_at_depth() {
       leave();
       return object;
     }
-    default: break;
+    default:
+      break;
   }
   if (c != '-' && (c < '0' || c > '9')) fail("expected value");
   const Number n = read_number();
   switch (n.kind) {
-    case Number::Kind::u64: return Value(n.u);
-    case Number::Kind::i64: return Value(n.i);
-    case Number::Kind::f64: break;
+    case Number::Kind::u64:
+      return Value(n.u);
+    case Number::Kind::i64:
+      return Value(n.i);
+    case Number::Kind::f64:
+      break;
   }
   return Value(n.f);
 }
@@ -635,7 +726,8 @@ void TextReader::skip_value() {
   while (true) {
     const char c = peek();
     switch (c) {
-      case 0: fail("EOF while parsing a value");
+      case 0:
+        fail("EOF while parsing a value");
       case '[':
         advance();
         if (peek() == ']') {
@@ -660,9 +752,18 @@ void TextReader::skip_value() {
         advance();
         parse_string_body(scratch_);
         break;
-      case 'n': advance(); parse_ident("ull"); break;
-      case 't': advance(); parse_ident("rue"); break;
-      case 'f': advance(); parse_ident("alse"); break;
+      case 'n':
+        advance();
+        parse_ident("ull");
+        break;
+      case 't':
+        advance();
+        parse_ident("rue");
+        break;
+      case 'f':
+        advance();
+        parse_ident("alse");
+        break;
       default:
         if (c != '-' && (c < '0' || c > '9')) fail("expected value");
         read_number();

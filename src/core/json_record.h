@@ -235,7 +235,9 @@ struct Codec<std::vector<T>> : ListCodec<T> {};
 // The enumerators must be 0, 1, 2... in that order.
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { enum_names(E{}); };
+concept NamedEnum = std::is_enum_v<E> && requires {
+  enum_names(E{});
+};
 
 template <NamedEnum E>
 std::string_view enum_name(E value) {
@@ -381,7 +383,9 @@ RecordSpec<Rec, Fields...> strict_record(std::string_view name, Fields... fields
 }
 
 template <class T>
-concept Declared = requires { T::record(); };
+concept Declared = requires {
+  T::record();
+};
 
 namespace detail {
 
@@ -418,7 +422,8 @@ struct Codec<Rec> {
       if constexpr (std::is_same_v<typename F::Member, double>) {
         // Only optional floats may be absent; a required one should always be finite.
         if (!std::isfinite(rec.*f.member))
-          core::log_warn("quesk_desktop::records", "writing a float that is not finite as null", {{"member", std::string(f.name)}});
+          core::log_warn("quesk_desktop::records", "writing a float that is not finite as null",
+                         {{"member", std::string(f.name)}});
       }
       F::MemberCodec::write(w, rec.*f.member);
     });

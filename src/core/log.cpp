@@ -126,7 +126,7 @@ Result<Filter> Filter::parse(std::string_view directives) {
     // A bare target shows everything of that target.
     const bool bare_target = equals == std::string_view::npos && !levels_shown(directive) && valid_target(directive);
     if (bare_target) equals = directive.size();
-    const auto level_name = bare_target ? std::string_view("trace")
+    const auto level_name = bare_target                        ? std::string_view("trace")
                             : equals == std::string_view::npos ? directive
                                                                : trim(directive.substr(equals + 1));
     const auto shown = levels_shown(level_name);
@@ -192,9 +192,8 @@ void init_logging() {
 void log(Level level, std::string_view target, std::string_view message, std::initializer_list<Field> fields) {
   const auto& settings = current_settings();
   if (!settings.filter.enabled(level, target)) return;
-  const auto line =
-      format_line(now_ms(), level, target, message, std::span<const Field>(fields.begin(), fields.size()),
-                  settings.colour);
+  const auto line = format_line(now_ms(), level, target, message, std::span<const Field>(fields.begin(), fields.size()),
+                                settings.colour);
   const std::lock_guard lock(output_mutex());
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);

@@ -213,9 +213,15 @@ Result<FinishedRun> run_to_end(const SpawnOptions& options) {
   };
   while (auto event = (*child)->next_event()) {
     switch (event->kind) {
-      case ProcessEvent::Kind::StdoutLine: append(run.output, event->line); break;
-      case ProcessEvent::Kind::StderrLine: append(run.error_output, event->line); break;
-      case ProcessEvent::Kind::Exited: run.exit_code = event->exit_code; break;
+      case ProcessEvent::Kind::StdoutLine:
+        append(run.output, event->line);
+        break;
+      case ProcessEvent::Kind::StderrLine:
+        append(run.error_output, event->line);
+        break;
+      case ProcessEvent::Kind::Exited:
+        run.exit_code = event->exit_code;
+        break;
     }
   }
   return run;

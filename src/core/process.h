@@ -32,8 +32,8 @@ struct SpawnOptions {
 struct ProcessEvent {
   enum class Kind { StdoutLine, StderrLine, Exited };
   Kind kind = Kind::Exited;
-  std::string line;               // without its line end
-  std::optional<int> exit_code;   // Exited: none when a signal ended it
+  std::string line;              // without its line end
+  std::optional<int> exit_code;  // Exited: none when a signal ended it
 };
 
 class ChildProcess {

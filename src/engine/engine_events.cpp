@@ -7,7 +7,7 @@
 #include "core/json.h"
 #include "core/json_record.h"
 #include "core/unicode.h"
-#include "repository/library_error.h"
+#include "repository/project_store_error.h"
 
 namespace quesk::engine {
 namespace {
@@ -153,7 +153,8 @@ std::optional<EngineEvent> parse_engine_event(std::string_view line) {
     }
     case Kind::QuickLook:
     case Kind::Exporting:
-    case Kind::ReusedExport: break;
+    case Kind::ReusedExport:
+      break;
   }
   return event;
 }
@@ -234,7 +235,8 @@ std::string engine_exit_message(std::optional<int> exit_code) {
       return "The engine stopped because this computer's processor lacks an instruction it uses: QueskCut needs a "
              "processor with AVX2." +
              windows_error;
-    default: return "The engine stopped with exit code " + std::to_string(*exit_code) + ".";
+    default:
+      return "The engine stopped with exit code " + std::to_string(*exit_code) + ".";
   }
 }
 

@@ -37,12 +37,11 @@ struct ModelStatus {
 
   static const auto& record() {
     using M = ModelStatus;
-    static const auto r = json::record<M>("ModelStatus",  //
-                                          json::field("name", &M::name),
-                                          json::field("present", &M::present).or_value(false),
-                                          json::field("english_only", &M::english_only).or_value(false),
-                                          json::field("approximate_size", &M::approximate_size).or_default(),
-                                          json::field("path", &M::path).or_default());
+    static const auto r = json::record<M>(
+        "ModelStatus",  //
+        json::field("name", &M::name), json::field("present", &M::present).or_value(false),
+        json::field("english_only", &M::english_only).or_value(false),
+        json::field("approximate_size", &M::approximate_size).or_default(), json::field("path", &M::path).or_default());
     return r;
   }
 };

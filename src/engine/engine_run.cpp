@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "core/json.h"
-#include "repository/library_error.h"
+#include "repository/project_store_error.h"
 
 namespace quesk::engine {
 

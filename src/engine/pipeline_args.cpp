@@ -10,7 +10,7 @@
 #include "core/unicode.h"
 #include "engine/engine_events.h"
 #include "engine/engine_run.h"
-#include "repository/library_error.h"
+#include "repository/project_store_error.h"
 
 namespace quesk::engine {
 namespace {

@@ -7,7 +7,7 @@
 #include "core/files.h"
 #include "core/json.h"
 #include "core/unicode.h"
-#include "repository/library_error.h"
+#include "repository/project_store_error.h"
 
 namespace quesk::engine {
 namespace {
@@ -82,8 +82,10 @@ EngineRunError EngineRunError::outcome_unreadable(std::filesystem::path path, st
 std::string EngineRunError::display() const {
   switch (kind) {
     case Kind::Storage:
-    case Kind::Message: return text;
-    case Kind::NotStarted: return "the engine could not be started: " + text;
+    case Kind::Message:
+      return text;
+    case Kind::NotStarted:
+      return "the engine could not be started: " + text;
     case Kind::OutcomeMissing:
       return "the engine finished but wrote nothing to " + repository::display_path(path) + ": " + text;
     case Kind::OutcomeUnreadable:
@@ -146,10 +148,14 @@ bool is_spoken_text(std::string_view text) {
   for (const char32_t c : core::code_points(text)) {
     switch (c) {
       case U'[':
-      case U'(': ++depth; break;
+      case U'(':
+        ++depth;
+        break;
       // One count serves both kinds, so a ')' also closes a '['.
       case U']':
-      case U')': depth = std::max(depth - 1, 0); break;
+      case U')':
+        depth = std::max(depth - 1, 0);
+        break;
       default:
         if (depth == 0 && core::is_letter_or_digit(c)) return true;
     }

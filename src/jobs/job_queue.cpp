@@ -103,14 +103,14 @@ bool JobQueue::stop_requested(const core::Uuid& id) const {
   return stop_requests_.contains(id);
 }
 
-bool JobQueue::careful_mode() const {
-  const std::lock_guard lock(careful_mutex_);
-  return careful_mode_;
+bool JobQueue::safe_mode() const {
+  const std::lock_guard lock(safe_mode_mutex_);
+  return safe_mode_;
 }
 
-void JobQueue::set_careful_mode(bool on) {
-  const std::lock_guard lock(careful_mutex_);
-  careful_mode_ = on;
+void JobQueue::set_safe_mode(bool on) {
+  const std::lock_guard lock(safe_mode_mutex_);
+  safe_mode_ = on;
 }
 
 }  // namespace quesk::jobs

@@ -55,8 +55,8 @@ class JobQueue {
   void begin_closing() { closing_ = true; }
   bool closing() const { return closing_; }
 
-  bool careful_mode() const;
-  void set_careful_mode(bool on);
+  bool safe_mode() const;
+  void set_safe_mode(bool on);
 
   // Makes the worker look at the queue again.
   void wake_worker() { wake_.send(Wake{}); }
@@ -74,8 +74,8 @@ class JobQueue {
   mutable std::mutex stops_mutex_;
   std::set<core::Uuid> stop_requests_;
   std::atomic<bool> closing_ = false;
-  mutable std::mutex careful_mutex_;
-  bool careful_mode_ = false;
+  mutable std::mutex safe_mode_mutex_;
+  bool safe_mode_ = false;
 };
 
 }  // namespace quesk::jobs

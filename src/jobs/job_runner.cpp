@@ -20,9 +20,9 @@ namespace quesk::jobs {
 namespace {
 
 namespace fs = std::filesystem;
-using records::JobState;
 using engine::EngineEvent;
 using engine::EngineRunError;
+using records::JobState;
 using RunOutcome = Outcome<void, EngineRunError>;
 
 constexpr const char* target = "quesk_desktop::jobs";
@@ -35,10 +35,10 @@ struct JobProgressEvent {
 
   static const auto& record() {
     using E = JobProgressEvent;
-    static const auto r = json::record<E>("JobProgress",  //
-                                          json::field("project_id", &E::project_id), json::field("state", &E::state),
-                                          json::field("progress", &E::progress),
-                                          json::field("provisional", &E::provisional));
+    static const auto r =
+        json::record<E>("JobProgress",  //
+                        json::field("project_id", &E::project_id), json::field("state", &E::state),
+                        json::field("progress", &E::progress), json::field("provisional", &E::provisional));
     return r;
   }
 };
@@ -50,10 +50,10 @@ struct JobPreviewEvent {
 
   static const auto& record() {
     using E = JobPreviewEvent;
-    static const auto r = json::record<E>("JobPreview",  //
-                                          json::field("project_id", &E::project_id),
-                                          json::field<json::UsizeCodec>("rank", &E::rank),
-                                          json::field("path", &E::path));
+    static const auto r =
+        json::record<E>("JobPreview",  //
+                        json::field("project_id", &E::project_id), json::field<json::UsizeCodec>("rank", &E::rank),
+                        json::field("path", &E::path));
     return r;
   }
 };
@@ -210,7 +210,8 @@ void Run::on_engine_event(const EngineEvent& event, ProgressScale& scale) {
   project_.job.state = state;
   project_.job.progress = *progress;
   if (auto saved = save(); !saved) {
-    core::log_warn(target, "the job's progress could not be saved", {{"id", id().to_string()}, {"error", saved.error().display()}});
+    core::log_warn(target, "the job's progress could not be saved",
+                   {{"id", id().to_string()}, {"error", saved.error().display()}});
   }
   core::emit_record(context_.emit, "job:progress", JobProgressEvent{id(), state, *progress, scale.provisional()});
 }
@@ -239,12 +240,15 @@ JobProgress job_progress_fraction(const EngineEvent& event) {
   using Kind = EngineEvent::Kind;
   switch (event.kind) {
     case Kind::StageStarted:
-    case Kind::JobStateChanged: return {event.state, stage_start(event.state)};
+    case Kind::JobStateChanged:
+      return {event.state, stage_start(event.state)};
     case Kind::StageFinished:
-    case Kind::StageSkipped: return {event.state, stage_end(event.state)};
+    case Kind::StageSkipped:
+      return {event.state, stage_end(event.state)};
     case Kind::StageProgress:
       return {event.state, stage_start(event.state) + std::clamp(event.fraction, 0.0, 1.0) / 8.0};
-    default: return {std::nullopt, 0};
+    default:
+      return {std::nullopt, 0};
   }
 }
 
@@ -262,9 +266,12 @@ std::optional<double> ProgressScale::apply(const EngineEvent& event, JobState cu
   if (phase_ == PassPhase::quick_look && restarts(*state)) phase_ = PassPhase::full_cut;
   constexpr double first_pass = 0.7;
   switch (phase_) {
-    case PassPhase::single: return fraction;
-    case PassPhase::quick_look: return first_pass * fraction;
-    case PassPhase::full_cut: return (1.0 - first_pass) * fraction + first_pass;
+    case PassPhase::single:
+      return fraction;
+    case PassPhase::quick_look:
+      return first_pass * fraction;
+    case PassPhase::full_cut:
+      return (1.0 - first_pass) * fraction + first_pass;
   }
   return fraction;
 }

@@ -43,7 +43,7 @@ void run_registered(JobContext& context, const core::Uuid& id, [[maybe_unused]] 
 
 // One pass: false when there was nothing to start.
 bool start_next_job(JobContext& context) {
-  if (context.queue.closing() || context.queue.careful_mode() || context.gate->edits_in_progress()) return false;
+  if (context.queue.closing() || context.queue.safe_mode() || context.gate->edits_in_progress()) return false;
   const auto id = context.queue.pop_next_queued();
   if (!id) return false;
   auto registration = context.gate->refuse_while_updating();

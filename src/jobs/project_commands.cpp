@@ -9,9 +9,9 @@
 #include "engine/pipeline_args.h"
 #include "engine/probe_answer.h"
 #include "jobs/run_options.h"
-#include "repository/library_error.h"
 #include "repository/library_scan.h"
 #include "repository/project_store.h"
+#include "repository/project_store_error.h"
 
 namespace quesk::jobs {
 
@@ -73,7 +73,8 @@ Result<records::Project> create_project(JobContext& context, std::string_view na
   if (!accepted) return Error{accepted.error()};
   std::error_code error;
   const auto status = fs::status(source_path, error);
-  if (error || !fs::exists(status) || fs::is_directory(status)) return Error{"There is no file at " + source_path + "."};
+  if (error || !fs::exists(status) || fs::is_directory(status))
+    return Error{"There is no file at " + source_path + "."};
 
   std::string chosen(core::trim_white_space(name));
   if (chosen.empty()) {
@@ -114,7 +115,8 @@ Status retry_project(JobContext& context, const core::Uuid& id) {
 std::vector<records::ProjectRow> queued_projects(JobContext& context) {
   std::vector<records::ProjectRow> rows;
   for (const auto& id : context.queue.waiting()) {
-    if (auto project = repository::load_project(context.paths.library_root, id)) rows.push_back(records::project_row(*project));
+    if (auto project = repository::load_project(context.paths.library_root, id))
+      rows.push_back(records::project_row(*project));
   }
   return rows;
 }
@@ -138,19 +140,22 @@ Status delete_project(JobContext& context, const core::Uuid& id) {
   if (fs::is_directory(media_folder, error)) {
     fs::remove_all(media_folder, error);
     if (error) {
-      core::log_warn(target, "could not remove the fetched footage",
-                     {{"path", repository::display_path(media_folder)}, {"error", repository::display_os_error(error)}});
+      core::log_warn(
+          target, "could not remove the fetched footage",
+          {{"path", repository::display_path(media_folder)}, {"error", repository::display_os_error(error)}});
     }
   }
-  if (auto removed = repository::remove_project_folder(paths.library_root, *project,
-                                                             paths.engine.tools.jobs_dir, paths.engine.tools.sources_dir);
+  if (auto removed = repository::remove_project_folder(paths.library_root, *project, paths.engine.tools.jobs_dir,
+                                                       paths.engine.tools.sources_dir);
       !removed) {
     return Error{removed.error().display()};
   }
   return {};
 }
 
-std::uint64_t sources_usage(JobContext& context) { return repository::directory_size(context.paths.engine.tools.sources_dir); }
+std::uint64_t sources_usage(JobContext& context) {
+  return repository::directory_size(context.paths.engine.tools.sources_dir);
+}
 
 Result<records::Project> set_clip_verdict(JobContext& context, const core::Uuid& id, std::uint64_t rank,
                                           std::optional<records::ClipVerdict> verdict) {

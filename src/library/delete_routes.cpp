@@ -31,7 +31,7 @@ Result<json::Value> delete_media_folder(sqlite::Connection& db, std::string_view
 
 }  // namespace
 
-Result<json::Value> repository_delete(const Repository& store, std::string_view path) {
+Result<json::Value> repository_delete(const DocumentStore& store, std::string_view path) {
   auto route = parse_route(path);
   if (!route) return Error{route.error()};
   if (!route->item) return Error{"Choose an item."};

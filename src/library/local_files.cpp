@@ -51,7 +51,7 @@ std::string_view media_kind(std::string_view file_name) {
 
 }  // namespace
 
-Result<std::string> resolve_local_asset(const Repository& store, std::string_view path) {
+Result<std::string> resolve_local_asset(const DocumentStore& store, std::string_view path) {
   const std::vector<std::string_view> segments = split_at_slashes(path);
   auto db = open_database(store.folder());
   if (!db) return Error{db.error()};
@@ -69,7 +69,7 @@ Result<std::string> resolve_local_asset(const Repository& store, std::string_vie
   return core::read_file(*kept);
 }
 
-Result<fs::path> resolve_media_file(const Repository& store, std::string_view media_id) {
+Result<fs::path> resolve_media_file(const DocumentStore& store, std::string_view media_id) {
   auto db = open_database(store.folder());
   if (!db) return Error{db.error()};
   auto media = get_document(*db, Collection::media, media_id);
@@ -85,7 +85,7 @@ Result<fs::path> resolve_media_file(const Repository& store, std::string_view me
   return file;
 }
 
-Result<json::Value> insert_library_media(const Repository& store, const fs::path& file, std::uint64_t duration_ms,
+Result<json::Value> insert_library_media(const DocumentStore& store, const fs::path& file, std::uint64_t duration_ms,
                                          std::optional<double> frame_rate) {
   std::error_code error;
   const fs::path resolved = fs::canonical(file, error);

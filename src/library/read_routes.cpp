@@ -192,7 +192,7 @@ Result<json::Value> list_page(sqlite::Connection& db, Collection collection, boo
 
 }  // namespace
 
-Result<json::Value> repository_read(const Repository& store, std::string_view path,
+Result<json::Value> repository_read(const DocumentStore& store, std::string_view path,
                                     const std::vector<QueryPair>& query) {
   auto route = parse_route(path);
   if (!route) return Error{route.error()};

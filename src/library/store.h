@@ -19,9 +19,9 @@
 namespace quesk::library {
 
 // The store folder (`local` under the application data folder); nothing else.
-class Repository {
+class DocumentStore {
  public:
-  explicit Repository(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  explicit DocumentStore(std::filesystem::path folder) : folder_(std::move(folder)) {}
   const std::filesystem::path& folder() const { return folder_; }
 
  private:
@@ -30,7 +30,7 @@ class Repository {
 
 // Creates the folder, the database and its tables when missing, and writes
 // the built-in templates again (user-changed rows under their slugs stay).
-Result<Repository> open_repository_at(const std::filesystem::path& folder);
+Result<DocumentStore> open_document_store(const std::filesystem::path& folder);
 
 enum class Method { get, post, patch, delete_ };
 
@@ -52,27 +52,27 @@ struct LocalFile {
 };
 
 // GET goes to repository_read, POST and PATCH to repository_write, DELETE to repository_delete.
-Result<json::Value> answer_route(const Repository& store, const RouteRequest& request,
+Result<json::Value> answer_route(const DocumentStore& store, const RouteRequest& request,
                                  const json::Value& body = json::Value::object(),
                                  std::span<const LocalFile> files = {});
 
-Result<json::Value> repository_read(const Repository& store, std::string_view path,
+Result<json::Value> repository_read(const DocumentStore& store, std::string_view path,
                                     const std::vector<QueryPair>& query = {});
-Result<json::Value> repository_delete(const Repository& store, std::string_view path);
+Result<json::Value> repository_delete(const DocumentStore& store, std::string_view path);
 // The route write drops a `processing` member of the preferences: storage
 // settings change only through write_processing_settings.
-Result<json::Value> repository_write(const Repository& store, std::string_view path, const json::Value& body,
+Result<json::Value> repository_write(const DocumentStore& store, std::string_view path, const json::Value& body,
                                      std::span<const LocalFile> files = {});
 // Replaces the `processing` member of the preferences document with the
 // settings record the caller has checked; answers the whole document.
-Result<json::Value> write_processing_settings(const Repository& store, const json::Value& settings);
+Result<json::Value> write_processing_settings(const DocumentStore& store, const json::Value& settings);
 
 // The bytes of a brand kit's kept logo or music: "brand-kits/<kit>/file/<logo|music>".
-Result<std::string> resolve_local_asset(const Repository& store, std::string_view path);
+Result<std::string> resolve_local_asset(const DocumentStore& store, std::string_view path);
 // The library media item's file, when it is still a regular file.
-Result<std::filesystem::path> resolve_media_file(const Repository& store, std::string_view media_id);
+Result<std::filesystem::path> resolve_media_file(const DocumentStore& store, std::string_view media_id);
 // Records an imported file as a new library media document and answers it.
-Result<json::Value> insert_library_media(const Repository& store, const std::filesystem::path& file,
+Result<json::Value> insert_library_media(const DocumentStore& store, const std::filesystem::path& file,
                                          std::uint64_t duration_ms, std::optional<double> frame_rate);
 
 // The preferences answered when none are stored.

@@ -37,10 +37,14 @@ std::string new_id() { return core::Uuid::generate_v4().to_string(); }
 bool taken_from_body(Collection collection, std::string_view name, bool settings_write) {
   if (name == "id" || name == "built_in" || name == "logo_path" || name == "music_path") return false;
   switch (collection) {
-    case Collection::brand_kits: return name != "file_path" && name != "logo_url" && !name.ends_with("_uuid");
-    case Collection::media: return name != "local_path" && name != "kind" && name != "sizeBytes";
-    case Collection::preferences: return settings_write || name != "processing";
-    default: return true;
+    case Collection::brand_kits:
+      return name != "file_path" && name != "logo_url" && !name.ends_with("_uuid");
+    case Collection::media:
+      return name != "local_path" && name != "kind" && name != "sizeBytes";
+    case Collection::preferences:
+      return settings_write || name != "processing";
+    default:
+      return true;
   }
 }
 
@@ -247,7 +251,7 @@ Result<json::Value> change_media(sqlite::Connection& db, MediaChange change, con
   return one_member("saved", true);
 }
 
-Result<json::Value> generic_write(const Repository& store, std::string_view path, const json::Value& body,
+Result<json::Value> generic_write(const DocumentStore& store, std::string_view path, const json::Value& body,
                                   std::span<const LocalFile> files, bool settings_write) {
   auto route = parse_route(path);
   if (!route) return Error{route.error()};
@@ -260,7 +264,7 @@ Result<json::Value> generic_write(const Repository& store, std::string_view path
 
 }  // namespace
 
-Result<json::Value> repository_write(const Repository& store, std::string_view path, const json::Value& body,
+Result<json::Value> repository_write(const DocumentStore& store, std::string_view path, const json::Value& body,
                                      std::span<const LocalFile> files) {
   constexpr std::string_view folders_path = "media-folders";
   if (path == "media-folder" || path == "media/favorite") {
@@ -275,17 +279,20 @@ Result<json::Value> repository_write(const Repository& store, std::string_view p
   return generic_write(store, path, body, files, false);
 }
 
-Result<json::Value> write_processing_settings(const Repository& store, const json::Value& settings) {
+Result<json::Value> write_processing_settings(const DocumentStore& store, const json::Value& settings) {
   return generic_write(store, "preferences", one_member("processing", settings), {}, true);
 }
 
-Result<json::Value> answer_route(const Repository& store, const RouteRequest& request, const json::Value& body,
+Result<json::Value> answer_route(const DocumentStore& store, const RouteRequest& request, const json::Value& body,
                                  std::span<const LocalFile> files) {
   switch (request.method) {
-    case Method::get: return repository_read(store, request.path, request.query);
-    case Method::delete_: return repository_delete(store, request.path);
+    case Method::get:
+      return repository_read(store, request.path, request.query);
+    case Method::delete_:
+      return repository_delete(store, request.path);
     case Method::post:
-    case Method::patch: break;
+    case Method::patch:
+      break;
   }
   return repository_write(store, request.path, body, files);
 }

@@ -20,10 +20,10 @@ struct ModelFile {
   friend bool operator==(const ModelFile&, const ModelFile&) = default;
 
   static const auto& record() {
-    static const auto r = json::record<ModelFile>("ModelFile",  //
-                                                  json::field("name", &ModelFile::name),
-                                                  json::field("url", &ModelFile::url),
-                                                  json::field("sha256", &ModelFile::sha256));
+    static const auto r =
+        json::record<ModelFile>("ModelFile",  //
+                                json::field("name", &ModelFile::name), json::field("url", &ModelFile::url),
+                                json::field("sha256", &ModelFile::sha256));
     return r;
   }
 };

@@ -8,7 +8,7 @@
 
 #include "core/files.h"
 #include "core/uuid.h"
-#include "repository/library_error.h"
+#include "repository/project_store_error.h"
 
 namespace quesk::offline_settings::disk {
 namespace {

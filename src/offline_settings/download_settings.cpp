@@ -11,7 +11,7 @@
 #include "offline_settings/disk.h"
 #include "offline_settings/offline_settings.h"
 #include "repository/json_file.h"
-#include "repository/library_error.h"
+#include "repository/project_store_error.h"
 
 namespace quesk::offline_settings {
 namespace {

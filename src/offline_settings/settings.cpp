@@ -7,9 +7,9 @@
 #include "offline_settings/disk.h"
 #include "offline_settings/offline_settings.h"
 #include "offline_settings/settings_store.h"
-#include "repository/library_error.h"
 #include "repository/library_scan.h"
 #include "repository/project_store.h"
+#include "repository/project_store_error.h"
 
 namespace quesk::offline_settings {
 
@@ -24,7 +24,7 @@ Settings default_settings(const std::filesystem::path& app_data) {
 }
 
 Result<Settings> load_settings(const std::filesystem::path& app_data) {
-  const auto store = library::open_repository_at(app_data / "local");
+  const auto store = library::open_document_store(app_data / "local");
   if (!store) return Error{store.error()};
   const auto preferences = library::repository_read(*store, "preferences", {});
   if (!preferences) return Error{preferences.error()};
@@ -43,7 +43,7 @@ Result<Settings> load_settings(const std::filesystem::path& app_data) {
 Status store_settings(const Settings& settings, const std::filesystem::path& app_data) {
   const auto value = json::to_json_value(settings);
   if (!value) return Error{value.error()};
-  const auto store = library::open_repository_at(app_data / "local");
+  const auto store = library::open_document_store(app_data / "local");
   if (!store) return Error{store.error()};
   const auto written = library::write_processing_settings(*store, *value);
   if (!written) return Error{written.error()};
@@ -55,7 +55,7 @@ Status open_library(Settings& settings, const std::filesystem::path& app_data) {
   for (const auto* folder : {&*settings.previous_projects, &settings.projects}) {
     std::error_code error;
     std::filesystem::create_directories(*folder, error);
-    if (error) return repository::LibraryError::io("create the library directory", *folder, error).to_error();
+    if (error) return repository::ProjectStoreError::io("create the library directory", *folder, error).to_error();
   }
   const auto records = repository::list_project_folders(*settings.previous_projects);
   if (!records) return records.error().to_error();

@@ -57,27 +57,18 @@ struct Clip {
     using C = Clip;
     static const auto r = json::record<C>(
         "Clip",  //
-        json::field<json::UsizeCodec>("rank", &C::rank),
-        json::field("start_ms", &C::start_ms),
-        json::field("end_ms", &C::end_ms),
-        json::field("removed_ms", &C::removed_ms),
-        json::field("score", &C::score),
-        json::field("excerpt", &C::excerpt),
-        json::field("layout", &C::layout),
+        json::field<json::UsizeCodec>("rank", &C::rank), json::field("start_ms", &C::start_ms),
+        json::field("end_ms", &C::end_ms), json::field("removed_ms", &C::removed_ms), json::field("score", &C::score),
+        json::field("excerpt", &C::excerpt), json::field("layout", &C::layout),
         json::field("layout_fallback", &C::layout_fallback).trailing(),
         json::field("aspect_ratio", &C::aspect_ratio).or_value(default_clip_aspect_ratio),
-        json::field("path", &C::path),
-        json::field("subtitle_path", &C::subtitle_path).trailing(),
-        json::field("cover_path", &C::cover_path).trailing(),
-        json::field("explanation", &C::explanation),
-        json::field("spec_path", &C::spec_path).trailing(),
-        json::field("title", &C::title).trailing(),
-        json::field("description", &C::description).trailing(),
-        json::field("hashtags", &C::hashtags).or_default(),
+        json::field("path", &C::path), json::field("subtitle_path", &C::subtitle_path).trailing(),
+        json::field("cover_path", &C::cover_path).trailing(), json::field("explanation", &C::explanation),
+        json::field("spec_path", &C::spec_path).trailing(), json::field("title", &C::title).trailing(),
+        json::field("description", &C::description).trailing(), json::field("hashtags", &C::hashtags).or_default(),
         json::field("prompt_match", &C::prompt_match).trailing(),
         json::field("edited_at_ms", &C::edited_at_ms).trailing(),
-        json::field("rendered_at_ms", &C::rendered_at_ms).trailing(),
-        json::field("verdict", &C::verdict),
+        json::field("rendered_at_ms", &C::rendered_at_ms).trailing(), json::field("verdict", &C::verdict),
         json::field("verdict_at_ms", &C::verdict_at_ms));
     return r;
   }

@@ -22,8 +22,8 @@ enum class JobState {
 };
 
 constexpr std::array<std::string_view, 12> enum_names(JobState) {
-  return {"queued",       "validating",     "normalizing",     "analyzing_audio", "analyzing_video", "transcribing",
-          "tracking_faces", "selecting_clips", "rendering", "completed",       "failed",          "cancelled"};
+  return {"queued",         "validating",      "normalizing", "analyzing_audio", "analyzing_video", "transcribing",
+          "tracking_faces", "selecting_clips", "rendering",   "completed",       "failed",          "cancelled"};
 }
 
 constexpr bool is_end_state(JobState state) {

@@ -57,22 +57,18 @@ struct JobSummary {
 
   static const auto& record() {
     using J = JobSummary;
-    static const auto r = json::record<J>("JobSummary",  //
-                                          json::field("engine_job_id", &J::engine_job_id),
-                                          json::field("state", &J::state),
-                                          json::field("working_directory", &J::working_directory),
-                                          json::field("failure_reason", &J::failure_reason),
-                                          json::field("nothing_found", &J::nothing_found).trailing(),
-                                          json::field("started_at_ms", &J::started_at_ms),
-                                          json::field("finished_at_ms", &J::finished_at_ms),
-                                          json::field("processing_ms", &J::processing_ms),
-                                          json::field("source_duration_ms", &J::source_duration_ms),
-                                          json::field("source_frame_rate", &J::source_frame_rate).trailing(),
-                                          json::field("credit_hold", &J::credit_hold).trailing(),
-                                          json::field("progress", &J::progress).trailing(),
-                                          json::field("fetch_started_at_ms", &J::fetch_started_at_ms).trailing(),
-                                          json::field("fetch_ms", &J::fetch_ms).trailing(),
-                                          json::field("expected_run_ms", &J::expected_run_ms).trailing());
+    static const auto r = json::record<J>(
+        "JobSummary",  //
+        json::field("engine_job_id", &J::engine_job_id), json::field("state", &J::state),
+        json::field("working_directory", &J::working_directory), json::field("failure_reason", &J::failure_reason),
+        json::field("nothing_found", &J::nothing_found).trailing(), json::field("started_at_ms", &J::started_at_ms),
+        json::field("finished_at_ms", &J::finished_at_ms), json::field("processing_ms", &J::processing_ms),
+        json::field("source_duration_ms", &J::source_duration_ms),
+        json::field("source_frame_rate", &J::source_frame_rate).trailing(),
+        json::field("credit_hold", &J::credit_hold).trailing(), json::field("progress", &J::progress).trailing(),
+        json::field("fetch_started_at_ms", &J::fetch_started_at_ms).trailing(),
+        json::field("fetch_ms", &J::fetch_ms).trailing(),
+        json::field("expected_run_ms", &J::expected_run_ms).trailing());
     return r;
   }
 };
@@ -107,10 +103,10 @@ struct Chapter {
   friend bool operator==(const Chapter&, const Chapter&) = default;
 
   static const auto& record() {
-    static const auto r = json::record<Chapter>("Chapter",  //
-                                                json::field("title", &Chapter::title),
-                                                json::field("start_ms", &Chapter::start_ms),
-                                                json::field("end_ms", &Chapter::end_ms));
+    static const auto r =
+        json::record<Chapter>("Chapter",  //
+                              json::field("title", &Chapter::title), json::field("start_ms", &Chapter::start_ms),
+                              json::field("end_ms", &Chapter::end_ms));
     return r;
   }
 };

@@ -56,16 +56,12 @@ struct ProjectRow {
 
   static const auto& record() {
     using R = ProjectRow;
-    static const auto r = json::record<R>("ProjectRow",  //
-                                          json::field("id", &R::id),
-                                          json::field("name", &R::name),
-                                          json::field("created_at_ms", &R::created_at_ms),
-                                          json::field("preset", &R::preset),
-                                          json::field("source_site", &R::source_site),
-                                          json::field("source_url", &R::source_url),
-                                          json::field("clips_count", &R::clips_count),
-                                          json::field("cover_path", &R::cover_path),
-                                          json::field("job", &R::job));
+    static const auto r = json::record<R>(
+        "ProjectRow",  //
+        json::field("id", &R::id), json::field("name", &R::name), json::field("created_at_ms", &R::created_at_ms),
+        json::field("preset", &R::preset), json::field("source_site", &R::source_site),
+        json::field("source_url", &R::source_url), json::field("clips_count", &R::clips_count),
+        json::field("cover_path", &R::cover_path), json::field("job", &R::job));
     return r;
   }
 };
@@ -85,9 +81,9 @@ struct Account {
   friend bool operator==(const Account&, const Account&) = default;
 
   static const auto& record() {
-    static const auto r = json::record<Account>("Account",  //
-                                                json::field("name", &Account::name),
-                                                json::field("email", &Account::email));
+    static const auto r =
+        json::record<Account>("Account",  //
+                              json::field("name", &Account::name), json::field("email", &Account::email));
     return r;
   }
 };
@@ -113,10 +109,8 @@ struct AskedAnchor {
   static const auto& record() {
     using A = AskedAnchor;
     static const auto r = json::strict_record<A>("AskedAnchor",  //
-                                                 json::field("source_ms", &A::source_ms),
-                                                 json::field("x", &A::x),
-                                                 json::field("y", &A::y),
-                                                 json::field("width", &A::width),
+                                                 json::field("source_ms", &A::source_ms), json::field("x", &A::x),
+                                                 json::field("y", &A::y), json::field("width", &A::width),
                                                  json::field("height", &A::height),
                                                  json::field("corrected", &A::corrected).or_value(false));
     return r;

@@ -53,25 +53,18 @@ struct PipelineClip {
 
   static const auto& record() {
     using C = PipelineClip;
-    static const auto r = json::record<C>("PipelineClip",  //
-                                          json::field<json::UsizeCodec>("rank", &C::rank),
-                                          json::field("start_ms", &C::start_ms),
-                                          json::field("end_ms", &C::end_ms),
-                                          json::field("removed_ms", &C::removed_ms).or_value(0),
-                                          json::field("score", &C::score),
-                                          json::field("excerpt", &C::excerpt).or_default(),
-                                          json::field("layout", &C::layout).or_default(),
-                                          json::field("layout_fallback", &C::layout_fallback).trailing(),
-                                          json::field("aspect_ratio", &C::aspect_ratio).or_value("9:16"),
-                                          json::field("path", &C::path),
-                                          json::field("subtitle_path", &C::subtitle_path).trailing(),
-                                          json::field("cover_path", &C::cover_path).trailing(),
-                                          json::field("explanation", &C::explanation).trailing(),
-                                          json::field("spec_path", &C::spec_path).trailing(),
-                                          json::field("title", &C::title).trailing(),
-                                          json::field("description", &C::description).trailing(),
-                                          json::field("hashtags", &C::hashtags).or_default(),
-                                          json::field("prompt_match", &C::prompt_match).trailing());
+    static const auto r = json::record<C>(
+        "PipelineClip",  //
+        json::field<json::UsizeCodec>("rank", &C::rank), json::field("start_ms", &C::start_ms),
+        json::field("end_ms", &C::end_ms), json::field("removed_ms", &C::removed_ms).or_value(0),
+        json::field("score", &C::score), json::field("excerpt", &C::excerpt).or_default(),
+        json::field("layout", &C::layout).or_default(), json::field("layout_fallback", &C::layout_fallback).trailing(),
+        json::field("aspect_ratio", &C::aspect_ratio).or_value("9:16"), json::field("path", &C::path),
+        json::field("subtitle_path", &C::subtitle_path).trailing(),
+        json::field("cover_path", &C::cover_path).trailing(), json::field("explanation", &C::explanation).trailing(),
+        json::field("spec_path", &C::spec_path).trailing(), json::field("title", &C::title).trailing(),
+        json::field("description", &C::description).trailing(), json::field("hashtags", &C::hashtags).or_default(),
+        json::field("prompt_match", &C::prompt_match).trailing());
     return r;
   }
 };

@@ -41,24 +41,18 @@ struct Project {
 
   static const auto& record() {
     using P = Project;
-    static const auto r = json::record<P>("Project",  //
-                                          json::field("id", &P::id),
-                                          json::field("name", &P::name),
-                                          json::field("source_path", &P::source_path),
-                                          json::field("source_filename", &P::source_filename),
-                                          json::field("source_url", &P::source_url).trailing(),
-                                          json::field("source_site", &P::source_site).trailing(),
-                                          json::field("source_chapters", &P::source_chapters).or_default(),
-                                          json::field("source_size_approx", &P::source_size_approx).trailing(),
-                                          json::field("source_removed_at_ms", &P::source_removed_at_ms).trailing(),
-                                          json::field("poster_path", &P::poster_path).trailing(),
-                                          json::field("options", &P::options),
-                                          json::field("created_at_ms", &P::created_at_ms),
-                                          json::field("job", &P::job),
-                                          json::field("clips", &P::clips),
-                                          json::field("media", &P::media).or_default(),
-                                          json::field("uploads_clips", &P::uploads_clips).or_value(false),
-                                          json::field("sync", &P::sync));
+    static const auto r = json::record<P>(
+        "Project",  //
+        json::field("id", &P::id), json::field("name", &P::name), json::field("source_path", &P::source_path),
+        json::field("source_filename", &P::source_filename), json::field("source_url", &P::source_url).trailing(),
+        json::field("source_site", &P::source_site).trailing(),
+        json::field("source_chapters", &P::source_chapters).or_default(),
+        json::field("source_size_approx", &P::source_size_approx).trailing(),
+        json::field("source_removed_at_ms", &P::source_removed_at_ms).trailing(),
+        json::field("poster_path", &P::poster_path).trailing(), json::field("options", &P::options),
+        json::field("created_at_ms", &P::created_at_ms), json::field("job", &P::job), json::field("clips", &P::clips),
+        json::field("media", &P::media).or_default(), json::field("uploads_clips", &P::uploads_clips).or_value(false),
+        json::field("sync", &P::sync));
     return r;
   }
 };

@@ -40,27 +40,21 @@ struct ProjectMedia {
   // Only the first four members must stand; the array form may stop after any later one.
   static const auto& record() {
     using M = ProjectMedia;
-    static const auto r = json::record<M>("ProjectMedia",  //
-                                          json::field("id", &M::id),
-                                          json::field("kind", &M::kind),
-                                          json::field("name", &M::name),
-                                          json::field("path", &M::path),
-                                          json::field("source_url", &M::source_url).trailing(),
-                                          json::field("proxy_path", &M::proxy_path).trailing(),
-                                          json::field("thumbnails_path", &M::thumbnails_path).trailing(),
-                                          json::field("thumbnail_columns", &M::thumbnail_columns).trailing(),
-                                          json::field("thumbnail_rows", &M::thumbnail_rows).trailing(),
-                                          json::field("duration_ms", &M::duration_ms).trailing(),
-                                          json::field("width", &M::width).trailing(),
-                                          json::field("height", &M::height).trailing(),
-                                          json::field("frame_rate", &M::frame_rate).trailing(),
-                                          json::field("video_codec", &M::video_codec).trailing(),
-                                          json::field("audio_codec", &M::audio_codec).trailing(),
-                                          json::field("audio_channels", &M::audio_channels).trailing(),
-                                          json::field("audio_sample_rate", &M::audio_sample_rate).trailing(),
-                                          json::field("size_bytes", &M::size_bytes).trailing(),
-                                          json::field("peaks", &M::peaks).or_default(),
-                                          json::field("beats_ms", &M::beats_ms).or_default());
+    static const auto r = json::record<M>(
+        "ProjectMedia",  //
+        json::field("id", &M::id), json::field("kind", &M::kind), json::field("name", &M::name),
+        json::field("path", &M::path), json::field("source_url", &M::source_url).trailing(),
+        json::field("proxy_path", &M::proxy_path).trailing(),
+        json::field("thumbnails_path", &M::thumbnails_path).trailing(),
+        json::field("thumbnail_columns", &M::thumbnail_columns).trailing(),
+        json::field("thumbnail_rows", &M::thumbnail_rows).trailing(),
+        json::field("duration_ms", &M::duration_ms).trailing(), json::field("width", &M::width).trailing(),
+        json::field("height", &M::height).trailing(), json::field("frame_rate", &M::frame_rate).trailing(),
+        json::field("video_codec", &M::video_codec).trailing(), json::field("audio_codec", &M::audio_codec).trailing(),
+        json::field("audio_channels", &M::audio_channels).trailing(),
+        json::field("audio_sample_rate", &M::audio_sample_rate).trailing(),
+        json::field("size_bytes", &M::size_bytes).trailing(), json::field("peaks", &M::peaks).or_default(),
+        json::field("beats_ms", &M::beats_ms).or_default());
     return r;
   }
 };

@@ -11,8 +11,6 @@ std::error_code copy_keeping_time(const std::filesystem::path& from, const std::
   return error;
 }
 
-std::filesystem::path partial_path(std::filesystem::path target) {
-  return target.replace_extension(".json.partial");
-}
+std::filesystem::path partial_path(std::filesystem::path target) { return target.replace_extension(".json.partial"); }
 
 }  // namespace quesk::repository::disk

@@ -2,7 +2,7 @@
 
 #include "core/files.h"
 #include "repository/disk.h"
-#include "repository/library_error.h"
+#include "repository/project_store_error.h"
 
 namespace quesk::repository {
 

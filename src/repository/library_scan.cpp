@@ -29,7 +29,7 @@ constexpr std::size_t fewest_matching_ratios = 3;
 
 // Calls `visit` with every readable record of the projects folder, in listing order.
 template <class Visit>
-LibraryResult<void> walk(const fs::path& projects, Visit&& visit) {
+ProjectStoreResult<void> walk(const fs::path& projects, Visit&& visit) {
   auto listing = ProjectListing::open(projects);
   if (!listing) return listing.error();
   while (auto project = read_project_record_file(*listing)) visit(std::move(*project));
@@ -58,10 +58,10 @@ std::uint64_t to_milliseconds(double value) {
 
 }  // namespace
 
-LibraryResult<ProjectListing> ProjectListing::open(const fs::path& projects) {
+ProjectStoreResult<ProjectListing> ProjectListing::open(const fs::path& projects) {
   std::error_code error;
   fs::directory_iterator entries(projects, error);
-  if (error) return LibraryError::io("read the library directory", projects, error);
+  if (error) return ProjectStoreError::io("read the library directory", projects, error);
   return ProjectListing(std::move(entries));
 }
 
@@ -81,7 +81,7 @@ std::optional<Project> read_project_record_file(ProjectListing& listing) {
   return std::nullopt;
 }
 
-LibraryResult<std::vector<Project>> list_project_folders(const fs::path& projects) {
+ProjectStoreResult<std::vector<Project>> list_project_folders(const fs::path& projects) {
   std::vector<Project> all;
   if (auto walked = walk(projects, [&](Project project) { all.push_back(std::move(project)); }); !walked)
     return walked.error();
@@ -90,7 +90,7 @@ LibraryResult<std::vector<Project>> list_project_folders(const fs::path& project
   return all;
 }
 
-LibraryResult<ProjectPage> list_projects_for_page(const fs::path& projects, const records::ProjectQuery& asked) {
+ProjectStoreResult<ProjectPage> list_projects_for_page(const fs::path& projects, const records::ProjectQuery& asked) {
   const std::string needle = search_needle(asked.query);
   ProjectPage page;
   struct Match {
@@ -140,7 +140,7 @@ LibraryResult<ProjectPage> list_projects_for_page(const fs::path& projects, cons
   return page;
 }
 
-LibraryResult<LibraryDigest> list_projects_for_digest(const fs::path& projects, std::uint64_t recent) {
+ProjectStoreResult<LibraryDigest> list_projects_for_digest(const fs::path& projects, std::uint64_t recent) {
   LibraryDigest digest;
   std::vector<ProjectRow> rows;
   auto walked = walk(projects, [&](Project project) {
@@ -165,7 +165,7 @@ LibraryResult<LibraryDigest> list_projects_for_digest(const fs::path& projects, 
   return digest;
 }
 
-LibraryResult<LibrarySearch> search_project_records(const fs::path& projects, std::string_view query) {
+ProjectStoreResult<LibrarySearch> search_project_records(const fs::path& projects, std::string_view query) {
   LibrarySearch found;
   const std::string needle = search_needle(query);
   if (needle.empty()) return found;

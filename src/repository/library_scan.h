@@ -16,7 +16,7 @@
 #include "records/payloads.h"
 #include "records/project.h"
 #include "records/project_query.h"
-#include "repository/library_error.h"
+#include "repository/project_store_error.h"
 
 namespace quesk::repository {
 
@@ -32,10 +32,8 @@ struct ProjectCounts {
   static const auto& record() {
     using C = ProjectCounts;
     static const auto r = json::record<C>("ProjectCounts",  //
-                                          json::field("all", &C::all),
-                                          json::field("processing", &C::processing),
-                                          json::field("completed", &C::completed),
-                                          json::field("failed", &C::failed));
+                                          json::field("all", &C::all), json::field("processing", &C::processing),
+                                          json::field("completed", &C::completed), json::field("failed", &C::failed));
     return r;
   }
 };
@@ -48,8 +46,7 @@ struct ProjectPage {
   static const auto& record() {
     using P = ProjectPage;
     static const auto r = json::record<P>("ProjectPage",  //
-                                          json::field("projects", &P::projects),
-                                          json::field("total", &P::total),
+                                          json::field("projects", &P::projects), json::field("total", &P::total),
                                           json::field("counts", &P::counts));
     return r;
   }
@@ -64,10 +61,8 @@ struct LibraryDigest {
   static const auto& record() {
     using D = LibraryDigest;
     static const auto r = json::record<D>("LibraryDigest",  //
-                                          json::field("recent", &D::recent),
-                                          json::field("notices", &D::notices),
-                                          json::field("total", &D::total),
-                                          json::field("clips_made", &D::clips_made));
+                                          json::field("recent", &D::recent), json::field("notices", &D::notices),
+                                          json::field("total", &D::total), json::field("clips_made", &D::clips_made));
     return r;
   }
 };
@@ -82,11 +77,10 @@ struct ClipHit {
 
   static const auto& record() {
     using H = ClipHit;
-    static const auto r = json::record<H>("ClipHit",  //
-                                          json::field("project_id", &H::project_id),
-                                          json::field("project_name", &H::project_name),
-                                          json::field<json::UsizeCodec>("rank", &H::rank),
-                                          json::field("title", &H::title));
+    static const auto r =
+        json::record<H>("ClipHit",  //
+                        json::field("project_id", &H::project_id), json::field("project_name", &H::project_name),
+                        json::field<json::UsizeCodec>("rank", &H::rank), json::field("title", &H::title));
     return r;
   }
 };
@@ -98,8 +92,7 @@ struct LibrarySearch {
   static const auto& record() {
     using S = LibrarySearch;
     static const auto r = json::record<S>("LibrarySearch",  //
-                                          json::field("projects", &S::projects),
-                                          json::field("clips", &S::clips));
+                                          json::field("projects", &S::projects), json::field("clips", &S::clips));
     return r;
   }
 };
@@ -108,7 +101,7 @@ struct LibrarySearch {
 class ProjectListing {
  public:
   // Fails with Io "read the library directory" when the folder cannot be listed.
-  static LibraryResult<ProjectListing> open(const std::filesystem::path& projects);
+  static ProjectStoreResult<ProjectListing> open(const std::filesystem::path& projects);
 
  private:
   explicit ProjectListing(std::filesystem::directory_iterator entries) : entries_(std::move(entries)) {}
@@ -122,18 +115,18 @@ class ProjectListing {
 std::optional<records::Project> read_project_record_file(ProjectListing& listing);
 
 // Every readable record, newest created_at_ms first.
-LibraryResult<std::vector<records::Project>> list_project_folders(const std::filesystem::path& projects);
+ProjectStoreResult<std::vector<records::Project>> list_project_folders(const std::filesystem::path& projects);
 
 // One page of the project list with its counts; `page` counts from 0 and stops at the last page.
-LibraryResult<ProjectPage> list_projects_for_page(const std::filesystem::path& projects,
-                                                  const records::ProjectQuery& asked);
+ProjectStoreResult<ProjectPage> list_projects_for_page(const std::filesystem::path& projects,
+                                                       const records::ProjectQuery& asked);
 
 // The home screen's digest with `recent` of the newest projects.
-LibraryResult<LibraryDigest> list_projects_for_digest(const std::filesystem::path& projects, std::uint64_t recent);
+ProjectStoreResult<LibraryDigest> list_projects_for_digest(const std::filesystem::path& projects, std::uint64_t recent);
 
 // Projects whose name and clips whose title hold the query; an empty query
 // answers at once, without reading the folder.
-LibraryResult<LibrarySearch> search_project_records(const std::filesystem::path& projects, std::string_view query);
+ProjectStoreResult<LibrarySearch> search_project_records(const std::filesystem::path& projects, std::string_view query);
 
 // processing_ms / source_duration_ms of up to 30 records in the given order;
 // with `strict`, only of those whose `transcribe` option equals `transcribe`.

@@ -7,8 +7,8 @@
 #include <unordered_map>
 
 #include "core/clock.h"
-#include "core/log.h"
 #include "core/files.h"
+#include "core/log.h"
 #include "repository/disk.h"
 #include "repository/store_internal.h"
 
@@ -94,12 +94,12 @@ void keep_previous(const fs::path& record) {
   for (std::size_t i = 0; kept.size() - i >= checkpoints_kept; ++i) fs::remove(kept[i], error);
 }
 
-LibraryResult<void> remove_record_folder_locked(const fs::path& projects, const core::Uuid& id) {
+ProjectStoreResult<void> remove_record_folder_locked(const fs::path& projects, const core::Uuid& id) {
   const auto folder = projects / id.to_string();
   std::error_code error;
   fs::remove_all(folder, error);
   if (error && error != std::errc::no_such_file_or_directory)
-    return LibraryError::io("remove the project", folder, error);
+    return ProjectStoreError::io("remove the project", folder, error);
   return {};
 }
 
@@ -118,7 +118,8 @@ void remove_if_folder(const fs::path& folder) {
   if (!fs::is_directory(fs::symlink_status(folder, error))) return;
   fs::remove_all(folder, error);
   if (error)
-    core::log_warn(log_target, "could not remove a directory", {{"error", error.message()}, {"path", display_path(folder)}});
+    core::log_warn(log_target, "could not remove a directory",
+                   {{"error", error.message()}, {"path", display_path(folder)}});
 }
 
 }  // namespace
@@ -127,31 +128,32 @@ fs::path project_record_path(const fs::path& projects, const core::Uuid& id) {
   return projects / id.to_string() / "project.json";
 }
 
-LibraryResult<void> detail::save_locked(const fs::path& projects, const Project& project) {
+ProjectStoreResult<void> detail::save_locked(const fs::path& projects, const Project& project) {
   const auto record = project_record_path(projects, project.id);
   const auto folder = record.parent_path();
   std::error_code error;
   fs::create_directories(folder, error);
-  if (error) return LibraryError::io("create the project directory", folder, error);
+  if (error) return ProjectStoreError::io("create the project directory", folder, error);
 
   auto bytes = records::write_project_record_pretty(project);
-  if (!bytes) return LibraryError::corrupt(record, bytes.error());
+  if (!bytes) return ProjectStoreError::corrupt(record, bytes.error());
   // What cannot be read back must never reach the disk.
-  if (const auto back = records::read_project_record(*bytes); !back) return LibraryError::corrupt(record, back.error());
+  if (const auto back = records::read_project_record(*bytes); !back)
+    return ProjectStoreError::corrupt(record, back.error());
 
   keep_previous(record);
 
   const auto partial = disk::partial_path(record);
   if (const auto failed = core::write_whole(partial, *bytes))
-    return LibraryError::io("write the record", partial, failed);
+    return ProjectStoreError::io("write the record", partial, failed);
   if (const auto failed = core::move_into_place(partial, record)) {
     fs::remove(partial, error);
-    return LibraryError::io("move the record into place", record, failed);
+    return ProjectStoreError::io("move the record into place", record, failed);
   }
   return {};
 }
 
-LibraryResult<void> save_project_record(const fs::path& projects, const Project& project) {
+ProjectStoreResult<void> save_project_record(const fs::path& projects, const Project& project) {
   const auto lock = detail::lock_project(project.id);
   return detail::save_locked(projects, project);
 }
@@ -166,19 +168,20 @@ Result<Project> update_project(const fs::path& projects, const core::Uuid& id, c
   return std::move(project).value();
 }
 
-LibraryResult<Project> read_record_at(const fs::path& file) {
+ProjectStoreResult<Project> read_record_at(const fs::path& file) {
   std::string bytes;
-  if (const auto failed = core::read_whole(file, bytes)) return LibraryError::io("read the record", file, failed);
+  if (const auto failed = core::read_whole(file, bytes)) return ProjectStoreError::io("read the record", file, failed);
   auto project = records::read_project_record(bytes);
-  if (!project) return LibraryError::corrupt(file, project.error());
+  if (!project) return ProjectStoreError::corrupt(file, project.error());
   return std::move(project).value();
 }
 
-LibraryResult<Project> read_project_file(const fs::path& record) {
+ProjectStoreResult<Project> read_project_file(const fs::path& record) {
   auto own = read_record_at(record);
   if (own) return own;
   std::vector<fs::path> spares = {detail::backup_path(record)};
-  if (const auto kept = list_checkpoints(detail::checkpoints_folder(record)); !kept.empty()) spares.push_back(kept.back());
+  if (const auto kept = list_checkpoints(detail::checkpoints_folder(record)); !kept.empty())
+    spares.push_back(kept.back());
   for (const auto& spare : spares) {
     if (auto project = read_record_at(spare)) {
       core::log_warn(log_target, "the project record could not be read, so a kept copy was opened instead",
@@ -189,20 +192,20 @@ LibraryResult<Project> read_project_file(const fs::path& record) {
   return own;
 }
 
-LibraryResult<Project> load_project(const fs::path& projects, const core::Uuid& id) {
+ProjectStoreResult<Project> load_project(const fs::path& projects, const core::Uuid& id) {
   const auto record = project_record_path(projects, id);
   std::error_code error;
-  if (!fs::is_regular_file(record, error)) return LibraryError::not_found(id);
+  if (!fs::is_regular_file(record, error)) return ProjectStoreError::not_found(id);
   return read_project_file(record);
 }
 
-LibraryResult<void> remove_record_folder(const fs::path& projects, const core::Uuid& id) {
+ProjectStoreResult<void> remove_record_folder(const fs::path& projects, const core::Uuid& id) {
   const auto lock = detail::lock_project(id);
   return remove_record_folder_locked(projects, id);
 }
 
-LibraryResult<void> remove_project_folder(const fs::path& projects, const Project& project, const fs::path& jobs,
-                                          const fs::path& sources) {
+ProjectStoreResult<void> remove_project_folder(const fs::path& projects, const Project& project, const fs::path& jobs,
+                                               const fs::path& sources) {
   const auto lock = detail::lock_project(project.id);
   const fs::path& work = project.job.working_directory;
   if (is_own_work_folder(project.job, jobs)) {

@@ -16,7 +16,7 @@
 #include "core/result.h"
 #include "core/uuid.h"
 #include "records/project.h"
-#include "repository/library_error.h"
+#include "repository/project_store_error.h"
 
 namespace quesk::repository {
 
@@ -25,12 +25,12 @@ std::filesystem::path project_record_path(const std::filesystem::path& projects,
 
 // The record, falling back to the kept copy and then the newest checkpoint
 // when it does not read. A missing record, or a folder in its place, is NotFound.
-LibraryResult<records::Project> load_project(const std::filesystem::path& projects, const core::Uuid& id);
+ProjectStoreResult<records::Project> load_project(const std::filesystem::path& projects, const core::Uuid& id);
 
 // Saves the record whole into the folder named by its own id. The previous
 // record, when it reads, is kept as project.json.backup and, at most every ten
 // minutes, as a checkpoint.
-LibraryResult<void> save_project_record(const std::filesystem::path& projects, const records::Project& project);
+ProjectStoreResult<void> save_project_record(const std::filesystem::path& projects, const records::Project& project);
 
 // What a change of one record answers: nothing, or why the record stays as it was.
 using ProjectChange = std::function<Status(records::Project&)>;
@@ -42,18 +42,18 @@ Result<records::Project> update_project(const std::filesystem::path& projects, c
                                         const ProjectChange& change);
 
 // Reads a project.json with the fallback of load_project.
-LibraryResult<records::Project> read_project_file(const std::filesystem::path& record);
+ProjectStoreResult<records::Project> read_project_file(const std::filesystem::path& record);
 // Reads one file, without fallback.
-LibraryResult<records::Project> read_record_at(const std::filesystem::path& file);
+ProjectStoreResult<records::Project> read_record_at(const std::filesystem::path& file);
 
 // Removes <projects>/<id> with everything in it; a folder already gone is removed.
-LibraryResult<void> remove_record_folder(const std::filesystem::path& projects, const core::Uuid& id);
+ProjectStoreResult<void> remove_record_folder(const std::filesystem::path& projects, const core::Uuid& id);
 
 // Removes a deleted project: its job's work folder (only when it is
 // <jobs>/<engine_job_id>), <sources>/<id>, then its own folder. Clip files
 // are never deleted; one still present is logged.
-LibraryResult<void> remove_project_folder(const std::filesystem::path& projects, const records::Project& project,
-                                          const std::filesystem::path& jobs, const std::filesystem::path& sources);
+ProjectStoreResult<void> remove_project_folder(const std::filesystem::path& projects, const records::Project& project,
+                                               const std::filesystem::path& jobs, const std::filesystem::path& sources);
 
 // The spec document of the first clip of that rank, when the project is not
 // running; otherwise the sentence that says why not.

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "core/clock.h"
-#include "core/unicode.h"
 #include "core/files.h"
+#include "core/unicode.h"
 #include "repository/disk.h"
 #include "repository/project_store.h"
 #include "repository/store_internal.h"
@@ -63,8 +63,8 @@ std::optional<Described> describe(const Candidate& candidate) {
   if (!project) return std::nullopt;
   const std::string name = candidate.path.filename().native();
   const auto time = detail::time_from_stem(std::string_view(name).substr(0, name.rfind('.')));
-  RecoveryPoint point{candidate.kind, time ? *time : modified_ms(candidate.path), project->name,
-                      project->clips.size(), project->job.state};
+  RecoveryPoint point{candidate.kind, time ? *time : modified_ms(candidate.path), project->name, project->clips.size(),
+                      project->job.state};
   return Described{std::move(point), std::move(project).value()};
 }
 
@@ -99,7 +99,7 @@ Result<std::vector<RecoveryPoint>> recovery_points(const fs::path& projects, con
 Result<Project> restore_recovery_point(const fs::path& projects, const core::Uuid& id, std::uint64_t at_ms) {
   const auto lock = detail::lock_project(id);
   const auto record = project_record_path(projects, id);
-  const Error no_such = LibraryError::not_found(id).to_error();
+  const Error no_such = ProjectStoreError::not_found(id).to_error();
 
   std::error_code error;
   if (fs::is_regular_file(record, error)) {
@@ -136,11 +136,11 @@ Result<fs::path> save_recovery_copy(const fs::path& projects, const fs::path& ap
   const fs::path copy = copies / (copy_name(project->name) + " " + std::to_string(core::now_ms()) + ".json");
   std::error_code error;
   fs::create_directories(copies, error);
-  if (error) return LibraryError::io("make the folder for the copy", copies, error).to_error();
+  if (error) return ProjectStoreError::io("make the folder for the copy", copies, error).to_error();
   const auto bytes = records::write_project_record_pretty(*project);
-  if (!bytes) return LibraryError::corrupt(copy, bytes.error()).to_error();
+  if (!bytes) return ProjectStoreError::corrupt(copy, bytes.error()).to_error();
   if (const auto failed = core::write_whole(copy, *bytes))
-    return LibraryError::io("write the copy", copy, failed).to_error();
+    return ProjectStoreError::io("write the copy", copy, failed).to_error();
   return copy;
 }
 

@@ -34,12 +34,10 @@ struct RecoveryPoint {
 
   static const auto& record() {
     using P = RecoveryPoint;
-    static const auto r = json::record<P>("RecoveryPoint",  //
-                                          json::field("kind", &P::kind),
-                                          json::field("at_ms", &P::at_ms),
-                                          json::field("name", &P::name),
-                                          json::field("clips", &P::clips),
-                                          json::field("job", &P::job));
+    static const auto r =
+        json::record<P>("RecoveryPoint",  //
+                        json::field("kind", &P::kind), json::field("at_ms", &P::at_ms), json::field("name", &P::name),
+                        json::field("clips", &P::clips), json::field("job", &P::job));
     return r;
   }
 };

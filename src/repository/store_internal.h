@@ -9,7 +9,7 @@
 
 #include "core/uuid.h"
 #include "records/project.h"
-#include "repository/library_error.h"
+#include "repository/project_store_error.h"
 
 namespace quesk::repository::detail {
 
@@ -19,7 +19,7 @@ inline constexpr std::string_view log_target = "quesk_desktop::repository";
 [[nodiscard]] std::unique_lock<std::mutex> lock_project(const core::Uuid& id);
 
 // save_project_record for a caller that holds the project's lock.
-LibraryResult<void> save_locked(const std::filesystem::path& projects, const records::Project& project);
+ProjectStoreResult<void> save_locked(const std::filesystem::path& projects, const records::Project& project);
 
 // A file name's stem read as a time: decimal digits, optionally after one "+",
 // that fit 64 bits.

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "core/clock.h"
+#include "core/files.h"
 #include "core/log.h"
 #include "core/unicode.h"
-#include "core/files.h"
 #include "repository/disk.h"
 #include "repository/json_file.h"
-#include "repository/library_error.h"
+#include "repository/project_store_error.h"
 #include "repository/store_internal.h"
 
 namespace quesk::repository {
@@ -23,9 +23,9 @@ struct EngineEntry {
   std::string meant;
 
   static const auto& record() {
-    static const auto r = json::record<EngineEntry>("EngineEntry",  //
-                                                    json::field("heard", &EngineEntry::heard),
-                                                    json::field("meant", &EngineEntry::meant));
+    static const auto r =
+        json::record<EngineEntry>("EngineEntry",  //
+                                  json::field("heard", &EngineEntry::heard), json::field("meant", &EngineEntry::meant));
     return r;
   }
 };
@@ -113,7 +113,9 @@ Result<std::optional<fs::path>> prepare_engine_vocabulary(const fs::path& file, 
 
 fs::path vocabulary_path(const fs::path& app_data) { return app_data / "vocabulary.json"; }
 
-Result<std::vector<Entry>> list_vocabulary(const fs::path& app_data) { return read_vocabulary(vocabulary_path(app_data)); }
+Result<std::vector<Entry>> list_vocabulary(const fs::path& app_data) {
+  return read_vocabulary(vocabulary_path(app_data));
+}
 
 Result<Entry> remember_correction(const fs::path& app_data, std::string_view heard, std::string_view meant) {
   return add_correction(vocabulary_path(app_data), heard, meant);

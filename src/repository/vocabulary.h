@@ -23,8 +23,7 @@ struct Entry {
 
   static const auto& record() {
     static const auto r = json::record<Entry>("Entry",  //
-                                              json::field("id", &Entry::id),
-                                              json::field("heard", &Entry::heard),
+                                              json::field("id", &Entry::id), json::field("heard", &Entry::heard),
                                               json::field("meant", &Entry::meant));
     return r;
   }
@@ -52,7 +51,8 @@ std::filesystem::path vocabulary_path(const std::filesystem::path& app_data);
 
 // The commands, given the application data folder.
 Result<std::vector<Entry>> list_vocabulary(const std::filesystem::path& app_data);
-Result<Entry> remember_correction(const std::filesystem::path& app_data, std::string_view heard, std::string_view meant);
+Result<Entry> remember_correction(const std::filesystem::path& app_data, std::string_view heard,
+                                  std::string_view meant);
 Status forget_correction(const std::filesystem::path& app_data, std::string_view id);
 
 }  // namespace quesk::repository

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "shell/content_type.h"
 #include "core/unicode.h"
+#include "shell/content_type.h"
 #include "shell/url.h"
 
 namespace quesk::shell {

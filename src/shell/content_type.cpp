@@ -43,7 +43,10 @@ constexpr std::array signatures = {
     Signature{0, "7z\xBC\xAF\x27\x1C"sv, "application/x-7z-compressed"},
     Signature{0, "Rar!\x1A\x07"sv, "application/vnd.rar"},
     Signature{0, "BZh"sv, "application/x-bzip2"},
-    Signature{0, "\xFD" "7zXZ\0"sv, "application/x-xz"},
+    Signature{0,
+              "\xFD"
+              "7zXZ\0"sv,
+              "application/x-xz"},
     Signature{257, "ustar"sv, "application/x-tar"},
     Signature{0, "%PDF-"sv, "application/pdf"},
     Signature{0, "{\\rtf"sv, "application/rtf"},

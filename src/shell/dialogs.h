@@ -16,7 +16,8 @@
 
 namespace quesk::shell {
 
-inline constexpr std::string_view no_dialog_text = "No dialog can be shown because QueskCut is running without a window.";
+inline constexpr std::string_view no_dialog_text =
+    "No dialog can be shown because QueskCut is running without a window.";
 
 struct FileFilter {
   std::string name;
@@ -37,12 +38,12 @@ struct OpenDialogOptions {
   std::optional<std::string> default_path;
 
   static const auto& record() {
-    static const auto r = json::record<OpenDialogOptions>(
-        "OpenDialogOptions", json::field("title", &OpenDialogOptions::title),
-        json::field("filters", &OpenDialogOptions::filters).or_default(),
-        json::field("multiple", &OpenDialogOptions::multiple).or_default(),
-        json::field("directory", &OpenDialogOptions::directory).or_default(),
-        json::field("defaultPath", &OpenDialogOptions::default_path));
+    static const auto r =
+        json::record<OpenDialogOptions>("OpenDialogOptions", json::field("title", &OpenDialogOptions::title),
+                                        json::field("filters", &OpenDialogOptions::filters).or_default(),
+                                        json::field("multiple", &OpenDialogOptions::multiple).or_default(),
+                                        json::field("directory", &OpenDialogOptions::directory).or_default(),
+                                        json::field("defaultPath", &OpenDialogOptions::default_path));
     return r;
   }
 };
@@ -53,10 +54,10 @@ struct SaveDialogOptions {
   std::optional<std::string> default_path;  // may be a proposed file name alone
 
   static const auto& record() {
-    static const auto r = json::record<SaveDialogOptions>(
-        "SaveDialogOptions", json::field("title", &SaveDialogOptions::title),
-        json::field("filters", &SaveDialogOptions::filters).or_default(),
-        json::field("defaultPath", &SaveDialogOptions::default_path));
+    static const auto r =
+        json::record<SaveDialogOptions>("SaveDialogOptions", json::field("title", &SaveDialogOptions::title),
+                                        json::field("filters", &SaveDialogOptions::filters).or_default(),
+                                        json::field("defaultPath", &SaveDialogOptions::default_path));
     return r;
   }
 };
@@ -64,7 +65,7 @@ struct SaveDialogOptions {
 struct MessageDialogOptions {
   std::string message;
   std::optional<std::string> title;
-  std::optional<std::string> kind;          // "info", "warning" or "error"
+  std::optional<std::string> kind;  // "info", "warning" or "error"
   std::optional<std::string> ok_label;
   std::optional<std::string> cancel_label;  // present: the dialog asks, with two buttons
 };

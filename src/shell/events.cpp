@@ -63,7 +63,8 @@ Status EventHub::emit(std::string_view name, std::string_view payload) {
       }
     }
   }
-  if (dropped > 0) core::log_warn(log_target, "dropping an event stream that fell behind", {{"event", std::string(name)}});
+  if (dropped > 0)
+    core::log_warn(log_target, "dropping an event stream that fell behind", {{"event", std::string(name)}});
   return {};
 }
 

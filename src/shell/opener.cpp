@@ -30,7 +30,8 @@ bool starts_with_lowercase(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 Status Opener::open_url(std::string_view url) const {
-  if (!starts_with_lowercase(url, "http://") && !starts_with_lowercase(url, "https://")) return Error{"Only web links that start with http:// or https:// can be opened."};
+  if (!starts_with_lowercase(url, "http://") && !starts_with_lowercase(url, "https://"))
+    return Error{"Only web links that start with http:// or https:// can be opened."};
   return start(std::string(url));
 }
 
@@ -68,8 +69,8 @@ Status Opener::start(const std::string& argument) const {
   const int failed = ::posix_spawnp(&pid, program_.c_str(), &actions, nullptr, argv, environ);
   ::posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) {
-    return Error{"The program that opens links and files (" + program_ + ") could not be started: " +
-                 std::generic_category().message(failed) + "."};
+    return Error{"The program that opens links and files (" + program_ +
+                 ") could not be started: " + std::generic_category().message(failed) + "."};
   }
   // xdg-open may wait for the program it starts; nobody waits for it but this.
   std::thread([pid, program = program_] {

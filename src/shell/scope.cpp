@@ -35,8 +35,8 @@ bool FolderSet::contains(const fs::path& resolved) const {
 }
 
 AssetScope::AssetScope()
-    : names_{"session.json",          "cookies.txt",           "downloads.json", "library.sqlite3",
-             "library.sqlite3-wal",   "library.sqlite3-shm",   "opening.lock"},
+    : names_{"session.json",        "cookies.txt",         "downloads.json", "library.sqlite3",
+             "library.sqlite3-wal", "library.sqlite3-shm", "opening.lock"},
       suffixes_{".partial"} {}
 
 void AssetScope::forbid_name(std::string name) {

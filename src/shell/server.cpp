@@ -17,10 +17,10 @@
 #include <boost/beast/http.hpp>
 
 #include "core/log.h"
+#include "core/unicode.h"
 #include "shell/asset.h"
 #include "shell/bridge_script.h"
 #include "shell/secret.h"
-#include "core/unicode.h"
 #include "shell/url.h"
 
 namespace quesk::shell {

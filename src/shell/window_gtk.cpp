@@ -78,13 +78,11 @@ std::vector<fs::path> chosen_files(GtkFileChooser* chooser) {
 void show_chooser(GtkFileChooserNative* chooser, std::function<void(GtkFileChooser*, bool accepted)> done) {
   using Done = std::function<void(GtkFileChooser*, bool)>;
   g_signal_connect_data(
-      chooser, "response",
-      G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
+      chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
         (*static_cast<Done*>(data))(GTK_FILE_CHOOSER(dialog), response == GTK_RESPONSE_ACCEPT);
         g_object_unref(dialog);
       }),
-      new Done(std::move(done)), [](gpointer data, GClosure*) { delete static_cast<Done*>(data); },
-      GConnectFlags(0));
+      new Done(std::move(done)), [](gpointer data, GClosure*) { delete static_cast<Done*>(data); }, GConnectFlags(0));
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
@@ -151,9 +149,8 @@ class WebKitWindow final : public Window, public Dialogs {
   void open(const OpenDialogOptions& options, std::function<void(Result<std::vector<fs::path>>)> done) override {
     on_gtk_thread([this, options, done = std::move(done)]() mutable {
       const auto action = options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
-      GtkFileChooserNative* chooser =
-          gtk_file_chooser_native_new(options.title ? options.title->c_str() : nullptr, GTK_WINDOW(window_), action,
-                                      nullptr, nullptr);
+      GtkFileChooserNative* chooser = gtk_file_chooser_native_new(options.title ? options.title->c_str() : nullptr,
+                                                                  GTK_WINDOW(window_), action, nullptr, nullptr);
       auto* as_chooser = GTK_FILE_CHOOSER(chooser);
       gtk_file_chooser_set_select_multiple(as_chooser, options.multiple);
       add_filters(as_chooser, options.filters);
@@ -200,15 +197,15 @@ class WebKitWindow final : public Window, public Dialogs {
       const auto type = options.kind == "error"     ? GTK_MESSAGE_ERROR
                         : options.kind == "warning" ? GTK_MESSAGE_WARNING
                                                     : GTK_MESSAGE_INFO;
-      GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window_), GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE,
-                                                 "%s", options.message.c_str());
+      GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window_), GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
+                                                 options.message.c_str());
       if (options.title) gtk_window_set_title(GTK_WINDOW(dialog), options.title->c_str());
-      if (options.cancel_label) gtk_dialog_add_button(GTK_DIALOG(dialog), options.cancel_label->c_str(), GTK_RESPONSE_CANCEL);
+      if (options.cancel_label)
+        gtk_dialog_add_button(GTK_DIALOG(dialog), options.cancel_label->c_str(), GTK_RESPONSE_CANCEL);
       gtk_dialog_add_button(GTK_DIALOG(dialog), options.ok_label.value_or("OK").c_str(), GTK_RESPONSE_OK);
       using Done = std::function<void(Result<bool>)>;
       g_signal_connect_data(
-          dialog, "response",
-          G_CALLBACK(+[](GtkDialog* answered, gint response, gpointer data) {
+          dialog, "response", G_CALLBACK(+[](GtkDialog* answered, gint response, gpointer data) {
             (*static_cast<Done*>(data))(response == GTK_RESPONSE_OK);
             gtk_widget_destroy(GTK_WIDGET(answered));
           }),

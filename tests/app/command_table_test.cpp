@@ -117,28 +117,44 @@ offline_update async install:boolean)";
 
 std::string_view mode_name(RunMode mode) {
   switch (mode) {
-    case RunMode::inline_call: return "inline";
-    case RunMode::sync: return "sync";
-    case RunMode::async: return "async";
+    case RunMode::inline_call:
+      return "inline";
+    case RunMode::sync:
+      return "sync";
+    case RunMode::async:
+      return "async";
   }
   return "?";
 }
 
 std::string_view kind_name(ArgKind kind) {
   switch (kind) {
-    case ArgKind::uuid: return "uuid";
-    case ArgKind::text: return "text";
-    case ArgKind::optional_text: return "optional_text";
-    case ArgKind::integer: return "integer";
-    case ArgKind::optional_integer: return "optional_integer";
-    case ArgKind::integer32: return "integer32";
-    case ArgKind::signed_integer: return "signed_integer";
-    case ArgKind::boolean: return "boolean";
-    case ArgKind::optional_boolean: return "optional_boolean";
-    case ArgKind::text_list: return "text_list";
-    case ArgKind::json: return "json";
-    case ArgKind::record: return "record";
-    case ArgKind::optional_record: return "optional_record";
+    case ArgKind::uuid:
+      return "uuid";
+    case ArgKind::text:
+      return "text";
+    case ArgKind::optional_text:
+      return "optional_text";
+    case ArgKind::integer:
+      return "integer";
+    case ArgKind::optional_integer:
+      return "optional_integer";
+    case ArgKind::integer32:
+      return "integer32";
+    case ArgKind::signed_integer:
+      return "signed_integer";
+    case ArgKind::boolean:
+      return "boolean";
+    case ArgKind::optional_boolean:
+      return "optional_boolean";
+    case ArgKind::text_list:
+      return "text_list";
+    case ArgKind::json:
+      return "json";
+    case ArgKind::record:
+      return "record";
+    case ArgKind::optional_record:
+      return "optional_record";
   }
   return "?";
 }

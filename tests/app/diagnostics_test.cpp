@@ -89,27 +89,29 @@ TEST_F(Diagnostics, TheCommandWritesANamedReportWithItsMembersInOrder) {
 
   EXPECT_EQ(without_machine(read_text(file)),
             "{\n"
-            "  \"at_ms\": " + name[1].str() + ",\n"
-            "  \"app\": \"1.0.4\",\n"
-            "  \"system\": \"linux ARCH\",\n"
-            "  \"tools\": [\n"
-            "    {\n"
-            "      \"name\": \"ffmpeg\",\n"
-            "      \"found\": true\n"
-            "    },\n"
-            "    {\n"
-            "      \"name\": \"ffprobe\",\n"
-            "      \"found\": false\n"
-            "    }\n"
-            "  ],\n"
-            "  \"projects\": {\n"
-            "    \"held\": 6,\n"
-            "    \"finished\": 1,\n"
-            "    \"failed\": 1,\n"
-            "    \"running\": 2,\n"
-            "    \"queued\": 1\n"
-            "  }\n"
-            "}");
+            "  \"at_ms\": " +
+                name[1].str() +
+                ",\n"
+                "  \"app\": \"1.0.4\",\n"
+                "  \"system\": \"linux ARCH\",\n"
+                "  \"tools\": [\n"
+                "    {\n"
+                "      \"name\": \"ffmpeg\",\n"
+                "      \"found\": true\n"
+                "    },\n"
+                "    {\n"
+                "      \"name\": \"ffprobe\",\n"
+                "      \"found\": false\n"
+                "    }\n"
+                "  ],\n"
+                "  \"projects\": {\n"
+                "    \"held\": 6,\n"
+                "    \"finished\": 1,\n"
+                "    \"failed\": 1,\n"
+                "    \"running\": 2,\n"
+                "    \"queued\": 1\n"
+                "  }\n"
+                "}");
 }
 
 TEST_F(Diagnostics, WhatTheReportFindsOnDisk) {
@@ -127,7 +129,8 @@ TEST_F(Diagnostics, WhatTheReportFindsOnDisk) {
          fs::create_directory(t.paths.tools.ffmpeg);
        },
        "00", "00000"},
-      {"a library that cannot be read", [](Diagnostics& t) { t.paths.library_root = t.paths.tools.ffmpeg; }, "10", "00000"},
+      {"a library that cannot be read", [](Diagnostics& t) { t.paths.library_root = t.paths.tools.ffmpeg; }, "10",
+       "00000"},
       {"an unreadable record among readable ones",
        [](Diagnostics& t) {
          t.plant(JobState::completed);
@@ -168,7 +171,8 @@ TEST_F(Diagnostics, AFileWhereTheFolderBelongsIsReported) {
   std::ofstream(paths.app_data / "diagnostics") << "not a folder";
   auto file = write_diagnostics_report(paths, 1000);
   ASSERT_FALSE(file.ok());
-  const std::string expected = "could not make the folder for the report " + (paths.app_data / "diagnostics").string() + ": ";
+  const std::string expected =
+      "could not make the folder for the report " + (paths.app_data / "diagnostics").string() + ": ";
   EXPECT_EQ(file.error().substr(0, expected.size()), expected) << file.error();
 }
 

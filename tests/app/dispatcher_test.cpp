@@ -13,9 +13,7 @@ constexpr const char* project_id = "67e55044-10b1-426f-9247-bb680e5fe0c8";
 // What the page receives: "ok:<json>" or "error:<sentence>".
 struct Outcome {
   std::promise<std::string> promise;
-  shell::Reply reply{[this](shell::Answer answer) {
-    promise.set_value((answer.ok ? "ok:" : "error:") + answer.body);
-  }};
+  shell::Reply reply{[this](shell::Answer answer) { promise.set_value((answer.ok ? "ok:" : "error:") + answer.body); }};
   std::string get() { return promise.get_future().get(); }
 };
 

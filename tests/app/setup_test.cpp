@@ -3,9 +3,9 @@
 
 #include <stdlib.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <cctype>
 #include <future>
 #include <string>
 
@@ -62,7 +62,8 @@ TEST_F(AppFolder, StartUpRequeuesWaitingProjectsOldestFirstAndSettlesInterrupted
   auto setup = setup_app(app_data, root / "program", job_wake, sink);
   ASSERT_TRUE(setup.ok()) << setup.error();
   EXPECT_EQ(setup->state->queue().waiting(), (std::vector<core::Uuid>{first.id, second.id, third.id}));
-  for (const char* folder : {"models", "media", "jobs", "sources", "library"}) EXPECT_TRUE(fs::is_directory(app_data / folder)) << folder;
+  for (const char* folder : {"models", "media", "jobs", "sources", "library"})
+    EXPECT_TRUE(fs::is_directory(app_data / folder)) << folder;
 
   const auto settled = load(interrupted.id);
   EXPECT_EQ(settled.job.state, JobState::cancelled);
@@ -141,7 +142,7 @@ class ApplicationCommands : public AppFolder {
   json::Value id_arg(const core::Uuid& id) { return json::Value{{"id", id.to_string()}}; }
 
   StartUp setup;
-  Status restart_answer;                      // what asking for a restart answers
+  Status restart_answer;                       // what asking for a restart answers
   std::vector<jobs::WorkGuard> restart_marks;  // the update marks handed over with each restart asked for
   core::TaskPool pool{1};
   Dispatcher dispatcher{pool};
@@ -306,21 +307,33 @@ TEST_F(ApplicationCommands, ProjectCommandsReadTheirArgumentsAsThePageSendsThem)
   };
   const Case cases[] = {
       {"create_project", {{"name", ""}, {"sourcePath", missing}}, "error:There is no file at " + missing + "."},
-      {"create_project", {{"name", ""}, {"sourcePath", missing}, {"options", nullptr}}, "error:There is no file at " + missing + "."},
       {"create_project",
-       {{"name", ""}, {"sourcePath", missing}, {"options", {{"preset", "podcast"}, {"caption_style", "clean"}, {"pace", "natural"}, {"clip_count", 3}, {"preview", false}}}},
+       {{"name", ""}, {"sourcePath", missing}, {"options", nullptr}},
+       "error:There is no file at " + missing + "."},
+      {"create_project",
+       {{"name", ""},
+        {"sourcePath", missing},
+        {"options",
+         {{"preset", "podcast"},
+          {"caption_style", "clean"},
+          {"pace", "natural"},
+          {"clip_count", 3},
+          {"preview", false}}}},
        "error:Cloud options are unavailable in Offline Edition."},
       {"disk_space", none, R"(ok:{"free_bytes":null,"total_bytes":null})"},
       {"sources_usage", none, "ok:0"},
       {"queued_projects", none, "ok:[]"},
       {"reorder_queue", {{"ids", json::Value::array()}}, R"(ok:{"running":null,"waiting":[]})"},
-      {"set_uploads_clips", {{"id", core::Uuid::generate_v4().to_string()}, {"uploads", true}},
+      {"set_uploads_clips",
+       {{"id", core::Uuid::generate_v4().to_string()}, {"uploads", true}},
        "error:Media uploads are unavailable in Offline Edition."},
       {"pull_model", {{"name", "../escape"}}, "error:That is not the name of a model."},
-      {"engine_doctor", none, "error:the engine could not be found: there is no program at " + (root / "program" / "quesk").string()},
+      {"engine_doctor", none,
+       "error:the engine could not be found: there is no program at " + (root / "program" / "quesk").string()},
   };
   for (const auto& c : cases) EXPECT_EQ(call(c.command, c.args), c.answer) << c.command << " " << c.args.dump();
-  const std::string refused = call("create_project", {{"name", ""}, {"sourcePath", missing}, {"options", {{"preset", "podcast"}}}});
+  const std::string refused =
+      call("create_project", {{"name", ""}, {"sourcePath", missing}, {"options", {{"preset", "podcast"}}}});
   EXPECT_TRUE(refused.starts_with("error:invalid args `options` for command `create_project`")) << refused;
 }
 

@@ -60,7 +60,7 @@ TEST_F(FilesTest, WritesAndReplacesWholeContentWithoutLeftovers) {
 struct WriteFailure {
   std::string name;
   std::function<void(const fs::path& folder)> prepare;
-  std::string target;  // relative to the folder
+  std::string target;    // relative to the folder
   std::string expected;  // "{folder}" stands for the folder
 };
 

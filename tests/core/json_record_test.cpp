@@ -46,15 +46,13 @@ struct Sample {
 
   static const auto& record() {
     using S = Sample;
-    static const auto r = json::record<S>("Sample",  //
-                                          field("id", &S::id), field("text", &S::text), field("path", &S::path),
-                                          field("flag", &S::flag), field("small", &S::small), field("big", &S::big),
-                                          field<UsizeCodec>("rank", &S::rank), field("delta", &S::delta),
-                                          field("ratio", &S::ratio), field("colour", &S::colour),
-                                          field("note", &S::note), field("inners", &S::inners),
-                                          field("extra", &S::extra), field("maybe", &S::maybe).trailing(),
-                                          field("level", &S::level).trailing(),
-                                          field("tags", &S::tags).or_value({"default"}));
+    static const auto r = json::record<S>(
+        "Sample",  //
+        field("id", &S::id), field("text", &S::text), field("path", &S::path), field("flag", &S::flag),
+        field("small", &S::small), field("big", &S::big), field<UsizeCodec>("rank", &S::rank),
+        field("delta", &S::delta), field("ratio", &S::ratio), field("colour", &S::colour), field("note", &S::note),
+        field("inners", &S::inners), field("extra", &S::extra), field("maybe", &S::maybe).trailing(),
+        field("level", &S::level).trailing(), field("tags", &S::tags).or_value({"default"}));
     return r;
   }
 };
@@ -65,12 +63,19 @@ using MemberTexts = std::vector<std::pair<std::string, std::string>>;
 
 // The fixture's members as text; each override replaces the member of its name or is added at the end.
 std::string sample_object(const MemberTexts& overrides = {}) {
-  MemberTexts members = {
-      {"id", std::string("\"") + sample_id + "\""}, {"text", R"("t")"},       {"path", R"("/p")"},
-      {"flag", "true"},                             {"small", "1"},           {"big", "2"},
-      {"rank", "3"},                                {"delta", "-4"},          {"ratio", "0.5"},
-      {"colour", R"("dark_blue")"},                 {"note", "null"},         {"inners", "[]"},
-      {"extra", R"({"b":1,"a":[true]})"}};
+  MemberTexts members = {{"id", std::string("\"") + sample_id + "\""},
+                         {"text", R"("t")"},
+                         {"path", R"("/p")"},
+                         {"flag", "true"},
+                         {"small", "1"},
+                         {"big", "2"},
+                         {"rank", "3"},
+                         {"delta", "-4"},
+                         {"ratio", "0.5"},
+                         {"colour", R"("dark_blue")"},
+                         {"note", "null"},
+                         {"inners", "[]"},
+                         {"extra", R"({"b":1,"a":[true]})"}};
   for (const auto& member : overrides) {
     auto same = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == member.first; });
     if (same != members.end()) {
@@ -99,7 +104,8 @@ TEST(RecordWrite, CompactPrettyAndValueFormsComeFromOneDeclaration) {
   ASSERT_TRUE(pretty.ok());
   EXPECT_EQ(pretty->substr(0, 12), "{\n  \"id\": \"6");
   EXPECT_NE(pretty->find("\n  \"inners\": [],\n"), std::string::npos);
-  EXPECT_NE(pretty->find("\n  \"extra\": {\n    \"a\": [\n      true\n    ],\n    \"b\": 1\n  },\n"), std::string::npos);
+  EXPECT_NE(pretty->find("\n  \"extra\": {\n    \"a\": [\n      true\n    ],\n    \"b\": 1\n  },\n"),
+            std::string::npos);
   EXPECT_TRUE(pretty->ends_with("\n  \"tags\": [\n    \"x\"\n  ]\n}")) << *pretty;
   EXPECT_EQ(read_from_bytes<Sample>(*pretty).value(), *sample);
 
@@ -259,7 +265,8 @@ TEST(RecordRead, DepthCountsRecordsListsAndValuesButNotSkippedMembers) {
   ASSERT_FALSE(deep.ok());
   EXPECT_EQ(deep.error().substr(0, 24), "recursion limit exceeded");
 
-  const std::string skipped = R"({"skip":)" + std::string(1'000'000, '[') + std::string(1'000'000, ']') + R"(,"lists":[]})";
+  const std::string skipped =
+      R"({"skip":)" + std::string(1'000'000, '[') + std::string(1'000'000, ']') + R"(,"lists":[]})";
   EXPECT_TRUE(read_from_bytes<Nest>(skipped).ok());
 }
 
@@ -330,8 +337,10 @@ struct Strict {
 };
 
 TEST(RecordStrict, UnknownMembersAreRefusedInBothSources) {
-  EXPECT_EQ(read_from_bytes<Strict>(R"({"a":1,"c":2})").error(), "unknown field `c`, expected `a` or `b` at line 1 column 10");
-  EXPECT_EQ(read_from_value<Strict>(*parse_value(R"({"a":1,"c":2})")).error(), "unknown field `c`, expected `a` or `b`");
+  EXPECT_EQ(read_from_bytes<Strict>(R"({"a":1,"c":2})").error(),
+            "unknown field `c`, expected `a` or `b` at line 1 column 10");
+  EXPECT_EQ(read_from_value<Strict>(*parse_value(R"({"a":1,"c":2})")).error(),
+            "unknown field `c`, expected `a` or `b`");
   EXPECT_FALSE(read_from_bytes<Strict>(R"({"a":1})")->b);
 }
 

@@ -250,7 +250,8 @@ TEST(JsonMessages, FoundTextsAndNameLists) {
 
 TEST(JsonUtf8, ValidatesSequences) {
   EXPECT_TRUE(is_valid_utf8("plain é ✓ \xF0\x9F\x98\x80"));
-  for (const char* bad : {"\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF"}) EXPECT_FALSE(is_valid_utf8(bad));
+  for (const char* bad : {"\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF"})
+    EXPECT_FALSE(is_valid_utf8(bad));
 }
 
 }  // namespace

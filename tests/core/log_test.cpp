@@ -28,12 +28,9 @@ TEST_P(FilterTest, DecidesByTheMostSpecificDirective) {
 INSTANTIATE_TEST_SUITE_P(
     Directives, FilterTest,
     ::testing::Values(
-        FilterCase{"", Level::info, "jobs", true},
-        FilterCase{"", Level::debug, "jobs", false},
-        FilterCase{"warn", Level::warn, "jobs", true},
-        FilterCase{"warn", Level::info, "jobs", false},
-        FilterCase{"trace", Level::trace, "jobs", true},
-        FilterCase{"off", Level::error, "jobs", false},
+        FilterCase{"", Level::info, "jobs", true}, FilterCase{"", Level::debug, "jobs", false},
+        FilterCase{"warn", Level::warn, "jobs", true}, FilterCase{"warn", Level::info, "jobs", false},
+        FilterCase{"trace", Level::trace, "jobs", true}, FilterCase{"off", Level::error, "jobs", false},
         FilterCase{"quesk_desktop=debug", Level::debug, "quesk_desktop", true},
         FilterCase{"warn,quesk_desktop", Level::trace, "quesk_desktop::jobs", true},
         FilterCase{"warn,quesk_desktop", Level::info, "other", false},
@@ -71,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Directives, BadFilterTest,
                                            BadFilterCase{"jobs=loud", "unknown log level `loud` in `jobs=loud`"},
                                            BadFilterCase{"jobs=", "unknown log level `` in `jobs=`"},
                                            BadFilterCase{"=debug", "invalid log target in `=debug`"},
-                                           BadFilterCase{"jobs[run]=debug", "invalid log target in `jobs[run]=debug`"}));
+                                           BadFilterCase{"jobs[run]=debug",
+                                                         "invalid log target in `jobs[run]=debug`"}));
 
 struct EnvironmentCase {
   const char* quesk_log;
@@ -120,12 +118,29 @@ TEST_P(FormatLineTest, WritesOneReadableLine) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, FormatLineTest,
     ::testing::Values(
-        LineCase{1700000000123, Level::info, "job started", {{"id", "7"}, {"path", "/tmp/a b.mp4"}}, false,
+        LineCase{1700000000123,
+                 Level::info,
+                 "job started",
+                 {{"id", "7"}, {"path", "/tmp/a b.mp4"}},
+                 false,
                  "2023-11-14T22:13:20.123Z  INFO quesk_desktop::jobs: job started id=7 path=\"/tmp/a b.mp4\"\n"},
-        LineCase{1709251199999, Level::error, "job failed", {}, true,
+        LineCase{1709251199999,
+                 Level::error,
+                 "job failed",
+                 {},
+                 true,
                  "2024-02-29T23:59:59.999Z \x1b[31mERROR\x1b[0m quesk_desktop::jobs: job failed\n"},
-        LineCase{0, Level::warn, "slow", {}, true, "1970-01-01T00:00:00.000Z \x1b[33m WARN\x1b[0m quesk_desktop::jobs: slow\n"},
-        LineCase{0, Level::trace, "first\nsecond", {}, false,
+        LineCase{0,
+                 Level::warn,
+                 "slow",
+                 {},
+                 true,
+                 "1970-01-01T00:00:00.000Z \x1b[33m WARN\x1b[0m quesk_desktop::jobs: slow\n"},
+        LineCase{0,
+                 Level::trace,
+                 "first\nsecond",
+                 {},
+                 false,
                  "1970-01-01T00:00:00.000Z TRACE quesk_desktop::jobs: first\\nsecond\n"}));
 
 struct ValueCase {
@@ -144,10 +159,8 @@ TEST_P(FieldValueTest, IsQuotedWhenItCouldBeMisread) {
 INSTANTIATE_TEST_SUITE_P(Values, FieldValueTest,
                          ::testing::Values(ValueCase{"plain", "plain"},
                                            ValueCase{"/home/\xC3\xBC/clip.mp4", "/home/\xC3\xBC/clip.mp4"},
-                                           ValueCase{"", "\"\""},
-                                           ValueCase{"two words", "\"two words\""},
-                                           ValueCase{"a=b", "\"a=b\""},
-                                           ValueCase{"say \"hi\"", "\"say \\\"hi\\\"\""},
+                                           ValueCase{"", "\"\""}, ValueCase{"two words", "\"two words\""},
+                                           ValueCase{"a=b", "\"a=b\""}, ValueCase{"say \"hi\"", "\"say \\\"hi\\\"\""},
                                            ValueCase{"C:\\clips", "\"C:\\\\clips\""},
                                            ValueCase{"line\nnext\ttab", "\"line\\nnext\\ttab\""},
                                            ValueCase{"\x1b[31mred", "\"\\x1b[31mred\""}));

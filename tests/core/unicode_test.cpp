@@ -146,23 +146,12 @@ TEST(IsLetterOrDigit, LettersAndDigitsOfAnyScript) {
     char32_t code_point;
     bool kept;
   } cases[] = {
-      {U'a', true},
-      {U'Z', true},
-      {U'7', true},
-      {U'\u00E9', true},
-      {U'\u0416', true},
-      {U'\u6771', true},
-      {U'\u0663', true},  // an Arabic-Indic digit
-      {U'\u093F', true},  // a Devanagari vowel sign, part of its word
-      {U' ', false},
-      {U'-', false},
-      {U'_', false},
-      {U'!', false},
-      {U'/', false},
-      {U'\u0301', false},  // a combining accent belongs to no letter by itself
-      {U'\u00BD', false},
-      {U'\u3000', false},
-      {U'\uFFFD', false},
+      {U'a', true},       {U'Z', true},       {U'7', true},       {U'\u00E9', true},
+      {U'\u0416', true},  {U'\u6771', true},  {U'\u0663', true},  // an Arabic-Indic digit
+      {U'\u093F', true},                                          // a Devanagari vowel sign, part of its word
+      {U' ', false},      {U'-', false},      {U'_', false},      {U'!', false},
+      {U'/', false},      {U'\u0301', false},  // a combining accent belongs to no letter by itself
+      {U'\u00BD', false}, {U'\u3000', false}, {U'\uFFFD', false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(is_letter_or_digit(c.code_point), c.kept) << static_cast<std::uint32_t>(c.code_point);

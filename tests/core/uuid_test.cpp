@@ -60,7 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadForm{"urn:uuid:67e55044-10b1-426f-9247-bb680e5fe0cz", expected_characters + "`z` at 45"},
         BadForm{"URN:UUID:67e55044-10b1-426f-9247-bb680e5fe0c8", expected_characters + "`U` at 1"},
         BadForm{"{67e55044-10b1-426f-9247-bb680e5fe0c8", expected_characters + "`{` at 1"},
-        BadForm{"67e55044-10b1-426f-9247-bb680e5f\xC3\xA9" "0c8", expected_characters + "`\xC3\xA9` at 33"},
+        BadForm{"67e55044-10b1-426f-9247-bb680e5f\xC3\xA9"
+                "0c8",
+                expected_characters + "`\xC3\xA9` at 33"},
         BadForm{"67e55044\xFF", expected_characters + "`\\xff` at 9"},
         BadForm{"67e55044-10b1-426f-9247", "invalid group count: expected 5, found 4"},
         BadForm{"67e55044-10b1-426f-9247-bb68-0e5fe0c8", "invalid group count: expected 5, found 6"},

@@ -13,8 +13,8 @@ namespace {
 EngineSetup real_engine() {
   const auto models = engine_test::temp_folder("engine-models");
   return EngineSetup{QUESK_ENGINE_PATH,
-                     {"/usr/bin/ffmpeg", "/usr/bin/ffprobe", models, models / "jobs", models / "sources", models / "presets",
-                      models / "media", models / "brand", models / "library"}};
+                     {"/usr/bin/ffmpeg", "/usr/bin/ffprobe", models, models / "jobs", models / "sources",
+                      models / "presets", models / "media", models / "brand", models / "library"}};
 }
 
 TEST(EngineModels, TheRealEngineAnswersDoctorListAndPull) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "repository/library_error.h"
+#include "repository/project_store_error.h"
 #include "temp_folder.h"
 
 namespace quesk::engine {

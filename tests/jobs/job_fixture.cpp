@@ -72,8 +72,8 @@ void JobsTest::SetUp() {
   paths.app_data = app_data;
   paths.library_root = settings->projects;
   paths.engine.program = QUESK_ENGINE_PATH;
-  paths.engine.tools = {"/usr/bin/ffmpeg", "/usr/bin/ffprobe", work->models, work->jobs, work->sources,
-                        root / "presets", app_data / "media", app_data / "brand", app_data / "library"};
+  paths.engine.tools = {"/usr/bin/ffmpeg", "/usr/bin/ffprobe", work->models,       work->jobs,          work->sources,
+                        root / "presets",  app_data / "media", app_data / "brand", app_data / "library"};
   context = std::make_unique<JobContext>(JobContext{paths, queue, WorkGate::create(), events.sink()});
 }
 

@@ -38,7 +38,8 @@ std::vector<std::string> running_ids(const EventLog& events) {
 // The worker announces the end of a job after the job's own end.
 void wait_queue_changes(EventLog& events, long count) {
   events.wait_for([&](const auto& sent) {
-    return std::count_if(sent.begin(), sent.end(), [](const auto& event) { return event.name == "queue:changed"; }) >= count;
+    return std::count_if(sent.begin(), sent.end(), [](const auto& event) { return event.name == "queue:changed"; }) >=
+           count;
   });
 }
 
@@ -97,9 +98,8 @@ TEST_F(JobsTest, ProjectsRunOneAfterTheOtherInTheOrderAsked) {
   for (const auto* project : {&first, &second, &third}) events.wait_finished(project->id);
   wait_queue_changes(events, 7);
 
-  EXPECT_EQ(running_ids(events),
-            (std::vector<std::string>{"none", third.id.to_string(), "none", first.id.to_string(), "none",
-                                      second.id.to_string(), "none"}));
+  EXPECT_EQ(running_ids(events), (std::vector<std::string>{"none", third.id.to_string(), "none", first.id.to_string(),
+                                                           "none", second.id.to_string(), "none"}));
 }
 
 TEST_F(JobsTest, StoppingAWaitingProjectTakesItOffTheQueue) {
@@ -169,14 +169,14 @@ TEST_F(JobsTest, TheWayOutStopsTheEngineAndLeavesTheRecordForTheNextStart) {
 }
 
 TEST_F(JobsTest, CarefulModeHoldsTheWorkerBackUntilItIsTurnedOff) {
-  queue.set_careful_mode(true);
+  queue.set_safe_mode(true);
   start_worker();
   const auto project = create(engine_test::media().short_clip);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_TRUE(events.named("queue:changed").empty());
   EXPECT_EQ(queue.waiting(), (std::vector<core::Uuid>{project.id}));
 
-  queue.set_careful_mode(false);
+  queue.set_safe_mode(false);
   queue.wake_worker();
   events.wait_finished(project.id);
 }

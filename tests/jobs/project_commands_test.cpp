@@ -54,7 +54,8 @@ TEST_F(ProjectCommands, CreatingNamesTheProjectAndQueuesIt) {
     EXPECT_EQ(project->options.preset, "podcast");
     EXPECT_FALSE(project->options.describe_clips);
     EXPECT_NE(project->id, project->job.engine_job_id);
-    EXPECT_EQ(project->job.working_directory, context->paths.engine.tools.jobs_dir / project->job.engine_job_id.to_string());
+    EXPECT_EQ(project->job.working_directory,
+              context->paths.engine.tools.jobs_dir / project->job.engine_job_id.to_string());
     EXPECT_EQ(load(project->id), *project);
   }
   // The probe of a file that is not a video fails; the project still comes, with no length.
@@ -106,7 +107,10 @@ TEST_F(ProjectCommands, RunOptionsCheck) {
       {options([](auto& o) { o.clip_count = 0; }), no_clip_text},
       {options([](auto& o) { o.clip_count = 0, o.clip_length = "full"; }), ""},
       {options([](auto& o) { o.clip_count = 0, o.clip_length = "Full"; }), no_clip_text},
-      {options([](auto& o) { o.clip_count = 0, o.clip_ranges = {{1000, 5000}}; }), ""},
+      {options([](auto& o) {
+         o.clip_count = 0, o.clip_ranges = {{1000, 5000}};
+       }),
+       ""},
   };
   for (const auto& c : cases) {
     const auto checked = check_run_options(c.options);

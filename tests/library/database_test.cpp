@@ -60,7 +60,7 @@ TEST_F(Opening, AgainKeepsRowsAndPutsBackBuiltInsThatAreStillBuiltIn) {
     ASSERT_TRUE(db.run("DELETE FROM documents WHERE collection=?1 AND slug=?2", {"templates", "cinematic"}).ok());
   }
 
-  ASSERT_TRUE(open_repository_at(local()).ok());
+  ASSERT_TRUE(open_document_store(local()).ok());
 
   const auto again = rows("templates");
   ASSERT_EQ(again.size(), 8u);
@@ -78,7 +78,7 @@ TEST_F(Opening, AgainKeepsRowsAndPutsBackBuiltInsThatAreStillBuiltIn) {
 
 TEST_F(Opening, FailsWithTheFileSystemsTextWhenTheFolderCannotBeMade) {
   make_file("plain", 1);
-  auto opened = open_repository_at(root_ / "chosen" / "plain" / "local");
+  auto opened = open_document_store(root_ / "chosen" / "plain" / "local");
   ASSERT_FALSE(opened.ok());
   EXPECT_EQ(opened.error(), "Not a directory");
 }
@@ -141,7 +141,7 @@ TEST_F(TwoConnections, ReadersGoOnWhileAWriteIsOpenAndWritersWaitForIt) {
   EXPECT_EQ((*during)["template"]["name"], "Cinematic");
 
   // An opening (with its seed) and a route write wait for the open write and then run.
-  auto opening = std::async(std::launch::async, [&] { return open_repository_at(local()); });
+  auto opening = std::async(std::launch::async, [&] { return open_document_store(local()); });
   auto writing = std::async(std::launch::async,
                             [&] { return repository_write(store(), "templates/mine", parse(R"({"name":"Mine"})")); });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -162,7 +162,7 @@ TEST_F(TwoConnections, ManyThreadsOpenReadWriteAndDeleteAtOnce) {
   for (int t = 0; t < threads; ++t) {
     done.push_back(std::async(std::launch::async, [this, t]() -> std::string {
       for (int i = 0; i < 5; ++i) {
-        auto opened = open_repository_at(local());
+        auto opened = open_document_store(local());
         if (!opened) return opened.error();
         const std::string path = "templates/t" + std::to_string(t) + "-" + std::to_string(i);
         auto written = repository_write(*opened, path, parse(R"({"name":"Social"})"));

@@ -72,13 +72,13 @@ class StoreTest : public quesk::testing::TempFolderTest {
  protected:
   void SetUp() override {
     quesk::testing::TempFolderTest::SetUp();
-    auto opened = open_repository_at(local());
+    auto opened = open_document_store(local());
     ASSERT_TRUE(opened.ok()) << opened.error();
     store_.emplace(std::move(*opened));
   }
 
   fs::path local() const { return root_ / "data" / "local"; }
-  const Repository& store() const { return *store_; }
+  const DocumentStore& store() const { return *store_; }
 
   sqlite::Connection connect() const {
     auto db = open_database(local());
@@ -122,7 +122,7 @@ class StoreTest : public quesk::testing::TempFolderTest {
     return path;
   }
 
-  std::optional<Repository> store_;
+  std::optional<DocumentStore> store_;
 };
 
 }  // namespace quesk::library::testing

@@ -65,8 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableFileCase{"Object", R"({"ggml-large-v3.bin": "https://example.org/speech.bin"})",
                       "The model table in {path} could not be used: invalid type: map, expected a sequence at line 1 "
                       "column 0."},
-        TableFileCase{"MemberMissing",
-                      R"([{"name": "ggml-large-v3.bin", "sha256": "aa"}])",
+        TableFileCase{"MemberMissing", R"([{"name": "ggml-large-v3.bin", "sha256": "aa"}])",
                       "The model table in {path} could not be used: missing field `url` at line 1 column 46."},
         TableFileCase{"DigestNotText",
                       R"([{"name": "ggml-large-v3.bin", "url": "https://example.org/a", "sha256": 12}])",

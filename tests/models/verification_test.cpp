@@ -57,19 +57,17 @@ const std::string long_digest = "16a429a1e5162fcf59e3079724763e9afafcef1e2c7f862
 
 INSTANTIATE_TEST_SUITE_P(
     Digests, ChecksumTest,
-    ::testing::Values(ChecksumCase{"EmptyFileEmptyInputDigest", "", empty_digest, true},
-                      ChecksumCase{"EmptyFileOtherDigest", "", abc_digest, false},
-                      ChecksumCase{"EmptyFileEmptyText", "", "", false},
-                      ChecksumCase{"Matching", "abc", abc_digest, true},
-                      ChecksumCase{"UpperCase", "abc", "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD",
-                                   false},
-                      ChecksumCase{"OneDigitShort", "abc", abc_digest.substr(0, 63), false},
-                      ChecksumCase{"TrailingSpace", "abc", abc_digest + " ", false},
-                      ChecksumCase{"Placeholder", "abc", std::string(64, 'x'), false},
-                      ChecksumCase{"SeveralPieces", long_content, long_digest, true},
-                      ChecksumCase{"LastByteChanged", long_content.substr(0, long_content.size() - 1) + "b",
-                                   long_digest, false},
-                      ChecksumCase{"FirstByteChanged", "b" + long_content.substr(1), long_digest, false}),
+    ::testing::Values(
+        ChecksumCase{"EmptyFileEmptyInputDigest", "", empty_digest, true},
+        ChecksumCase{"EmptyFileOtherDigest", "", abc_digest, false}, ChecksumCase{"EmptyFileEmptyText", "", "", false},
+        ChecksumCase{"Matching", "abc", abc_digest, true},
+        ChecksumCase{"UpperCase", "abc", "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD", false},
+        ChecksumCase{"OneDigitShort", "abc", abc_digest.substr(0, 63), false},
+        ChecksumCase{"TrailingSpace", "abc", abc_digest + " ", false},
+        ChecksumCase{"Placeholder", "abc", std::string(64, 'x'), false},
+        ChecksumCase{"SeveralPieces", long_content, long_digest, true},
+        ChecksumCase{"LastByteChanged", long_content.substr(0, long_content.size() - 1) + "b", long_digest, false},
+        ChecksumCase{"FirstByteChanged", "b" + long_content.substr(1), long_digest, false}),
     [](const auto& info) { return info.param.name; });
 
 class ChecksumFailureTest : public testing::TemporaryFolderTest {};
@@ -97,7 +95,8 @@ const std::map<std::string, std::string> contents = {
     {"ggml-large-v3.bin", "abc"},
     {"face-detector.onnx", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"},
     {"subject-detector.onnx",
-     "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu"},
+     "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrst"
+     "u"},
     {"word-aligner.onnx", "The quick brown fox jumps over the lazy dog"},
 };
 
@@ -235,9 +234,9 @@ INSTANTIATE_TEST_SUITE_P(
                           testing::write_file(face, changed);
                         },
                         checksum_failed},
-        BrokenModelCase{"Empty", [](const fs::path& face) { testing::write_file(face, ""); },
-                        checksum_failed},
-        BrokenModelCase{"Unopenable", bind_socket, "The model file {path} could not be opened: No such device or address."},
+        BrokenModelCase{"Empty", [](const fs::path& face) { testing::write_file(face, ""); }, checksum_failed},
+        BrokenModelCase{"Unopenable", bind_socket,
+                        "The model file {path} could not be opened: No such device or address."},
         BrokenModelCase{"Unreadable", [](const fs::path& face) { fs::create_directory(face); }, "Is a directory"}),
     [](const auto& info) { return info.param.name; });
 
@@ -264,42 +263,42 @@ TEST_P(LaterChangeTest, RereadsOnlyFilesWhoseSizeOrTimeChanged) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, LaterChangeTest,
-    ::testing::Values(
-        // Every file changed under its old stamp: none is read, so all still pass.
-        LaterChangeCase{"AllContentsUnderTheSameStamps",
-                        [](InstalledModelsTest& t) {
-                          for (const auto& [name, content] : contents) t.replace_keeping_stamp(name);
-                        },
-                        true},
-        LaterChangeCase{"ContentAndTime",
-                        [](InstalledModelsTest& t) {
-                          auto time = t.modified("face-detector.onnx");
-                          t.replace_keeping_stamp("face-detector.onnx");
-                          time.tv_sec += 1;
-                          t.set_modified("face-detector.onnx", time);
-                        },
-                        false},
-        LaterChangeCase{"ContentAndSize",
-                        [](InstalledModelsTest& t) {
-                          const auto time = t.modified("face-detector.onnx");
-                          testing::write_file(t.model("face-detector.onnx"),
-                                                              contents.at("face-detector.onnx") + "!");
-                          t.set_modified("face-detector.onnx", time);
-                        },
-                        false},
-        // A file read again because its time changed is remembered under the new time.
-        LaterChangeCase{"TimeThenContentUnderTheNewTime",
-                        [](InstalledModelsTest& t) {
-                          auto time = t.modified("face-detector.onnx");
-                          time.tv_sec += 1;
-                          t.set_modified("face-detector.onnx", time);
-                          ASSERT_TRUE(t.verify().ok());
-                          t.replace_keeping_stamp("face-detector.onnx");
-                        },
-                        true}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Changes, LaterChangeTest,
+                         ::testing::Values(
+                             // Every file changed under its old stamp: none is read, so all still pass.
+                             LaterChangeCase{"AllContentsUnderTheSameStamps",
+                                             [](InstalledModelsTest& t) {
+                                               for (const auto& [name, content] : contents)
+                                                 t.replace_keeping_stamp(name);
+                                             },
+                                             true},
+                             LaterChangeCase{"ContentAndTime",
+                                             [](InstalledModelsTest& t) {
+                                               auto time = t.modified("face-detector.onnx");
+                                               t.replace_keeping_stamp("face-detector.onnx");
+                                               time.tv_sec += 1;
+                                               t.set_modified("face-detector.onnx", time);
+                                             },
+                                             false},
+                             LaterChangeCase{"ContentAndSize",
+                                             [](InstalledModelsTest& t) {
+                                               const auto time = t.modified("face-detector.onnx");
+                                               testing::write_file(t.model("face-detector.onnx"),
+                                                                   contents.at("face-detector.onnx") + "!");
+                                               t.set_modified("face-detector.onnx", time);
+                                             },
+                                             false},
+                             // A file read again because its time changed is remembered under the new time.
+                             LaterChangeCase{"TimeThenContentUnderTheNewTime",
+                                             [](InstalledModelsTest& t) {
+                                               auto time = t.modified("face-detector.onnx");
+                                               time.tv_sec += 1;
+                                               t.set_modified("face-detector.onnx", time);
+                                               ASSERT_TRUE(t.verify().ok());
+                                               t.replace_keeping_stamp("face-detector.onnx");
+                                             },
+                                             true}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace quesk::models

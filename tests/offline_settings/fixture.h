@@ -53,7 +53,7 @@ class TempFolderTest : public quesk::testing::TempFolderTest {
 
   // Puts any JSON text in place of the stored `processing` member.
   void store_processing(std::string_view text) const {
-    const auto store = library::open_repository_at(app_ / "local");
+    const auto store = library::open_document_store(app_ / "local");
     ASSERT_TRUE(store.ok()) << store.error();
     const auto value = json::parse_value(text);
     ASSERT_TRUE(value.ok()) << value.error();

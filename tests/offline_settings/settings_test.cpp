@@ -35,7 +35,7 @@ TEST_F(LoadSettings, DefaultsLieInTheAppDataFolderUntilARecordIsStored) {
   EXPECT_EQ(*first_start, defaults);
   EXPECT_EQ(stored_preferences(app_), "<none>") << "a read writes nothing";
 
-  const auto store = library::open_repository_at(app_ / "local");
+  const auto store = library::open_document_store(app_ / "local");
   ASSERT_TRUE(store.ok());
   ASSERT_TRUE(library::repository_write(*store, "preferences", json::parse_value(R"({"theme":"dark"})").value()).ok());
   for (const auto* processing : {"", "null"}) {

@@ -52,7 +52,8 @@ TEST(Probe, AnswersWhatEachFileHoldsAndWhyARunCouldNotUseIt) {
     EXPECT_EQ(reasons_of(*outcome), c.reasons);
     EXPECT_EQ(outcome->media.video.has_value(), c.picture);
   }
-  const auto talk = json::read_from_bytes<records::ProbeOutcome>(run_engine({"probe", m.talk.string(), "--format", "json"}).out);
+  const auto talk =
+      json::read_from_bytes<records::ProbeOutcome>(run_engine({"probe", m.talk.string(), "--format", "json"}).out);
   EXPECT_NEAR(static_cast<double>(talk->media.duration.value_or(0)), 12000, 100);
   EXPECT_NEAR(talk->media.frame_rate().value_or(0), 25, 0.01);
   const auto short_answer = json::parse_value(run_engine({"probe", m.short_clip.string(), "--format", "json"}).out);
@@ -90,20 +91,24 @@ TEST(Refusals, EveryWrongCommandLineGetsOneSentence) {
       {{"pipeline", m.talk.string(), "--output", work, "--aspect", "9:16,3:2"},
        "The aspect ratio \u201c3:2\u201d is not known: use 9:16, 4:5, 1:1 or 16:9."},
       {{"pipeline", m.talk.string(), "--output", work, "--layout", "mosaic"},
-       "The layout \u201cmosaic\u201d is not known: use active_speaker, action_crop, action_over_frame, split_screen, grid, "
+       "The layout \u201cmosaic\u201d is not known: use active_speaker, action_crop, action_over_frame, split_screen, "
+       "grid, "
        "screenshare, gameplay, blurred_background or letterbox."},
       {{"pipeline", m.talk.string(), "--output", work, "--logo", m.still.string(), "--logo-corner", "middle"},
        "The logo corner \u201cmiddle\u201d is not known: use top_left, top_right, bottom_left or bottom_right."},
       {{"pipeline", m.talk.string(), "--output", work, "--preset", "cooking"},
-       "The preset \u201ccooking\u201d is not known: use podcast, educational, gaming, vlog, demo, music, sports, film, "
+       "The preset \u201ccooking\u201d is not known: use podcast, educational, gaming, vlog, demo, music, sports, "
+       "film, "
        "entertainment or pets."},
       {{"pipeline", m.talk.string(), "--output", work, "--brand-text", "red"},
        "The colour \u201cred\u201d given to --brand-text is not of the form #rrggbb."},
       {{"pipeline", m.talk.string(), "--output", work, "--language", "de"},
        "Speech in \u201cde\u201d can't be transcribed on this computer: only the English model is installed."},
-      {{"pipeline", m.talk.string(), "--output", work, "--span", "5000-1000"}, "The span \u201c5000-1000\u201d ends before it starts."},
+      {{"pipeline", m.talk.string(), "--output", work, "--span", "5000-1000"},
+       "The span \u201c5000-1000\u201d ends before it starts."},
       {{"pipeline", m.talk.string(), "--output", work, "--count"}, "The option \u201c--count\u201d needs a value."},
-      {{"pipeline", m.silent.string(), "--output", work, "--log-json"}, "This recording has no sound track, which a run needs."},
+      {{"pipeline", m.silent.string(), "--output", work, "--log-json"},
+       "This recording has no sound track, which a run needs."},
       {{"pipeline", m.short_clip.string(), "--output", work, "--log-json"},
        "This recording is shorter than 3 seconds, the least a run can work with."},
   };
@@ -118,7 +123,8 @@ TEST(Refusals, EveryWrongCommandLineGetsOneSentence) {
       EXPECT_EQ(event["fields"]["message"], c.sentence);
       // The sentence is the only ERROR line.
       const auto events = run.events();
-      EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const json::Value& e) { return e["level"] == "ERROR"; }), 1);
+      EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const json::Value& e) { return e["level"] == "ERROR"; }),
+                1);
     } else {
       EXPECT_EQ(last, c.sentence);
     }
@@ -151,9 +157,10 @@ TEST(Models, ListsWhatIsInstalledAndFetchesNothing) {
     bool succeeds;
     std::string sentence_start;
   };
-  for (const auto& c : std::vector<Case>{{"pocketsphinx-en-us", true, ""},
-                                         {"subject-detector", false, "This edition downloads nothing: put subject-detector.onnx in "},
-                                         {"--help", false, "There is no model called \u201c--help\u201d"}}) {
+  for (const auto& c :
+       std::vector<Case>{{"pocketsphinx-en-us", true, ""},
+                         {"subject-detector", false, "This edition downloads nothing: put subject-detector.onnx in "},
+                         {"--help", false, "There is no model called \u201c--help\u201d"}}) {
     SCOPED_TRACE(c.name);
     const auto run = run_engine({"models", "pull", c.name, "--format", "json"});
     EXPECT_EQ(run.exit_code == 0, c.succeeds) << run.err;

@@ -30,8 +30,9 @@ TEST(ExitWithParent, TheEngineStopsWhenItsParentDies) {
       ::dup2(null_fd, 0);
       ::dup2(null_fd, 1);
       ::dup2(engine_err[1], 2);
-      const std::vector<std::string> args{QUESK_ENGINE_PATH, "pipeline", source, "--output", work.string(),
-                                          "--preview", "--log-json", "--exit-with-parent", "--threads", "1"};
+      const std::vector<std::string> args{QUESK_ENGINE_PATH, "pipeline",  source,       "--output",
+                                          work.string(),     "--preview", "--log-json", "--exit-with-parent",
+                                          "--threads",       "1"};
       std::vector<char*> argv;
       for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);

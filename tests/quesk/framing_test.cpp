@@ -16,20 +16,45 @@ namespace {
 
 // Three faces side by side on backgrounds of different brightness; the one on the left comes in at 1.5 s.
 const std::filesystem::path& panel() {
-  static const auto file = shared_folder("panel", [](const std::filesystem::path& folder) {
-                             make({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                                   "color=c=0x303030:s=960x360:r=25", "-loop", "1", "-i",
-                                   "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg", "-i",
-                                   "file:" + media().talk.string(), "-filter_complex",
-                                   "[0:v]drawbox=x=320:y=0:w=320:h=360:c=0x707070:t=fill,"
-                                   "drawbox=x=640:y=0:w=320:h=360:c=0xb0b0b0:t=fill[bg];"
-                                   "[1:v]crop=110:120:190:35,scale=280:-2,split=3[f1][f2][f3];[f2]hflip[g2];"
-                                   "[f3]eq=gamma=1.3[g3];[bg][f1]overlay=x='20+15*sin(t)':y=20:enable='gte(t,1.5)'[a];"
-                                   "[a][g2]overlay=x=340:y='20+10*sin(t)'[b];[b][g3]overlay=x=660:y=30:shortest=1[v]",
-                                   "-map", "[v]", "-map", "2:a", "-t", "8", "-c:v", "libx264", "-preset", "ultrafast",
-                                   "-c:a", "aac", "file:" + (folder / "panel.mp4").string()});
-                           }) /
-                           "panel.mp4";
+  static const auto file =
+      shared_folder("panel",
+                    [](const std::filesystem::path& folder) {
+                      make({"ffmpeg",
+                            "-v",
+                            "error",
+                            "-nostdin",
+                            "-y",
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            "color=c=0x303030:s=960x360:r=25",
+                            "-loop",
+                            "1",
+                            "-i",
+                            "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg",
+                            "-i",
+                            "file:" + media().talk.string(),
+                            "-filter_complex",
+                            "[0:v]drawbox=x=320:y=0:w=320:h=360:c=0x707070:t=fill,"
+                            "drawbox=x=640:y=0:w=320:h=360:c=0xb0b0b0:t=fill[bg];"
+                            "[1:v]crop=110:120:190:35,scale=280:-2,split=3[f1][f2][f3];[f2]hflip[g2];"
+                            "[f3]eq=gamma=1.3[g3];[bg][f1]overlay=x='20+15*sin(t)':y=20:enable='gte(t,1.5)'[a];"
+                            "[a][g2]overlay=x=340:y='20+10*sin(t)'[b];[b][g3]overlay=x=660:y=30:shortest=1[v]",
+                            "-map",
+                            "[v]",
+                            "-map",
+                            "2:a",
+                            "-t",
+                            "8",
+                            "-c:v",
+                            "libx264",
+                            "-preset",
+                            "ultrafast",
+                            "-c:a",
+                            "aac",
+                            "file:" + (folder / "panel.mp4").string()});
+                    }) /
+      "panel.mp4";
   return file;
 }
 
@@ -113,7 +138,8 @@ std::vector<std::pair<double, double>> faces_at(const json::Value& visual, doubl
     if (static_cast<double>(subject["points"].size()) < samples / 2) continue;
     const json::Value* nearest = nullptr;
     for (const auto& p : subject["points"])
-      if (!nearest || std::abs(p["time"].get<double>() - source_ms) < std::abs((*nearest)["time"].get<double>() - source_ms))
+      if (!nearest ||
+          std::abs(p["time"].get<double>() - source_ms) < std::abs((*nearest)["time"].get<double>() - source_ms))
         nearest = &p;
     if (std::abs((*nearest)["time"].get<double>() - source_ms) > 600) continue;
     const auto& b = (*nearest)["bounds"];
@@ -130,10 +156,10 @@ struct Case {
   Source source;
   std::vector<std::string> options;
   std::string aspect;
-  std::string layout;               // the one drawn
-  std::string reason;               // why the asked one was not, "" when it was
-  std::vector<int> faces;           // per pane: which face from the left it shows, -1 for none in particular
-  bool glides = false;              // the first pane's crop moves with the face
+  std::string layout;      // the one drawn
+  std::string reason;      // why the asked one was not, "" when it was
+  std::vector<int> faces;  // per pane: which face from the left it shows, -1 for none in particular
+  bool glides = false;     // the first pane's crop moves with the face
 };
 
 TEST(Framing, EachLayoutIsDrawnOnTheFacesOrFallsBackWithItsReason) {
@@ -187,8 +213,8 @@ TEST(Framing, EachLayoutIsDrawnOnTheFacesOrFallsBackWithItsReason) {
     ASSERT_EQ(outcome.clips.size(), 1u);
     const auto& clip = outcome.clips.front();
     EXPECT_EQ(clip.layout, c.layout);
-    const json::Value fallback = c.reason.empty() ? json::Value(nullptr)
-                                                  : json::Value{{"asked", c.options[1]}, {"reason", c.reason}};
+    const json::Value fallback =
+        c.reason.empty() ? json::Value(nullptr) : json::Value{{"asked", c.options[1]}, {"reason", c.reason}};
     EXPECT_EQ(clip.layout_fallback.value_or(nullptr), fallback);
     const auto spec = read_json(*clip.spec_path);
     const auto& reframe = spec["frame"]["reframe"];
@@ -222,7 +248,8 @@ TEST(Framing, EachLayoutIsDrawnOnTheFacesOrFallsBackWithItsReason) {
         const auto crop = crop_at(panes[p].keyframes, source_ms, source.width, source.height);
         if (!whole_frame) {
           const auto& cell = panes[p].cell;
-          const Area shown{cell.x * facts.width, cell.y * facts.height, cell.width * facts.width, cell.height * facts.height};
+          const Area shown{cell.x * facts.width, cell.y * facts.height, cell.width * facts.width,
+                           cell.height * facts.height};
           EXPECT_LT(difference(grid_means(rendered, shown), grid_means(recorded, crop)), 12);
         }
         if (c.faces[p] < 0) continue;

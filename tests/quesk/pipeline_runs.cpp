@@ -9,10 +9,11 @@ namespace quesk::engine_test {
 
 std::vector<std::string> pipeline_args(const std::filesystem::path& source, const std::filesystem::path& work,
                                        std::vector<std::string> extra) {
-  std::vector<std::string> args{"pipeline",  source.string(), "--output", work.string(), "--preset", "podcast",
-                                "--caption-style", "bold_social", "--pace", "natural", "--model", "large-v3", "--count",
-                                "1", "--length", "short", "--preview", "--first-pass", "--format", "json", "--log-json",
-                                "--exit-with-parent"};
+  std::vector<std::string> args{"pipeline",   source.string(),     "--output",     work.string(), "--preset",
+                                "podcast",    "--caption-style",   "bold_social",  "--pace",      "natural",
+                                "--model",    "large-v3",          "--count",      "1",           "--length",
+                                "short",      "--preview",         "--first-pass", "--format",    "json",
+                                "--log-json", "--exit-with-parent"};
   args.insert(args.end(), extra.begin(), extra.end());
   args.insert(args.end(), {"--threads", "4"});
   return args;
@@ -42,7 +43,8 @@ const FirstRun& talk_first_run() {
 
 std::filesystem::path copy_of(const std::filesystem::path& work, const std::string& name) {
   const auto copy = temp_folder(name);
-  std::filesystem::copy(work, copy, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy(work, copy,
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   return copy;
 }
 

@@ -17,9 +17,7 @@ namespace {
 
 using records::JobState;
 
-JobState state_of(const json::Value& value) {
-  return *json::enum_from_name<JobState>(value.get<std::string>());
-}
+JobState state_of(const json::Value& value) { return *json::enum_from_name<JobState>(value.get<std::string>()); }
 
 // The bar the application draws from each line.
 double bar_after(const json::Value& fields, double bar) {
@@ -38,7 +36,8 @@ std::vector<std::pair<std::string, JobState>> stage_events(const Run& run) {
   std::vector<std::pair<std::string, JobState>> out;
   for (const auto& event : run.events()) {
     const auto& f = event["fields"];
-    if (f.contains("stage") && f["message"] != "stage progress") out.emplace_back(f["message"].get<std::string>(), state_of(f["stage"]));
+    if (f.contains("stage") && f["message"] != "stage progress")
+      out.emplace_back(f["message"].get<std::string>(), state_of(f["stage"]));
   }
   return out;
 }
@@ -118,7 +117,9 @@ TEST_F(Pipeline, LeavesResultFilesTheApplicationReads) {
 
   const auto audio = read_json(work_ / "audio.json");
   EXPECT_GT(audio["envelope"]["window"].get<std::uint64_t>(), 0u);
-  EXPECT_NEAR(static_cast<double>(audio["envelope"]["levels_db"].size() * audio["envelope"]["window"].get<std::uint64_t>()), 12000, 200);
+  EXPECT_NEAR(
+      static_cast<double>(audio["envelope"]["levels_db"].size() * audio["envelope"]["window"].get<std::uint64_t>()),
+      12000, 200);
 
   const auto media_json = read_json(work_ / "media.json");
   EXPECT_EQ(media_json["video"]["coded_width"], 640);
@@ -164,7 +165,8 @@ TEST_F(Pipeline, RendersPlayableFramedCaptionedClips) {
     EXPECT_EQ(spec["version"], 7);
     EXPECT_EQ(spec["frame"]["width"], w);
     EXPECT_EQ(spec["source"]["span"]["start"].get<double>(), static_cast<double>(clip.start_ms));
-    const auto rendered = read_json(clip.spec_path->string().substr(0, clip.spec_path->string().size() - 10) + ".rendered.json");
+    const auto rendered =
+        read_json(clip.spec_path->string().substr(0, clip.spec_path->string().size() - 10) + ".rendered.json");
     EXPECT_EQ(rendered["spec_digest"], spec["render_digest"]);
     const auto srt_words = lower_words(read_text(*clip.subtitle_path));
     std::size_t spoken = 0;
@@ -183,7 +185,11 @@ TEST_F(Pipeline, RendersPlayableFramedCaptionedClips) {
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const auto& captioned = outcome.clips.front();
   const auto bare = outcome_in(plain).clips.front();
-  const double at = static_cast<double>(read_json(*captioned.spec_path)["captions"]["track"]["phrases"][0]["range"]["end"].get<double>()) / 1000.0 - 0.1;
+  const double at =
+      static_cast<double>(
+          read_json(*captioned.spec_path)["captions"]["track"]["phrases"][0]["range"]["end"].get<double>()) /
+          1000.0 -
+      0.1;
   const auto a = frame_pixels(captioned.path, at, 90, 160);
   const auto b = frame_pixels(bare.path, at, 90, 160);
   ASSERT_EQ(a.size(), b.size());
@@ -205,16 +211,19 @@ TEST_F(Pipeline, ASecondRunReusesEveryStage) {
 
 TEST_F(Pipeline, AStoppedRunResumesFromTheLastFinishedStage) {
   const auto work = temp_folder("stopped");
-  const auto stopped = run_engine(talk_args(work, {"--no-transcription", "--no-captions"}), [](const std::string& line) {
-    return line.find("\"stage finished\",\"stage\":\"analyzing_video\"") == std::string::npos;
-  });
+  const auto stopped =
+      run_engine(talk_args(work, {"--no-transcription", "--no-captions"}), [](const std::string& line) {
+        return line.find("\"stage finished\",\"stage\":\"analyzing_video\"") == std::string::npos;
+      });
   EXPECT_NE(stopped.exit_code, 0);
   EXPECT_FALSE(std::filesystem::exists(work / "pipeline.json"));
   const auto resumed = run_engine(talk_args(work, {"--no-transcription", "--no-captions"}));
   ASSERT_EQ(resumed.exit_code, 0) << resumed.err;
   const auto events = stage_events(resumed);
   ASSERT_EQ(events.size(), 4u + 2u * 4u);
-  for (int k = 1; k <= 4; ++k) EXPECT_EQ(events[static_cast<std::size_t>(k - 1)], std::pair(std::string("stage skipped, reusing earlier work"), static_cast<JobState>(k)));
+  for (int k = 1; k <= 4; ++k)
+    EXPECT_EQ(events[static_cast<std::size_t>(k - 1)],
+              std::pair(std::string("stage skipped, reusing earlier work"), static_cast<JobState>(k)));
   EXPECT_EQ(events[4], std::pair(std::string("stage started"), JobState::transcribing));
   const auto outcome = outcome_in(work);
   EXPECT_FALSE(outcome.transcribed);
@@ -246,7 +255,8 @@ TEST_F(Pipeline, NamedSpansAreCutExactlyAsWritten) {
       EXPECT_EQ(clip.end_ms, end);
       EXPECT_EQ(clip.removed_ms, removed);
       const auto facts = video_facts(clip.path);
-      EXPECT_NEAR(facts.duration_s, static_cast<double>(end - start - removed) / 1000.0, 1.0 / facts.frame_rate + 0.001);
+      EXPECT_NEAR(facts.duration_s, static_cast<double>(end - start - removed) / 1000.0,
+                  1.0 / facts.frame_rate + 0.001);
     }
   }
 }

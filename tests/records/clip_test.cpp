@@ -15,8 +15,8 @@ std::string message(const std::string& error) { return error.substr(0, error.fin
 // A clip object with the required members only, less `without`, plus `extra`.
 std::string clip_text(std::string_view extra = "", std::string_view without = "") {
   const std::pair<std::string_view, std::string_view> required[] = {
-      {"rank", "3"},          {"start_ms", "1000"},  {"end_ms", "9000"},  {"removed_ms", "250"},
-      {"score", "2"},         {"excerpt", "\"Hi\""}, {"layout", "\"grid\""}, {"path", "\"/c/3.mp4\""}};
+      {"rank", "3"},  {"start_ms", "1000"},  {"end_ms", "9000"},     {"removed_ms", "250"},
+      {"score", "2"}, {"excerpt", "\"Hi\""}, {"layout", "\"grid\""}, {"path", "\"/c/3.mp4\""}};
   std::string out = "{";
   for (const auto& [key, value] : required) {
     if (without.find(key) != std::string_view::npos) continue;
@@ -28,10 +28,10 @@ std::string clip_text(std::string_view extra = "", std::string_view without = ""
 
 // The first `length` members of the same clip in the array form.
 std::string clip_array(std::size_t length) {
-  const std::vector<std::string> elements = {"3",    "1000", "9000", "250",         "2",    R"("Hi")", R"("grid")",
-                                             "null", R"("9:16")", R"("/c/3.mp4")", "null", "null",    "null",
-                                             "null", "null", "null", "[]",          "null", "null",    "null",
-                                             "null", "null", "7"};
+  const std::vector<std::string> elements = {"3",         "1000", "9000",      "250",           "2",    R"("Hi")",
+                                             R"("grid")", "null", R"("9:16")", R"("/c/3.mp4")", "null", "null",
+                                             "null",      "null", "null",      "null",          "[]",   "null",
+                                             "null",      "null", "null",      "null",          "7"};
   std::string out = "[";
   for (std::size_t i = 0; i < length; ++i) out += (i ? "," : "") + elements[i];
   return out + "]";

@@ -67,7 +67,8 @@ TEST(JobSummaryRecord, ReadingRulesAndRefusals) {
     const char* error;  // nullptr: reads
   } cases[] = {
       {nine + "]", nullptr},
-      {"[" + id + R"(,"queued","/w",null,null,null,null,1])", "invalid length 8, expected struct JobSummary with 15 elements"},
+      {"[" + id + R"(,"queued","/w",null,null,null,null,1])",
+       "invalid length 8, expected struct JobSummary with 15 elements"},
       {"[" + id + R"(,"queued","/w",null,null])", "invalid length 5, expected struct JobSummary with 15 elements"},
       {nine + ",null,null,null,null,null,null,1]", "trailing characters"},
       {minimal_job(R"(,"nothing_found":null)"), nullptr},
@@ -78,7 +79,8 @@ TEST(JobSummaryRecord, ReadingRulesAndRefusals) {
        "unknown variant `Rendering`, expected one of `queued`, `validating`, `normalizing`, `analyzing_audio`, "
        "`analyzing_video`, `transcribing`, `tracking_faces`, `selecting_clips`, `rendering`, `completed`, `failed`, "
        "`cancelled`"},
-      {R"({"engine_job_id":")" + std::string(job_id) + R"(","state":"queued","working_directory":"/w","source_duration_ms":1})",
+      {R"({"engine_job_id":")" + std::string(job_id) +
+           R"(","state":"queued","working_directory":"/w","source_duration_ms":1})",
        "missing field `processing_ms`"},
       {minimal_job(R"(,"credit_hold":{"credits":4294967296,"taken_at_ms":1})"),
        "invalid value: integer `4294967296`, expected u32"},
@@ -131,7 +133,8 @@ TEST(SyncStatusRecord, StateIsRequiredAndTheArrayFormNeedsAllThree) {
 }
 
 TEST(ChapterRecord, ListsReadInBothFormsAndWriteCompact) {
-  auto chapters = json::read_from_bytes<std::vector<Chapter>>(R"([["Intro",0,1000],{"end_ms":5,"title":"B","start_ms":2}])");
+  auto chapters =
+      json::read_from_bytes<std::vector<Chapter>>(R"([["Intro",0,1000],{"end_ms":5,"title":"B","start_ms":2}])");
   ASSERT_TRUE(chapters.ok()) << chapters.error();
   ASSERT_EQ(chapters->size(), 2u);
   EXPECT_EQ((*chapters)[0], (Chapter{"Intro", 0, 1000}));

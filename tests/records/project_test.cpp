@@ -319,11 +319,12 @@ TEST(ProjectRecord, PrettyLayoutOfASmallProject) {
 TEST(ProjectRecord, ReadingRulesAndRefusals) {
   const std::string id = R"("6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b")";
   const std::string options = R"({"preset":"p","caption_style":"c","pace":"n","clip_count":1,"preview":false})";
-  const std::string job = R"({"engine_job_id":)" + id + R"(,"state":"queued","working_directory":"/j",)"
+  const std::string job = R"({"engine_job_id":)" + id +
+                          R"(,"state":"queued","working_directory":"/j",)"
                           R"("processing_ms":0,"source_duration_ms":0})";
   const std::string head = "[" + id + R"(,"Talk","","talk.mp4")";
-  const std::string all = head + R"(,null,null,[],null,null,null,)" + options + ",1," + job +
-                          R"(,[],[],false,{"state":"local"})";
+  const std::string all =
+      head + R"(,null,null,[],null,null,null,)" + options + ",1," + job + R"(,[],[],false,{"state":"local"})";
   const struct {
     std::string json;
     const char* error;  // nullptr: reads

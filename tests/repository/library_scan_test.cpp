@@ -86,8 +86,8 @@ TEST_F(LibraryScanTest, ListsTheReadableOfAThousandRecordsNewestFirstAndLogsTheO
 }
 
 TEST_F(LibraryScanTest, AFolderThatCannotBeListedFailsEveryScanButAnEmptySearch) {
-  const std::string error = "could not read the library directory " + projects_.string() +
-                            ": No such file or directory (os error 2)";
+  const std::string error =
+      "could not read the library directory " + projects_.string() + ": No such file or directory (os error 2)";
   EXPECT_EQ(list_project_folders(projects_).error().display(), error);
   EXPECT_EQ(list_projects_for_page(projects_, {}).error().display(), error);
   EXPECT_EQ(list_projects_for_digest(projects_, 5).error().display(), error);
@@ -122,7 +122,8 @@ TEST_P(PageTest, FiltersSortsAndPages) {
   const auto page = list_projects_for_page(projects_, c.asked);
   ASSERT_TRUE(page.ok()) << page.error().display();
   std::vector<std::string> expected;
-  for (const auto& name : c.shown) expected.push_back(name.rfind("cat ", 0) == 0 ? "Black cats " + name.substr(4) : name);
+  for (const auto& name : c.shown)
+    expected.push_back(name.rfind("cat ", 0) == 0 ? "Black cats " + name.substr(4) : name);
   EXPECT_EQ(names(page->projects), expected);
   EXPECT_EQ(page->total, c.total);
   EXPECT_EQ(page->counts, (ProjectCounts{34, 2, 30, 2}));
@@ -130,7 +131,8 @@ TEST_P(PageTest, FiltersSortsAndPages) {
 
 std::vector<std::string> cats(int from, int to) {
   std::vector<std::string> out;
-  for (int i = from; from <= to ? i <= to : i >= to; i += from <= to ? 1 : -1) out.push_back("cat " + std::to_string(i));
+  for (int i = from; from <= to ? i <= to : i >= to; i += from <= to ? 1 : -1)
+    out.push_back("cat " + std::to_string(i));
   return out;
 }
 
@@ -141,9 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"ThirdPage", {ProjectTab::all, "cat", ProjectSort::latest, 2, 12, false}, 30, cats(6, 1)},
         PageCase{"PastTheLastPage", {ProjectTab::all, "cat", ProjectSort::latest, 9, 12, false}, 30, cats(6, 1)},
         PageCase{"PerPageZeroIsTwelve", {ProjectTab::all, "cat", ProjectSort::oldest, 0, 0, false}, 30, cats(1, 12)},
-        PageCase{"FailedTabHoldsCancelled", {ProjectTab::failed, "", ProjectSort::latest, 0, 12, false}, 2, {"B a", "b"}},
-        PageCase{"ProcessingTabHoldsQueued", {ProjectTab::processing, "", ProjectSort::oldest, 0, 12, false}, 2, {"ab", "a"}},
-        PageCase{"NameSortPrefixFirst", {ProjectTab::all, "", ProjectSort::name, 0, 4, false}, 34, {"a", "ab", "b", "B a"}},
+        PageCase{
+            "FailedTabHoldsCancelled", {ProjectTab::failed, "", ProjectSort::latest, 0, 12, false}, 2, {"B a", "b"}},
+        PageCase{"ProcessingTabHoldsQueued",
+                 {ProjectTab::processing, "", ProjectSort::oldest, 0, 12, false},
+                 2,
+                 {"ab", "a"}},
+        PageCase{
+            "NameSortPrefixFirst", {ProjectTab::all, "", ProjectSort::name, 0, 4, false}, 34, {"a", "ab", "b", "B a"}},
         PageCase{"ClipsSort", {ProjectTab::all, "", ProjectSort::clips, 0, 3, false}, 34, {"b", "a", "cat 30"}},
         PageCase{"WithClipsOnly", {ProjectTab::all, "", ProjectSort::latest, 0, 12, true}, 2, {"a", "b"}},
         PageCase{"NothingMatches", {ProjectTab::all, "zebra", ProjectSort::latest, 3, 12, false}, 0, {}}),
@@ -191,14 +198,14 @@ TEST_F(LibraryScanTest, SearchFindsProjectsByNameAndClipsByTitle) {
   for (std::uint64_t i = 1; i <= 7; ++i) planted("Black cats " + std::to_string(i), i);
   auto dogs = sample_project("Dogs", 100);
   dogs.clips.push_back(sample_clip(99));  // no title: never a hit
-  for (std::uint64_t rank = 1; rank <= 13; ++rank) dogs.clips.push_back(sample_clip(rank, "A CAT, take " + std::to_string(rank)));
+  for (std::uint64_t rank = 1; rank <= 13; ++rank)
+    dogs.clips.push_back(sample_clip(rank, "A CAT, take " + std::to_string(rank)));
   plant(dogs);
 
   const auto found = search_project_records(projects_, "  Cat ");
   ASSERT_TRUE(found.ok()) << found.error().display();
-  EXPECT_EQ(names(found->projects),
-            (std::vector<std::string>{"Black cats 7", "Black cats 6", "Black cats 5", "Black cats 4", "Black cats 3",
-                                      "Black cats 2"}));
+  EXPECT_EQ(names(found->projects), (std::vector<std::string>{"Black cats 7", "Black cats 6", "Black cats 5",
+                                                              "Black cats 4", "Black cats 3", "Black cats 2"}));
   ASSERT_EQ(found->clips.size(), 12u);
   EXPECT_EQ(found->clips.front(), (ClipHit{dogs.id, "Dogs", 1, "A CAT, take 1"}));
   EXPECT_EQ(found->clips.back().rank, 12u);

@@ -99,10 +99,17 @@ INSTANTIATE_TEST_SUITE_P(
         CheckpointCase{"NewestOneMinuteOld", [](auto now) { return std::vector{at(now - 60'000)}; }, false, {}},
         CheckpointCase{"NewestLaterThanTheClock", [](auto now) { return std::vector{at(now + 3'600'000)}; }, false, {}},
         CheckpointCase{"FivePresentOldestGoes",
-                       [](auto) { return std::vector<std::string>{"5.json", "1.json", "2.json", "3.json", "4.json"}; },
-                       true, {"1.json"}},
+                       [](auto) {
+                         return std::vector<std::string>{"5.json", "1.json", "2.json", "3.json", "4.json"};
+                       },
+                       true,
+                       {"1.json"}},
         CheckpointCase{"OtherNamesIgnoredAndKept",
-                       [](auto) { return std::vector<std::string>{"abc.json", "123.JSON", "notes.txt", ".json"}; }, true, {}},
+                       [](auto) {
+                         return std::vector<std::string>{"abc.json", "123.JSON", "notes.txt", ".json"};
+                       },
+                       true,
+                       {}},
         CheckpointCase{"PlusSignCounts", [](auto now) { return std::vector{"+" + at(now - 60'000)}; }, false, {}}),
     [](const auto& info) { return info.param.name; });
 
@@ -185,7 +192,7 @@ TEST_F(ProjectStoreTest, UnreadableRecordFallsBackToTheBackupThenTheNewestCheckp
   write_text(checkpoints_of(backup) / "200.json", "");
   const auto none = load_project(projects_, backup.id);
   ASSERT_FALSE(none.ok()) << "older checkpoints are not tried";
-  EXPECT_EQ(none.error().kind, LibraryError::Kind::Corrupt);
+  EXPECT_EQ(none.error().kind, ProjectStoreError::Kind::Corrupt);
   EXPECT_EQ(none.error().display().rfind("the record at " + record.string() + " could not be read: ", 0), 0u)
       << none.error().display();
 }
@@ -212,7 +219,7 @@ TEST_F(ProjectStoreTest, ARecordThatIsAFolderIsNotFoundAndCannotBeReplaced) {
   const auto loaded = load_project(projects_, project.id);
   ASSERT_FALSE(loaded.ok());
   EXPECT_EQ(loaded.error().display(), "no project with the id " + project.id.to_string());
-  EXPECT_EQ(load_project(projects_, core::Uuid::generate_v4()).error().kind, LibraryError::Kind::NotFound);
+  EXPECT_EQ(load_project(projects_, core::Uuid::generate_v4()).error().kind, ProjectStoreError::Kind::NotFound);
 
   const auto saved = save_project_record(projects_, project);
   ASSERT_FALSE(saved.ok());
@@ -306,19 +313,21 @@ TEST_P(RemoveProjectTest, RemovesOnlyTheJobsOwnWorkFolder) {
   EXPECT_TRUE(fs::exists(clip_file)) << "clip files are never deleted";
   EXPECT_NE(log.find("a clip outlived the project it belonged to and was left in place"), std::string::npos);
   EXPECT_EQ(log.find("a work folder that is not the job's own was left in place") != std::string::npos, c.warned);
-  EXPECT_TRUE(remove_project_folder(projects_, project, root_ / "jobs", sources).ok()) << "a folder already gone counts as removed";
+  EXPECT_TRUE(remove_project_folder(projects_, project, root_ / "jobs", sources).ok())
+      << "a folder already gone counts as removed";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Decisions, RemoveProjectTest,
     ::testing::Values(
         WorkFolderCase{"OwnJobFolder", [](const auto& root, const auto& id) { return root / "jobs" / id; }, true},
-        WorkFolderCase{"ParentNotNamedJobs", [](const auto& root, const auto& id) { return root / "elsewhere" / id; }, false},
+        WorkFolderCase{"ParentNotNamedJobs", [](const auto& root, const auto& id) { return root / "elsewhere" / id; },
+                       false},
         WorkFolderCase{"AnotherFolderNamedJobs",
                        [](const auto& root, const auto& id) { return root / "elsewhere" / "jobs" / id; }, false},
-        WorkFolderCase{"AnotherJobsId",
-                       [](const auto& root, const auto&) { return root / "jobs" / core::Uuid::generate_v4().to_string(); },
-                       false},
+        WorkFolderCase{
+            "AnotherJobsId",
+            [](const auto& root, const auto&) { return root / "jobs" / core::Uuid::generate_v4().to_string(); }, false},
         WorkFolderCase{"ParentOfJobs", [](const auto& root, const auto&) { return root / "jobs"; }, false},
         WorkFolderCase{"Relative", [](const auto&, const auto& id) { return fs::path("jobs") / id; }, false},
         WorkFolderCase{"DotDotInside",

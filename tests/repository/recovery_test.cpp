@@ -97,8 +97,8 @@ TEST_F(RecoveryTest, RestoreSavesTheChosenCopyAndKeepsTheReplacedRecord) {
   EXPECT_EQ(restored->name, "original");
   EXPECT_EQ(load_project(projects_, project.id)->name, "original");
   const auto after = points(project.id);
-  const auto backup = std::find_if(after.begin(), after.end(),
-                                   [](const RecoveryPoint& p) { return p.kind == RecoveryKind::backup; });
+  const auto backup =
+      std::find_if(after.begin(), after.end(), [](const RecoveryPoint& p) { return p.kind == RecoveryKind::backup; });
   ASSERT_NE(backup, after.end());
   EXPECT_EQ(backup->name, "edited") << "the record replaced stays reachable";
   EXPECT_TRUE(std::is_sorted(after.begin(), after.end(),
@@ -157,10 +157,11 @@ TEST_P(RestoreRefusalTest, RefusesAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Decisions, RestoreRefusalTest,
-    ::testing::Values(RefusalCase{"WhileRunning", JobState::rendering, false, false, "That project is still running."},
-                      RefusalCase{"WhileQueued", JobState::queued, false, false, "That project is still running."},
-                      RefusalCase{"TheCurrentRecordsTime", JobState::completed, false, true, "no project with the id {id}"},
-                      RefusalCase{"ACopyOfAnotherProject", JobState::completed, true, false, "no project with the id {id}"}),
+    ::testing::Values(
+        RefusalCase{"WhileRunning", JobState::rendering, false, false, "That project is still running."},
+        RefusalCase{"WhileQueued", JobState::queued, false, false, "That project is still running."},
+        RefusalCase{"TheCurrentRecordsTime", JobState::completed, false, true, "no project with the id {id}"},
+        RefusalCase{"ACopyOfAnotherProject", JobState::completed, true, false, "no project with the id {id}"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(RecoveryTest, SaveACopyNamedAfterTheProject) {
@@ -186,7 +187,8 @@ TEST_F(RecoveryTest, SaveACopyNamedAfterTheProject) {
     EXPECT_EQ(read_text(*copy), pretty(project));
   }
   const auto missing = core::Uuid::generate_v4();
-  EXPECT_EQ(save_recovery_copy(projects_, root_ / "data", missing).error(), "no project with the id " + missing.to_string());
+  EXPECT_EQ(save_recovery_copy(projects_, root_ / "data", missing).error(),
+            "no project with the id " + missing.to_string());
 
   const auto project = sample_project("blocked");
   save(project);

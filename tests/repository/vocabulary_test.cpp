@@ -49,18 +49,16 @@ TEST_P(RememberTest, StoresOneLowercasedWordOrRefuses) {
 const std::string one_word = "A correction is for one word as the transcriber writes it.";
 const std::string different = "A correction has to say something different.";
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, RememberTest,
-    ::testing::Values(RememberCase{" Colour ", "color", "colour -> color"},
-                      RememberCase{"hello", "Hello", "hello -> Hello"},
-                      RememberCase{"ÉCOLE", " École ", "école -> École"},
-                      RememberCase{"nyc", " New York ", "nyc -> New York"},
-                      RememberCase{"Hello", "hello", different},
-                      RememberCase{"x", " \u3000 ", different},
-                      RememberCase{"new york", "New York", one_word},
-                      RememberCase{"new\u00A0york", "New York", one_word},
-                      RememberCase{"   ", "x", one_word},
-                      RememberCase{"", "", one_word}));
+INSTANTIATE_TEST_SUITE_P(Rules, RememberTest,
+                         ::testing::Values(RememberCase{" Colour ", "color", "colour -> color"},
+                                           RememberCase{"hello", "Hello", "hello -> Hello"},
+                                           RememberCase{"ÉCOLE", " École ", "école -> École"},
+                                           RememberCase{"nyc", " New York ", "nyc -> New York"},
+                                           RememberCase{"Hello", "hello", different},
+                                           RememberCase{"x", " \u3000 ", different},
+                                           RememberCase{"new york", "New York", one_word},
+                                           RememberCase{"new\u00A0york", "New York", one_word},
+                                           RememberCase{"   ", "x", one_word}, RememberCase{"", "", one_word}));
 
 TEST_F(VocabularyTest, KeepsTheFileLayoutAndListsByMeaning) {
   EXPECT_TRUE(listed().empty());
@@ -72,7 +70,8 @@ TEST_F(VocabularyTest, KeepsTheFileLayoutAndListsByMeaning) {
 
   remember("abel", "Able");
   remember("teh", "the");  // replaces the entry for the same word
-  EXPECT_EQ(listed(), (std::vector<Entry>{{"abel", "abel", "Able"}, {"colour", "colour", "color"}, {"teh", "teh", "the"}}));
+  EXPECT_EQ(listed(),
+            (std::vector<Entry>{{"abel", "abel", "Able"}, {"colour", "colour", "color"}, {"teh", "teh", "the"}}));
 
   ASSERT_TRUE(forget_correction(root_, "colour").ok());
   ASSERT_TRUE(forget_correction(root_, "not stored").ok());

@@ -11,16 +11,16 @@
 #include <boost/asio.hpp>
 
 #include "core/json.h"
-#include "support.h"
 #include "shell/bridge_script.h"
+#include "support.h"
 
 namespace quesk::shell {
 namespace {
 
+using testing::http_call;
 using testing::HttpAnswer;
 using testing::HttpCall;
 using testing::RunningServer;
-using testing::http_call;
 
 constexpr std::string_view index_html =
     "<!doctype html><html><HEAD><title>Q</title></HEAD><body><div id=\"root\"></div>"
@@ -99,11 +99,11 @@ TEST_F(ServerTest, EveryRouteRefusesACallerWithoutTheCookie) {
     }
   }
   const std::vector<std::string> launches = {"/_open",
-                                            "/_open?t=",
-                                            "/_open?t=" + other_secret,
-                                            "/_open?t=" + secret.substr(1),
-                                            "/_open?t=" + secret + "0",
-                                            "/_open?s=" + secret};
+                                             "/_open?t=",
+                                             "/_open?t=" + other_secret,
+                                             "/_open?t=" + secret.substr(1),
+                                             "/_open?t=" + secret + "0",
+                                             "/_open?s=" + secret};
   for (const auto& target : launches) {
     const auto answer = http_call(running_.port(), {"GET", target});
     EXPECT_EQ(answer.status, 403u) << target;
@@ -151,8 +151,9 @@ TEST_F(ServerTest, OnlyOurOwnHostAndOriginAreServed) {
   }
   // A page that reaches us under its own name cannot fetch the cookie either.
   const auto address = running_.server().launch_address();
-  const auto launch = http_call(running_.port(), {"GET", address.substr(running_.server().origin().size()),
-                                                  {{"Host", "attacker.example:" + port}}, {}, false});
+  const auto launch = http_call(
+      running_.port(),
+      {"GET", address.substr(running_.server().origin().size()), {{"Host", "attacker.example:" + port}}, {}, false});
   EXPECT_EQ(launch.status, 403u);
   EXPECT_FALSE(launch.header("Set-Cookie"));
   EXPECT_EQ(calls_, 1);
@@ -237,10 +238,12 @@ TEST_F(ServerTest, CommandCallsReachTheHandlerAndCarryItsAnswer) {
 TEST(ServerLimits, ABodyOverTheLimitIsRefusedWhole) {
   ServerOptions options;
   options.max_body_bytes = 1024;
-  RunningServer running([](const std::string&, json::Value args, const Reply& reply) {
-    reply.resolve(args);
-    return true;
-  }, options);
+  RunningServer running(
+      [](const std::string&, json::Value args, const Reply& reply) {
+        reply.resolve(args);
+        return true;
+      },
+      options);
   const std::string fits = "\"" + std::string(1000, 'a') + "\"";
   EXPECT_EQ(running.page_call("POST", "/ipc/echo", fits).body, fits);
   const auto answer = running.page_call("POST", "/ipc/echo", "\"" + std::string(2048, 'a') + "\"");
@@ -360,9 +363,12 @@ TEST(ServerShutdown, AnAnswerGivenJustBeforeTheServerStopsReachesThePage) {
 
 TEST(EventNames, LettersAndDigitsOfAnyScriptAndFourMarks) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"job:progress", true}, {"safe-mode:changed", true}, {"a/b_c:9", true}, {"größe:ändert", true},
-      {"進捗:更新", true},    {"", false},                 {"bad name", false}, {"dot.name", false},
-      {"line\nbreak", false}, {"emoji😀", false},          {"\xC3", false},     {"quote\"", false},
+      {"job:progress", true}, {"safe-mode:changed", true},
+      {"a/b_c:9", true},      {"größe:ändert", true},
+      {"進捗:更新", true},    {"", false},
+      {"bad name", false},    {"dot.name", false},
+      {"line\nbreak", false}, {"emoji😀", false},
+      {"\xC3", false},        {"quote\"", false},
   };
   for (const auto& [name, valid] : cases) EXPECT_EQ(valid_event_name(name), valid) << name;
 }

@@ -57,30 +57,33 @@ TEST_F(ShellCommandsTest, DialogsAnswerFromThePreparedFileInTurn) {
   const std::string open = "plugin%3Adialog%7Copen";
   const std::string save = "plugin%3Adialog%7Csave";
   const std::string message = "plugin%3Adialog%7Cmessage";
-  expect_calls(shell, {
-      {open, R"({"options":{"title":"Choose a video","filters":[{"name":"Video","extensions":["mp4"]}]}})", 200,
-       R"("/media/a.mp4")"},
-      {open, R"({"options":{"multiple":true}})", 200, R"(["/media/b.mp4","/media/c.mp4"])"},
-      {open, "{}", 200, "null"},
-      {open, "{}", 400, "The prepared answer for the open dialog is not a path, a list of paths or null."},
-      {open, "{}", 400, "No prepared answer is left for the open dialog."},
-      {open, R"({"options":{"multiple":"yes"}})", 400,
-       "invalid args `options` for command `plugin:dialog|open`: invalid type: string \"yes\", expected a boolean"},
-      {open, R"({"options":{"filters":[{"name":"Video"}]}})", 400,
-       "invalid args `options` for command `plugin:dialog|open`: missing field `extensions`"},
-      {save, R"({"options":{"defaultPath":"clip.srt"}})", 200, R"("/media/d.srt")"},
-      {save, "{}", 200, "null"},
-      {message, R"({"message":"Delete it?","title":"Delete","kind":"warning","okLabel":"Delete","cancelLabel":"Keep"})",
-       200, "true"},
-      {message, R"({"message":"Delete it?"})", 200, "false"},
-      {message, R"({"message":"Again?"})", 400, "No prepared answer is left for the message dialog."},
-      {message, "{}", 400,
-       "invalid args `message` for command `plugin:dialog|message`: command plugin:dialog|message missing required "
-       "key message"},
-      {message, R"({"message":"Hi","okLabel":5})", 400,
-       "invalid args `okLabel` for command `plugin:dialog|message`: invalid type: integer `5`, expected a string"},
-      {"plugin%3Adialog%7Cconfirm", "{}", 400, "Command plugin:dialog|confirm not found"},
-  });
+  expect_calls(
+      shell,
+      {
+          {open, R"({"options":{"title":"Choose a video","filters":[{"name":"Video","extensions":["mp4"]}]}})", 200,
+           R"("/media/a.mp4")"},
+          {open, R"({"options":{"multiple":true}})", 200, R"(["/media/b.mp4","/media/c.mp4"])"},
+          {open, "{}", 200, "null"},
+          {open, "{}", 400, "The prepared answer for the open dialog is not a path, a list of paths or null."},
+          {open, "{}", 400, "No prepared answer is left for the open dialog."},
+          {open, R"({"options":{"multiple":"yes"}})", 400,
+           "invalid args `options` for command `plugin:dialog|open`: invalid type: string \"yes\", expected a boolean"},
+          {open, R"({"options":{"filters":[{"name":"Video"}]}})", 400,
+           "invalid args `options` for command `plugin:dialog|open`: missing field `extensions`"},
+          {save, R"({"options":{"defaultPath":"clip.srt"}})", 200, R"("/media/d.srt")"},
+          {save, "{}", 200, "null"},
+          {message,
+           R"({"message":"Delete it?","title":"Delete","kind":"warning","okLabel":"Delete","cancelLabel":"Keep"})", 200,
+           "true"},
+          {message, R"({"message":"Delete it?"})", 200, "false"},
+          {message, R"({"message":"Again?"})", 400, "No prepared answer is left for the message dialog."},
+          {message, "{}", 400,
+           "invalid args `message` for command `plugin:dialog|message`: command plugin:dialog|message missing required "
+           "key message"},
+          {message, R"({"message":"Hi","okLabel":5})", 400,
+           "invalid args `okLabel` for command `plugin:dialog|message`: invalid type: integer `5`, expected a string"},
+          {"plugin%3Adialog%7Cconfirm", "{}", 400, "Command plugin:dialog|confirm not found"},
+      });
   // What is taken is gone from the file.
   EXPECT_EQ(json::parse_value(core::read_file(answers).value()).value(),
             json::parse_value(R"({"open":[],"save":[],"message":[]})").value());
@@ -93,11 +96,11 @@ TEST_F(ShellCommandsTest, WithoutAnswersNoDialogCanBeShown) {
   ShellCommands shell(*dialogs, opener, "1.2.3");
   const std::string none(no_dialog_text);
   expect_calls(shell, {
-      {"plugin%3Adialog%7Copen", "{}", 400, none},
-      {"plugin%3Adialog%7Csave", "{}", 400, none},
-      {"plugin%3Adialog%7Cmessage", R"({"message":"Hi"})", 400, none},
-      {"plugin%3Aapp%7Cversion", "{}", 200, R"("1.2.3")"},
-  });
+                          {"plugin%3Adialog%7Copen", "{}", 400, none},
+                          {"plugin%3Adialog%7Csave", "{}", 400, none},
+                          {"plugin%3Adialog%7Cmessage", R"({"message":"Hi"})", 400, none},
+                          {"plugin%3Aapp%7Cversion", "{}", 200, R"("1.2.3")"},
+                      });
 }
 
 TEST_F(ShellCommandsTest, TheOpenerStartsItsProgramWithOneArgumentForOurOwnThingsOnly) {

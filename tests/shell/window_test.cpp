@@ -16,10 +16,11 @@ constexpr Rgba light{250, 250, 253, 255};
 
 TEST(WindowBackground, FollowsTheDesktopsColourScheme) {
   const std::pair<std::optional<std::string>, Rgba> cases[] = {
-      {"'prefer-dark'", dark},   {"'prefer-dark'\n", dark}, {"'default'", light},
-      {"'prefer-light'", light}, {"", light},               {std::nullopt, light},
+      {"'prefer-dark'", dark}, {"'prefer-dark'\n", dark}, {"'default'", light}, {"'prefer-light'", light}, {"", light},
+      {std::nullopt, light},
   };
-  for (const auto& [scheme, background] : cases) EXPECT_EQ(window_background(scheme), background) << scheme.value_or("none");
+  for (const auto& [scheme, background] : cases)
+    EXPECT_EQ(window_background(scheme), background) << scheme.value_or("none");
 }
 
 // gsettings as the desktop keeps it, here in a settings file of a temporary home.
@@ -28,7 +29,8 @@ TEST(WindowBackground, TheSchemeIsAskedOfGsettings) {
   testing::ScopedVariable home("XDG_CONFIG_HOME", config.path().string());
   testing::ScopedVariable backend("GSETTINGS_BACKEND", "keyfile");
   for (const char* scheme : {"prefer-dark", "default"}) {
-    const auto set = core::run_to_end({"gsettings", {"set", "org.gnome.desktop.interface", "color-scheme", scheme}, {}});
+    const auto set =
+        core::run_to_end({"gsettings", {"set", "org.gnome.desktop.interface", "color-scheme", scheme}, {}});
     ASSERT_TRUE(set.ok() && set->exit_code == 0) << "gsettings and the desktop's schemas are needed (scripts/setup)";
     EXPECT_EQ(desktop_color_scheme(), "'" + std::string(scheme) + "'");
   }

@@ -150,10 +150,10 @@ StreamFacts video_facts(const std::filesystem::path& file) {
 }
 
 std::vector<unsigned char> frame_pixels(const std::filesystem::path& file, double seconds, int width, int height) {
-  const auto run = run_program({"ffmpeg", "-v", "error", "-nostdin", "-ss", std::to_string(seconds), "-i",
-                                "file:" + file.string(), "-frames:v", "1", "-vf",
-                                "scale=" + std::to_string(width) + ":" + std::to_string(height), "-f", "rawvideo",
-                                "-pix_fmt", "gray", "pipe:1"});
+  const auto run =
+      run_program({"ffmpeg", "-v", "error", "-nostdin", "-ss", std::to_string(seconds), "-i", "file:" + file.string(),
+                   "-frames:v", "1", "-vf", "scale=" + std::to_string(width) + ":" + std::to_string(height), "-f",
+                   "rawvideo", "-pix_fmt", "gray", "pipe:1"});
   return {run.out.begin(), run.out.end()};
 }
 
@@ -173,7 +173,8 @@ void install_test_models(const std::filesystem::path& models_dir) {
     for (const char* name : model_names) {
       core::Sha256 digest;
       digest.update(model_content(name));
-      files.push_back({{"name", name}, {"url", "http://127.0.0.1:9/" + std::string(name)},
+      files.push_back({{"name", name},
+                       {"url", "http://127.0.0.1:9/" + std::string(name)},
                        {"sha256", core::lower_hex(digest.finish())}});
     }
     if (!core::write_file_atomically(table, json::write_value(files))) throw std::runtime_error("write");
@@ -195,7 +196,8 @@ std::filesystem::path temp_folder(const std::string& name) {
   return folder;
 }
 
-std::filesystem::path shared_folder(const std::string& name, const std::function<void(const std::filesystem::path&)>& fill) {
+std::filesystem::path shared_folder(const std::string& name,
+                                    const std::function<void(const std::filesystem::path&)>& fill) {
   struct stat engine {};
   ::stat(QUESK_ENGINE_PATH, &engine);
   const auto base = std::filesystem::temp_directory_path() /
@@ -232,19 +234,62 @@ const Media& media() {
     m.folder = shared_folder("media", [&](const std::filesystem::path& folder) {
       const auto voice = folder / "voice.wav";
       make({"espeak-ng", "-s", "150", "-w", voice.string(), "--", m.spoken});
-      make({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "color=c=0x336699:s=640x360:r=25", "-loop",
-            "1", "-i", "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg", "-i", "file:" + voice.string(),
+      make({"ffmpeg",
+            "-v",
+            "error",
+            "-nostdin",
+            "-y",
+            "-f",
+            "lavfi",
+            "-i",
+            "color=c=0x336699:s=640x360:r=25",
+            "-loop",
+            "1",
+            "-i",
+            "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg",
+            "-i",
+            "file:" + voice.string(),
             "-filter_complex",
-            "[1:v]crop=110:120:190:35,scale=260:-2[face];[0:v][face]overlay=x='100+80*sin(t)':y=40:shortest=1[v]", "-map",
-            "[v]", "-map", "2:a", "-t", "12", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
+            "[1:v]crop=110:120:190:35,scale=260:-2[face];[0:v][face]overlay=x='100+80*sin(t)':y=40:shortest=1[v]",
+            "-map",
+            "[v]",
+            "-map",
+            "2:a",
+            "-t",
+            "12",
+            "-c:v",
+            "libx264",
+            "-preset",
+            "ultrafast",
+            "-c:a",
+            "aac",
             "file:" + (folder / "talk.mp4").string()});
       make({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "4",
             "-c:v", "libx264", "-preset", "ultrafast", "file:" + (folder / "silent.mp4").string()});
-      make({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f", "lavfi",
-            "-i", "sine=frequency=440", "-t", "2", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
+      make({"ffmpeg",
+            "-v",
+            "error",
+            "-nostdin",
+            "-y",
+            "-f",
+            "lavfi",
+            "-i",
+            "testsrc=size=320x240:rate=25",
+            "-f",
+            "lavfi",
+            "-i",
+            "sine=frequency=440",
+            "-t",
+            "2",
+            "-c:v",
+            "libx264",
+            "-preset",
+            "ultrafast",
+            "-c:a",
+            "aac",
             "file:" + (folder / "short.mp4").string()});
-      make({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "sine=frequency=440", "-t", "4", "-c:a", "aac",
-            "file:" + (folder / "tone.m4a").string()});
+      make({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "sine=frequency=440", "-t", "4", "-c:a",
+            "aac", "file:" + (folder / "tone.m4a").string()});
       make({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240", "-frames:v", "1",
             "file:" + (folder / "still.png").string()});
       if (!core::write_file_atomically(folder / "notes.txt", "these are words, not pictures\n"))

@@ -25,8 +25,7 @@ struct Run {
 
 // Runs a program with an argument vector; `on_err_line` may stop it by returning false
 // (the process group is then sent SIGTERM).
-Run run_program(const std::vector<std::string>& argv,
-                const std::function<bool(const std::string&)>& on_err_line = {});
+Run run_program(const std::vector<std::string>& argv, const std::function<bool(const std::string&)>& on_err_line = {});
 
 Run run_engine(const std::vector<std::string>& args, const std::function<bool(const std::string&)>& on_err_line = {});
 
@@ -51,7 +50,8 @@ std::vector<unsigned char> frame_pixels(const std::filesystem::path& file, doubl
 std::filesystem::path temp_folder(const std::string& name);
 // A folder shared by the test processes of one run of the suite (one parent,
 // one engine build), filled once by `fill` under a lock.
-std::filesystem::path shared_folder(const std::string& name, const std::function<void(const std::filesystem::path&)>& fill);
+std::filesystem::path shared_folder(const std::string& name,
+                                    const std::function<void(const std::filesystem::path&)>& fill);
 
 // Small stand-in files for the four models, written into `models_dir`. The first
 // call also writes a model table naming their digests and points
@@ -68,10 +68,10 @@ struct Media {
   std::filesystem::path talk;    // 12 s, 640x360, a face moving over a plain background, spoken words
   std::filesystem::path silent;  // picture without sound
   std::filesystem::path short_clip;
-  std::filesystem::path tone;    // sound without picture
-  std::filesystem::path still;   // a picture
-  std::filesystem::path text;    // not media at all
-  std::string spoken;            // what the voice says
+  std::filesystem::path tone;   // sound without picture
+  std::filesystem::path still;  // a picture
+  std::filesystem::path text;   // not media at all
+  std::string spoken;           // what the voice says
 };
 
 const Media& media();

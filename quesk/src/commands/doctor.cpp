@@ -3,13 +3,13 @@
 #include <array>
 
 #include "commands/commands.h"
-#include "engine/answer.h"
-#include "engine/models.h"
-#include "engine/process.h"
+#include "runtime/answer.h"
+#include "runtime/models.h"
+#include "runtime/process.h"
 
 namespace quesk::commands {
 
-using namespace engine;
+using namespace runtime;
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <array>
 
 #include "commands/commands.h"
-#include "engine/answer.h"
-#include "engine/models.h"
+#include "runtime/answer.h"
+#include "runtime/models.h"
 
 namespace quesk::commands {
 
-using namespace engine;
+using namespace runtime;
 
 namespace {
 

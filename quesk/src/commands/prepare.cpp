@@ -5,14 +5,14 @@
 #include <cctype>
 
 #include "commands/commands.h"
-#include "engine/answer.h"
-#include "engine/media.h"
-#include "engine/pcm.h"
-#include "engine/sound_shape.h"
+#include "runtime/answer.h"
+#include "runtime/media.h"
+#include "runtime/pcm.h"
+#include "runtime/sound_shape.h"
 
 namespace quesk::commands {
 
-using namespace engine;
+using namespace runtime;
 
 namespace {
 
@@ -47,8 +47,8 @@ void add_video_files(const Environment& env, const std::filesystem::path& file, 
   const auto sheet = into / "thumbnails.jpg";
   const double seconds = static_cast<double>(facts.duration_ms.value_or(1000)) / 1000.0;
   const std::string filter = "fps=" + json::format_float(sheet_columns / std::max(seconds, 0.1)) +
-                             ",scale=" + std::to_string(thumbnail_width) + ":-2,tile=" +
-                             std::to_string(sheet_columns) + "x1";
+                             ",scale=" + std::to_string(thumbnail_width) + ":-2,tile=" + std::to_string(sheet_columns) +
+                             "x1";
   argv = ffmpeg_command(env);
   argv.insert(argv.end(), {"-i", media_url(file), "-an", "-vf", filter, "-frames:v", "1", media_url(sheet)});
   run_ffmpeg(argv, "make thumbnails of " + file.filename().string());

@@ -4,13 +4,13 @@
 
 #include "commands/commands.h"
 #include "core/json_record.h"
-#include "engine/answer.h"
-#include "engine/validation.h"
 #include "records/probe.h"
+#include "runtime/answer.h"
+#include "runtime/validation.h"
 
 namespace quesk::commands {
 
-using namespace engine;
+using namespace runtime;
 
 namespace {
 

@@ -42,7 +42,7 @@ std::vector<Stretch> runs(std::size_t count, std::uint64_t window, std::uint64_t
 
 }  // namespace
 
-std::pair<int, int> analysis_size(const engine::MediaFacts& facts, int long_side) {
+std::pair<int, int> analysis_size(const runtime::MediaFacts& facts, int long_side) {
   const double w = std::max<std::uint32_t>(facts.width, 2);
   const double h = std::max<std::uint32_t>(facts.height, 2);
   const double scale = std::min(1.0, long_side / std::max(w, h));
@@ -50,13 +50,13 @@ std::pair<int, int> analysis_size(const engine::MediaFacts& facts, int long_side
   return {even(w * scale), even(h * scale)};
 }
 
-AudioAnalysis analyse_audio(const engine::Pcm& speech) {
+AudioAnalysis analyse_audio(const runtime::Pcm& speech) {
   AudioAnalysis out;
   out.envelope.window = envelope_window_ms;
   const std::size_t per_window = speech.sample_rate * envelope_window_ms / 1000;
   for (std::size_t at = 0; per_window > 0 && at < speech.samples.size(); at += per_window) {
     const std::size_t count = std::min(per_window, speech.samples.size() - at);
-    out.envelope.levels_db.push_back(round_to(engine::level_db(speech.samples.data() + at, count), 0.1));
+    out.envelope.levels_db.push_back(round_to(runtime::level_db(speech.samples.data() + at, count), 0.1));
   }
   const auto& levels = out.envelope.levels_db;
   const double floor = percentile(levels, 0.1);
@@ -83,11 +83,11 @@ AudioAnalysis analyse_audio(const engine::Pcm& speech) {
   return out;
 }
 
-MediaDescription analyse_video(const engine::Environment& env, const std::filesystem::path& proxy,
-                               const engine::MediaFacts& facts, const Progress& progress) {
+MediaDescription analyse_video(const runtime::Environment& env, const std::filesystem::path& proxy,
+                               const runtime::MediaFacts& facts, const Progress& progress) {
   MediaDescription out;
   out.duration_ms = facts.duration_ms.value_or(0);
-  out.video.rotation = engine::rotation_name(facts.rotation);
+  out.video.rotation = runtime::rotation_name(facts.rotation);
   out.video.coded_width = facts.coded_width;
   out.video.coded_height = facts.coded_height;
   out.video.width = facts.width;
@@ -104,22 +104,25 @@ MediaDescription analyse_video(const engine::Environment& env, const std::filesy
   std::vector<std::uint8_t> previous;
   std::vector<double> changes;
   const double expected = seconds * fps;
-  engine::decode_gray_frames(env, proxy, fps, width, height, [&](std::size_t index, const std::vector<std::uint8_t>& frame) {
-    double change = 0;
-    if (!previous.empty()) {
-      std::uint64_t sum = 0;
-      for (std::size_t i = 0; i < frame.size(); ++i) sum += static_cast<std::uint64_t>(std::abs(frame[i] - previous[i]));
-      change = static_cast<double>(sum) / static_cast<double>(frame.size()) / 255.0;
-    }
-    changes.push_back(change);
-    previous = frame;
-    if (progress) progress(std::min(1.0, static_cast<double>(index + 1) / expected));
-  });
+  runtime::decode_gray_frames(env, proxy, fps, width, height,
+                              [&](std::size_t index, const std::vector<std::uint8_t>& frame) {
+                                double change = 0;
+                                if (!previous.empty()) {
+                                  std::uint64_t sum = 0;
+                                  for (std::size_t i = 0; i < frame.size(); ++i)
+                                    sum += static_cast<std::uint64_t>(std::abs(frame[i] - previous[i]));
+                                  change = static_cast<double>(sum) / static_cast<double>(frame.size()) / 255.0;
+                                }
+                                changes.push_back(change);
+                                previous = frame;
+                                if (progress) progress(std::min(1.0, static_cast<double>(index + 1) / expected));
+                              });
   for (std::size_t i = 0; i < changes.size(); ++i) {
     out.motion.levels.push_back(round_to(changes[i], 0.0001));
     // A cut: a jump well above the motion around it.
     const auto from = i >= 4 ? i - 4 : 0;
-    std::vector<double> around(changes.begin() + static_cast<std::ptrdiff_t>(from), changes.begin() + static_cast<std::ptrdiff_t>(i));
+    std::vector<double> around(changes.begin() + static_cast<std::ptrdiff_t>(from),
+                               changes.begin() + static_cast<std::ptrdiff_t>(i));
     const double usual = around.empty() ? 0 : percentile(around, 0.5);
     if (i > 0 && changes[i] > 0.12 && changes[i] > 3 * usual) out.scene_changes_ms.push_back(i * out.motion.window);
   }

@@ -4,28 +4,28 @@
 #include <functional>
 #include <vector>
 
-#include "engine/environment.h"
-#include "engine/media.h"
-#include "engine/pcm.h"
 #include "pipeline/options.h"
 #include "pipeline/side_files.h"
+#include "runtime/environment.h"
+#include "runtime/media.h"
+#include "runtime/pcm.h"
 
 namespace quesk::pipeline {
 
 using Progress = std::function<void(double)>;
 
-AudioAnalysis analyse_audio(const engine::Pcm& speech);
+AudioAnalysis analyse_audio(const runtime::Pcm& speech);
 
-MediaDescription analyse_video(const engine::Environment& env, const std::filesystem::path& proxy,
-                               const engine::MediaFacts& facts, const Progress& progress);
+MediaDescription analyse_video(const runtime::Environment& env, const std::filesystem::path& proxy,
+                               const runtime::MediaFacts& facts, const Progress& progress);
 
-Visual track_faces(const engine::Environment& env, const std::filesystem::path& proxy, const engine::MediaFacts& facts,
-                   unsigned threads, const Progress& progress);
+Visual track_faces(const runtime::Environment& env, const std::filesystem::path& proxy,
+                   const runtime::MediaFacts& facts, unsigned threads, const Progress& progress);
 
-Transcript transcribe(const engine::Pcm& speech, const AudioAnalysis& audio, unsigned threads,
+Transcript transcribe(const runtime::Pcm& speech, const AudioAnalysis& audio, unsigned threads,
                       const std::vector<Correction>& vocabulary, const Progress& progress);
 
 // Size of the analysed picture: the long side at most `long_side`, both even.
-std::pair<int, int> analysis_size(const engine::MediaFacts& facts, int long_side);
+std::pair<int, int> analysis_size(const runtime::MediaFacts& facts, int long_side);
 
 }  // namespace quesk::pipeline

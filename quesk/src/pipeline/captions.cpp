@@ -16,19 +16,216 @@ constexpr double minimum_tone_distance = 0.25;
 
 const std::array<CaptionStyle, 13>& styles() {
   static const std::array<CaptionStyle, 13> table{{
-      {"bold_social", 0.052, 0.14, 0.35, lower_third, true, false, 0, white, {255, 214, 10, 255}, black, clear, clear, std::nullopt, clear},
-      {"boxed", 0.04, 0.06, 0.5, lower_third, false, false, 0, white, {255, 214, 10, 255}, {0, 0, 0, 200}, {0, 0, 0, 235}, clear, std::nullopt, clear, false, 6},
-      {"centred", 0.056, 0.15, 0.35, middle, true, false, 0, white, {255, 214, 10, 255}, black, clear, clear, std::nullopt, clear},
-      {"clean", 0.042, 0.08, 0.4, lower_third, false, false, 0, white, white, {0, 0, 0, 160}, {0, 0, 0, 130}, clear, std::nullopt, clear, false, 6},
-      {"contrast", 0.04, 0.06, 0.5, lower_third, false, false, 0, {17, 17, 17, 255}, {190, 24, 93, 255}, {255, 255, 255, 220}, {255, 255, 255, 240}, clear, std::nullopt, clear, false, 6},
-      {"headline", 0.068, 0.16, 0.3, upper, true, false, 0, white, {250, 204, 21, 255}, black, clear, clear, std::nullopt, clear, false, 2},
-      {"karaoke", 0.05, 0.15, 0.35, lower_third, true, false, 0, white, {74, 222, 128, 255}, black, clear, clear, std::nullopt, clear},
-      {"neon", 0.052, 0.18, 0.35, lower_third, true, false, 0, {34, 211, 238, 255}, {232, 121, 249, 255}, black, clear, clear, std::nullopt, clear},
-      {"reveal", 0.05, 0.14, 0.35, lower_third, true, false, 0, white, {255, 214, 10, 255}, black, clear, clear, std::nullopt, clear, true},
-      {"spotlight", 0.045, 0, 0.35, lower_third, true, true, 0.03, white, white, clear, clear, {226, 36, 44, 255}, Rgba{214, 214, 214, 255}, {0, 0, 0, 45}},
-      {"subtitle", 0.032, 0.1, 0.35, lower_third, false, false, 0, white, white, {0, 0, 0, 190}, clear, clear, std::nullopt, clear, false, 7},
-      {"ticker", 0.03, 0.12, 0.45, lower_third, true, false, 0, white, {56, 189, 248, 255}, black, {15, 23, 42, 200}, clear, std::nullopt, clear, false, 5},
-      {"warm", 0.048, 0.13, 0.35, lower_third, false, false, 0, {254, 243, 199, 255}, {245, 158, 11, 255}, {41, 20, 0, 255}, clear, clear, std::nullopt, clear, false, 4},
+      {"bold_social",
+       0.052,
+       0.14,
+       0.35,
+       lower_third,
+       true,
+       false,
+       0,
+       white,
+       {255, 214, 10, 255},
+       black,
+       clear,
+       clear,
+       std::nullopt,
+       clear},
+      {"boxed",
+       0.04,
+       0.06,
+       0.5,
+       lower_third,
+       false,
+       false,
+       0,
+       white,
+       {255, 214, 10, 255},
+       {0, 0, 0, 200},
+       {0, 0, 0, 235},
+       clear,
+       std::nullopt,
+       clear,
+       false,
+       6},
+      {"centred",
+       0.056,
+       0.15,
+       0.35,
+       middle,
+       true,
+       false,
+       0,
+       white,
+       {255, 214, 10, 255},
+       black,
+       clear,
+       clear,
+       std::nullopt,
+       clear},
+      {"clean",
+       0.042,
+       0.08,
+       0.4,
+       lower_third,
+       false,
+       false,
+       0,
+       white,
+       white,
+       {0, 0, 0, 160},
+       {0, 0, 0, 130},
+       clear,
+       std::nullopt,
+       clear,
+       false,
+       6},
+      {"contrast",
+       0.04,
+       0.06,
+       0.5,
+       lower_third,
+       false,
+       false,
+       0,
+       {17, 17, 17, 255},
+       {190, 24, 93, 255},
+       {255, 255, 255, 220},
+       {255, 255, 255, 240},
+       clear,
+       std::nullopt,
+       clear,
+       false,
+       6},
+      {"headline",
+       0.068,
+       0.16,
+       0.3,
+       upper,
+       true,
+       false,
+       0,
+       white,
+       {250, 204, 21, 255},
+       black,
+       clear,
+       clear,
+       std::nullopt,
+       clear,
+       false,
+       2},
+      {"karaoke",
+       0.05,
+       0.15,
+       0.35,
+       lower_third,
+       true,
+       false,
+       0,
+       white,
+       {74, 222, 128, 255},
+       black,
+       clear,
+       clear,
+       std::nullopt,
+       clear},
+      {"neon",
+       0.052,
+       0.18,
+       0.35,
+       lower_third,
+       true,
+       false,
+       0,
+       {34, 211, 238, 255},
+       {232, 121, 249, 255},
+       black,
+       clear,
+       clear,
+       std::nullopt,
+       clear},
+      {"reveal",
+       0.05,
+       0.14,
+       0.35,
+       lower_third,
+       true,
+       false,
+       0,
+       white,
+       {255, 214, 10, 255},
+       black,
+       clear,
+       clear,
+       std::nullopt,
+       clear,
+       true},
+      {"spotlight",
+       0.045,
+       0,
+       0.35,
+       lower_third,
+       true,
+       true,
+       0.03,
+       white,
+       white,
+       clear,
+       clear,
+       {226, 36, 44, 255},
+       Rgba{214, 214, 214, 255},
+       {0, 0, 0, 45}},
+      {"subtitle",
+       0.032,
+       0.1,
+       0.35,
+       lower_third,
+       false,
+       false,
+       0,
+       white,
+       white,
+       {0, 0, 0, 190},
+       clear,
+       clear,
+       std::nullopt,
+       clear,
+       false,
+       7},
+      {"ticker",
+       0.03,
+       0.12,
+       0.45,
+       lower_third,
+       true,
+       false,
+       0,
+       white,
+       {56, 189, 248, 255},
+       black,
+       {15, 23, 42, 200},
+       clear,
+       std::nullopt,
+       clear,
+       false,
+       5},
+      {"warm",
+       0.048,
+       0.13,
+       0.35,
+       lower_third,
+       false,
+       false,
+       0,
+       {254, 243, 199, 255},
+       {245, 158, 11, 255},
+       {41, 20, 0, 255},
+       clear,
+       clear,
+       std::nullopt,
+       clear,
+       false,
+       4},
   }};
   return table;
 }
@@ -120,7 +317,8 @@ CaptionStyle apply_brand(CaptionStyle style, const Brand& brand) {
   if (highlight) {
     if (boxed) {
       if (std::abs(tone(style.highlight) - tone(*highlight)) < minimum_tone_distance)
-        style.highlight = std::abs(tone(black) - tone(*highlight)) >= std::abs(tone(white) - tone(*highlight)) ? black : white;
+        style.highlight =
+            std::abs(tone(black) - tone(*highlight)) >= std::abs(tone(white) - tone(*highlight)) ? black : white;
       style.highlight_box = *highlight;
     } else {
       style.highlight = *highlight;
@@ -149,15 +347,17 @@ std::string ass_document(const CaptionStyle& style, const std::vector<Phrase>& p
                          const std::optional<HookCard>& hook) {
   const double size = style.font_size * height;
   const bool boxed_block = style.background.a > 0;
-  std::string out = "[Script Info]\nScriptType: v4.00+\nWrapStyle: 0\nScaledBorderAndShadow: yes\nPlayResX: " +
-                    std::to_string(width) + "\nPlayResY: " + std::to_string(height) +
-                    "\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
-                    "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, "
-                    "Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n";
+  std::string out =
+      "[Script Info]\nScriptType: v4.00+\nWrapStyle: 0\nScaledBorderAndShadow: yes\nPlayResX: " +
+      std::to_string(width) + "\nPlayResY: " + std::to_string(height) +
+      "\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
+      "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, "
+      "Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n";
   const auto style_line = [&](std::string_view name, double font, const Rgba& text, const Rgba& edge, const Rgba& back,
                               bool box, double border, double shadow) {
     char line[512];
-    std::snprintf(line, sizeof line, "Style: %s,DejaVu Sans,%.1f,%s,%s,%s,%s,-1,0,0,0,100,100,0,0,%d,%.1f,%.1f,5,%d,%d,0,1\n",
+    std::snprintf(line, sizeof line,
+                  "Style: %s,DejaVu Sans,%.1f,%s,%s,%s,%s,-1,0,0,0,100,100,0,0,%d,%.1f,%.1f,5,%d,%d,0,1\n",
                   std::string(name).c_str(), font, ass_colour(text).c_str(), ass_colour(text).c_str(),
                   ass_colour(box ? back : edge).c_str(), ass_colour(box ? back : style.shadow).c_str(), box ? 3 : 1,
                   box ? font * style.background_padding : border, shadow, width / 12, width / 12);
@@ -185,7 +385,9 @@ std::string ass_document(const CaptionStyle& style, const std::vector<Phrase>& p
         if (i > 0) text += ' ';
         if (i == spoken) {
           std::string tags = "\\c" + ass_inline_colour(style.highlight);
-          if (style.highlight_box.a > 0) tags += "\\3c" + ass_inline_colour(style.highlight_box) + "\\bord" + std::to_string(static_cast<int>(size * 0.2));
+          if (style.highlight_box.a > 0)
+            tags += "\\3c" + ass_inline_colour(style.highlight_box) + "\\bord" +
+                    std::to_string(static_cast<int>(size * 0.2));
           text += "{" + tags + "}" + word + "{\\r}";
         } else if (i > spoken && style.reveal) {
           text += "{\\alpha&HFF&}" + word + "{\\r}";
@@ -207,8 +409,8 @@ std::string srt_document(const std::vector<Phrase>& phrases) {
   for (const auto& phrase : phrases) {
     std::string text;
     for (const auto& word : phrase.words) text += (text.empty() ? "" : " ") + word.text;
-    out += std::to_string(index++) + "\n" + srt_time(phrase.start) + " --> " + srt_time(std::max(phrase.end, phrase.start + 1)) +
-           "\n" + text + "\n\n";
+    out += std::to_string(index++) + "\n" + srt_time(phrase.start) + " --> " +
+           srt_time(std::max(phrase.end, phrase.start + 1)) + "\n" + text + "\n\n";
   }
   return out;
 }

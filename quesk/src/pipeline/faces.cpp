@@ -13,10 +13,10 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
-#include "engine/failure.h"
-#include "engine/models.h"
-#include "engine/report.h"
 #include "pipeline/analysis.h"
+#include "runtime/failure.h"
+#include "runtime/models.h"
+#include "runtime/report.h"
 
 namespace quesk::pipeline {
 namespace {
@@ -39,8 +39,9 @@ class Detector {
 class CascadeDetector : public Detector {
  public:
   CascadeDetector() {
-    if (!cascade_.load(engine::face_cascade_path().string()))
-      engine::fail("The face finder's data " + engine::face_cascade_path().string() + " could not be loaded; install opencv-data.");
+    if (!cascade_.load(runtime::face_cascade_path().string()))
+      runtime::fail("The face finder's data " + runtime::face_cascade_path().string() +
+                    " could not be loaded; install opencv-data.");
   }
   std::vector<Detection> detect(const cv::Mat& gray) override {
     cv::Mat equalised;
@@ -98,8 +99,8 @@ class OnnxDetector : public Detector {
 };
 
 // The ONNX model when it loads, the packaged cascade otherwise.
-std::function<std::unique_ptr<Detector>()> detector_factory(const engine::Environment& env, std::string& name) {
-  const auto onnx = engine::face_detector_onnx(env);
+std::function<std::unique_ptr<Detector>()> detector_factory(const runtime::Environment& env, std::string& name) {
+  const auto onnx = runtime::face_detector_onnx(env);
   std::error_code error;
   if (std::filesystem::exists(onnx, error)) {
     try {
@@ -108,8 +109,8 @@ std::function<std::unique_ptr<Detector>()> detector_factory(const engine::Enviro
       name = "face-detector";
       return [onnx] { return std::make_unique<OnnxDetector>(onnx); };
     } catch (const cv::Exception&) {
-      engine::Report::warn("faces", "the face detector model did not load; using the packaged cascade",
-                           {{"path", onnx.string()}});
+      runtime::Report::warn("faces", "the face detector model did not load; using the packaged cascade",
+                            {{"path", onnx.string()}});
     }
   }
   name = "face-cascade";
@@ -148,7 +149,8 @@ std::vector<Subject> link(const std::map<std::size_t, std::vector<Detection>>& f
       taken[*best] = true;
       auto round4 = [](double v) { return std::round(std::clamp(v, 0.0, 1.0) * 10000) / 10000; };
       tracks[*best].subject.points.push_back(
-          {time, {round4(d.box.x), round4(d.box.y), round4(d.box.width), round4(d.box.height)},
+          {time,
+           {round4(d.box.x), round4(d.box.y), round4(d.box.width), round4(d.box.height)},
            std::round(d.confidence * 100) / 100});
       tracks[*best].last_time = time;
     }
@@ -163,8 +165,8 @@ std::vector<Subject> link(const std::map<std::size_t, std::vector<Detection>>& f
 
 }  // namespace
 
-Visual track_faces(const engine::Environment& env, const std::filesystem::path& proxy, const engine::MediaFacts& facts,
-                   unsigned threads, const Progress& progress) {
+Visual track_faces(const runtime::Environment& env, const std::filesystem::path& proxy,
+                   const runtime::MediaFacts& facts, unsigned threads, const Progress& progress) {
   Visual visual;
   const double seconds = std::max(1.0, static_cast<double>(facts.duration_ms.value_or(0)) / 1000.0);
   const double fps = std::min(2.0, 1200.0 / seconds);
@@ -180,7 +182,7 @@ Visual track_faces(const engine::Environment& env, const std::filesystem::path& 
   std::size_t done = 0;
   const double expected = seconds * fps;
   std::vector<std::jthread> workers;
-  std::optional<engine::Failure> worker_failure;
+  std::optional<runtime::Failure> worker_failure;
   for (unsigned t = 0; t < std::max(1u, threads); ++t) {
     workers.emplace_back([&] {
       try {
@@ -199,21 +201,22 @@ Visual track_faces(const engine::Environment& env, const std::filesystem::path& 
           ++done;
           if (progress) progress(std::min(1.0, static_cast<double>(done) / expected));
         }
-      } catch (const engine::Failure& failure) {
+      } catch (const runtime::Failure& failure) {
         std::lock_guard lock(mutex);
         worker_failure = failure;
       }
     });
   }
   try {
-    engine::decode_gray_frames(env, proxy, fps, width, height, [&](std::size_t index, const std::vector<std::uint8_t>& pixels) {
-      cv::Mat frame(height, width, CV_8UC1);
-      std::copy(pixels.begin(), pixels.end(), frame.data);
-      std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return queue.size() < 4 * workers.size() || worker_failure; });
-      queue.emplace_back(index, std::move(frame));
-      changed.notify_all();
-    });
+    runtime::decode_gray_frames(
+        env, proxy, fps, width, height, [&](std::size_t index, const std::vector<std::uint8_t>& pixels) {
+          cv::Mat frame(height, width, CV_8UC1);
+          std::copy(pixels.begin(), pixels.end(), frame.data);
+          std::unique_lock lock(mutex);
+          changed.wait(lock, [&] { return queue.size() < 4 * workers.size() || worker_failure; });
+          queue.emplace_back(index, std::move(frame));
+          changed.notify_all();
+        });
   } catch (...) {
     {
       std::lock_guard lock(mutex);

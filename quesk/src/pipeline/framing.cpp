@@ -5,22 +5,22 @@
 #include <cmath>
 #include <span>
 
-#include "engine/media.h"
+#include "runtime/media.h"
 
 namespace quesk::pipeline {
 namespace {
 
-constexpr double present_share = 0.3;      // of the clip, for a face to count as someone in it
-constexpr double pane_share = 0.5;         // of the clip, for someone to be given a pane of their own
-constexpr double widest_pane = 3.0;        // width over height: a wider pane shows a face as a sliver
-constexpr double face_room = 3.0;          // a person's pane is this many face heights tall: head and shoulders
-constexpr double closest_zoom = 4.0;       // a pane never magnifies the picture more than this
+constexpr double present_share = 0.3;       // of the clip, for a face to count as someone in it
+constexpr double pane_share = 0.5;          // of the clip, for someone to be given a pane of their own
+constexpr double widest_pane = 3.0;         // width over height: a wider pane shows a face as a sliver
+constexpr double face_room = 3.0;           // a person's pane is this many face heights tall: head and shoulders
+constexpr double closest_zoom = 4.0;        // a pane never magnifies the picture more than this
 constexpr double face_above_middle = 0.15;  // of the crop's height, as portraits are framed
-constexpr double smoothing_ms = 600;       // spread of the moving average over the sightings
+constexpr double smoothing_ms = 600;        // spread of the moving average over the sightings
 constexpr std::uint64_t key_every_ms = 500;
-constexpr std::uint64_t most_keys = 100;           // per crop, so that long clips keep short expressions
+constexpr std::uint64_t most_keys = 100;            // per crop, so that long clips keep short expressions
 constexpr std::uint64_t shortest_stretch_ms = 200;  // scene changes closer than this to a cut are the cut
-constexpr std::size_t terms_per_group = 40;        // ffmpeg refuses sums of about a hundred terms
+constexpr std::size_t terms_per_group = 40;         // ffmpeg refuses sums of about a hundred terms
 
 int even_floor(double v) { return std::max(2, static_cast<int>(v) / 2 * 2); }
 int even_round(double v) { return std::max(2, static_cast<int>(std::lround(v / 2)) * 2); }
@@ -33,9 +33,9 @@ double median(std::vector<double> values) {
 }
 
 struct Person {
-  std::vector<SubjectPoint> points;  // inside the clip's kept pieces, in time order
-  double share = 0;                  // of the samples of the kept pieces
-  double x = 0.5, y = 0.5;           // median centre
+  std::vector<SubjectPoint> points;        // inside the clip's kept pieces, in time order
+  double share = 0;                        // of the samples of the kept pieces
+  double x = 0.5, y = 0.5;                 // median centre
   double face_width = 0, face_height = 0;  // median, fractions of the picture
   std::uint64_t first_seen = 0;
 
@@ -74,7 +74,8 @@ std::vector<Person> people_in(const Visual& visual, const Moment& moment) {
     person.measure();
     found.push_back(std::move(person));
   }
-  std::stable_sort(found.begin(), found.end(), [](const Person& a, const Person& b) { return a.points.size() > b.points.size(); });
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Person& a, const Person& b) { return a.points.size() > b.points.size(); });
   std::vector<Person> people;
   for (auto& person : found) {
     const auto same = std::find_if(people.begin(), people.end(), [&](const Person& p) { return p.same_place(person); });
@@ -86,7 +87,8 @@ std::vector<Person> people_in(const Visual& visual, const Moment& moment) {
     for (const auto& point : person.points)
       if (std::none_of(points.begin(), points.end(), [&](const SubjectPoint& p) { return p.time == point.time; }))
         points.push_back(point);
-    std::sort(points.begin(), points.end(), [](const SubjectPoint& a, const SubjectPoint& b) { return a.time < b.time; });
+    std::sort(points.begin(), points.end(),
+              [](const SubjectPoint& a, const SubjectPoint& b) { return a.time < b.time; });
     same->measure();
   }
   std::uint64_t kept = 0;
@@ -207,7 +209,8 @@ class Framer {
     if (in_.options.scores_the_picture()) std::swap(order[3], order[4]);
     const auto& allowed = in_.options.allowed_layouts;
     if (restricted && !allowed.empty())
-      std::erase_if(order, [&](const std::string& l) { return std::find(allowed.begin(), allowed.end(), l) == allowed.end(); });
+      std::erase_if(
+          order, [&](const std::string& l) { return std::find(allowed.begin(), allowed.end(), l) == allowed.end(); });
     return order;
   }
 
@@ -262,18 +265,22 @@ class Framer {
     const auto& layout = plan.layout;
     const auto boxes = cells(layout);
     const Person* main = people_.empty() ? nullptr : &people_.front();
-    const auto follow_main = [&](const Box& cell, bool close) { return main ? follow(*main, cell, close) : still(cell); };
+    const auto follow_main = [&](const Box& cell, bool close) {
+      return main ? follow(*main, cell, close) : still(cell);
+    };
     if (layout == "split_screen" || layout == "grid") {
       std::vector<const Person*> chosen;
       for (std::size_t i = 0; i < boxes.size(); ++i) chosen.push_back(&people_[i]);
       // Panes read left to right, as people sit; a pinned first speaker leads.
       std::stable_sort(chosen.begin(), chosen.end(), [](const Person* a, const Person* b) { return a->x < b->x; });
       if (in_.options.pin_first_speaker) {
-        const auto first = std::min_element(chosen.begin(), chosen.end(),
-                                             [](const Person* a, const Person* b) { return a->first_seen < b->first_seen; });
+        const auto first = std::min_element(chosen.begin(), chosen.end(), [](const Person* a, const Person* b) {
+          return a->first_seen < b->first_seen;
+        });
         std::rotate(chosen.begin(), first, first + 1);
       }
-      for (std::size_t i = 0; i < boxes.size(); ++i) plan.panes.push_back({boxes[i], follow(*chosen[i], boxes[i], true)});
+      for (std::size_t i = 0; i < boxes.size(); ++i)
+        plan.panes.push_back({boxes[i], follow(*chosen[i], boxes[i], true)});
     } else if (layout == "screenshare") {
       plan.panes = {{boxes[0], still(boxes[0])}, {boxes[1], follow(*main, boxes[1], true)}};
     } else if (layout == "gameplay") {
@@ -319,7 +326,8 @@ class Framer {
   }
 
   CropPath whole() const {
-    return {even_floor(in_.source.width), even_floor(in_.source.height), {{0, moment_.keep.front().start, 0, 0, false}}};
+    return {
+        even_floor(in_.source.width), even_floor(in_.source.height), {{0, moment_.keep.front().start, 0, 0, false}}};
   }
 
   // A crop that follows `person` through the clip: a moving average of where
@@ -393,9 +401,10 @@ std::string CropPath::expression(bool horizontal) const {
     const auto from = keys[i - 1].clip_ms;
     const auto to = keys[i].clip_ms;
     if (keys[i].jump || to <= from) {
-      terms.push_back(std::to_string(change) + "*gte(t," + engine::seconds_text(to) + ")");
+      terms.push_back(std::to_string(change) + "*gte(t," + runtime::seconds_text(to) + ")");
     } else {
-      terms.push_back(std::to_string(change) + "*clip((t-" + engine::seconds_text(from) + ")/" + engine::seconds_text(to - from) + ",0,1)");
+      terms.push_back(std::to_string(change) + "*clip((t-" + runtime::seconds_text(from) + ")/" +
+                      runtime::seconds_text(to - from) + ",0,1)");
     }
   }
   std::string out = std::to_string(value(keys.front()));

@@ -26,7 +26,7 @@ struct Box {
 struct CropKey {
   std::uint64_t clip_ms = 0;
   std::uint64_t source_ms = 0;
-  int x = 0, y = 0;  // top-left corner in the recording's pixels
+  int x = 0, y = 0;   // top-left corner in the recording's pixels
   bool jump = false;  // a cut: the crop jumps here instead of gliding from the key before
 };
 

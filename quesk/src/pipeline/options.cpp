@@ -6,26 +6,26 @@
 #include <cmath>
 
 #include "core/files.h"
-#include "engine/answer.h"
-#include "engine/args.h"
-#include "engine/failure.h"
+#include "runtime/answer.h"
+#include "runtime/args.h"
+#include "runtime/failure.h"
 
 namespace quesk::pipeline {
 
-using engine::fail;
-using engine::in_quotes;
+using runtime::fail;
+using runtime::in_quotes;
 
 namespace {
 
-constexpr std::array<std::string_view, 10> presets{"podcast", "educational", "gaming", "vlog",  "demo",
+constexpr std::array<std::string_view, 10> presets{"podcast", "educational", "gaming", "vlog",          "demo",
                                                    "music",   "sports",      "film",   "entertainment", "pets"};
 constexpr std::array<std::string_view, 5> picture_presets{"gaming", "music", "sports", "film", "pets"};
 constexpr std::array<std::string_view, 3> paces{"natural", "fast", "aggressive"};
 constexpr std::array<std::string_view, 6> lengths{"auto", "short", "medium", "long", "extended", "full"};
 constexpr std::array<std::string_view, 4> aspect_texts{"9:16", "4:5", "1:1", "16:9"};
-constexpr std::array<std::string_view, 9> layouts{"active_speaker", "action_crop",       "action_over_frame",
-                                                  "split_screen",   "grid",              "screenshare",
-                                                  "gameplay",       "blurred_background", "letterbox"};
+constexpr std::array<std::string_view, 9> layouts{
+    "active_speaker", "action_crop", "action_over_frame",  "split_screen", "grid",
+    "screenshare",    "gameplay",    "blurred_background", "letterbox"};
 constexpr std::array<std::string_view, 5> automatic_layouts{"active_speaker", "action_crop", "split_screen", "grid",
                                                             "blurred_background"};
 constexpr std::array<std::string_view, 4> corners{"top_left", "top_right", "bottom_left", "bottom_right"};
@@ -34,17 +34,47 @@ constexpr std::array<std::string_view, 18> languages{"en", "es", "pt", "fr", "de
 constexpr std::array<std::string_view, 8> models{"tiny",     "base",     "small",    "medium",
                                                  "large-v1", "large-v2", "large-v3", "pocketsphinx-en-us"};
 
-constexpr std::array<engine::OptionSpec, 41> option_specs{{
-    {"output", true},        {"preset", true},         {"caption-style", true},  {"pace", true},
-    {"model", true},         {"count", true},          {"length", true},         {"chapters", true},
-    {"aspect", true},        {"span", true},           {"combine-spans", false}, {"layout", true},
-    {"pin-first-speaker", false}, {"allowed-layouts", true}, {"language", true}, {"translate", true},
-    {"prompt", true},        {"brand-highlight", true}, {"brand-text", true},    {"brand-outline", true},
-    {"brand-uppercase", true}, {"brand-scale", true},  {"logo", true},           {"logo-corner", true},
-    {"logo-scale", true},    {"logo-opacity", true},   {"music", true},          {"music-gain", true},
-    {"no-ducking", false},   {"hook-card", false},     {"hook-seconds", true},   {"no-subject-tracking", false},
-    {"no-captions", false},  {"no-transcription", false}, {"preview", false},    {"first-pass", false},
-    engine::format_option,   {"log-json", false},      {"exit-with-parent", false}, {"vocabulary", true},
+constexpr std::array<runtime::OptionSpec, 41> option_specs{{
+    {"output", true},
+    {"preset", true},
+    {"caption-style", true},
+    {"pace", true},
+    {"model", true},
+    {"count", true},
+    {"length", true},
+    {"chapters", true},
+    {"aspect", true},
+    {"span", true},
+    {"combine-spans", false},
+    {"layout", true},
+    {"pin-first-speaker", false},
+    {"allowed-layouts", true},
+    {"language", true},
+    {"translate", true},
+    {"prompt", true},
+    {"brand-highlight", true},
+    {"brand-text", true},
+    {"brand-outline", true},
+    {"brand-uppercase", true},
+    {"brand-scale", true},
+    {"logo", true},
+    {"logo-corner", true},
+    {"logo-scale", true},
+    {"logo-opacity", true},
+    {"music", true},
+    {"music-gain", true},
+    {"no-ducking", false},
+    {"hook-card", false},
+    {"hook-seconds", true},
+    {"no-subject-tracking", false},
+    {"no-captions", false},
+    {"no-transcription", false},
+    {"preview", false},
+    {"first-pass", false},
+    runtime::format_option,
+    {"log-json", false},
+    {"exit-with-parent", false},
+    {"vocabulary", true},
     {"threads", true},
 }};
 
@@ -52,7 +82,8 @@ template <std::size_t N>
 std::string one_of(std::string_view what, const std::string& value, const std::array<std::string_view, N>& allowed) {
   if (std::find(allowed.begin(), allowed.end(), value) != allowed.end()) return value;
   std::string list;
-  for (std::size_t i = 0; i < N; ++i) list += std::string(i == 0 ? "" : (i + 1 == N ? " or " : ", ")) + std::string(allowed[i]);
+  for (std::size_t i = 0; i < N; ++i)
+    list += std::string(i == 0 ? "" : (i + 1 == N ? " or " : ", ")) + std::string(allowed[i]);
   fail("The " + std::string(what) + " " + in_quotes(value) + " is not known: use " + list + ".");
 }
 
@@ -86,7 +117,7 @@ double number(std::string_view what, const std::string& text, double low, double
   return value;
 }
 
-std::optional<std::string> colour(const engine::Arguments& args, std::string_view name) {
+std::optional<std::string> colour(const runtime::Arguments& args, std::string_view name) {
   auto value = args.value(name);
   if (value && !value->empty() && !is_colour_text(*value))
     fail("The colour " + in_quotes(*value) + " given to --" + std::string(name) + " is not of the form #rrggbb.");
@@ -117,8 +148,8 @@ bool Options::scores_the_picture() const {
 
 Options parse_options(std::span<const std::string> args) {
   constexpr std::array<std::string_view, 1> positionals{"the path of the video to cut"};
-  const auto a = engine::Arguments::parse("pipeline", args, positionals, option_specs);
-  engine::check_format(a);
+  const auto a = runtime::Arguments::parse("pipeline", args, positionals, option_specs);
+  runtime::check_format(a);
   Options o;
   o.source = std::filesystem::absolute(a.positional(0));
   const auto output = a.value("output");
@@ -146,8 +177,10 @@ Options parse_options(std::span<const std::string> args) {
   if (auto spans = a.value("span")) {
     for (const auto& text : split(*spans, ',')) {
       const auto dash = text.find('-');
-      if (dash == std::string::npos) fail("The span " + in_quotes(text) + " is not of the form start-end in milliseconds.");
-      const Span span{whole_number("span start", text.substr(0, dash)), whole_number("span end", text.substr(dash + 1))};
+      if (dash == std::string::npos)
+        fail("The span " + in_quotes(text) + " is not of the form start-end in milliseconds.");
+      const Span span{whole_number("span start", text.substr(0, dash)),
+                      whole_number("span end", text.substr(dash + 1))};
       if (span.end <= span.start) fail("The span " + in_quotes(text) + " ends before it starts.");
       o.spans.push_back(span);
     }
@@ -156,10 +189,12 @@ Options parse_options(std::span<const std::string> args) {
   if (auto layout = a.value("layout")) o.layout = one_of("layout", *layout, layouts);
   o.pin_first_speaker = a.has("pin-first-speaker");
   if (auto allowed = a.value("allowed-layouts"))
-    for (const auto& text : split(*allowed, ',')) o.allowed_layouts.push_back(one_of("layout", text, automatic_layouts));
+    for (const auto& text : split(*allowed, ','))
+      o.allowed_layouts.push_back(one_of("layout", text, automatic_layouts));
   if (auto language = a.value("language"); language && *language != "en") {
     one_of("language", *language, languages);
-    fail("Speech in " + in_quotes(*language) + " can't be transcribed on this computer: only the English model is installed.");
+    fail("Speech in " + in_quotes(*language) +
+         " can't be transcribed on this computer: only the English model is installed.");
   }
   if (a.has("translate")) fail("Translating captions is not available in this edition.");
   if (a.has("prompt")) fail("Choosing moments from a prompt is not available in this edition.");
@@ -167,7 +202,8 @@ Options parse_options(std::span<const std::string> args) {
   o.brand.text = colour(a, "brand-text");
   o.brand.outline = colour(a, "brand-outline");
   if (auto upper = a.value("brand-uppercase")) {
-    if (*upper != "true" && *upper != "false") fail("--brand-uppercase takes true or false, not " + in_quotes(*upper) + ".");
+    if (*upper != "true" && *upper != "false")
+      fail("--brand-uppercase takes true or false, not " + in_quotes(*upper) + ".");
     o.brand.uppercase = *upper == "true";
   }
   if (auto scale = a.value("brand-scale")) o.brand.scale = number("caption scale", *scale, 0.7, 1.4);

@@ -18,8 +18,9 @@ struct Chapter {
   std::uint64_t start_ms = 0;
   std::uint64_t end_ms = 0;
   static const auto& record() {
-    static const auto r = json::record<Chapter>("Chapter", field("title", &Chapter::title),
-                                                field("start_ms", &Chapter::start_ms), field("end_ms", &Chapter::end_ms));
+    static const auto r =
+        json::record<Chapter>("Chapter", field("title", &Chapter::title), field("start_ms", &Chapter::start_ms),
+                              field("end_ms", &Chapter::end_ms));
     return r;
   }
 };
@@ -28,8 +29,8 @@ struct Correction {
   std::string heard;
   std::string meant;
   static const auto& record() {
-    static const auto r = json::record<Correction>("Correction", field("heard", &Correction::heard),
-                                                   field("meant", &Correction::meant));
+    static const auto r =
+        json::record<Correction>("Correction", field("heard", &Correction::heard), field("meant", &Correction::meant));
     return r;
   }
 };

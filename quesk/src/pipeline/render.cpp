@@ -7,10 +7,10 @@
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/json_record.h"
-#include "engine/failure.h"
-#include "engine/process.h"
 #include "pipeline/select.h"
 #include "pipeline/stages.h"
+#include "runtime/failure.h"
+#include "runtime/process.h"
 
 namespace quesk::pipeline {
 namespace {
@@ -102,7 +102,8 @@ json::Value keyframes_value(const CropPath& crop, FrameSize source) {
   return keys;
 }
 
-json::Value spec_document(const RenderInputs& in, const ClipPlan& plan, const std::string& title, std::uint64_t cover_ms) {
+json::Value spec_document(const RenderInputs& in, const ClipPlan& plan, const std::string& title,
+                          std::uint64_t cover_ms) {
   const auto& m = plan.moment;
   const FrameSize source{static_cast<int>(std::max<std::uint32_t>(1, in.facts.width)),
                          static_cast<int>(std::max<std::uint32_t>(1, in.facts.height))};
@@ -114,18 +115,27 @@ json::Value spec_document(const RenderInputs& in, const ClipPlan& plan, const st
   std::uint64_t out_at = 0;
   std::uint64_t previous_end = m.span.start;
   for (const auto& piece : m.keep) {
-    if (piece.start > previous_end) removals.push_back({{"range", span_value(previous_end, piece.start)}, {"reason", in.options.spans.empty() ? "pace" : "between_spans"}});
+    if (piece.start > previous_end)
+      removals.push_back({{"range", span_value(previous_end, piece.start)},
+                          {"reason", in.options.spans.empty() ? "pace" : "between_spans"}});
     // Where the main crop stands as the piece begins.
-    const auto key = std::find_if(main.keys.rbegin(), main.keys.rend(), [&](const CropKey& k) { return k.clip_ms <= out_at; });
+    const auto key =
+        std::find_if(main.keys.rbegin(), main.keys.rend(), [&](const CropKey& k) { return k.clip_ms <= out_at; });
     const CropKey& at = key == main.keys.rend() ? main.keys.front() : *key;
-    segments.push_back({{"source", span_value(piece.start, piece.end)},
-                        {"output", span_value(out_at, out_at + piece.length())},
-                        {"media", nullptr},
-                        {"audio", {{"kind", "linked"}}},
-                        {"framing", {{"kind", "auto"}, {"x", rounded((at.x + main.width / 2.0) / sw)}, {"y", rounded((at.y + main.height / 2.0) / sh)}, {"layout", plan.frame.layout}, {"boxes", json::Value::array()}}},
-                        {"transition", nullptr},
-                        {"speed", 1.0},
-                        {"colour", {{"exposure", 0.0}, {"contrast", 1.0}, {"saturation", 1.0}, {"warmth", 0.0}, {"look", nullptr}}}});
+    segments.push_back(
+        {{"source", span_value(piece.start, piece.end)},
+         {"output", span_value(out_at, out_at + piece.length())},
+         {"media", nullptr},
+         {"audio", {{"kind", "linked"}}},
+         {"framing",
+          {{"kind", "auto"},
+           {"x", rounded((at.x + main.width / 2.0) / sw)},
+           {"y", rounded((at.y + main.height / 2.0) / sh)},
+           {"layout", plan.frame.layout},
+           {"boxes", json::Value::array()}}},
+         {"transition", nullptr},
+         {"speed", 1.0},
+         {"colour", {{"exposure", 0.0}, {"contrast", 1.0}, {"saturation", 1.0}, {"warmth", 0.0}, {"look", nullptr}}}});
     out_at += piece.length();
     previous_end = piece.end;
   }
@@ -136,72 +146,102 @@ json::Value spec_document(const RenderInputs& in, const ClipPlan& plan, const st
   for (const auto& pane : plan.frame.panes) {
     const auto& c = pane.crop;
     const auto& first = c.keys.front();
-    boxes.push_back({{"x", rounded((first.x + c.width / 2.0) / sw)}, {"y", rounded((first.y + c.height / 2.0) / sh)},
-                     {"zoom", rounded(sh / c.height)}, {"shape", rounded(static_cast<double>(c.width) / c.height)}});
+    boxes.push_back({{"x", rounded((first.x + c.width / 2.0) / sw)},
+                     {"y", rounded((first.y + c.height / 2.0) / sh)},
+                     {"zoom", rounded(sh / c.height)},
+                     {"shape", rounded(static_cast<double>(c.width) / c.height)}});
     if (plan.frame.panes.size() > 1)
-      panes.push_back({{"cell", box_value(pane.cell.x / ow, pane.cell.y / oh, pane.cell.width / ow, pane.cell.height / oh)},
-                       {"keyframes", keyframes_value(c, source)}});
+      panes.push_back(
+          {{"cell", box_value(pane.cell.x / ow, pane.cell.y / oh, pane.cell.width / ow, pane.cell.height / oh)},
+           {"keyframes", keyframes_value(c, source)}});
   }
-  const json::Value reframe = {
-      {"keyframes", keyframes_value(main, source)},
-      {"layout", plan.frame.layout},
-      {"panes", panes},
-      {"frame_strip", rounded(plan.frame.frame_strip)},
-      {"fitted", plan.frame.fitted},
-      {"aspect_ratio", {{"width", plan.aspect.width}, {"height", plan.aspect.height}}},
-      {"safe_zones", {{"top", 0.08}, {"bottom", 0.18}, {"left", 0.05}, {"right", 0.12}}},
-      {"subject_coverage", std::round(plan.frame.coverage * 100) / 100},
-      {"fallback", plan.frame.fallback}};
+  const json::Value reframe = {{"keyframes", keyframes_value(main, source)},
+                               {"layout", plan.frame.layout},
+                               {"panes", panes},
+                               {"frame_strip", rounded(plan.frame.frame_strip)},
+                               {"fitted", plan.frame.fitted},
+                               {"aspect_ratio", {{"width", plan.aspect.width}, {"height", plan.aspect.height}}},
+                               {"safe_zones", {{"top", 0.08}, {"bottom", 0.18}, {"left", 0.05}, {"right", 0.12}}},
+                               {"subject_coverage", std::round(plan.frame.coverage * 100) / 100},
+                               {"fallback", plan.frame.fallback}};
   json::Value phrases = json::Value::array();
   for (const auto& phrase : plan.phrases) {
     json::Value words = json::Value::array();
     for (const auto& w : phrase.words)
-      words.push_back({{"range", span_value(w.start, w.end)}, {"source", span_value(w.source_start, w.source_end)},
-                       {"text", w.text}, {"color", nullptr}, {"hidden", false}});
+      words.push_back({{"range", span_value(w.start, w.end)},
+                       {"source", span_value(w.source_start, w.source_end)},
+                       {"text", w.text},
+                       {"color", nullptr},
+                       {"hidden", false}});
     phrases.push_back({{"range", span_value(phrase.start, phrase.end)}, {"words", words}});
   }
   const auto& s = plan.style;
   json::Value overlays = json::Value::array();
   if (in.options.logo)
-    overlays.push_back({{"kind", {{"kind", "image"}, {"path", in.options.logo->path.string()}}},
-                        {"placement", {{"kind", "corner"}, {"corner", in.options.logo->corner}, {"scale", in.options.logo->scale}}},
-                        {"range", span_value(0, out_at)},
-                        {"opacity", in.options.logo->opacity}});
+    overlays.push_back(
+        {{"kind", {{"kind", "image"}, {"path", in.options.logo->path.string()}}},
+         {"placement", {{"kind", "corner"}, {"corner", in.options.logo->corner}, {"scale", in.options.logo->scale}}},
+         {"range", span_value(0, out_at)},
+         {"opacity", in.options.logo->opacity}});
   json::Value music = nullptr;
   if (in.options.music)
-    music = {{"path", in.options.music->path.string()}, {"gain_db", in.options.music->gain_db},
-             {"ducking", {{"enabled", in.options.music->ducking}}}, {"fade_in_ms", 0.0}, {"fade_out_ms", 0.0}};
+    music = {{"path", in.options.music->path.string()},
+             {"gain_db", in.options.music->gain_db},
+             {"ducking", {{"enabled", in.options.music->ducking}}},
+             {"fade_in_ms", 0.0},
+             {"fade_out_ms", 0.0}};
   const json::Value channel = {{"gain_db", 0.0}, {"muted", false}};
   return {
       {"version", 7},
       {"revision", 0},
       {"edited_at_ms", core::now_ms()},
       {"metadata", {{"title", title}, {"description", m.excerpt}, {"hashtags", json::Value::array()}}},
-      {"source", {{"span", span_value(m.span.start, m.span.end)}, {"media", json::Value::array()},
-                  {"edit", {{"segments", segments}, {"removals", removals}}}}},
-      {"frame", {{"width", plan.size.width}, {"height", plan.size.height}, {"reframe", reframe},
-                 {"shots", json::Value::array({{{"source", span_value(m.span.start, m.span.end)},
-                                                {"asked", in.options.layout.value_or(plan.frame.layout)},
-                                                {"boxes", boxes}, {"reframe", reframe}}})},
-                 {"manual", nullptr}, {"marker", {{"paths", json::Value::array()}}}, {"filler", nullptr}}},
+      {"source",
+       {{"span", span_value(m.span.start, m.span.end)},
+        {"media", json::Value::array()},
+        {"edit", {{"segments", segments}, {"removals", removals}}}}},
+      {"frame",
+       {{"width", plan.size.width},
+        {"height", plan.size.height},
+        {"reframe", reframe},
+        {"shots", json::Value::array({{{"source", span_value(m.span.start, m.span.end)},
+                                       {"asked", in.options.layout.value_or(plan.frame.layout)},
+                                       {"boxes", boxes},
+                                       {"reframe", reframe}}})},
+        {"manual", nullptr},
+        {"marker", {{"paths", json::Value::array()}}},
+        {"filler", nullptr}}},
       {"overlays", overlays},
-      {"audio", {{"speech_gain_db", 0.0}, {"music", music}, {"layers", json::Value::array()},
-                 {"mix", {{"speech", channel}, {"voiceover", channel}, {"music", channel}, {"effects", channel}}},
-                 {"cleanup", {{"denoise", false}, {"enhance", false}, {"compress", false}, {"normalize", false}}}}},
-      {"captions", {{"enabled", in.options.captions && in.transcript != nullptr},
-                    {"track", {{"phrases", phrases}, {"style", {{"name", s.name}, {"placement", nullptr}}}}},
-                    {"word_edits", json::Value::array()},
-                    {"boundaries", json::Value::array()},
-                    {"highlights", json::Value::array()},
-                    {"look", {{"text_color", hex_colour(s.text)}, {"highlight_color", hex_colour(s.highlight)},
-                              {"outline_color", colour_value(s.outline)}, {"highlight_box", colour_value(s.highlight_box)},
-                              {"upcoming_color", s.upcoming ? json::Value(hex_colour(*s.upcoming)) : json::Value(nullptr)},
-                              {"shadow_color", colour_value(s.shadow)}, {"background_color", colour_value(s.background)},
-                              {"uppercase", s.uppercase}, {"scale", in.options.brand.scale},
-                              {"animation", s.reveal ? "reveal" : "highlight"}, {"words_per_caption", s.words_per_caption},
-                              {"typeface", "DejaVu Sans"}, {"tracking", 0.0}, {"outline_width", s.outline_width},
-                              {"font_weight", s.black_weight ? "black" : "standard"}, {"shadow_offset", s.shadow_offset},
-                              {"highlight_scale", 1.0}}}}},
+      {"audio",
+       {{"speech_gain_db", 0.0},
+        {"music", music},
+        {"layers", json::Value::array()},
+        {"mix", {{"speech", channel}, {"voiceover", channel}, {"music", channel}, {"effects", channel}}},
+        {"cleanup", {{"denoise", false}, {"enhance", false}, {"compress", false}, {"normalize", false}}}}},
+      {"captions",
+       {{"enabled", in.options.captions && in.transcript != nullptr},
+        {"track", {{"phrases", phrases}, {"style", {{"name", s.name}, {"placement", nullptr}}}}},
+        {"word_edits", json::Value::array()},
+        {"boundaries", json::Value::array()},
+        {"highlights", json::Value::array()},
+        {"look",
+         {{"text_color", hex_colour(s.text)},
+          {"highlight_color", hex_colour(s.highlight)},
+          {"outline_color", colour_value(s.outline)},
+          {"highlight_box", colour_value(s.highlight_box)},
+          {"upcoming_color", s.upcoming ? json::Value(hex_colour(*s.upcoming)) : json::Value(nullptr)},
+          {"shadow_color", colour_value(s.shadow)},
+          {"background_color", colour_value(s.background)},
+          {"uppercase", s.uppercase},
+          {"scale", in.options.brand.scale},
+          {"animation", s.reveal ? "reveal" : "highlight"},
+          {"words_per_caption", s.words_per_caption},
+          {"typeface", "DejaVu Sans"},
+          {"tracking", 0.0},
+          {"outline_width", s.outline_width},
+          {"font_weight", s.black_weight ? "black" : "standard"},
+          {"shadow_offset", s.shadow_offset},
+          {"highlight_scale", 1.0}}}}},
       {"follow", nullptr},
       {"cover", {{"at_ms", static_cast<double>(cover_ms)}}},
       {"markers", json::Value::array()},
@@ -220,12 +260,14 @@ std::string video_filter(const RenderInputs& in, const ClipPlan& plan, const std
     // Blurred small and scaled up: the same look for a fraction of the work.
     const std::string small = std::to_string(w / 8 / 2 * 2) + ":" + std::to_string(h / 8 / 2 * 2);
     graph = "[vc]split[bg][fg];[bg]scale=" + small + ":force_original_aspect_ratio=increase,crop=" + small +
-            ",boxblur=4:2,scale=" + std::to_string(w) + ":" + std::to_string(h) + "[bgb];[fg]scale=" + std::to_string(w) + ":" + std::to_string(h) +
-            ":force_original_aspect_ratio=decrease:force_divisible_by=2[fgs];[bgb][fgs]overlay=(W-w)/2:(H-h)/2,setsar=1[vf]";
+            ",boxblur=4:2,scale=" + std::to_string(w) + ":" + std::to_string(h) +
+            "[bgb];[fg]scale=" + std::to_string(w) + ":" + std::to_string(h) +
+            ":force_original_aspect_ratio=decrease:force_divisible_by=2[fgs];[bgb][fgs]overlay=(W-w)/2:(H-h)/"
+            "2,setsar=1[vf]";
   } else if (layout == "letterbox") {
     graph = "[vc]scale=" + std::to_string(w) + ":" + std::to_string(h) +
-            ":force_original_aspect_ratio=decrease:force_divisible_by=2,pad=" + std::to_string(w) + ":" + std::to_string(h) +
-            ":(ow-iw)/2:(oh-ih)/2:color=black,setsar=1[vf]";
+            ":force_original_aspect_ratio=decrease:force_divisible_by=2,pad=" + std::to_string(w) + ":" +
+            std::to_string(h) + ":(ow-iw)/2:(oh-ih)/2:color=black,setsar=1[vf]";
   } else if (panes.size() == 1) {
     graph = "[vc]" + pane_filter(panes.front()) + "[vf]";
   } else {
@@ -246,11 +288,14 @@ std::string video_filter(const RenderInputs& in, const ClipPlan& plan, const std
   if (in.options.logo) {
     const auto& logo = *in.options.logo;
     const int margin = std::min(w, h) / 25;
-    const std::string x = logo.corner.ends_with("left") ? std::to_string(margin) : "main_w-overlay_w-" + std::to_string(margin);
-    const std::string y = logo.corner.starts_with("top") ? std::to_string(margin) : "main_h-overlay_h-" + std::to_string(margin);
-    graph += ";[" + std::to_string(logo_input) + ":v]scale=" + std::to_string(std::max(2, static_cast<int>(w * logo.scale) / 2 * 2)) +
-             ":-2,format=rgba,colorchannelmixer=aa=" + json::format_float(logo.opacity) + "[lg];[" + last + "][lg]overlay=" + x +
-             ":" + y + "[vl]";
+    const std::string x =
+        logo.corner.ends_with("left") ? std::to_string(margin) : "main_w-overlay_w-" + std::to_string(margin);
+    const std::string y =
+        logo.corner.starts_with("top") ? std::to_string(margin) : "main_h-overlay_h-" + std::to_string(margin);
+    graph += ";[" + std::to_string(logo_input) +
+             ":v]scale=" + std::to_string(std::max(2, static_cast<int>(w * logo.scale) / 2 * 2)) +
+             ":-2,format=rgba,colorchannelmixer=aa=" + json::format_float(logo.opacity) + "[lg];[" + last +
+             "][lg]overlay=" + x + ":" + y + "[vl]";
     last = "vl";
   }
   if (!ass.empty()) {
@@ -264,55 +309,58 @@ std::string video_filter(const RenderInputs& in, const ClipPlan& plan, const std
 std::string audio_filter(const RenderInputs& in, int music_input) {
   if (!in.options.music) return "[ac]anull[aout]";
   const auto& music = *in.options.music;
-  std::string graph = "[" + std::to_string(music_input) + ":a]aresample=48000,volume=" + json::format_float(music.gain_db) + "dB[mu];";
+  std::string graph =
+      "[" + std::to_string(music_input) + ":a]aresample=48000,volume=" + json::format_float(music.gain_db) + "dB[mu];";
   if (music.ducking)
-    return graph + "[ac]aresample=48000,asplit=2[sp][sc];[mu][sc]sidechaincompress=threshold=0.03:ratio=8:attack=20:release=400[md];"
-                   "[sp][md]amix=inputs=2:duration=first:normalize=0[aout]";
+    return graph +
+           "[ac]aresample=48000,asplit=2[sp][sc];[mu][sc]sidechaincompress=threshold=0.03:ratio=8:attack=20:release="
+           "400[md];"
+           "[sp][md]amix=inputs=2:duration=first:normalize=0[aout]";
   return graph + "[ac]aresample=48000[sp];[sp][mu]amix=inputs=2:duration=first:normalize=0[aout]";
 }
 
 void render_one(const RenderInputs& in, const ClipPlan& plan, const std::filesystem::path& video,
                 const std::filesystem::path& ass, const std::function<void(double)>& on_fraction) {
   const auto& m = plan.moment;
-  auto argv = engine::ffmpeg_command(in.env, in.options.threads);
-  argv.insert(argv.end(), {"-ss", engine::seconds_text(m.span.start), "-t", engine::seconds_text(m.span.length()), "-i",
-                           engine::media_url(in.options.source)});
+  auto argv = runtime::ffmpeg_command(in.env, in.options.threads);
+  argv.insert(argv.end(), {"-ss", runtime::seconds_text(m.span.start), "-t", runtime::seconds_text(m.span.length()),
+                           "-i", runtime::media_url(in.options.source)});
   int next_input = 1;
   int logo_input = 0;
   int music_input = 0;
   if (in.options.logo) {
     logo_input = next_input++;
-    argv.insert(argv.end(), {"-i", engine::media_url(in.options.logo->path)});
+    argv.insert(argv.end(), {"-i", runtime::media_url(in.options.logo->path)});
   }
   if (in.options.music) {
     music_input = next_input++;
-    argv.insert(argv.end(), {"-stream_loop", "-1", "-i", engine::media_url(in.options.music->path)});
+    argv.insert(argv.end(), {"-stream_loop", "-1", "-i", runtime::media_url(in.options.music->path)});
   }
   std::string graph;
   std::string concat_inputs;
   for (std::size_t i = 0; i < m.keep.size(); ++i) {
-    const std::string a = engine::seconds_text(m.keep[i].start - m.span.start);
-    const std::string b = engine::seconds_text(m.keep[i].end - m.span.start);
+    const std::string a = runtime::seconds_text(m.keep[i].start - m.span.start);
+    const std::string b = runtime::seconds_text(m.keep[i].end - m.span.start);
     const std::string n = std::to_string(i);
-    graph += "[0:v]trim=start=" + a + ":end=" + b + ",setpts=PTS-STARTPTS[v" + n + "];[0:a]atrim=start=" + a + ":end=" + b +
-             ",asetpts=PTS-STARTPTS[a" + n + "];";
+    graph += "[0:v]trim=start=" + a + ":end=" + b + ",setpts=PTS-STARTPTS[v" + n + "];[0:a]atrim=start=" + a +
+             ":end=" + b + ",asetpts=PTS-STARTPTS[a" + n + "];";
     concat_inputs += "[v" + n + "][a" + n + "]";
   }
   graph += concat_inputs + "concat=n=" + std::to_string(m.keep.size()) + ":v=1:a=1[vc][ac];" +
            video_filter(in, plan, ass, logo_input) + ";" + audio_filter(in, music_input);
   const bool preview = in.options.preview;
   argv.insert(argv.end(), {"-filter_complex", graph, "-map", "[vout]", "-map", "[aout]", "-c:v", "libx264", "-preset",
-                           preview ? "ultrafast" : "veryfast", "-crf", preview ? "28" : "20", "-c:a", "aac", "-b:a", "128k",
-                           "-movflags", "+faststart", engine::media_url(video)});
-  engine::run_ffmpeg(argv, "render " + video.filename().string(), m.span.length() - m.removed_ms(), on_fraction);
+                           preview ? "ultrafast" : "veryfast", "-crf", preview ? "28" : "20", "-c:a", "aac", "-b:a",
+                           "128k", "-movflags", "+faststart", runtime::media_url(video)});
+  runtime::run_ffmpeg(argv, "render " + video.filename().string(), m.span.length() - m.removed_ms(), on_fraction);
 }
 
-void grab_cover(const engine::Environment& env, const std::filesystem::path& video, std::uint64_t at_ms,
+void grab_cover(const runtime::Environment& env, const std::filesystem::path& video, std::uint64_t at_ms,
                 const std::filesystem::path& cover) {
-  auto argv = engine::ffmpeg_command(env);
-  argv.insert(argv.end(), {"-ss", engine::seconds_text(at_ms), "-i", engine::media_url(video), "-frames:v", "1", "-q:v", "3",
-                           engine::media_url(cover)});
-  engine::run_ffmpeg(argv, "take the cover of " + video.filename().string());
+  auto argv = runtime::ffmpeg_command(env);
+  argv.insert(argv.end(), {"-ss", runtime::seconds_text(at_ms), "-i", runtime::media_url(video), "-frames:v", "1",
+                           "-q:v", "3", runtime::media_url(cover)});
+  runtime::run_ffmpeg(argv, "take the cover of " + video.filename().string());
 }
 
 }  // namespace
@@ -327,9 +375,11 @@ std::vector<records::PipelineClip> render_clips(const RenderInputs& in, const Se
   const auto clips_dir = in.options.output / "clips";
   std::error_code error;
   std::filesystem::create_directories(clips_dir, error);
-  if (error) engine::fail("The folder " + clips_dir.string() + " could not be made: " + error.message() + ".");
+  if (error) runtime::fail("The folder " + clips_dir.string() + " could not be made: " + error.message() + ".");
   const CaptionStyle style = apply_brand(*find_caption_style(in.options.caption_style), in.options.brand);
-  const FramingInputs framing{in.options, in.visual, in.media,
+  const FramingInputs framing{in.options,
+                              in.visual,
+                              in.media,
                               {static_cast<int>(std::max<std::uint32_t>(2, in.facts.width)),
                                static_cast<int>(std::max<std::uint32_t>(2, in.facts.height))}};
   std::vector<records::PipelineClip> clips;
@@ -340,10 +390,12 @@ std::vector<records::PipelineClip> render_clips(const RenderInputs& in, const Se
     const std::string title = title_of(moment);
     for (const auto& aspect : in.options.aspects) {
       char stem[64];
-      std::snprintf(stem, sizeof stem, "clip-%02llu-%dx%d", static_cast<unsigned long long>(moment.rank), aspect.width, aspect.height);
+      std::snprintf(stem, sizeof stem, "clip-%02llu-%dx%d", static_cast<unsigned long long>(moment.rank), aspect.width,
+                    aspect.height);
       const FrameSize size = output_size(aspect, in.options.preview);
-      ClipPlan plan{moment, aspect, size, plan_frame(framing, moment, size), group_phrases(words, style.words_per_caption),
-                    style, stem};
+      ClipPlan plan{
+          moment, aspect, size, plan_frame(framing, moment, size), group_phrases(words, style.words_per_caption),
+          style,  stem};
 
       const auto video = clips_dir / (plan.stem + ".mp4");
       const auto cover = clips_dir / (plan.stem + ".jpg");
@@ -353,7 +405,8 @@ std::vector<records::PipelineClip> render_clips(const RenderInputs& in, const Se
       const auto done_mark = clips_dir / (plan.stem + ".done");
       const bool captioned = in.options.captions && in.transcript && !plan.phrases.empty();
       const std::uint64_t playing = moment.span.length() - moment.removed_ms();
-      const std::uint64_t cover_ms = plan.phrases.empty() ? playing / 3 : (plan.phrases.front().start + plan.phrases.front().end) / 2;
+      const std::uint64_t cover_ms =
+          plan.phrases.empty() ? playing / 3 : (plan.phrases.front().start + plan.phrases.front().end) / 2;
       const std::string clip_key = digest(in.key + "\n" + plan.stem);
       const auto mark = core::read_file(done_mark);
       const bool reusable = mark && *mark == clip_key && std::filesystem::exists(video, error) &&
@@ -362,7 +415,8 @@ std::vector<records::PipelineClip> render_clips(const RenderInputs& in, const Se
         std::filesystem::remove(done_mark, error);
         std::optional<HookCard> hook;
         if (in.options.hook_seconds) hook = HookCard{title, *in.options.hook_seconds};
-        if (captioned || hook) write_work_file(ass, ass_document(style, plan.phrases, plan.size.width, plan.size.height, hook));
+        if (captioned || hook)
+          write_work_file(ass, ass_document(style, plan.phrases, plan.size.width, plan.size.height, hook));
         write_work_file(srt, srt_document(plan.phrases));
         render_one(in, plan, video, captioned || hook ? ass : std::filesystem::path(), [&](double f) {
           if (progress) progress((static_cast<double>(done) + f) / static_cast<double>(total));
@@ -404,15 +458,32 @@ std::vector<records::PipelineClip> render_clips(const RenderInputs& in, const Se
   return clips;
 }
 
-void render_rough_preview(const engine::Environment& env, const engine::MediaFacts& facts,
+void render_rough_preview(const runtime::Environment& env, const runtime::MediaFacts& facts,
                           const std::filesystem::path& source, const Span& span, const std::filesystem::path& out) {
   const int height = std::max(2, static_cast<int>(std::min<std::uint32_t>(facts.height, 720)) / 4 * 2);
-  auto argv = engine::ffmpeg_command(env);
-  argv.insert(argv.end(), {"-ss", engine::seconds_text(span.start), "-t", engine::seconds_text(span.length()), "-i",
-                           engine::media_url(source), "-vf", "scale=-2:" + std::to_string(height) + ",setsar=1", "-c:v",
-                           "libx264", "-preset", "ultrafast", "-crf", "30", "-c:a", "aac", "-b:a", "96k", "-movflags",
-                           "+faststart", engine::media_url(out)});
-  engine::run_ffmpeg(argv, "cut a first look at the recording");
+  auto argv = runtime::ffmpeg_command(env);
+  argv.insert(argv.end(), {"-ss",
+                           runtime::seconds_text(span.start),
+                           "-t",
+                           runtime::seconds_text(span.length()),
+                           "-i",
+                           runtime::media_url(source),
+                           "-vf",
+                           "scale=-2:" + std::to_string(height) + ",setsar=1",
+                           "-c:v",
+                           "libx264",
+                           "-preset",
+                           "ultrafast",
+                           "-crf",
+                           "30",
+                           "-c:a",
+                           "aac",
+                           "-b:a",
+                           "96k",
+                           "-movflags",
+                           "+faststart",
+                           runtime::media_url(out)});
+  runtime::run_ffmpeg(argv, "cut a first look at the recording");
 }
 
 }  // namespace quesk::pipeline

@@ -5,31 +5,31 @@
 #include <string>
 #include <vector>
 
-#include "engine/environment.h"
-#include "engine/media.h"
 #include "pipeline/analysis.h"
 #include "pipeline/framing.h"
 #include "pipeline/options.h"
 #include "pipeline/side_files.h"
 #include "records/pipeline.h"
+#include "runtime/environment.h"
+#include "runtime/media.h"
 
 namespace quesk::pipeline {
 
 struct RenderInputs {
   const Options& options;
-  const engine::Environment& env;
-  const engine::MediaFacts& facts;
+  const runtime::Environment& env;
+  const runtime::MediaFacts& facts;
   const Transcript* transcript;  // null when not transcribed
   const Visual& visual;
   const MediaDescription& media;  // its scene changes are cuts the framing jumps at
-  std::string key;  // what the selection and options add up to
+  std::string key;                // what the selection and options add up to
 };
 
 std::vector<records::PipelineClip> render_clips(const RenderInputs& inputs, const Selection& selection,
                                                 const Progress& progress);
 
 // A quick, rough, half-size cut of one stretch, for a first look.
-void render_rough_preview(const engine::Environment& env, const engine::MediaFacts& facts,
+void render_rough_preview(const runtime::Environment& env, const runtime::MediaFacts& facts,
                           const std::filesystem::path& source, const Span& span, const std::filesystem::path& out);
 
 // A path as a value inside an ffmpeg filter graph.

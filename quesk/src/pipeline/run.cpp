@@ -7,21 +7,21 @@
 #include "commands/commands.h"
 #include "core/files.h"
 #include "core/json_record.h"
-#include "engine/failure.h"
-#include "engine/process.h"
-#include "engine/report.h"
-#include "engine/validation.h"
 #include "pipeline/analysis.h"
 #include "pipeline/options.h"
 #include "pipeline/render.h"
 #include "pipeline/select.h"
 #include "pipeline/stages.h"
+#include "runtime/failure.h"
+#include "runtime/process.h"
+#include "runtime/report.h"
+#include "runtime/validation.h"
 
 namespace quesk::commands {
 
 using namespace pipeline;
 using records::JobState;
-using engine::Report;
+using runtime::Report;
 
 namespace {
 
@@ -31,16 +31,19 @@ constexpr std::uint64_t quick_look_length_ms = 20000;
 template <class T>
 void save(const std::filesystem::path& path, const T& value) {
   auto text = json::write_pretty(value);
-  if (!text) engine::fail("The engine could not write " + path.string() + ": " + text.error() + ".");
+  if (!text) runtime::fail("The engine could not write " + path.string() + ": " + text.error() + ".");
   write_work_file(path, *text);
 }
 
 template <class T>
 T load(const std::filesystem::path& path) {
   auto bytes = core::read_file(path);
-  if (!bytes) engine::fail("The engine could not read its own " + path.filename().string() + "; run again to make it anew.");
+  if (!bytes)
+    runtime::fail("The engine could not read its own " + path.filename().string() + "; run again to make it anew.");
   auto value = json::read_from_bytes<T>(*bytes);
-  if (!value) engine::fail("The engine's " + path.filename().string() + " is damaged (" + value.error() + "); run again to make it anew.");
+  if (!value)
+    runtime::fail("The engine's " + path.filename().string() + " is damaged (" + value.error() +
+                  "); run again to make it anew.");
   return std::move(*value);
 }
 
@@ -48,7 +51,7 @@ T load(const std::filesystem::path& path) {
 std::string source_identity(const std::filesystem::path& source) {
   std::error_code error;
   const auto size = std::filesystem::file_size(source, error);
-  if (error) engine::fail("The video " + source.string() + " could not be found.");
+  if (error) runtime::fail("The video " + source.string() + " could not be found.");
   const auto changed = std::filesystem::last_write_time(source, error).time_since_epoch().count();
   return source.string() + "\n" + std::to_string(size) + "\n" + std::to_string(changed);
 }
@@ -104,10 +107,10 @@ void write_outcome(const std::filesystem::path& path, const std::vector<records:
 }
 
 // The loudest stretch of the recording, cut roughly for a first look.
-void quick_look(const Options& o, const engine::Environment& env, const engine::MediaFacts& facts,
+void quick_look(const Options& o, const runtime::Environment& env, const runtime::MediaFacts& facts,
                 const std::filesystem::path& out) {
   Report::stage("stage started", JobState::analyzing_audio);
-  const auto pcm = engine::decode_pcm(env, o.source, 8000);
+  const auto pcm = runtime::decode_pcm(env, o.source, 8000);
   const auto audio = analyse_audio(pcm);
   const auto& levels = audio.envelope.levels_db;
   const std::size_t width = quick_look_length_ms / audio.envelope.window;
@@ -125,7 +128,8 @@ void quick_look(const Options& o, const engine::Environment& env, const engine::
   Report::stage("stage finished", JobState::analyzing_audio);
   Report::stage("stage started", JobState::rendering);
   const std::uint64_t start = best * audio.envelope.window;
-  render_rough_preview(env, facts, o.source, {start, std::min(facts.duration_ms.value_or(0), start + quick_look_length_ms)}, out);
+  render_rough_preview(env, facts, o.source,
+                       {start, std::min(facts.duration_ms.value_or(0), start + quick_look_length_ms)}, out);
   Report::stage("stage finished", JobState::rendering);
   Report::info("pipeline", "preview ready", {{"path", out.string()}, {"rank", 1}});
 }
@@ -134,12 +138,12 @@ void quick_look(const Options& o, const engine::Environment& env, const engine::
 
 int pipeline(std::span<const std::string> args) {
   const Options o = parse_options(args);
-  engine::install_process_guards(o.exit_with_parent);
-  const auto env = engine::Environment::from_process();
+  runtime::install_process_guards(o.exit_with_parent);
+  const auto env = runtime::Environment::from_process();
   const auto work = o.output;
   std::error_code error;
   std::filesystem::create_directories(work, error);
-  if (error) engine::fail("The work folder " + work.string() + " could not be made: " + error.message() + ".");
+  if (error) runtime::fail("The work folder " + work.string() + " could not be made: " + error.message() + ".");
   const std::string identity = source_identity(o.source);
   const auto source_file = work / "source.json";
   const auto proxy = work / "proxy.mp4";
@@ -154,8 +158,8 @@ int pipeline(std::span<const std::string> args) {
   const auto look = work / "preview" / ("quick-look-" + digest(identity) + ".mp4");
   if (o.first_pass && !std::filesystem::exists(look, error)) {
     // No validating stage here: the application takes one for the start of the full pass.
-    const auto probed = engine::probe_media(env, o.source);
-    if (probed.duration_ms.value_or(0) > quick_look_after_ms && engine::refusals_of(probed).empty()) {
+    const auto probed = runtime::probe_media(env, o.source);
+    if (probed.duration_ms.value_or(0) > quick_look_after_ms && runtime::refusals_of(probed).empty()) {
       Report::info("pipeline", "taking a quick look before cutting the rest");
       std::filesystem::create_directories(look.parent_path(), error);
       quick_look(o, env, probed, look);
@@ -165,26 +169,54 @@ int pipeline(std::span<const std::string> args) {
   StageRunner runner(work, identity);
   Report::state_changed(JobState::validating);
   runner.run(JobState::validating, "", {source_file}, [&] {
-    const auto answer = engine::ffprobe_answer(env, o.source);
-    const auto checked = engine::media_facts_from(answer, 0);
-    if (const auto refusals = engine::refusals_of(checked); !refusals.empty()) engine::fail(refusals.front().sentence);
+    const auto answer = runtime::ffprobe_answer(env, o.source);
+    const auto checked = runtime::media_facts_from(answer, 0);
+    if (const auto refusals = runtime::refusals_of(checked); !refusals.empty())
+      runtime::fail(refusals.front().sentence);
     write_work_file(source_file, json::write_value(answer, json::Style::pretty));
   });
-  const auto facts = engine::media_facts_from(load<json::Value>(source_file), 0);
+  const auto facts = runtime::media_facts_from(load<json::Value>(source_file), 0);
   const std::uint64_t duration = facts.duration_ms.value_or(0);
 
   runner.run(JobState::normalizing, "", {proxy, speech_file}, [&] {
-    auto argv = engine::ffmpeg_command(env, o.threads);
-    argv.insert(argv.end(), {"-i", engine::media_url(o.source), "-map", "0:v:0", "-map", "0:a:0", "-vf",
-                             "scale=-2:'min(480,ih)',setsar=1", "-c:v", "libx264", "-preset", "veryfast", "-crf", "26",
-                             "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "96k", "-movflags", "+faststart",
-                             engine::media_url(proxy), "-map", "0:a:0", "-ac", "1", "-ar", "16000", "-c:a", "pcm_s16le",
-                             engine::media_url(speech_file)});
-    engine::run_ffmpeg(argv, "prepare the video for analysis", duration, progress_of(JobState::normalizing));
+    auto argv = runtime::ffmpeg_command(env, o.threads);
+    argv.insert(argv.end(), {"-i",
+                             runtime::media_url(o.source),
+                             "-map",
+                             "0:v:0",
+                             "-map",
+                             "0:a:0",
+                             "-vf",
+                             "scale=-2:'min(480,ih)',setsar=1",
+                             "-c:v",
+                             "libx264",
+                             "-preset",
+                             "veryfast",
+                             "-crf",
+                             "26",
+                             "-pix_fmt",
+                             "yuv420p",
+                             "-c:a",
+                             "aac",
+                             "-b:a",
+                             "96k",
+                             "-movflags",
+                             "+faststart",
+                             runtime::media_url(proxy),
+                             "-map",
+                             "0:a:0",
+                             "-ac",
+                             "1",
+                             "-ar",
+                             "16000",
+                             "-c:a",
+                             "pcm_s16le",
+                             runtime::media_url(speech_file)});
+    runtime::run_ffmpeg(argv, "prepare the video for analysis", duration, progress_of(JobState::normalizing));
   });
 
   runner.run(JobState::analyzing_audio, "", {audio_file},
-             [&] { save(audio_file, analyse_audio(engine::read_wav(speech_file))); });
+             [&] { save(audio_file, analyse_audio(runtime::read_wav(speech_file))); });
   const auto audio = load<AudioAnalysis>(audio_file);
 
   runner.run(JobState::analyzing_video, "", {media_file},
@@ -196,7 +228,7 @@ int pipeline(std::span<const std::string> args) {
   runner.run(JobState::transcribing, o.transcription ? "pocketsphinx-en-us\n" + vocabulary_text : "off",
              o.transcription ? std::vector{transcript_file} : std::vector<std::filesystem::path>{}, [&] {
                if (!o.transcription) return;
-               save(transcript_file, transcribe(engine::read_wav(speech_file), audio, o.threads, o.vocabulary,
+               save(transcript_file, transcribe(runtime::read_wav(speech_file), audio, o.threads, o.vocabulary,
                                                 progress_of(JobState::transcribing)));
              });
   std::optional<Transcript> transcript;
@@ -223,13 +255,19 @@ int pipeline(std::span<const std::string> args) {
   std::string appearance;
   for (const auto& a : o.aspects) appearance += a.text + ",";
   for (const auto& l : o.allowed_layouts) appearance += l + ",";
-  appearance += "\n" + o.layout.value_or("automatic") + (o.pin_first_speaker ? "\npinned" : "\nunpinned") + "\n" + o.caption_style +
-          optional_text(o.brand.highlight) + optional_text(o.brand.text) + optional_text(o.brand.outline) +
-          (o.brand.uppercase ? "\nupper" : "\nas-is") + json::format_float(o.brand.scale) + "\n" +
-          (o.logo ? file_stamp(o.logo->path) + o.logo->corner + json::format_float(o.logo->scale) + json::format_float(o.logo->opacity) : "-") + "\n" +
-          (o.music ? file_stamp(o.music->path) + json::format_float(o.music->gain_db) + (o.music->ducking ? "ducked" : "level") : "-") + "\n" +
-          (o.hook_seconds ? json::format_float(*o.hook_seconds) : "-") + (o.captions ? "\ncaptions" : "\nno captions") +
-          (o.preview ? "\npreview" : "\nfull");
+  appearance += "\n" + o.layout.value_or("automatic") + (o.pin_first_speaker ? "\npinned" : "\nunpinned") + "\n" +
+                o.caption_style + optional_text(o.brand.highlight) + optional_text(o.brand.text) +
+                optional_text(o.brand.outline) + (o.brand.uppercase ? "\nupper" : "\nas-is") +
+                json::format_float(o.brand.scale) + "\n" +
+                (o.logo ? file_stamp(o.logo->path) + o.logo->corner + json::format_float(o.logo->scale) +
+                              json::format_float(o.logo->opacity)
+                        : "-") +
+                "\n" +
+                (o.music ? file_stamp(o.music->path) + json::format_float(o.music->gain_db) +
+                               (o.music->ducking ? "ducked" : "level")
+                         : "-") +
+                "\n" + (o.hook_seconds ? json::format_float(*o.hook_seconds) : "-") +
+                (o.captions ? "\ncaptions" : "\nno captions") + (o.preview ? "\npreview" : "\nfull");
   runner.run(JobState::rendering, appearance, {clips_file}, [&] {
     const RenderInputs inputs{o, env, facts, transcript ? &*transcript : nullptr, visual, media, runner.key()};
     save(clips_file, render_clips(inputs, selection, progress_of(JobState::rendering)));

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "engine/failure.h"
+#include "runtime/failure.h"
 
 namespace quesk::pipeline {
 namespace {
@@ -27,8 +27,8 @@ constexpr std::size_t most_clips = 50;
 constexpr std::uint64_t lead_ms = 150;
 constexpr std::uint64_t tail_ms = 300;
 constexpr std::uint64_t shortest_piece_ms = 100;
-constexpr std::array<std::string_view, 16> hook_words{"how",  "why",   "what",   "secret", "never", "best",
-                                                      "worst", "you",  "imagine", "stop",  "mistake", "truth",
+constexpr std::array<std::string_view, 16> hook_words{"how",   "why",    "what",     "secret", "never",   "best",
+                                                      "worst", "you",    "imagine",  "stop",   "mistake", "truth",
                                                       "first", "nobody", "everyone", "free"};
 constexpr std::array<std::string_view, 7> filler_words{"um", "uh", "er", "ah", "hmm", "erm", "uhm"};
 
@@ -121,7 +121,8 @@ class Scorer {
     c.score = std::round(c.score * 1000) / 1000;
     std::sort(c.contributions.begin(), c.contributions.end(),
               [](const Contribution& a, const Contribution& b) { return a.score > b.score; });
-    if (span.length() < length_.shortest) c.warnings.push_back("The recording is shorter than the clip length asked for.");
+    if (span.length() < length_.shortest)
+      c.warnings.push_back("The recording is shorter than the clip length asked for.");
     return c;
   }
 
@@ -140,7 +141,8 @@ class Scorer {
 
   double scene_changes(const Span& span) const {
     const auto& cuts = evidence_.media->scene_changes_ms;
-    return static_cast<double>(std::count_if(cuts.begin(), cuts.end(), [&](std::uint64_t t) { return t >= span.start && t < span.end; }));
+    return static_cast<double>(
+        std::count_if(cuts.begin(), cuts.end(), [&](std::uint64_t t) { return t >= span.start && t < span.end; }));
   }
 
   double face_share(const Span& span) const {
@@ -168,7 +170,8 @@ std::vector<Span> pace_cuts(const Span& span, const Options& options, const Evid
   std::vector<Span> cuts;
   for (const auto& pause : evidence.audio->silence) {
     const Span inside{std::max(pause.range.start, span.start), std::min(pause.range.end, span.end)};
-    if (inside.length() > pace.longest_pause_ms) cuts.push_back({inside.start + pace.margin_ms, inside.end - pace.margin_ms});
+    if (inside.length() > pace.longest_pause_ms)
+      cuts.push_back({inside.start + pace.margin_ms, inside.end - pace.margin_ms});
   }
   if (pace.drop_fillers)
     for (const auto& word : words_in(evidence.transcript, {span}))
@@ -186,8 +189,8 @@ Selection named_spans(const Options& options, const Evidence& evidence) {
   std::vector<Span> spans;
   for (auto span : options.spans) {
     if (span.start >= evidence.duration_ms)
-      engine::fail("The span " + std::to_string(span.start) + "-" + std::to_string(span.end) +
-                   " starts after the recording ends at " + std::to_string(evidence.duration_ms) + " ms.");
+      runtime::fail("The span " + std::to_string(span.start) + "-" + std::to_string(span.end) +
+                    " starts after the recording ends at " + std::to_string(evidence.duration_ms) + " ms.");
     span.end = std::min(span.end, evidence.duration_ms);
     spans.push_back(span);
   }
@@ -239,7 +242,8 @@ Selection select_moments(const Options& options, const Evidence& evidence) {
   selection.scored_the_picture = options.scores_the_picture();
   if (options.length == "full") {
     const Span whole{0, evidence.duration_ms};
-    selection.moments.push_back({1, whole, {whole}, 1.0, excerpt_of(evidence.transcript, {whole}), {{"whole recording", 1.0}}, {}});
+    selection.moments.push_back(
+        {1, whole, {whole}, 1.0, excerpt_of(evidence.transcript, {whole}), {{"whole recording", 1.0}}, {}});
     return selection;
   }
   const auto& length = *std::find_if(length_ranges.begin(), length_ranges.end(),
@@ -253,7 +257,8 @@ Selection select_moments(const Options& options, const Evidence& evidence) {
   if (spoken) {
     for (const auto& segment : evidence.transcript->segments) units.push_back(segment.range);
   } else if (!evidence.transcript || selection.scored_the_picture) {
-    for (std::uint64_t t = 0; t < evidence.duration_ms; t += 1000) units.push_back({t, std::min(evidence.duration_ms, t + 1000)});
+    for (std::uint64_t t = 0; t < evidence.duration_ms; t += 1000)
+      units.push_back({t, std::min(evidence.duration_ms, t + 1000)});
   }
   const Scorer scorer(options, evidence, length);
   std::vector<Candidate> candidates;
@@ -266,7 +271,8 @@ Selection select_moments(const Options& options, const Evidence& evidence) {
       candidates.push_back(scorer.score(span));
     }
   }
-  std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
   const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(options.count, most_clips));
   for (const auto& c : candidates) {
     if (selection.moments.size() >= wanted) break;
@@ -274,8 +280,8 @@ Selection select_moments(const Options& options, const Evidence& evidence) {
                                      [&](const Moment& m) { return overlap(m.span, c.span) > 0; });
     if (clashes) continue;
     const auto keep = subtract(c.span, pace_cuts(c.span, options, evidence));
-    selection.moments.push_back({selection.moments.size() + 1, c.span, keep, c.score, excerpt_of(evidence.transcript, keep),
-                                 c.contributions, c.warnings});
+    selection.moments.push_back({selection.moments.size() + 1, c.span, keep, c.score,
+                                 excerpt_of(evidence.transcript, keep), c.contributions, c.warnings});
   }
   return selection;
 }

@@ -85,10 +85,9 @@ struct AudioAnalysis {
   double speech_level_db = 0;
   static const auto& record() {
     using A = AudioAnalysis;
-    static const auto r = json::record<A>("AudioAnalysis", field("envelope", &A::envelope),
-                                          field("silence", &A::silence), field("lively", &A::lively),
-                                          field("silence_threshold_db", &A::silence_threshold_db),
-                                          field("speech_level_db", &A::speech_level_db));
+    static const auto r = json::record<A>(
+        "AudioAnalysis", field("envelope", &A::envelope), field("silence", &A::silence), field("lively", &A::lively),
+        field("silence_threshold_db", &A::silence_threshold_db), field("speech_level_db", &A::speech_level_db));
     return r;
   }
 };
@@ -105,20 +104,21 @@ struct VideoDescription {
   std::string codec;
   static const auto& record() {
     using V = VideoDescription;
-    static const auto r = json::record<V>(
-        "VideoDescription", field("rotation", &V::rotation), field("coded_width", &V::coded_width),
-        field("coded_height", &V::coded_height), field("width", &V::width), field("height", &V::height),
-        field("nominal_frame_rate", &V::nominal_frame_rate), field("average_frame_rate", &V::average_frame_rate),
-        field("codec", &V::codec));
+    static const auto r =
+        json::record<V>("VideoDescription", field("rotation", &V::rotation), field("coded_width", &V::coded_width),
+                        field("coded_height", &V::coded_height), field("width", &V::width), field("height", &V::height),
+                        field("nominal_frame_rate", &V::nominal_frame_rate),
+                        field("average_frame_rate", &V::average_frame_rate), field("codec", &V::codec));
     return r;
   }
 };
 
 struct Motion {
-  std::uint64_t window = 0;  // ms per level
+  std::uint64_t window = 0;    // ms per level
   std::vector<double> levels;  // 0..1 change between sampled frames
   static const auto& record() {
-    static const auto r = json::record<Motion>("Motion", field("window", &Motion::window), field("levels", &Motion::levels));
+    static const auto r =
+        json::record<Motion>("Motion", field("window", &Motion::window), field("levels", &Motion::levels));
     return r;
   }
 };
@@ -130,9 +130,9 @@ struct MediaDescription {
   Motion motion;
   static const auto& record() {
     using M = MediaDescription;
-    static const auto r = json::record<M>("MediaDescription", field("duration_ms", &M::duration_ms),
-                                          field("video", &M::video), field("scene_changes_ms", &M::scene_changes_ms),
-                                          field("motion", &M::motion));
+    static const auto r =
+        json::record<M>("MediaDescription", field("duration_ms", &M::duration_ms), field("video", &M::video),
+                        field("scene_changes_ms", &M::scene_changes_ms), field("motion", &M::motion));
     return r;
   }
 };
@@ -177,9 +177,9 @@ struct Visual {
   std::uint64_t sample_every_ms = 0;
   std::string detector;
   static const auto& record() {
-    static const auto r = json::record<Visual>("Visual", field("subjects", &Visual::subjects),
-                                               field("sample_every_ms", &Visual::sample_every_ms),
-                                               field("detector", &Visual::detector));
+    static const auto r =
+        json::record<Visual>("Visual", field("subjects", &Visual::subjects),
+                             field("sample_every_ms", &Visual::sample_every_ms), field("detector", &Visual::detector));
     return r;
   }
 };
@@ -205,11 +205,10 @@ struct Moment {
   std::vector<std::string> warnings;
   std::uint64_t removed_ms() const;
   static const auto& record() {
-    static const auto r = json::record<Moment>("Moment", field("rank", &Moment::rank), field("span", &Moment::span),
-                                               field("keep", &Moment::keep), field("score", &Moment::score),
-                                               field("excerpt", &Moment::excerpt),
-                                               field("contributions", &Moment::contributions),
-                                               field("warnings", &Moment::warnings));
+    static const auto r = json::record<Moment>(
+        "Moment", field("rank", &Moment::rank), field("span", &Moment::span), field("keep", &Moment::keep),
+        field("score", &Moment::score), field("excerpt", &Moment::excerpt),
+        field("contributions", &Moment::contributions), field("warnings", &Moment::warnings));
     return r;
   }
 };

@@ -5,8 +5,8 @@
 
 #include "core/files.h"
 #include "core/json_record.h"
-#include "engine/failure.h"
-#include "engine/report.h"
+#include "runtime/failure.h"
+#include "runtime/report.h"
 
 namespace quesk::pipeline {
 namespace {
@@ -18,8 +18,8 @@ struct StageMark {
   std::string key;
   std::uint64_t ms = 0;
   static const auto& record() {
-    static const auto r = json::record<StageMark>("StageMark", json::field("key", &StageMark::key),
-                                                  json::field("ms", &StageMark::ms));
+    static const auto r =
+        json::record<StageMark>("StageMark", json::field("key", &StageMark::key), json::field("ms", &StageMark::ms));
     return r;
   }
 };
@@ -39,14 +39,14 @@ std::string digest(std::string_view text) {
 
 void write_work_file(const std::filesystem::path& path, std::string_view bytes) {
   if (auto written = core::write_file_atomically(path, bytes); !written)
-    engine::fail("The engine could not write " + path.string() + ": " + written.error() + ".");
+    runtime::fail("The engine could not write " + path.string() + ": " + written.error() + ".");
 }
 
 StageRunner::StageRunner(std::filesystem::path work_dir, std::string source_identity)
     : marks_(work_dir / "stages"), key_(digest(std::string(engine_revision) + "\n" + source_identity)) {
   std::error_code error;
   std::filesystem::create_directories(marks_, error);
-  if (error) engine::fail("The work folder " + marks_.string() + " could not be made: " + error.message() + ".");
+  if (error) runtime::fail("The work folder " + marks_.string() + " could not be made: " + error.message() + ".");
 }
 
 void StageRunner::run(records::JobState stage, const std::string& inputs,
@@ -58,25 +58,27 @@ void StageRunner::run(records::JobState stage, const std::string& inputs,
   if (auto bytes = core::read_file(mark_path)) {
     auto mark = json::read_from_bytes<StageMark>(*bytes);
     std::error_code error;
-    reusable = mark && mark->key == key_ &&
-               std::all_of(outputs.begin(), outputs.end(), [&](const auto& p) { return std::filesystem::exists(p, error); });
+    reusable = mark && mark->key == key_ && std::all_of(outputs.begin(), outputs.end(), [&](const auto& p) {
+                 return std::filesystem::exists(p, error);
+               });
   }
   if (reusable) {
-    engine::Report::stage("stage skipped, reusing earlier work", stage);
+    runtime::Report::stage("stage skipped, reusing earlier work", stage);
   } else {
     std::error_code error;
     std::filesystem::remove(mark_path, error);
-    engine::Report::stage("stage started", stage);
+    runtime::Report::stage("stage started", stage);
     work();
     const auto ms = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
     auto text = json::write_pretty(StageMark{key_, ms});
     write_work_file(mark_path, *text);
-    engine::Report::stage("stage finished", stage);
+    runtime::Report::stage("stage finished", stage);
   }
-  times_.push_back({stage, static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                          std::chrono::steady_clock::now() - started)
-                                                          .count())});
+  times_.push_back(
+      {stage,
+       static_cast<std::uint64_t>(
+           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count())});
 }
 
 }  // namespace quesk::pipeline

@@ -10,9 +10,9 @@
 
 #include <pocketsphinx.h>
 
-#include "engine/failure.h"
-#include "engine/models.h"
 #include "pipeline/analysis.h"
+#include "runtime/failure.h"
+#include "runtime/models.h"
 
 namespace quesk::pipeline {
 namespace {
@@ -26,7 +26,7 @@ constexpr int frames_per_second = 100;  // the recogniser's frame rate
 class Recogniser {
  public:
   Recogniser() {
-    const auto dir = engine::pocketsphinx_model_dir();
+    const auto dir = runtime::pocketsphinx_model_dir();
     const std::string hmm = (dir / "en-us").string();
     const std::string lm = (dir / "en-us.lm.bin").string();
     const std::string dict = (dir / "cmudict-en-us.dict").string();
@@ -34,8 +34,8 @@ class Recogniser {
                           "-logfn", "/dev/null", "-bestpath", "yes", nullptr);
     decoder_ = config_ ? ps_init(config_) : nullptr;
     if (!decoder_)
-      engine::fail("The speech recogniser could not load its English model from " + dir.string() +
-                   "; install pocketsphinx-en-us.");
+      runtime::fail("The speech recogniser could not load its English model from " + dir.string() +
+                    "; install pocketsphinx-en-us.");
   }
   ~Recogniser() {
     if (decoder_) ps_free(decoder_);
@@ -136,8 +136,8 @@ std::vector<Segment> segments(const std::vector<Word>& words) {
   std::vector<Segment> out;
   for (const auto& word : words) {
     if (word.text.empty()) continue;
-    const bool fresh = out.empty() || out.back().words.size() >= segment_words ||
-                       word.start > out.back().range.end + segment_gap_ms;
+    const bool fresh =
+        out.empty() || out.back().words.size() >= segment_words || word.start > out.back().range.end + segment_gap_ms;
     if (fresh) out.push_back({"", {word.start, word.end}, {}});
     auto& segment = out.back();
     segment.text += (segment.text.empty() ? "" : " ") + word.text;
@@ -149,16 +149,16 @@ std::vector<Segment> segments(const std::vector<Word>& words) {
 
 }  // namespace
 
-Transcript transcribe(const engine::Pcm& speech, const AudioAnalysis& audio, unsigned threads,
+Transcript transcribe(const runtime::Pcm& speech, const AudioAnalysis& audio, unsigned threads,
                       const std::vector<Correction>& vocabulary, const Progress& progress) {
-  if (speech.sample_rate != 16000) engine::fail("The speech sound must be at 16 kHz; run again to make it anew.");
+  if (speech.sample_rate != 16000) runtime::fail("The speech sound must be at 16 kHz; run again to make it anew.");
   const auto parts = chunks(speech.duration_ms(), audio);
   if (parts.empty()) return {{}, "en", "pocketsphinx-en-us"};
   std::vector<std::vector<Word>> found(parts.size());
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> done{0};
   std::mutex failure_mutex;
-  std::optional<engine::Failure> failure;
+  std::optional<runtime::Failure> failure;
   {
     std::vector<std::jthread> workers;
     const unsigned count = std::clamp<unsigned>(threads, 1, static_cast<unsigned>(parts.size()));
@@ -172,7 +172,7 @@ Transcript transcribe(const engine::Pcm& speech, const AudioAnalysis& audio, uns
             found[i] = recogniser.words(speech.samples.data() + first, last - first, parts[i].start);
             if (progress) progress(static_cast<double>(++done) / static_cast<double>(parts.size()));
           }
-        } catch (const engine::Failure& f) {
+        } catch (const runtime::Failure& f) {
           std::lock_guard lock(failure_mutex);
           failure = f;
           next = parts.size();

@@ -1,10 +1,10 @@
-#include "engine/sound_shape.h"
+#include "runtime/sound_shape.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-namespace quesk::engine {
+namespace quesk::runtime {
 
 std::vector<double> waveform_peaks(const Pcm& pcm, unsigned per_second, std::size_t limit) {
   if (pcm.samples.empty() || pcm.sample_rate == 0) return {};
@@ -50,4 +50,4 @@ std::vector<std::uint64_t> beat_times_ms(const Pcm& pcm) {
   return beats;
 }
 
-}  // namespace quesk::engine
+}  // namespace quesk::runtime

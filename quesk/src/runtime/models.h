@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/environment.h"
+#include "runtime/environment.h"
 
-namespace quesk::engine {
+namespace quesk::runtime {
 
 struct Model {
   std::string name;
@@ -30,4 +30,4 @@ std::filesystem::path face_detector_onnx(const Environment& env);
 // "3.1 GB", "45 MB"...
 std::string size_text(std::uint64_t bytes);
 
-}  // namespace quesk::engine
+}  // namespace quesk::runtime

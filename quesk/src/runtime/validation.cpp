@@ -1,10 +1,10 @@
-#include "engine/validation.h"
+#include "runtime/validation.h"
 
 #include <algorithm>
 
-#include "engine/limits.h"
+#include "runtime/limits.h"
 
-namespace quesk::engine {
+namespace quesk::runtime {
 
 std::vector<Refusal> refusals_of(const MediaFacts& facts) {
   std::vector<Refusal> out;
@@ -18,10 +18,11 @@ std::vector<Refusal> refusals_of(const MediaFacts& facts) {
   if (!facts.has_audio)
     out.push_back({"no_audio_stream", json::Value::object(), "This recording has no sound track, which a run needs."});
   if (!facts.duration_ms) {
-    out.push_back({"unknown_duration", json::Value::object(),
-                   "This file doesn't say how long it runs, so it can't be cut."});
+    out.push_back(
+        {"unknown_duration", json::Value::object(), "This file doesn't say how long it runs, so it can't be cut."});
   } else if (*facts.duration_ms < minimum_duration_ms) {
-    out.push_back({"too_short", {{"minimum_ms", minimum_duration_ms}},
+    out.push_back({"too_short",
+                   {{"minimum_ms", minimum_duration_ms}},
                    "This recording is shorter than " + std::to_string(minimum_duration_ms / 1000) +
                        " seconds, the least a run can work with."});
   }
@@ -32,7 +33,8 @@ std::vector<Refusal> refusals_of(const MediaFacts& facts) {
     if (long_side < minimum_long_side || short_side < minimum_short_side) {
       const std::uint32_t w = portrait ? minimum_short_side : minimum_long_side;
       const std::uint32_t h = portrait ? minimum_long_side : minimum_short_side;
-      out.push_back({"resolution_too_low", {{"minimum_width", w}, {"minimum_height", h}},
+      out.push_back({"resolution_too_low",
+                     {{"minimum_width", w}, {"minimum_height", h}},
                      "This video is smaller than " + std::to_string(w) + "\u00d7" + std::to_string(h) +
                          ", too small to cut a sharp clip from."});
     }
@@ -40,4 +42,4 @@ std::vector<Refusal> refusals_of(const MediaFacts& facts) {
   return out;
 }
 
-}  // namespace quesk::engine
+}  // namespace quesk::runtime

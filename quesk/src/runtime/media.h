@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/json.h"
-#include "engine/environment.h"
+#include "runtime/environment.h"
 
-namespace quesk::engine {
+namespace quesk::runtime {
 
 struct FrameRate {
   std::uint32_t numerator = 0;
@@ -69,4 +69,4 @@ void decode_gray_frames(const Environment& env, const std::filesystem::path& fil
 std::string seconds_text(std::uint64_t ms);
 std::string seconds_text(double seconds);
 
-}  // namespace quesk::engine
+}  // namespace quesk::runtime

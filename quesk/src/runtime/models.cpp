@@ -1,11 +1,11 @@
-#include "engine/models.h"
+#include "runtime/models.h"
 
 #include <cmath>
 #include <system_error>
 
 #include "core/json.h"
 
-namespace quesk::engine {
+namespace quesk::runtime {
 
 std::filesystem::path pocketsphinx_model_dir() { return std::filesystem::path(QUESK_POCKETSPHINX_MODEL_DIR) / "en-us"; }
 
@@ -43,4 +43,4 @@ std::vector<Model> model_table(const Environment& env) {
   return table;
 }
 
-}  // namespace quesk::engine
+}  // namespace quesk::runtime

@@ -1,4 +1,4 @@
-#include "engine/report.h"
+#include "runtime/report.h"
 
 #include <chrono>
 #include <cstdio>
@@ -6,7 +6,7 @@
 
 #include "core/json_record.h"
 
-namespace quesk::engine {
+namespace quesk::runtime {
 namespace {
 
 std::mutex output_mutex;
@@ -16,9 +16,12 @@ double last_fraction = -1;
 
 constexpr std::string_view level_name(Level level) {
   switch (level) {
-    case Level::error: return "ERROR";
-    case Level::warn: return "WARN";
-    case Level::info: return "INFO";
+    case Level::error:
+      return "ERROR";
+    case Level::warn:
+      return "WARN";
+    case Level::info:
+      return "INFO";
   }
   return "INFO";
 }
@@ -88,4 +91,4 @@ void Report::stage_progress(records::JobState stage, double fraction, bool force
   info("pipeline", "stage progress", {{"stage", state_name(stage)}, {"fraction", fraction}});
 }
 
-}  // namespace quesk::engine
+}  // namespace quesk::runtime

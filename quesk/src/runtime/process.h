@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quesk::engine {
+namespace quesk::runtime {
 
 struct ProcessResult {
   int exit_code = -1;  // -1 when ended by a signal
@@ -30,4 +30,4 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
 // `exit_with_parent`, also a watch that ends the engine when its parent goes.
 void install_process_guards(bool exit_with_parent);
 
-}  // namespace quesk::engine
+}  // namespace quesk::runtime

@@ -1,13 +1,13 @@
-#include "engine/media.h"
+#include "runtime/media.h"
 
 #include <charconv>
 #include <cmath>
 #include <system_error>
 
-#include "engine/failure.h"
-#include "engine/process.h"
+#include "runtime/failure.h"
+#include "runtime/process.h"
 
-namespace quesk::engine {
+namespace quesk::runtime {
 namespace {
 
 FrameRate parse_rate(const json::Value& stream, const char* name) {
@@ -64,10 +64,14 @@ std::string media_url(const std::filesystem::path& path) {
 
 std::string rotation_name(int degrees) {
   switch (degrees) {
-    case 90: return "quarter";
-    case 180: return "half";
-    case 270: return "three_quarter";
-    default: return "none";
+    case 90:
+      return "quarter";
+    case 180:
+      return "half";
+    case 270:
+      return "three_quarter";
+    default:
+      return "none";
   }
 }
 
@@ -79,8 +83,8 @@ json::Value ffprobe_answer(const Environment& env, const std::filesystem::path& 
   std::error_code error;
   if (!std::filesystem::exists(file, error)) fail("The file " + file.string() + " does not exist.");
   if (std::filesystem::is_directory(file, error)) fail(file.string() + " is a folder, not a media file.");
-  const auto result = run_process({env.ffprobe, "-v", "error", "-print_format", "json", "-show_format",
-                                   "-show_streams", "--", media_url(file)});
+  const auto result = run_process(
+      {env.ffprobe, "-v", "error", "-print_format", "json", "-show_format", "-show_streams", "--", media_url(file)});
   if (!result.ok()) return json::Value::object();  // nothing readable in it
   auto parsed = json::parse_value(result.out);
   if (!parsed) fail("ffprobe gave an answer the engine could not read for " + file.string() + ".");
@@ -107,8 +111,8 @@ MediaFacts media_facts_from(const json::Value& answer, std::uint64_t size_bytes)
         facts.height = swap ? facts.coded_width : facts.coded_height;
         facts.nominal_frame_rate = parse_rate(stream, "r_frame_rate");
         facts.average_frame_rate = parse_rate(stream, "avg_frame_rate");
-        facts.still_image = format_name == "image2" || format_name.ends_with("_pipe") || format_name == "gif" ||
-                            format_name == "webp";
+        facts.still_image =
+            format_name == "image2" || format_name.ends_with("_pipe") || format_name == "gif" || format_name == "webp";
       } else if (kind == "audio" && !facts.has_audio) {
         facts.has_audio = true;
         facts.audio_codec = text_member(stream, "codec_name");
@@ -173,7 +177,8 @@ void decode_gray_frames(const Environment& env, const std::filesystem::path& fil
   auto argv = ffmpeg_command(env);
   const std::string filter = "fps=" + json::format_float(fps) + ",scale=" + std::to_string(width) + ":" +
                              std::to_string(height) + ":flags=area,format=gray";
-  argv.insert(argv.end(), {"-i", media_url(file), "-an", "-vf", filter, "-f", "rawvideo", "-pix_fmt", "gray", "pipe:1"});
+  argv.insert(argv.end(),
+              {"-i", media_url(file), "-an", "-vf", filter, "-f", "rawvideo", "-pix_fmt", "gray", "pipe:1"});
   const std::size_t frame_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   std::vector<std::uint8_t> frame;
   frame.reserve(frame_bytes);
@@ -197,4 +202,4 @@ void decode_gray_frames(const Environment& env, const std::filesystem::path& fil
   }
 }
 
-}  // namespace quesk::engine
+}  // namespace quesk::runtime

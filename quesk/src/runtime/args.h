@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quesk::engine {
+namespace quesk::runtime {
 
 struct OptionSpec {
   std::string_view name;  // without the leading "--"
@@ -31,4 +31,4 @@ class Arguments {
   std::map<std::string, std::string> given_;
 };
 
-}  // namespace quesk::engine
+}  // namespace quesk::runtime

@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-namespace quesk::engine {
+namespace quesk::runtime {
 
 inline constexpr std::uint64_t minimum_duration_ms = 3000;
 // Sides of the picture, whichever way round it stands.
 inline constexpr std::uint32_t minimum_long_side = 256;
 inline constexpr std::uint32_t minimum_short_side = 144;
 
-}  // namespace quesk::engine
+}  // namespace quesk::runtime

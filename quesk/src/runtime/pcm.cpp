@@ -1,19 +1,19 @@
-#include "engine/pcm.h"
+#include "runtime/pcm.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "core/files.h"
-#include "engine/failure.h"
-#include "engine/media.h"
-#include "engine/process.h"
+#include "runtime/failure.h"
+#include "runtime/media.h"
+#include "runtime/process.h"
 
-namespace quesk::engine {
+namespace quesk::runtime {
 
 Pcm decode_pcm(const Environment& env, const std::filesystem::path& file, std::uint32_t sample_rate) {
   auto argv = ffmpeg_command(env);
-  argv.insert(argv.end(), {"-i", media_url(file), "-vn", "-ac", "1", "-ar", std::to_string(sample_rate), "-f",
-                           "s16le", "-acodec", "pcm_s16le", "pipe:1"});
+  argv.insert(argv.end(), {"-i", media_url(file), "-vn", "-ac", "1", "-ar", std::to_string(sample_rate), "-f", "s16le",
+                           "-acodec", "pcm_s16le", "pipe:1"});
   Pcm pcm;
   pcm.sample_rate = sample_rate;
   std::string bytes;
@@ -53,7 +53,8 @@ Pcm read_wav(const std::filesystem::path& file) {
     }
     at += 8 + size + (size & 1);
   }
-  if (pcm.sample_rate == 0) fail("The engine's sound file " + file.string() + " is damaged; run again to make it anew.");
+  if (pcm.sample_rate == 0)
+    fail("The engine's sound file " + file.string() + " is damaged; run again to make it anew.");
   return pcm;
 }
 
@@ -65,4 +66,4 @@ double level_db(const std::int16_t* samples, std::size_t count) {
   return rms > 1e-5 ? std::max(-100.0, 20.0 * std::log10(rms)) : -100.0;
 }
 
-}  // namespace quesk::engine
+}  // namespace quesk::runtime

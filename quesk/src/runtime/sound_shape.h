@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/pcm.h"
+#include "runtime/pcm.h"
 
-namespace quesk::engine {
+namespace quesk::runtime {
 
 // Peak magnitudes in 0..1, `per_second` of them, at most `limit` in all.
 std::vector<double> waveform_peaks(const Pcm& pcm, unsigned per_second, std::size_t limit);
 // Moments where the sound's energy jumps: onsets standing in for beats.
 std::vector<std::uint64_t> beat_times_ms(const Pcm& pcm);
 
-}  // namespace quesk::engine
+}  // namespace quesk::runtime

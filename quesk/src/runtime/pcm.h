@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/environment.h"
+#include "runtime/environment.h"
 
-namespace quesk::engine {
+namespace quesk::runtime {
 
 struct Pcm {
   std::uint32_t sample_rate = 0;
@@ -23,4 +23,4 @@ Pcm read_wav(const std::filesystem::path& file);
 // Level of a stretch of samples in dB below full scale (floor -100).
 double level_db(const std::int16_t* samples, std::size_t count);
 
-}  // namespace quesk::engine
+}  // namespace quesk::runtime

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "core/json.h"
-#include "engine/args.h"
-#include "engine/failure.h"
+#include "runtime/args.h"
+#include "runtime/failure.h"
 
-namespace quesk::engine {
+namespace quesk::runtime {
 
 inline constexpr OptionSpec format_option{"format", true};
 
@@ -25,6 +25,8 @@ inline void print_json_text(std::string text) {
   std::fflush(stdout);
 }
 
-inline void print_answer(const json::Value& answer) { print_json_text(json::write_value(answer, json::Style::compact)); }
+inline void print_answer(const json::Value& answer) {
+  print_json_text(json::write_value(answer, json::Style::compact));
+}
 
-}  // namespace quesk::engine
+}  // namespace quesk::runtime

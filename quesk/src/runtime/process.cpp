@@ -1,4 +1,4 @@
-#include "engine/process.h"
+#include "runtime/process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,11 +14,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "engine/failure.h"
+#include "runtime/failure.h"
 
 extern char** environ;
 
-namespace quesk::engine {
+namespace quesk::runtime {
 namespace {
 
 constexpr std::size_t error_tail_bytes = 8192;
@@ -188,4 +188,4 @@ void install_process_guards(bool exit_with_parent) {
   }).detach();
 }
 
-}  // namespace quesk::engine
+}  // namespace quesk::runtime

@@ -1,8 +1,8 @@
-#include "engine/environment.h"
+#include "runtime/environment.h"
 
 #include <cstdlib>
 
-namespace quesk::engine {
+namespace quesk::runtime {
 namespace {
 
 std::string variable(const char* name, std::string_view fallback) {
@@ -22,4 +22,4 @@ Environment Environment::from_process() {
   return env;
 }
 
-}  // namespace quesk::engine
+}  // namespace quesk::runtime

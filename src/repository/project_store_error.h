@@ -12,7 +12,7 @@
 
 namespace quesk::repository {
 
-struct LibraryError {
+struct ProjectStoreError {
   enum class Kind { Io, Corrupt, NotFound };
 
   Kind kind = Kind::NotFound;
@@ -22,18 +22,18 @@ struct LibraryError {
   std::string reader_source;   // Corrupt: the JSON reader's or writer's message
   core::Uuid id;               // NotFound
 
-  static LibraryError io(std::string action, std::filesystem::path path, std::error_code source);
-  static LibraryError corrupt(std::filesystem::path path, std::string source);
-  static LibraryError not_found(const core::Uuid& id);
+  static ProjectStoreError io(std::string action, std::filesystem::path path, std::error_code source);
+  static ProjectStoreError corrupt(std::filesystem::path path, std::string source);
+  static ProjectStoreError not_found(const core::Uuid& id);
 
   // The sentence a command answers when this error ends it.
   std::string display() const;
   Error to_error() const { return Error{display()}; }
 };
 
-// A value or a LibraryError.
+// A value or a ProjectStoreError.
 template <class T>
-using LibraryResult = Outcome<T, LibraryError>;
+using ProjectStoreResult = Outcome<T, ProjectStoreError>;
 
 // A path as text for messages: bytes that are not UTF-8 become U+FFFD.
 std::string display_path(const std::filesystem::path& path);

@@ -8,7 +8,7 @@
 #include "core/json.h"
 #include "records/job_state.h"
 
-namespace quesk::engine {
+namespace quesk::runtime {
 
 enum class Level { error, warn, info };
 
@@ -35,4 +35,4 @@ class Report {
   static void stage_progress(records::JobState stage, double fraction, bool force = false);
 };
 
-}  // namespace quesk::engine
+}  // namespace quesk::runtime

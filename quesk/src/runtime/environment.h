@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <string>
 
-namespace quesk::engine {
+namespace quesk::runtime {
 
 struct Environment {
-  std::string ffmpeg;   // a path, or a bare name looked up on PATH
+  std::string ffmpeg;  // a path, or a bare name looked up on PATH
   std::string ffprobe;
   std::filesystem::path models_dir;
   std::filesystem::path work_dir;
@@ -16,4 +16,4 @@ struct Environment {
   static Environment from_process();
 };
 
-}  // namespace quesk::engine
+}  // namespace quesk::runtime

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace quesk::engine {
+namespace quesk::runtime {
 
 struct Failure {
   std::string sentence;
@@ -14,4 +14,4 @@ struct Failure {
 // Quoting for names inside sentences, so that an empty value still shows.
 inline std::string in_quotes(std::string_view text) { return "\u201c" + std::string(text) + "\u201d"; }
 
-}  // namespace quesk::engine
+}  // namespace quesk::runtime

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/json.h"
-#include "engine/media.h"
+#include "runtime/media.h"
 
-namespace quesk::engine {
+namespace quesk::runtime {
 
 struct Refusal {
   std::string reason;                           // the tag of the probe answer
@@ -17,4 +17,4 @@ struct Refusal {
 
 std::vector<Refusal> refusals_of(const MediaFacts& facts);
 
-}  // namespace quesk::engine
+}  // namespace quesk::runtime

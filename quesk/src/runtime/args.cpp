@@ -1,10 +1,10 @@
-#include "engine/args.h"
+#include "runtime/args.h"
 
 #include <algorithm>
 
-#include "engine/failure.h"
+#include "runtime/failure.h"
 
-namespace quesk::engine {
+namespace quesk::runtime {
 
 Arguments Arguments::parse(std::string_view command, std::span<const std::string> args,
                            std::span<const std::string_view> positionals, std::span<const OptionSpec> options) {
@@ -37,4 +37,4 @@ std::optional<std::string> Arguments::value(std::string_view name) const {
   return found->second;
 }
 
-}  // namespace quesk::engine
+}  // namespace quesk::runtime

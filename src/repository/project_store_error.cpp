@@ -1,0 +1,49 @@
+#include "repository/project_store_error.h"
+
+#include "core/unicode.h"
+
+namespace quesk::repository {
+
+ProjectStoreError ProjectStoreError::io(std::string action, std::filesystem::path path, std::error_code source) {
+  ProjectStoreError error;
+  error.kind = Kind::Io;
+  error.action = std::move(action);
+  error.path = std::move(path);
+  error.io_source = source;
+  return error;
+}
+
+ProjectStoreError ProjectStoreError::corrupt(std::filesystem::path path, std::string source) {
+  ProjectStoreError error;
+  error.kind = Kind::Corrupt;
+  error.path = std::move(path);
+  error.reader_source = std::move(source);
+  return error;
+}
+
+ProjectStoreError ProjectStoreError::not_found(const core::Uuid& id) {
+  ProjectStoreError error;
+  error.kind = Kind::NotFound;
+  error.id = id;
+  return error;
+}
+
+std::string ProjectStoreError::display() const {
+  switch (kind) {
+    case Kind::Io:
+      return "could not " + action + " " + display_path(path) + ": " + display_os_error(io_source);
+    case Kind::Corrupt:
+      return "the record at " + display_path(path) + " could not be read: " + reader_source;
+    case Kind::NotFound:
+      return "no project with the id " + id.to_string();
+  }
+  return {};
+}
+
+std::string display_path(const std::filesystem::path& path) { return core::valid_text(path.native()); }
+
+std::string display_os_error(const std::error_code& error) {
+  return error.message() + " (os error " + std::to_string(error.value()) + ")";
+}
+
+}  // namespace quesk::repository
