@@ -1,11 +1,15 @@
 #pragma once
-// The handlers that the application itself provides, registered with the dispatcher.
+// The application's own commands, and the join of every module's commands
+// into the one surface the page calls.
 
 #include <functional>
 
 #include "app/app_state.h"
-#include "app/dispatcher.h"
-#include "jobs/project_commands.h"
+#include "command/surface.h"
+#include "jobs/commands.h"
+#include "offline_settings/commands.h"
+#include "repository/commands.h"
+#include "shell/commands.h"
 
 namespace quesk::app {
 
@@ -13,11 +17,25 @@ namespace quesk::app {
 // update mark until the process ends; the error is a sentence for the user.
 using RequestRestart = std::function<Status(jobs::WorkGuard update_mark)>;
 
-// The inline commands and the application-level ones.
-void register_application_commands(Dispatcher& dispatcher, AppState& state, RequestRestart request_restart);
-// Settings, recovery points, vocabulary, downloader and sync settings.
-void register_storage_commands(Dispatcher& dispatcher, AppState& state);
-// Projects, the job queue and the engine's own commands.
-void register_project_commands(Dispatcher& dispatcher, AppState& state, const jobs::GrantFile& grant);
+struct CommandContext {
+  AppState& state;
+  RequestRestart request_restart;
+};
+
+// What each module's handlers run over.
+struct CommandContexts {
+  CommandContext app;
+  shell::CommandContext shell;
+  repository::CommandContext repository;
+  offline_settings::CommandContext settings;
+  jobs::CommandContext jobs;
+};
+
+// The contexts of a running application.
+CommandContexts command_contexts(AppState& state, RequestRestart request_restart, jobs::GrantFile grant);
+
+// Every command of the program in the page's order. Without contexts the
+// commands are only declared, which is what the page's contract is written from.
+command::Surface command_surface(CommandContexts* contexts);
 
 }  // namespace quesk::app

@@ -19,6 +19,7 @@
 
 #include "app/commands.h"
 #include "app/config.h"
+#include "app/dispatcher.h"
 #include "app/embedded_page.h"
 #include "app/setup.h"
 #include "core/log.h"
@@ -202,7 +203,6 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   // Both are emptied explicitly on the way out, before what their tasks use goes.
   std::optional<core::TaskPool> main_executor(std::in_place, 1);
   std::optional<core::TaskPool> pool(std::in_place, std::max(4u, std::thread::hardware_concurrency()));
-  Dispatcher dispatcher(*pool);
   const RequestRestart request_restart = [&](jobs::WorkGuard update_mark) -> Status {
     if (auto ready = restart.check(); !ready) return ready;
     // Ended by a later task, so that this call's answer is given before the server goes.
@@ -210,9 +210,9 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
     main_executor->post([&ending, mark] { ending.restart(std::move(*mark)); });
     return {};
   };
-  register_application_commands(dispatcher, state, request_restart);
-  register_storage_commands(dispatcher, state);
-  register_project_commands(dispatcher, state, grant);
+  CommandContexts contexts = command_contexts(state, request_restart, grant);
+  const command::Surface surface = command_surface(&contexts);
+  const Dispatcher dispatcher(surface, *pool);
   pool->post([&state] { jobs::job_worker(state.jobs()); });
 
   const auto prepared_dialogs = shell::PreparedDialogs::from_environment();

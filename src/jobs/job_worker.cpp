@@ -76,6 +76,13 @@ records::QueueStatus reorder_queue(JobContext& context, std::span<const core::Uu
   return status;
 }
 
+bool set_safe_mode(JobContext& context, bool on) {
+  context.queue.set_safe_mode(on);
+  if (!on) context.queue.wake_worker();
+  core::emit_text(context.emit, "safe-mode:changed", on ? "true" : "false");
+  return context.queue.safe_mode();
+}
+
 Status cancel_job(JobContext& context, const core::Uuid& id) {
   if (auto child = context.queue.take_process(id)) {
     context.queue.request_stop(id);

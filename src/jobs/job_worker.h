@@ -22,6 +22,10 @@ records::QueueStatus reorder_queue(JobContext& context, std::span<const core::Uu
 // or takes a waiting project off the queue.
 Status cancel_job(JobContext& context, const core::Uuid& id);
 
+// Turns safe mode on or off and tells the page; turned off, the worker looks
+// at the queue again. Answers the mode now in force.
+bool set_safe_mode(JobContext& context, bool on);
+
 // On the way out: stops the process working for the running job.
 void stop_jobs_on_exit(JobContext& context);
 

@@ -23,4 +23,9 @@ JobOptions default_job_options() {
   return options;
 }
 
+std::string job_options_problem(const json::Value& value) {
+  auto read = job_options_from_value(value);
+  return read.ok() ? std::string() : read.error();
+}
+
 }  // namespace quesk::records

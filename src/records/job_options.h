@@ -97,6 +97,8 @@ struct JobOptions {
 Result<JobOptions> read_job_options(json::TextReader& reader);
 // Reads the options from a parsed command argument; a failure carries no position.
 Result<JobOptions> job_options_from_value(const json::Value& value);
+// Why the value is not a run's options; empty when it is.
+std::string job_options_problem(const json::Value& value);
 // The whole default record, with values for the required members too.
 JobOptions default_job_options();
 

@@ -37,12 +37,4 @@ void Reply::resolve(const json::Value& value) const { resolve(json::write_value(
 
 void Reply::reject(std::string sentence) const { state_->give(Answer{false, std::move(sentence)}); }
 
-std::string invalid_args_text(std::string_view command, std::string_view key, std::string_view reason) {
-  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(reason);
-}
-
-std::string missing_key_text(std::string_view command, std::string_view key) {
-  return "command " + std::string(command) + " missing required key " + std::string(key);
-}
-
 }  // namespace quesk::shell

@@ -32,8 +32,4 @@ class Reply {
   std::shared_ptr<State> state_;
 };
 
-// The page's texts for a command argument that is missing or cannot be read.
-std::string invalid_args_text(std::string_view command, std::string_view key, std::string_view reason);
-std::string missing_key_text(std::string_view command, std::string_view key);
-
 }  // namespace quesk::shell

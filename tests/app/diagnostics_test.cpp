@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/commands.h"
+#include "app/dispatcher.h"
 #include "repository/project_store.h"
 
 namespace quesk::app {
@@ -72,8 +73,10 @@ TEST_F(Diagnostics, TheCommandWritesANamedReportWithItsMembersInOrder) {
   jobs::WakeChannel wake;
   AppState state(paths, wake, [](std::string_view, std::string_view) { return Status{}; });
   core::TaskPool pool(1);
-  Dispatcher dispatcher(pool);
-  register_application_commands(dispatcher, state, [](jobs::WorkGuard) { return Status{}; });
+  CommandContexts contexts = command_contexts(
+      state, [](jobs::WorkGuard) { return Status{}; }, [](const fs::path&) { return Status{}; });
+  const command::Surface surface = command_surface(&contexts);
+  Dispatcher dispatcher(surface, pool);
 
   std::promise<shell::Answer> answered;
   shell::Reply reply([&](shell::Answer answer) { answered.set_value(std::move(answer)); });

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/commands.h"
+
 namespace quesk::app {
 namespace {
 
@@ -18,6 +20,24 @@ struct Outcome {
 };
 
 json::Value parse(std::string_view text) { return json::parse_value(text).value(); }
+
+using command::Answer;
+using command::answer_null;
+using command::answer_value;
+using command::Args;
+using enum command::RunMode;
+
+// The program's commands, declared only: their arguments are checked as the page's are.
+const command::Surface& declared() {
+  static const command::Surface surface = command_surface(nullptr);
+  return surface;
+}
+
+Result<Args> check(std::string_view name, std::string_view args) {
+  const command::Entry* command = declared().find(name);
+  if (!command) return Error{"no command " + std::string(name)};
+  return Args::check(command->name, command->args, parse(args));
+}
 
 TEST(Arguments, ReadingByKindGivesThePagesTexts) {
   const struct {
@@ -60,7 +80,7 @@ TEST(Arguments, ReadingByKindGivesThePagesTexts) {
        "invalid args `id` for command `restore_recovery_point`: invalid type: integer `1`"},
   };
   for (const auto& c : cases) {
-    auto args = Args::check(*find_command(c.command), parse(c.args));
+    auto args = check(c.command, c.args);
     if (!c.error) {
       EXPECT_TRUE(args.ok()) << c.command << " " << c.args << ": " << args.error();
       continue;
@@ -71,8 +91,8 @@ TEST(Arguments, ReadingByKindGivesThePagesTexts) {
 }
 
 TEST(Arguments, CheckedValuesReadByKind) {
-  auto args = Args::check(*find_command("apply_to_project_clips"),
-                          parse(R"({"id":"67E5504410B1426F9247BB680E5FE0C8","exceptRank":3,"change":{"a":[1]}})"));
+  auto args =
+      check("apply_to_project_clips", R"({"id":"67E5504410B1426F9247BB680E5FE0C8","exceptRank":3,"change":{"a":[1]}})");
   ASSERT_TRUE(args.ok()) << args.error();
   EXPECT_EQ(args->uuid("id").to_string(), project_id);
   EXPECT_EQ(args->integer("exceptRank"), 3u);
@@ -80,10 +100,76 @@ TEST(Arguments, CheckedValuesReadByKind) {
   EXPECT_EQ(json::write_value(args->value("change")), R"({"a":[1]})");
 }
 
+TEST(CommandSurface, NamesAreExactAndCaseSensitive) {
+  const struct {
+    std::string_view name;
+    bool known;
+  } cases[] = {
+      {"session", true},
+      {"Session", false},
+      {"session ", false},
+      {"remove_downloaded_source", true},
+      {"offline_remove_library_media", true},
+      {"sessio", false},
+      {"offline_remove_library_mediaX", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(declared().find(c.name) != nullptr, c.known) << c.name;
+  EXPECT_EQ(declared().find("cancel_job")->mode, inline_call);
+}
+
+TEST(CommandSurface, TwoCommandsOfOneNameAreRefused) {
+  static const std::vector<command::Command<command::NoContext>> twice = {{"sync_now", async, {}},
+                                                                          {"sync_now", sync, {}}};
+  command::Surface surface;
+  EXPECT_THROW(surface.add(twice), std::logic_error);
+}
+
+// Handlers that show what the dispatcher does with answers, failures and time.
+struct Probe {
+  std::shared_future<void> released;
+};
+
+const std::vector<command::Command<Probe>> probe_commands = {
+    {"get_project",
+     inline_call,
+     {{"id", command::ArgKind::uuid}},
+     nullptr,
+     [](Probe&, const Args& args) -> Answer {
+       return answer_value(json::Value{{"id", args.uuid("id").to_string()}});
+     }},
+    {"retry_project",
+     async,
+     {{"id", command::ArgKind::uuid}},
+     nullptr,
+     [](Probe&, const Args&) -> Answer { return Error{"That project is already running."}; }},
+    {"list_models",
+     async,
+     {},
+     nullptr,
+     [](Probe&, const Args&) -> Answer { throw std::runtime_error("disk on fire"); }},
+    {"engine_doctor",
+     async,
+     {},
+     nullptr,
+     [](Probe& probe, const Args&) -> Answer {
+       probe.released.wait();
+       return answer_null();
+     }},
+    {"sync_now", async, {}},
+};
+
 class DispatcherTest : public ::testing::Test {
  protected:
+  std::promise<void> release;
+  Probe probe{release.get_future().share()};
+  command::Surface surface = [this] {
+    command::Surface joined;
+    joined.add(std::span<const command::Command<Probe>>(probe_commands), &probe);
+    return joined;
+  }();
   core::TaskPool pool{2};
-  Dispatcher dispatcher{pool};
+  Dispatcher dispatcher{surface, pool};
 
   std::string call(const std::string& name, std::string_view args) {
     Outcome outcome;
@@ -93,12 +179,6 @@ class DispatcherTest : public ::testing::Test {
 };
 
 TEST_F(DispatcherTest, RunsHandlersAndPassesTheirAnswersOn) {
-  dispatcher.handle("get_project", [](const Args& args) -> Answer {
-    return answer_value(json::Value{{"id", args.uuid("id").to_string()}});
-  });
-  dispatcher.handle("retry_project", [](const Args&) -> Answer { return Error{"That project is already running."}; });
-  dispatcher.handle("list_models", [](const Args&) -> Answer { throw std::runtime_error("disk on fire"); });
-
   const std::string id_arg = std::string(R"({"id":")") + project_id + "\"}";
   EXPECT_EQ(call("get_project", id_arg), std::string(R"(ok:{"id":")") + project_id + "\"}");
   EXPECT_EQ(call("retry_project", id_arg), "error:That project is already running.");
@@ -110,12 +190,6 @@ TEST_F(DispatcherTest, RunsHandlersAndPassesTheirAnswersOn) {
 }
 
 TEST_F(DispatcherTest, AsynchronousCommandsAnswerFromThePool) {
-  std::promise<void> release;
-  auto released = release.get_future().share();
-  dispatcher.handle("engine_doctor", [released](const Args&) -> Answer {
-    released.wait();
-    return answer_null();
-  });
   Outcome outcome;
   ASSERT_TRUE(dispatcher.dispatch_command("engine_doctor", json::Value::object(), outcome.reply));
   // dispatch_command returned while the handler still waits: it runs on the pool.

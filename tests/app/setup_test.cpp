@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "app/commands.h"
+#include "app/dispatcher.h"
 #include "repository/project_store.h"
 #include "temp_folder.h"
 
@@ -124,13 +126,15 @@ class ApplicationCommands : public AppFolder {
     auto made = setup_app(app_data, root / "program", job_wake, sink);
     ASSERT_TRUE(made.ok()) << made.error();
     setup = std::move(*made);
-    register_application_commands(dispatcher, *setup.state, [this](jobs::WorkGuard update_mark) -> Status {
-      if (!restart_answer) return restart_answer;
-      restart_marks.push_back(std::move(update_mark));
-      return {};
-    });
-    register_storage_commands(dispatcher, *setup.state);
-    register_project_commands(dispatcher, *setup.state, [](const fs::path&) { return Status{}; });
+    contexts.emplace(command_contexts(
+        *setup.state,
+        [this](jobs::WorkGuard update_mark) -> Status {
+          if (!restart_answer) return restart_answer;
+          restart_marks.push_back(std::move(update_mark));
+          return {};
+        },
+        [](const fs::path&) { return Status{}; }));
+    surface = command_surface(&*contexts);
   }
 
   std::string call(const std::string& name, const json::Value& args) {
@@ -144,8 +148,10 @@ class ApplicationCommands : public AppFolder {
   StartUp setup;
   Status restart_answer;                       // what asking for a restart answers
   std::vector<jobs::WorkGuard> restart_marks;  // the update marks handed over with each restart asked for
+  std::optional<CommandContexts> contexts;
+  command::Surface surface;
   core::TaskPool pool{1};
-  Dispatcher dispatcher{pool};
+  Dispatcher dispatcher{surface, pool};
 };
 
 TEST_F(ApplicationCommands, CancelTakesAWaitingProjectOffTheQueue) {

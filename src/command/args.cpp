@@ -1,8 +1,6 @@
-#include "app/arguments.h"
+#include "command/args.h"
 
-#include "shell/reply.h"
-
-namespace quesk::app {
+namespace quesk::command {
 
 namespace {
 
@@ -53,16 +51,24 @@ bool optional_kind(ArgKind kind) {
 
 }  // namespace
 
-Result<Args> Args::check(const CommandSpec& command, json::Value object) {
+std::string invalid_args_text(std::string_view command, std::string_view key, std::string_view reason) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(reason);
+}
+
+std::string missing_key_text(std::string_view command, std::string_view key) {
+  return "command " + std::string(command) + " missing required key " + std::string(key);
+}
+
+Result<Args> Args::check(std::string_view command, std::span<const ArgSpec> declared, json::Value object) {
   const auto invalid = [&](std::string_view key, const std::string& why) {
-    return Error{shell::invalid_args_text(command.name, key, why)};
+    return Error{invalid_args_text(command, key, why)};
   };
   static const json::Value null_value;
-  for (const auto& arg : command.args) {
+  for (const auto& arg : declared) {
     const auto member = object.is_object() ? object.find(arg.key) : object.end();
     const bool present = object.is_object() && member != object.end();
     if (!present && !optional_kind(arg.kind)) {
-      return invalid(arg.key, shell::missing_key_text(command.name, arg.key));
+      return invalid(arg.key, missing_key_text(command, arg.key));
     }
     const std::string why = reason(arg, present ? *member : null_value);
     if (!why.empty()) return invalid(arg.key, why);
@@ -77,4 +83,4 @@ const json::Value& Args::value(std::string_view key) const {
   return member == object_.end() ? null_value : *member;
 }
 
-}  // namespace quesk::app
+}  // namespace quesk::command

@@ -1,0 +1,86 @@
+#include "app/commands.h"
+
+#include "app/diagnostics.h"
+#include "auth/commands.h"
+#include "core/clock.h"
+#include "editing/commands.h"
+#include "following/commands.h"
+#include "footage/commands.h"
+#include "library/commands.h"
+#include "offline_setup/commands.h"
+#include "repository/project_store_error.h"
+#include "source/commands.h"
+#include "templates/commands.h"
+
+namespace quesk::app {
+
+namespace {
+
+using namespace command;
+using enum RunMode;
+using Context = CommandContext;
+
+constexpr const char* finish_work_text = "Finish or cancel active work before restarting QueskCut.";
+
+const std::vector<Command<Context>> table = {
+    // Never while work runs. Once asked for, the update mark stays set until
+    // the process ends, so that nothing new starts during the restart.
+    {"restart_after_update",
+     sync,
+     {},
+     page_null,
+     [](Context& c, const Args&) -> Answer {
+       auto update_mark = c.state.jobs().gate->refuse_update_while_busy();
+       if (!update_mark || c.state.queue().running()) return Error{finish_work_text};
+       if (auto requested = c.request_restart(std::move(*update_mark)); !requested) return Error{requested.error()};
+       return answer_null();
+     }},
+    {"diagnostic_bundle",
+     sync,
+     {},
+     page_type<std::string>,
+     [](Context& c, const Args&) -> Answer {
+       auto file = write_diagnostics_report(c.state.paths(), core::now_ms());
+       if (!file) return Error{file.error()};
+       return answer_value(json::Value(repository::display_path(*file)));
+     }},
+};
+
+template <class Context>
+Context* in(CommandContexts* contexts, Context CommandContexts::*member) {
+  return contexts ? &(contexts->*member) : nullptr;
+}
+
+}  // namespace
+
+CommandContexts command_contexts(AppState& state, RequestRestart request_restart, jobs::GrantFile grant) {
+  const AppPaths& paths = state.paths();
+  return {
+      .app = {state, std::move(request_restart)},
+      .shell = {paths.app_data / "opening.lock"},
+      .repository = {paths.library_root, paths.app_data, state.events()},
+      .settings = {paths.app_data, paths.library_root,
+                   [&state] { return state.queue().running().has_value() || !state.queue().waiting().empty(); }},
+      .jobs = {state.jobs(), std::move(grant)},
+  };
+}
+
+command::Surface command_surface(CommandContexts* contexts) {
+  command::Surface surface;
+  surface.add(auth::commands());
+  surface.add(jobs::commands(), in(contexts, &CommandContexts::jobs));
+  surface.add(shell::commands(), in(contexts, &CommandContexts::shell));
+  surface.add(std::span<const Command<Context>>(table), in(contexts, &CommandContexts::app));
+  surface.add(repository::commands(), in(contexts, &CommandContexts::repository));
+  surface.add(offline_settings::commands(), in(contexts, &CommandContexts::settings));
+  surface.add(source::commands());
+  surface.add(editing::commands());
+  surface.add(following::commands());
+  surface.add(library::commands());
+  surface.add(footage::commands());
+  surface.add(templates::commands());
+  surface.add(offline_setup::commands());
+  return surface;
+}
+
+}  // namespace quesk::app

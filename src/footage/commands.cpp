@@ -1,0 +1,24 @@
+#include "footage/commands.h"
+
+namespace quesk::footage {
+
+namespace {
+
+using namespace command;
+using enum ArgKind;
+using enum RunMode;
+
+const ArgSpec id{"id", uuid};
+
+const std::vector<Command<NoContext>> table = {
+    {"find_footage", async, {{"keywords", text_list}, {"wantedMs", optional_integer}}},
+    {"fetch_footage", async, {id, {"footage", record}}},
+    {"find_sounds", async, {{"query", text}, {"kind", text}}},
+    {"fetch_sound", async, {id, {"sound", record}}},
+};
+
+}  // namespace
+
+std::span<const command::Command<command::NoContext>> commands() { return table; }
+
+}  // namespace quesk::footage

@@ -1,0 +1,3 @@
+#pragma once
+// Stands on nothing, yet reaches up.
+#include "high/high.h"

@@ -1,0 +1,506 @@
+// Written by quesk-contract from the program's own declarations; the build keeps it current.
+import { invokeCommand } from "./ipc";
+
+export interface AccountStatus {
+  host: string;
+  account?: unknown | null;
+  entitlement?: unknown | null;
+  signed_in: boolean;
+}
+export interface AskedAnchor {
+  source_ms: number;
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  corrected?: boolean;
+}
+export interface AskedRange {
+  start_ms: number;
+  end_ms: number;
+}
+export interface AskedTarget {
+  kind: string;
+  anchors: AskedAnchor[];
+}
+export interface Capabilities {
+  edition: string;
+  local_processing: boolean;
+  max_clips_per_project?: number | null;
+  cloud_ai: boolean;
+  account_sync: boolean;
+  media_uploads: boolean;
+  credits: boolean;
+  browse_projects: boolean;
+}
+export interface Chapter {
+  title: string;
+  start_ms: number;
+  end_ms: number;
+}
+export interface Clip {
+  rank: number;
+  start_ms: number;
+  end_ms: number;
+  removed_ms: number;
+  score: number;
+  excerpt: string;
+  layout: string;
+  layout_fallback?: unknown | null;
+  aspect_ratio?: string;
+  path: string;
+  subtitle_path?: string | null;
+  cover_path?: string | null;
+  explanation?: unknown | null;
+  spec_path?: string | null;
+  title?: string | null;
+  description?: string | null;
+  hashtags?: string[];
+  prompt_match?: string | null;
+  edited_at_ms?: number | null;
+  rendered_at_ms?: number | null;
+  verdict?: "approved" | "rejected" | null;
+  verdict_at_ms?: number | null;
+}
+export interface ClipHit {
+  project_id: string;
+  project_name: string;
+  rank: number;
+  title?: string | null;
+}
+export interface ClipRange {
+  start_ms: number;
+  end_ms: number;
+}
+export interface CreditHold {
+  credits: number;
+  taken_at_ms: number;
+}
+export interface DiskSpace {
+  free_bytes?: number | null;
+  total_bytes?: number | null;
+}
+export interface DoctorReport {
+  ffmpeg_path?: string;
+  ffprobe_path?: string;
+  ffmpeg_version?: string;
+  ffprobe_version?: string;
+}
+export interface DownloadSettings {
+  cookies_from_browser?: string | null;
+  cookies_file?: string | null;
+}
+export interface Entry {
+  id: string;
+  heard: string;
+  meant: string;
+}
+export interface JobOptions {
+  preset: string;
+  layout?: string | null;
+  caption_style: string;
+  pace: string;
+  brand_highlight?: string | null;
+  brand_text?: string | null;
+  brand_outline?: string | null;
+  brand_uppercase?: boolean | null;
+  brand_scale?: number | null;
+  brand_kit_id?: number | null;
+  brand_logo_path?: string | null;
+  brand_logo_corner?: string | null;
+  brand_logo_scale?: number | null;
+  brand_logo_opacity?: number | null;
+  brand_music_path?: string | null;
+  brand_music_gain?: number | null;
+  brand_ducking?: boolean | null;
+  brand_hook_card?: boolean | null;
+  brand_hook_seconds?: number | null;
+  model?: string;
+  language?: string | null;
+  translate?: string[];
+  aspect_ratios?: string[];
+  prompt?: string | null;
+  clip_length?: string;
+  subject_tracking?: boolean;
+  captions?: boolean;
+  transcribe?: boolean;
+  clip_count: number;
+  clip_ranges?: ClipRange[];
+  combine_clip_ranges?: boolean;
+  pin_first_speaker?: boolean;
+  allowed_layouts?: string[] | null;
+  describe_clips?: boolean;
+  preview: boolean;
+}
+export interface JobSummary {
+  engine_job_id: string;
+  state: "queued" | "validating" | "normalizing" | "analyzing_audio" | "analyzing_video" | "transcribing" | "tracking_faces" | "selecting_clips" | "rendering" | "completed" | "failed" | "cancelled";
+  working_directory: string;
+  failure_reason?: string | null;
+  nothing_found?: "no_speech" | "nothing_on_screen" | "nothing_scored" | "untranscribed" | null;
+  started_at_ms?: number | null;
+  finished_at_ms?: number | null;
+  processing_ms: number;
+  source_duration_ms: number;
+  source_frame_rate?: number | null;
+  credit_hold?: CreditHold | null;
+  progress?: number | null;
+  fetch_started_at_ms?: number | null;
+  fetch_ms?: number | null;
+  expected_run_ms?: number | null;
+}
+export interface LibraryDigest {
+  recent: ProjectRow[];
+  notices: ProjectRow[];
+  total: number;
+  clips_made: number;
+}
+export interface LibrarySearch {
+  projects: ProjectRow[];
+  clips: ClipHit[];
+}
+export interface ModelStatus {
+  name: string;
+  present?: boolean;
+  english_only?: boolean;
+  approximate_size?: string;
+  path?: string;
+}
+export interface Probed {
+  duration_ms: number;
+  frame_rate?: number | null;
+  refused?: string | null;
+}
+export interface Project {
+  id: string;
+  name: string;
+  source_path: string;
+  source_filename: string;
+  source_url?: string | null;
+  source_site?: string | null;
+  source_chapters?: Chapter[];
+  source_size_approx?: number | null;
+  source_removed_at_ms?: number | null;
+  poster_path?: string | null;
+  options: JobOptions;
+  created_at_ms: number;
+  job: JobSummary;
+  clips: Clip[];
+  media?: ProjectMedia[];
+  uploads_clips?: boolean;
+  sync: SyncStatus;
+}
+export interface ProjectCounts {
+  all: number;
+  processing: number;
+  completed: number;
+  failed: number;
+}
+export interface ProjectMedia {
+  id: string;
+  kind: string;
+  name: string;
+  path: string;
+  source_url?: string | null;
+  proxy_path?: string | null;
+  thumbnails_path?: string | null;
+  thumbnail_columns?: number | null;
+  thumbnail_rows?: number | null;
+  duration_ms?: number | null;
+  width?: number | null;
+  height?: number | null;
+  frame_rate?: number | null;
+  video_codec?: string | null;
+  audio_codec?: string | null;
+  audio_channels?: number | null;
+  audio_sample_rate?: number | null;
+  size_bytes?: number | null;
+  peaks?: number[];
+  beats_ms?: number[];
+}
+export interface ProjectPage {
+  projects: ProjectRow[];
+  total: number;
+  counts: ProjectCounts;
+}
+export interface ProjectQuery {
+  tab?: "all" | "processing" | "completed" | "failed";
+  query?: string;
+  sort?: "latest" | "oldest" | "name" | "clips";
+  page?: number;
+  per_page?: number;
+  with_clips?: boolean;
+}
+export interface ProjectRow {
+  id: string;
+  name: string;
+  created_at_ms: number;
+  preset: string;
+  source_site?: string | null;
+  source_url?: string | null;
+  clips_count: number;
+  cover_path?: string | null;
+  job: JobSummary;
+}
+export interface ProjectSource {
+  path: string;
+  on_disk: boolean;
+  proxy?: string | null;
+}
+export interface QueueStatus {
+  running?: string | null;
+  waiting: string[];
+}
+export interface RecoveryPoint {
+  kind: "current" | "backup" | "checkpoint";
+  at_ms: number;
+  name: string;
+  clips: number;
+  job: "queued" | "validating" | "normalizing" | "analyzing_audio" | "analyzing_video" | "transcribing" | "tracking_faces" | "selecting_clips" | "rendering" | "completed" | "failed" | "cancelled";
+}
+export interface Settings {
+  previous_projects?: string | null;
+  workspace: string;
+  projects: string;
+  cache: string;
+  temp: string;
+  exports: string;
+  profile: string;
+  custom_threads: number;
+}
+export interface SpokenSegment {
+  start_ms: number;
+  end_ms: number;
+  text: string;
+}
+export interface SyncSettings {
+  host: string;
+  paired: boolean;
+  last_synced_at_ms?: number | null;
+  last_error?: string | null;
+}
+export interface SyncStatus {
+  state: "local" | "pending" | "synced" | "failed";
+  last_pushed_at_ms?: number | null;
+  last_error?: string | null;
+}
+export interface TrackingAsk {
+  range: AskedRange;
+  targets: AskedTarget[];
+}
+
+// Every command the program answers, in its order.
+export const COMMAND_NAMES = [
+  "session",
+  "refresh_session",
+  "start_browser_sign_in",
+  "poll_browser_sign_in",
+  "cancel_browser_sign_in",
+  "sign_out",
+  "sync_now",
+  "job_queue",
+  "cancel_job",
+  "get_project",
+  "remove_downloaded_source",
+  "set_safe_mode",
+  "safe_mode",
+  "queued_projects",
+  "create_project",
+  "retry_project",
+  "delete_project",
+  "reorder_queue",
+  "project_source",
+  "set_clip_verdict",
+  "set_uploads_clips",
+  "sources_usage",
+  "disk_space",
+  "transcript_words",
+  "remove_project_media",
+  "inspect_source",
+  "engine_doctor",
+  "list_models",
+  "pull_model",
+  "opening_project",
+  "project_opened",
+  "trouble_opening",
+  "desktop_capabilities",
+  "restart_after_update",
+  "diagnostic_bundle",
+  "list_projects_page",
+  "library_digest",
+  "search_library",
+  "recovery_points",
+  "restore_recovery_point",
+  "save_recovery_copy",
+  "list_vocabulary",
+  "remember_correction",
+  "forget_correction",
+  "offline_settings",
+  "offline_save_settings",
+  "download_settings",
+  "set_cookie_browser",
+  "set_cookies_file",
+  "sync_settings",
+  "create_project_from_url",
+  "inspect_link",
+  "import_media_file",
+  "import_media_url",
+  "list_project_media",
+  "offline_import_library",
+  "reveal_path",
+  "clip_spec",
+  "edit_clip",
+  "apply_to_project_clips",
+  "render_clip",
+  "export_clips",
+  "save_subtitles",
+  "translate_lines",
+  "track_subject",
+  "cancel_tracking",
+  "subjects_at",
+  "subject_track",
+  "list_account_media",
+  "list_media_folders",
+  "save_media_folder",
+  "delete_media_folder",
+  "move_library_media",
+  "favorite_library_media",
+  "offline_remove_library_media",
+  "library_media_thumbnail",
+  "fetch_account_media",
+  "preview_account_media",
+  "import_account_media",
+  "find_footage",
+  "fetch_footage",
+  "find_sounds",
+  "fetch_sound",
+  "list_templates",
+  "show_template",
+  "save_template",
+  "delete_template",
+  "list_brand_kits",
+  "list_brand_kit_choices",
+  "show_brand_kit",
+  "save_brand_kit",
+  "delete_brand_kit",
+  "prepare_brand_kit",
+  "suggest_prompt",
+  "clip_suggestions",
+  "clip_key_words",
+  "account_preferences",
+  "save_account_preferences",
+  "account_analytics",
+  "quote_run",
+  "clip_sharing",
+  "share_clip",
+  "offline_setup_status",
+  "offline_install_models",
+  "offline_update",
+] as const;
+export type CommandName = (typeof COMMAND_NAMES)[number];
+
+export const session = () => invokeCommand<AccountStatus>("session");
+export const refreshSession = <T = unknown>() => invokeCommand<T>("refresh_session");
+export const startBrowserSignIn = <T = unknown>() => invokeCommand<T>("start_browser_sign_in");
+export const pollBrowserSignIn = <T = unknown>() => invokeCommand<T>("poll_browser_sign_in");
+export const cancelBrowserSignIn = <T = unknown>() => invokeCommand<T>("cancel_browser_sign_in");
+export const signOut = <T = unknown>() => invokeCommand<T>("sign_out");
+export const syncNow = <T = unknown>() => invokeCommand<T>("sync_now");
+export const jobQueue = () => invokeCommand<QueueStatus>("job_queue");
+export const cancelJob = (id: string) => invokeCommand<null>("cancel_job", { id });
+export const getProject = (id: string) => invokeCommand<Project>("get_project", { id });
+export const removeDownloadedSource = (id: string) => invokeCommand<Project>("remove_downloaded_source", { id });
+export const setSafeMode = (on: boolean) => invokeCommand<boolean>("set_safe_mode", { on });
+export const safeMode = () => invokeCommand<boolean>("safe_mode");
+export const queuedProjects = () => invokeCommand<ProjectRow[]>("queued_projects");
+export const createProject = (name: string, sourcePath: string, options?: JobOptions | null) => invokeCommand<Project>("create_project", { name, sourcePath, options });
+export const retryProject = (id: string) => invokeCommand<null>("retry_project", { id });
+export const deleteProject = (id: string) => invokeCommand<null>("delete_project", { id });
+export const reorderQueue = (ids: string[]) => invokeCommand<QueueStatus>("reorder_queue", { ids });
+export const projectSource = (id: string) => invokeCommand<ProjectSource>("project_source", { id });
+export const setClipVerdict = (id: string, rank: number, verdict?: "approved" | "rejected" | null) => invokeCommand<Project>("set_clip_verdict", { id, rank, verdict });
+export const setUploadsClips = (id: string, uploads: boolean) => invokeCommand<Project>("set_uploads_clips", { id, uploads });
+export const sourcesUsage = () => invokeCommand<number>("sources_usage");
+export const diskSpace = () => invokeCommand<DiskSpace>("disk_space");
+export const transcriptWords = (id: string) => invokeCommand<SpokenSegment[]>("transcript_words", { id });
+export const removeProjectMedia = (id: string, media: string) => invokeCommand<ProjectMedia[]>("remove_project_media", { id, media });
+export const inspectSource = (path: string) => invokeCommand<Probed>("inspect_source", { path });
+export const engineDoctor = () => invokeCommand<DoctorReport>("engine_doctor");
+export const listModels = () => invokeCommand<ModelStatus[]>("list_models");
+export const pullModel = (name: string) => invokeCommand<null>("pull_model", { name });
+export const openingProject = (id: string) => invokeCommand<null>("opening_project", { id });
+export const projectOpened = () => invokeCommand<null>("project_opened");
+export const troubleOpening = () => invokeCommand<string | null>("trouble_opening");
+export const desktopCapabilities = () => invokeCommand<Capabilities>("desktop_capabilities");
+export const restartAfterUpdate = () => invokeCommand<null>("restart_after_update");
+export const diagnosticBundle = () => invokeCommand<string>("diagnostic_bundle");
+export const listProjectsPage = (asked: ProjectQuery) => invokeCommand<ProjectPage>("list_projects_page", { asked });
+export const libraryDigest = (recent: number) => invokeCommand<LibraryDigest>("library_digest", { recent });
+export const searchLibrary = (query: string) => invokeCommand<LibrarySearch>("search_library", { query });
+export const recoveryPoints = (id: string) => invokeCommand<RecoveryPoint[]>("recovery_points", { id });
+export const restoreRecoveryPoint = (id: string, atMs: number) => invokeCommand<Project>("restore_recovery_point", { id, atMs });
+export const saveRecoveryCopy = (id: string) => invokeCommand<string>("save_recovery_copy", { id });
+export const listVocabulary = () => invokeCommand<Entry[]>("list_vocabulary");
+export const rememberCorrection = (heard: string, meant: string) => invokeCommand<Entry>("remember_correction", { heard, meant });
+export const forgetCorrection = (id: string) => invokeCommand<null>("forget_correction", { id });
+export const offlineSettings = () => invokeCommand<Settings>("offline_settings");
+export const offlineSaveSettings = (settings: Settings) => invokeCommand<null>("offline_save_settings", { settings });
+export const downloadSettings = () => invokeCommand<DownloadSettings>("download_settings");
+export const setCookieBrowser = (browser?: string | null) => invokeCommand<DownloadSettings>("set_cookie_browser", { browser });
+export const setCookiesFile = (path: string) => invokeCommand<DownloadSettings>("set_cookies_file", { path });
+export const syncSettings = () => invokeCommand<SyncSettings>("sync_settings");
+export const createProjectFromUrl = <T = unknown>(url: string, name: string, options?: JobOptions | null) => invokeCommand<T>("create_project_from_url", { url, name, options });
+export const inspectLink = <T = unknown>(url: string) => invokeCommand<T>("inspect_link", { url });
+export const importMediaFile = <T = unknown>(id: string, path: string) => invokeCommand<T>("import_media_file", { id, path });
+export const importMediaUrl = <T = unknown>(id: string, url: string) => invokeCommand<T>("import_media_url", { id, url });
+export const listProjectMedia = <T = unknown>(id: string) => invokeCommand<T>("list_project_media", { id });
+export const offlineImportLibrary = <T = unknown>(path: string) => invokeCommand<T>("offline_import_library", { path });
+export const revealPath = <T = unknown>(path: string) => invokeCommand<T>("reveal_path", { path });
+export const clipSpec = <T = unknown>(id: string, rank: number) => invokeCommand<T>("clip_spec", { id, rank });
+export const editClip = <T = unknown>(id: string, rank: number, change: unknown) => invokeCommand<T>("edit_clip", { id, rank, change });
+export const applyToProjectClips = <T = unknown>(id: string, exceptRank: number, change: unknown, dryRun?: boolean | null) => invokeCommand<T>("apply_to_project_clips", { id, exceptRank, change, dryRun });
+export const renderClip = <T = unknown>(id: string, rank: number, preview: boolean) => invokeCommand<T>("render_clip", { id, rank, preview });
+export const exportClips = <T = unknown>(id: string, settings: unknown, rank?: number | null) => invokeCommand<T>("export_clips", { id, settings, rank });
+export const saveSubtitles = <T = unknown>(suggestedName: string, contents: string) => invokeCommand<T>("save_subtitles", { suggestedName, contents });
+export const translateLines = <T = unknown>(lines: string[], into: string) => invokeCommand<T>("translate_lines", { lines, into });
+export const trackSubject = <T = unknown>(id: string, rank: number, ask: TrackingAsk) => invokeCommand<T>("track_subject", { id, rank, ask });
+export const cancelTracking = <T = unknown>(id: string, rank: number) => invokeCommand<T>("cancel_tracking", { id, rank });
+export const subjectsAt = <T = unknown>(id: string, sourceMs: number) => invokeCommand<T>("subjects_at", { id, sourceMs });
+export const subjectTrack = <T = unknown>(id: string, key: string) => invokeCommand<T>("subject_track", { id, key });
+export const listAccountMedia = <T = unknown>(purpose?: string | null, cursor?: string | null, query?: string | null, filter?: string | null, folder?: string | null, sort?: string | null) => invokeCommand<T>("list_account_media", { purpose, cursor, query, filter, folder, sort });
+export const listMediaFolders = <T = unknown>() => invokeCommand<T>("list_media_folders");
+export const saveMediaFolder = <T = unknown>(name: string, id?: string | null) => invokeCommand<T>("save_media_folder", { name, id });
+export const deleteMediaFolder = <T = unknown>(id: string) => invokeCommand<T>("delete_media_folder", { id });
+export const moveLibraryMedia = <T = unknown>(id: string, folder?: string | null) => invokeCommand<T>("move_library_media", { id, folder });
+export const favoriteLibraryMedia = <T = unknown>(id: string, favorited: boolean) => invokeCommand<T>("favorite_library_media", { id, favorited });
+export const offlineRemoveLibraryMedia = <T = unknown>(id: string) => invokeCommand<T>("offline_remove_library_media", { id });
+export const libraryMediaThumbnail = <T = unknown>(id: string) => invokeCommand<T>("library_media_thumbnail", { id });
+export const fetchAccountMedia = <T = unknown>(asset: string, name: string) => invokeCommand<T>("fetch_account_media", { asset, name });
+export const previewAccountMedia = <T = unknown>(asset: string, name: string) => invokeCommand<T>("preview_account_media", { asset, name });
+export const importAccountMedia = <T = unknown>(project: string, asset: string, name: string) => invokeCommand<T>("import_account_media", { project, asset, name });
+export const findFootage = <T = unknown>(keywords: string[], wantedMs?: number | null) => invokeCommand<T>("find_footage", { keywords, wantedMs });
+export const fetchFootage = <T = unknown>(id: string, footage: unknown) => invokeCommand<T>("fetch_footage", { id, footage });
+export const findSounds = <T = unknown>(query: string, kind: string) => invokeCommand<T>("find_sounds", { query, kind });
+export const fetchSound = <T = unknown>(id: string, sound: unknown) => invokeCommand<T>("fetch_sound", { id, sound });
+export const listTemplates = <T = unknown>(cursor?: string | null, query?: string | null, category?: string | null) => invokeCommand<T>("list_templates", { cursor, query, category });
+export const showTemplate = <T = unknown>(template: string) => invokeCommand<T>("show_template", { template });
+export const saveTemplate = <T = unknown>(template: string | null, fields: unknown) => invokeCommand<T>("save_template", { template, fields });
+export const deleteTemplate = <T = unknown>(template: string) => invokeCommand<T>("delete_template", { template });
+export const listBrandKits = <T = unknown>(cursor?: string | null, query?: string | null) => invokeCommand<T>("list_brand_kits", { cursor, query });
+export const listBrandKitChoices = <T = unknown>() => invokeCommand<T>("list_brand_kit_choices");
+export const showBrandKit = <T = unknown>(kit: number) => invokeCommand<T>("show_brand_kit", { kit });
+export const saveBrandKit = <T = unknown>(kit: number | null, fields: unknown, logo?: string | null, music?: string | null) => invokeCommand<T>("save_brand_kit", { kit, fields, logo, music });
+export const deleteBrandKit = <T = unknown>(kit: number) => invokeCommand<T>("delete_brand_kit", { kit });
+export const prepareBrandKit = <T = unknown>(kit: number, files: unknown) => invokeCommand<T>("prepare_brand_kit", { kit, files });
+export const suggestPrompt = <T = unknown>(title: string, category: string | null, tags: string[], preset: string, durationMs?: number | null) => invokeCommand<T>("suggest_prompt", { title, category, tags, preset, durationMs });
+export const clipSuggestions = <T = unknown>(transcript: unknown, durationMs: number, taken: unknown) => invokeCommand<T>("clip_suggestions", { transcript, durationMs, taken });
+export const clipKeyWords = <T = unknown>(lines: unknown) => invokeCommand<T>("clip_key_words", { lines });
+export const accountPreferences = <T = unknown>() => invokeCommand<T>("account_preferences");
+export const saveAccountPreferences = <T = unknown>(changes: unknown) => invokeCommand<T>("save_account_preferences", { changes });
+export const accountAnalytics = <T = unknown>(days: number) => invokeCommand<T>("account_analytics", { days });
+export const quoteRun = <T = unknown>(sourceDurationMs: number, options?: JobOptions | null) => invokeCommand<T>("quote_run", { sourceDurationMs, options });
+export const clipSharing = <T = unknown>(project: string) => invokeCommand<T>("clip_sharing", { project });
+export const shareClip = <T = unknown>(project: string, rank: number, account: number, aspectRatio: string, caption?: string | null) => invokeCommand<T>("share_clip", { project, rank, account, aspectRatio, caption });
+export const offlineSetupStatus = <T = unknown>() => invokeCommand<T>("offline_setup_status");
+export const offlineInstallModels = <T = unknown>() => invokeCommand<T>("offline_install_models");
+export const offlineUpdate = <T = unknown>(install: boolean) => invokeCommand<T>("offline_update", { install });
