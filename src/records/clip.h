@@ -18,6 +18,7 @@ namespace quesk::records {
 enum class ClipVerdict { approved, rejected };
 
 constexpr std::array<std::string_view, 2> enum_names(ClipVerdict) { return {"approved", "rejected"}; }
+constexpr std::string_view enum_type_name(ClipVerdict) { return "ClipVerdict"; }
 
 // The shape of a clip whose record does not name one.
 inline constexpr const char* default_clip_aspect_ratio = "9:16";

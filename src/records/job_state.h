@@ -25,6 +25,7 @@ constexpr std::array<std::string_view, 12> enum_names(JobState) {
   return {"queued",         "validating",      "normalizing", "analyzing_audio", "analyzing_video", "transcribing",
           "tracking_faces", "selecting_clips", "rendering",   "completed",       "failed",          "cancelled"};
 }
+constexpr std::string_view enum_type_name(JobState) { return "JobState"; }
 
 constexpr bool is_end_state(JobState state) {
   return state == JobState::completed || state == JobState::failed || state == JobState::cancelled;

@@ -20,6 +20,7 @@ enum class EmptyResultReason { no_speech, nothing_on_screen, nothing_scored, unt
 constexpr std::array<std::string_view, 4> enum_names(EmptyResultReason) {
   return {"no_speech", "nothing_on_screen", "nothing_scored", "untranscribed"};
 }
+constexpr std::string_view enum_type_name(EmptyResultReason) { return "EmptyResultReason"; }
 
 // Account credits held for a job.
 struct CreditHold {
@@ -77,6 +78,7 @@ struct JobSummary {
 enum class SyncState { local, pending, synced, failed };
 
 constexpr std::array<std::string_view, 4> enum_names(SyncState) { return {"local", "pending", "synced", "failed"}; }
+constexpr std::string_view enum_type_name(SyncState) { return "SyncState"; }
 
 struct SyncStatus {
   SyncState state = SyncState::local;

@@ -18,6 +18,7 @@ enum class ProjectTab { all, processing, completed, failed };
 constexpr std::array<std::string_view, 4> enum_names(ProjectTab) {
   return {"all", "processing", "completed", "failed"};
 }
+constexpr std::string_view enum_type_name(ProjectTab) { return "ProjectTab"; }
 
 // Whether a project whose job stands in `state` is listed under `tab`.
 bool tab_shows(ProjectTab tab, JobState state);
@@ -25,6 +26,7 @@ bool tab_shows(ProjectTab tab, JobState state);
 enum class ProjectSort { latest, oldest, name, clips };
 
 constexpr std::array<std::string_view, 4> enum_names(ProjectSort) { return {"latest", "oldest", "name", "clips"}; }
+constexpr std::string_view enum_type_name(ProjectSort) { return "ProjectSort"; }
 
 struct ProjectQuery {
   ProjectTab tab = ProjectTab::all;

@@ -22,6 +22,7 @@ namespace quesk::repository {
 enum class RecoveryKind { current, backup, checkpoint };
 
 constexpr std::array<std::string_view, 3> enum_names(RecoveryKind) { return {"current", "backup", "checkpoint"}; }
+constexpr std::string_view enum_type_name(RecoveryKind) { return "RecoveryKind"; }
 
 struct RecoveryPoint {
   RecoveryKind kind = RecoveryKind::current;

@@ -59,7 +59,7 @@ export interface Clip {
   prompt_match?: string | null;
   edited_at_ms?: number | null;
   rendered_at_ms?: number | null;
-  verdict?: "approved" | "rejected" | null;
+  verdict?: ClipVerdict | null;
   verdict_at_ms?: number | null;
 }
 export interface ClipHit {
@@ -72,6 +72,8 @@ export interface ClipRange {
   start_ms: number;
   end_ms: number;
 }
+export const ClipVerdictNames = ["approved", "rejected"] as const;
+export type ClipVerdict = (typeof ClipVerdictNames)[number];
 export interface CreditHold {
   credits: number;
   taken_at_ms: number;
@@ -90,6 +92,8 @@ export interface DownloadSettings {
   cookies_from_browser?: string | null;
   cookies_file?: string | null;
 }
+export const EmptyResultReasonNames = ["no_speech", "nothing_on_screen", "nothing_scored", "untranscribed"] as const;
+export type EmptyResultReason = (typeof EmptyResultReasonNames)[number];
 export interface Entry {
   id: string;
   heard: string;
@@ -132,12 +136,14 @@ export interface JobOptions {
   describe_clips?: boolean;
   preview: boolean;
 }
+export const JobStateNames = ["queued", "validating", "normalizing", "analyzing_audio", "analyzing_video", "transcribing", "tracking_faces", "selecting_clips", "rendering", "completed", "failed", "cancelled"] as const;
+export type JobState = (typeof JobStateNames)[number];
 export interface JobSummary {
   engine_job_id: string;
-  state: "queued" | "validating" | "normalizing" | "analyzing_audio" | "analyzing_video" | "transcribing" | "tracking_faces" | "selecting_clips" | "rendering" | "completed" | "failed" | "cancelled";
+  state: JobState;
   working_directory: string;
   failure_reason?: string | null;
-  nothing_found?: "no_speech" | "nothing_on_screen" | "nothing_scored" | "untranscribed" | null;
+  nothing_found?: EmptyResultReason | null;
   started_at_ms?: number | null;
   finished_at_ms?: number | null;
   processing_ms: number;
@@ -224,9 +230,9 @@ export interface ProjectPage {
   counts: ProjectCounts;
 }
 export interface ProjectQuery {
-  tab?: "all" | "processing" | "completed" | "failed";
+  tab?: ProjectTab;
   query?: string;
-  sort?: "latest" | "oldest" | "name" | "clips";
+  sort?: ProjectSort;
   page?: number;
   per_page?: number;
   with_clips?: boolean;
@@ -242,21 +248,27 @@ export interface ProjectRow {
   cover_path?: string | null;
   job: JobSummary;
 }
+export const ProjectSortNames = ["latest", "oldest", "name", "clips"] as const;
+export type ProjectSort = (typeof ProjectSortNames)[number];
 export interface ProjectSource {
   path: string;
   on_disk: boolean;
   proxy?: string | null;
 }
+export const ProjectTabNames = ["all", "processing", "completed", "failed"] as const;
+export type ProjectTab = (typeof ProjectTabNames)[number];
 export interface QueueStatus {
   running?: string | null;
   waiting: string[];
 }
+export const RecoveryKindNames = ["current", "backup", "checkpoint"] as const;
+export type RecoveryKind = (typeof RecoveryKindNames)[number];
 export interface RecoveryPoint {
-  kind: "current" | "backup" | "checkpoint";
+  kind: RecoveryKind;
   at_ms: number;
   name: string;
   clips: number;
-  job: "queued" | "validating" | "normalizing" | "analyzing_audio" | "analyzing_video" | "transcribing" | "tracking_faces" | "selecting_clips" | "rendering" | "completed" | "failed" | "cancelled";
+  job: JobState;
 }
 export interface Settings {
   previous_projects?: string | null;
@@ -279,8 +291,10 @@ export interface SyncSettings {
   last_synced_at_ms?: number | null;
   last_error?: string | null;
 }
+export const SyncStateNames = ["local", "pending", "synced", "failed"] as const;
+export type SyncState = (typeof SyncStateNames)[number];
 export interface SyncStatus {
-  state: "local" | "pending" | "synced" | "failed";
+  state: SyncState;
   last_pushed_at_ms?: number | null;
   last_error?: string | null;
 }
@@ -418,7 +432,7 @@ export const retryProject = (id: string) => invokeCommand<null>("retry_project",
 export const deleteProject = (id: string) => invokeCommand<null>("delete_project", { id });
 export const reorderQueue = (ids: string[]) => invokeCommand<QueueStatus>("reorder_queue", { ids });
 export const projectSource = (id: string) => invokeCommand<ProjectSource>("project_source", { id });
-export const setClipVerdict = (id: string, rank: number, verdict?: "approved" | "rejected" | null) => invokeCommand<Project>("set_clip_verdict", { id, rank, verdict });
+export const setClipVerdict = (id: string, rank: number, verdict?: ClipVerdict | null) => invokeCommand<Project>("set_clip_verdict", { id, rank, verdict });
 export const setUploadsClips = (id: string, uploads: boolean) => invokeCommand<Project>("set_uploads_clips", { id, uploads });
 export const sourcesUsage = () => invokeCommand<number>("sources_usage");
 export const diskSpace = () => invokeCommand<DiskSpace>("disk_space");
