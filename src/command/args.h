@@ -45,6 +45,10 @@ struct ArgSpec {
   PageType type = nullptr;      // records only; none: any JSON value
 };
 
+// The arguments many commands share: a project's id and a clip's rank.
+inline constexpr ArgSpec project_id{"id", ArgKind::uuid};
+inline constexpr ArgSpec clip_rank{"rank", ArgKind::integer};
+
 template <class T>
 std::string check_record(const json::Value& value) {
   auto read = json::read_from_value<T>(value);

@@ -41,6 +41,17 @@ Answer answer(const Result<T>& result) {
   if (!result) return Error{result.error()};
   return answer_record(*result);
 }
+// A result whose error is a module's own kind, shown by its display text.
+template <class T, class E>
+requires requires(const E& error) { error.display(); }
+Answer answer(const Outcome<T, E>& result) {
+  if (!result) return Error{result.error().display()};
+  if constexpr (std::is_void_v<T>) {
+    return answer_null();
+  } else {
+    return answer_record(*result);
+  }
+}
 inline Answer answer(const Status& status) { return status ? answer_null() : Answer(Error{status.error()}); }
 
 // The page's type of an answer that is always null.

@@ -10,14 +10,11 @@ using namespace command;
 using enum ArgKind;
 using enum RunMode;
 
-const ArgSpec id{"id", uuid};
-const ArgSpec rank{"rank", integer};
-
 const std::vector<Command<NoContext>> table = {
-    {"track_subject", async, {id, rank, record_arg<records::TrackingAsk>("ask")}},
-    {"cancel_tracking", sync, {id, rank}},
-    {"subjects_at", sync, {id, {"sourceMs", integer}}},
-    {"subject_track", sync, {id, {"key", text}}},
+    {"track_subject", async, {project_id, clip_rank, record_arg<records::TrackingAsk>("ask")}},
+    {"cancel_tracking", sync, {project_id, clip_rank}},
+    {"subjects_at", sync, {project_id, {"sourceMs", integer}}},
+    {"subject_track", sync, {project_id, {"key", text}}},
 };
 
 }  // namespace

@@ -8,13 +8,11 @@ using namespace command;
 using enum ArgKind;
 using enum RunMode;
 
-const ArgSpec id{"id", uuid};
-
 const std::vector<Command<NoContext>> table = {
     {"find_footage", async, {{"keywords", text_list}, {"wantedMs", optional_integer}}},
-    {"fetch_footage", async, {id, {"footage", record}}},
+    {"fetch_footage", async, {project_id, {"footage", record}}},
     {"find_sounds", async, {{"query", text}, {"kind", text}}},
-    {"fetch_sound", async, {id, {"sound", record}}},
+    {"fetch_sound", async, {project_id, {"sound", record}}},
 };
 
 }  // namespace

@@ -15,13 +15,6 @@ using enum ArgKind;
 using enum RunMode;
 using Context = CommandContext;
 
-template <class T>
-Answer answer(const repository::ProjectStoreResult<T>& result) {
-  if (!result) return Error{result.error().display()};
-  return answer_record(*result);
-}
-using command::answer;
-
 // Refuses engine work while an update is being installed.
 template <class Work>
 Answer unless_updating(Context& c, Work&& work) {
@@ -43,7 +36,6 @@ struct DiskSpace {
   }
 };
 
-const ArgSpec id{"id", uuid};
 const ArgSpec options{"options", optional_record, records::job_options_problem, page_type<records::JobOptions>};
 
 const std::vector<Command<Context>> table = {
@@ -54,19 +46,19 @@ const std::vector<Command<Context>> table = {
      [](Context& c, const Args&) { return answer_record(c.jobs.queue.queue_status()); }},
     {"cancel_job",
      inline_call,
-     {id},
+     {project_id},
      page_null,
      [](Context& c, const Args& args) { return answer(cancel_job(c.jobs, args.uuid("id"))); }},
     {"get_project",
      inline_call,
-     {id},
+     {project_id},
      page_type<records::Project>,
      [](Context& c, const Args& args) {
        return answer(repository::load_project(c.jobs.paths.library_root, args.uuid("id")));
      }},
     {"remove_downloaded_source",
      inline_call,
-     {id},
+     {project_id},
      page_type<records::Project>,
      [](Context& c, const Args& args) { return answer(remove_downloaded_source(c.jobs, args.uuid("id"))); }},
     {"set_safe_mode",
@@ -100,12 +92,12 @@ const std::vector<Command<Context>> table = {
      }},
     {"retry_project",
      async,
-     {id},
+     {project_id},
      page_null,
      [](Context& c, const Args& args) { return answer(retry_project(c.jobs, args.uuid("id"))); }},
     {"delete_project",
      sync,
-     {id},
+     {project_id},
      page_null,
      [](Context& c, const Args& args) { return answer(delete_project(c.jobs, args.uuid("id"))); }},
     {"reorder_queue",
@@ -117,12 +109,12 @@ const std::vector<Command<Context>> table = {
      }},
     {"project_source",
      async,
-     {id},
+     {project_id},
      page_type<ProjectSource>,
      [](Context& c, const Args& args) { return answer(project_source(c.jobs, args.uuid("id"), c.grant)); }},
     {"set_clip_verdict",
      sync,
-     {id, {"rank", integer}, record_arg<records::ClipVerdict>("verdict", optional_record)},
+     {project_id, {"rank", integer}, record_arg<records::ClipVerdict>("verdict", optional_record)},
      page_type<records::Project>,
      [](Context& c, const Args& args) {
        return answer(set_clip_verdict(c.jobs, args.uuid("id"), args.integer("rank"),
@@ -130,7 +122,7 @@ const std::vector<Command<Context>> table = {
      }},
     {"set_uploads_clips",
      sync,
-     {id, {"uploads", boolean}},
+     {project_id, {"uploads", boolean}},
      page_type<records::Project>,
      [](Context& c, const Args& args) {
        return answer(set_uploads_clips(c.jobs, args.uuid("id"), args.boolean("uploads")));
@@ -143,12 +135,12 @@ const std::vector<Command<Context>> table = {
     {"disk_space", sync, {}, page_type<DiskSpace>, [](Context&, const Args&) { return answer_record(DiskSpace{}); }},
     {"transcript_words",
      sync,
-     {id},
+     {project_id},
      page_type<std::vector<engine::SpokenSegment>>,
      [](Context& c, const Args& args) { return answer(transcript_words(c.jobs, args.uuid("id"))); }},
     {"remove_project_media",
      sync,
-     {id, {"media", uuid}},
+     {project_id, {"media", uuid}},
      page_type<std::vector<records::ProjectMedia>>,
      [](Context& c, const Args& args) {
        return answer(remove_project_media(c.jobs, args.uuid("id"), args.uuid("media")));

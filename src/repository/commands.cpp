@@ -15,15 +15,6 @@ using enum ArgKind;
 using enum RunMode;
 using Context = CommandContext;
 
-template <class T>
-Answer answer(const ProjectStoreResult<T>& result) {
-  if (!result) return Error{result.error().display()};
-  return answer_record(*result);
-}
-using command::answer;
-
-const ArgSpec id{"id", uuid};
-
 const std::vector<Command<Context>> table = {
     {"list_projects_page",
      sync,
@@ -44,12 +35,12 @@ const std::vector<Command<Context>> table = {
      [](Context& c, const Args& args) { return answer(search_project_records(c.projects, args.text("query"))); }},
     {"recovery_points",
      sync,
-     {id},
+     {project_id},
      page_type<std::vector<RecoveryPoint>>,
      [](Context& c, const Args& args) { return answer(recovery_points(c.projects, args.uuid("id"))); }},
     {"restore_recovery_point",
      sync,
-     {id, {"atMs", integer}},
+     {project_id, {"atMs", integer}},
      page_type<records::Project>,
      [](Context& c, const Args& args) -> Answer {
        auto project = restore_recovery_point(c.projects, args.uuid("id"), args.integer("atMs"));
@@ -59,7 +50,7 @@ const std::vector<Command<Context>> table = {
      }},
     {"save_recovery_copy",
      sync,
-     {id},
+     {project_id},
      page_type<std::filesystem::path>,
      [](Context& c, const Args& args) { return answer(save_recovery_copy(c.projects, c.app_data, args.uuid("id"))); }},
     {"list_vocabulary",

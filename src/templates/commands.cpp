@@ -10,7 +10,6 @@ using namespace command;
 using enum ArgKind;
 using enum RunMode;
 
-const ArgSpec rank{"rank", integer};
 const ArgSpec options{"options", optional_record, records::job_options_problem, page_type<records::JobOptions>};
 
 const std::vector<Command<NoContext>> table = {
@@ -42,7 +41,7 @@ const std::vector<Command<NoContext>> table = {
     {"clip_sharing", async, {{"project", text}}},
     {"share_clip",
      async,
-     {{"project", text}, rank, {"account", signed_integer}, {"aspectRatio", text}, {"caption", optional_text}}},
+     {{"project", text}, clip_rank, {"account", signed_integer}, {"aspectRatio", text}, {"caption", optional_text}}},
 };
 
 }  // namespace
