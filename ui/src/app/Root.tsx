@@ -1,9 +1,9 @@
 import { type ReactNode, useCallback, useEffect, useReducer, useRef, useState } from "react";
 import { Button } from "@/components/ui/button";
-import { getProject, jobQueue, libraryDigest, projectOpened, safeMode, setSafeMode, troubleOpening } from "@/lib/commands";
+import { getProject, jobQueue, libraryDigest, projectOpened, safeMode, setSafeMode, troubleOpening } from "@/lib/bridge/commands";
 import { SERVICE_ADDRESS } from "@/lib/config";
-import { errorText } from "@/lib/ipc";
-import type { LibraryDigest, Project } from "@/lib/types";
+import { errorText } from "@/lib/bridge/ipc";
+import type { LibraryDigest, Project } from "@/lib/bridge/types";
 import { cn } from "@/lib/utils";
 import { HomeScreen } from "@/screens/home/HomeScreen";
 import { NewProjectScreen } from "@/screens/new-project/NewProjectScreen";
@@ -13,7 +13,7 @@ import { ProjectsScreen } from "@/screens/projects/ProjectsScreen";
 import { LocalSettings } from "@/screens/settings/LocalSettings";
 import { UpdateBanner } from "@/screens/setup/UpdateBanner";
 import type { UpdateOffers } from "@/screens/setup/use-update-offer";
-import { Shell } from "@/shell/Shell";
+import { AppLayout } from "@/layout/AppLayout";
 import { initialRootState, type RootAction, type RootState, rootReducer } from "./root-state";
 import type { Screen } from "./screens";
 import { useJobEvents } from "./use-job-events";
@@ -45,7 +45,7 @@ export function Root({ updates }: { updates: UpdateOffers }) {
   const [screen, setScreen] = useState<Screen>({ name: "home" });
   const [state, dispatch] = useReducer(rootReducer, initialRootState);
   const [trouble, setTrouble] = useState<string | null>(null);
-  const [careful, setCareful] = useState(false);
+  const [safe, setSafe] = useState(false);
   const [digest, setDigest] = useState<LibraryDigest | null>(null);
   const [digestFailure, setDigestFailure] = useState<string | null>(null);
   const [open, setOpen] = useState<OpenProject>({ status: "loading" });
@@ -70,7 +70,7 @@ export function Root({ updates }: { updates: UpdateOffers }) {
 
   useEffect(() => {
     troubleOpening().then(setTrouble, () => undefined);
-    safeMode().then(setCareful, () => undefined);
+    safeMode().then(setSafe, () => undefined);
   }, []);
 
   useEffect(() => {
@@ -125,7 +125,7 @@ export function Root({ updates }: { updates: UpdateOffers }) {
   }
 
   return (
-    <Shell screen={screen} navigate={setScreen} account={NO_ACCOUNT} notices={digest?.notices ?? []}>
+    <AppLayout screen={screen} navigate={setScreen} account={NO_ACCOUNT} notices={digest?.notices ?? []}>
       <UpdateBanner updates={updates} running={state.queue.running !== null} />
       <div data-slot="main-area" className="min-h-0 flex-1 overflow-y-auto">
         {digestFailure && <Band tone="destructive" text={digestFailure} />}
@@ -142,7 +142,7 @@ export function Root({ updates }: { updates: UpdateOffers }) {
                   size="sm"
                   variant="outline"
                   onClick={async () => {
-                    setCareful(await setSafeMode(true).catch(() => careful));
+                    setSafe(await setSafeMode(true).catch(() => safe));
                     await leaveTrouble();
                   }}
                 >
@@ -163,12 +163,12 @@ export function Root({ updates }: { updates: UpdateOffers }) {
             }
           />
         )}
-        {careful && (
+        {safe && (
           <Band
             tone="muted"
             text="Careful mode: nothing is being started. Projects can be opened, recovered from and copied."
             actions={
-              <Button size="sm" variant="outline" onClick={() => setSafeMode(false).then(setCareful, () => undefined)}>
+              <Button size="sm" variant="outline" onClick={() => setSafeMode(false).then(setSafe, () => undefined)}>
                 Turn it off
               </Button>
             }
@@ -190,7 +190,7 @@ export function Root({ updates }: { updates: UpdateOffers }) {
           }}
         />
       </div>
-    </Shell>
+    </AppLayout>
   );
 }
 

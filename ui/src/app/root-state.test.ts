@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { JobState, Project } from "@/lib/types";
+import type { JobState, Project } from "@/lib/bridge/types";
 import { finishedToast, initialRootState, type RootAction, rootReducer, type RootState } from "./root-state";
 
 const A = "0f8fad5b-d9cb-469f-a165-70867728950e";

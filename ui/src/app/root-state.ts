@@ -1,7 +1,7 @@
 // The state the root gathers from the job events for every screen.
 import { countWithNoun } from "@/lib/format";
-import type { JobDownload, JobPreview, JobProgress, JobState, Project, QueueStatus } from "@/lib/types";
-import { NO_REASON } from "@/shell/notices";
+import type { JobDownload, JobPreview, JobProgress, JobState, Project, QueueStatus } from "@/lib/bridge/types";
+import { NO_REASON } from "@/layout/notices";
 
 export interface Live {
   progress: number | null;

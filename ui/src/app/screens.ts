@@ -1,4 +1,4 @@
-import type { JsonObject } from "@/lib/types";
+import type { JsonObject } from "@/lib/bridge/types";
 
 /** The one current screen of the root; there is no router. */
 export type Screen =

@@ -1,7 +1,7 @@
 import { type Dispatch, type RefObject, useEffect } from "react";
 import { toast } from "sonner";
-import { listenEvent } from "@/lib/ipc";
-import type { JobDownload, JobPreview, JobProgress, Project, QueueStatus } from "@/lib/types";
+import { listenEvent } from "@/lib/bridge/ipc";
+import type { JobDownload, JobPreview, JobProgress, Project, QueueStatus } from "@/lib/bridge/types";
 import { finishedToast, type RootAction } from "./root-state";
 
 /** Listens to the five job events for as long as the root lives. */

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { initials } from "@/shell/AppSidebar";
+import { initials } from "@/layout/AppSidebar";
 import { usageShare } from "./page";
 
 describe("the usage ring's share", () => {

@@ -1,9 +1,9 @@
 import { act, fireEvent, screen, within } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import type { Screen } from "@/app/screens";
-import type { ProjectRow } from "@/lib/types";
+import type { ProjectRow } from "@/lib/bridge/types";
 import { installFakeBridge } from "@/test/fake-bridge";
-import { OFFLINE, renderShell } from "@/test/render-shell";
+import { OFFLINE, renderLayout } from "@/test/render-layout";
 
 const entries = () =>
   within(screen.getByRole("navigation", { name: "Main" }))
@@ -25,7 +25,7 @@ const notice = (id: string, finished_at_ms: number): ProjectRow => ({
 describe("the sidebar", () => {
   it("lists this edition's entries in order", () => {
     installFakeBridge({ account_preferences: () => ({}) });
-    renderShell();
+    renderLayout();
     expect(entries()).toEqual([
       "Dashboard",
       "Projects",
@@ -41,7 +41,7 @@ describe("the sidebar", () => {
 
   it("adds posting and analytics when the edition offers account services", () => {
     installFakeBridge({ account_preferences: () => ({}) });
-    renderShell({ capabilities: { ...OFFLINE, account_sync: true } });
+    renderLayout({ capabilities: { ...OFFLINE, account_sync: true } });
     expect(entries()).toEqual([
       "Dashboard",
       "Projects",
@@ -65,14 +65,14 @@ describe("the sidebar", () => {
     [{ name: "settings", tab: "storage" }, "Settings"],
   ])("marks the entry of %o as the current page", (current, entry) => {
     installFakeBridge({ account_preferences: () => ({}) });
-    renderShell({ screen: current });
+    renderLayout({ screen: current });
     const active = screen.getAllByRole("link").filter((link) => link.getAttribute("aria-current") === "page");
     expect(active.map((link) => link.textContent)).toEqual([entry]);
   });
 
   it("navigates by click and by key, and opens the service's pages in the browser", async () => {
     const fake = installFakeBridge({ account_preferences: () => ({}), "plugin:opener|open_url": () => null });
-    const { navigate } = renderShell();
+    const { navigate } = renderLayout();
     fireEvent.click(screen.getByRole("link", { name: "Media" }));
     fireEvent.keyDown(screen.getByRole("link", { name: "Settings" }), { key: "Enter" });
     expect(navigate.mock.calls).toEqual([[{ name: "media" }], [{ name: "settings", tab: undefined }]]);
@@ -84,7 +84,7 @@ describe("the sidebar", () => {
 describe("the notifications", () => {
   it("counts notices newer than the seen time as unread until the menu opens", async () => {
     installFakeBridge({ account_preferences: () => ({ notifications_seen_at: 150 }) });
-    renderShell({ notices: [notice("a", 100), notice("b", 200), notice("c", 300), notice("d", 400)] });
+    renderLayout({ notices: [notice("a", 100), notice("b", 200), notice("c", 300), notice("d", 400)] });
     const bell = await screen.findByRole("button", { name: "Notifications, 3 unread" });
     fireEvent.keyDown(bell, { key: "Enter" });
     expect(await screen.findByText("3 new")).toBeInTheDocument();
@@ -100,7 +100,7 @@ describe("the notifications", () => {
         throw "This account service is unavailable in Offline Edition.";
       },
     });
-    renderShell({ notices: [notice("a", 100), notice("b", 200)] });
+    renderLayout({ notices: [notice("a", 100), notice("b", 200)] });
     expect(await screen.findByRole("button", { name: "Notifications, 2 unread" })).toBeInTheDocument();
   });
 });

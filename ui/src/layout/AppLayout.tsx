@@ -2,14 +2,14 @@ import type { ReactNode } from "react";
 import type { Screen } from "@/app/screens";
 import { SidebarInset, SidebarProvider } from "@/components/ui/sidebar";
 import { TooltipProvider } from "@/components/ui/tooltip";
-import type { ProjectRow } from "@/lib/types";
+import type { ProjectRow } from "@/lib/bridge/types";
 import { type Account, AppSidebar } from "./AppSidebar";
 import { Header } from "./Header";
 import { noticeOf } from "./notices";
 import { ShellPlatformProvider } from "./platform";
 
 /** The frame around every screen but the clip editor. The toaster is the top level's. */
-export function Shell({
+export function AppLayout({
   screen,
   navigate,
   account,

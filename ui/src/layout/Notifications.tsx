@@ -10,7 +10,7 @@ import {
   DropdownMenuSeparator,
   DropdownMenuTrigger,
 } from "@/components/ui/dropdown-menu";
-import { accountPreferences } from "@/lib/commands";
+import { accountPreferences } from "@/lib/bridge/commands";
 import { timeAgo } from "@/lib/format";
 import { cn } from "@/lib/utils";
 import { isUnread, type Notice } from "./notices";

@@ -1,4 +1,4 @@
-import type { ProjectRow } from "@/lib/types";
+import type { ProjectRow } from "@/lib/bridge/types";
 import type { Route } from "./routes";
 
 export const NO_REASON = "The engine did not say why.";

@@ -3,7 +3,7 @@ import { toast } from "sonner";
 import type { Screen } from "@/app/screens";
 import { useCapabilities } from "@/lib/capabilities";
 import { SERVICE_ADDRESS } from "@/lib/config";
-import { openDialog, openUrl } from "@/lib/shell-facilities";
+import { openDialog, openUrl } from "@/lib/bridge/shell-facilities";
 import { highlightedEntry, type Route, routeTarget } from "./routes";
 
 export interface PickedFile {

@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { listTemplates, searchLibrary } from "@/lib/commands";
+import { listTemplates, searchLibrary } from "@/lib/bridge/commands";
 import type { Route } from "./routes";
 
 export const MIN_SEARCH = 2;

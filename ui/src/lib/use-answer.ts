@@ -1,5 +1,5 @@
 import { type DependencyList, useEffect, useState } from "react";
-import { errorText } from "./ipc";
+import { errorText } from "./bridge/ipc";
 
 export interface Answer<T> {
   answer: T | null;

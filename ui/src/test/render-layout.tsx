@@ -2,8 +2,8 @@ import { render } from "@testing-library/react";
 import { vi } from "vitest";
 import type { Screen } from "@/app/screens";
 import { CapabilitiesContext } from "@/lib/capabilities";
-import type { Capabilities, ProjectRow } from "@/lib/types";
-import { Shell } from "@/shell/Shell";
+import type { Capabilities, ProjectRow } from "@/lib/bridge/types";
+import { AppLayout } from "@/layout/AppLayout";
 
 export const OFFLINE: Capabilities = {
   edition: "offline",
@@ -16,8 +16,8 @@ export const OFFLINE: Capabilities = {
   browse_projects: true,
 };
 
-/** The shell around `children` on `screen`, with this edition's record. */
-export function renderShell({
+/** The layout around `children` on `screen`, with this edition's record. */
+export function renderLayout({
   screen = { name: "home" },
   notices = [],
   capabilities = OFFLINE,
@@ -26,9 +26,9 @@ export function renderShell({
   const navigate = vi.fn();
   const view = render(
     <CapabilitiesContext.Provider value={capabilities}>
-      <Shell screen={screen} navigate={navigate} account={{ name: "", email: "" }} notices={notices}>
+      <AppLayout screen={screen} navigate={navigate} account={{ name: "", email: "" }} notices={notices}>
         {children}
-      </Shell>
+      </AppLayout>
     </CapabilitiesContext.Provider>,
   );
   return { navigate, ...view };

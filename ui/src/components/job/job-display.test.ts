@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { JobState, JobSummary } from "@/lib/types";
+import type { JobState, JobSummary } from "@/lib/bridge/types";
 import { isFinal, jobProgress, requestedClips, stateLabel, statePhase, stateTone } from "./job-display";
 
 describe("a state on screen", () => {

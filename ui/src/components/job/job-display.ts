@@ -1,5 +1,5 @@
 // How a job's state becomes a label, a tone, a phase and a progress fraction.
-import { JOB_STATES, type JobOptions, type JobState, type JobSummary } from "@/lib/types";
+import { JOB_STATES, type JobOptions, type JobState, type JobSummary } from "@/lib/bridge/types";
 
 /** A job state, or `fetching` while a link project's source is downloaded. */
 export type DisplayState = JobState | "fetching";

@@ -234,7 +234,7 @@ export const restoreRecoveryPoint = (id: string, atMs: number) => call<Project>(
 export const saveRecoveryCopy = (id: string) => call<string>("save_recovery_copy", { id });
 export const diagnosticBundle = () => call<string>("diagnostic_bundle");
 
-// --- Opening guard, careful mode and updates
+// --- Opening guard, safe mode and updates
 
 export const openingProject = (id: string) => call<null>("opening_project", { id });
 export const projectOpened = () => call<null>("project_opened");

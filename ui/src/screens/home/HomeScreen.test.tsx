@@ -2,7 +2,7 @@ import { fireEvent, render, screen, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import type { Screen } from "@/app/screens";
 import type { Downloads } from "@/lib/project-rows";
-import type { JobState, LibraryDigest, ProjectRow } from "@/lib/types";
+import type { JobState, LibraryDigest, ProjectRow } from "@/lib/bridge/types";
 import { installFakeBridge } from "@/test/fake-bridge";
 import { HomeScreen } from "./HomeScreen";
 

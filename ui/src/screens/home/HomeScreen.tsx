@@ -3,7 +3,7 @@ import type { Screen } from "@/app/screens";
 import { Page, PageHeader } from "@/components/page";
 import { Button } from "@/components/ui/button";
 import { type Downloads, projectRowView } from "@/lib/project-rows";
-import type { LibraryDigest } from "@/lib/types";
+import type { LibraryDigest } from "@/lib/bridge/types";
 import { EmptyState } from "@/screens/projects/EmptyState";
 import { NewProjectMenu } from "@/screens/projects/NewProjectMenu";
 import { ProjectListCard } from "@/screens/projects/ProjectCard";

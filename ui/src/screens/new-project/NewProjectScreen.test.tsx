@@ -2,9 +2,9 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import { describe, expect, it, vi } from "vitest";
 import { CapabilitiesContext } from "@/lib/capabilities";
 import { initialRunOptions, type RunOptions } from "@/lib/run-options";
-import type { JsonObject } from "@/lib/types";
+import type { JsonObject } from "@/lib/bridge/types";
 import { installFakeBridge } from "@/test/fake-bridge";
-import { OFFLINE } from "@/test/render-shell";
+import { OFFLINE } from "@/test/render-layout";
 import { pick } from "@/test/select";
 import { NewProjectScreen } from "./NewProjectScreen";
 

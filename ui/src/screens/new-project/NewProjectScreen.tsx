@@ -4,9 +4,9 @@ import { Page, PageHeader } from "@/components/page";
 import { Button } from "@/components/ui/button";
 import { Spinner } from "@/components/ui/spinner";
 import { useCapabilities } from "@/lib/capabilities";
-import { createProject, inspectSource, listBrandKitChoices } from "@/lib/commands";
+import { createProject, inspectSource, listBrandKitChoices } from "@/lib/bridge/commands";
 import { capitalise } from "@/lib/format";
-import { errorText } from "@/lib/ipc";
+import { errorText } from "@/lib/bridge/ipc";
 import {
   type BrandKitChoice,
   brandKitOptionsById,
@@ -17,8 +17,8 @@ import {
   STANDARD_CHOICES,
   withinEdition,
 } from "@/lib/run-options";
-import { openDialog } from "@/lib/shell-facilities";
-import type { JsonObject, Project } from "@/lib/types";
+import { openDialog } from "@/lib/bridge/shell-facilities";
+import type { JsonObject, Project } from "@/lib/bridge/types";
 import { cn } from "@/lib/utils";
 import { type ChapterOutcome, nameTimes, startChapterTimes, timesNote } from "./chapter-times";
 import { FileSource, SourceTabs } from "./FileSource";

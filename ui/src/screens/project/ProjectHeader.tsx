@@ -16,11 +16,11 @@ import { toast } from "sonner";
 import { type DisplayState } from "@/components/job/job-display";
 import { Button } from "@/components/ui/button";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "@/components/ui/dropdown-menu";
-import { cancelJob, deleteProject, getProject, removeDownloadedSource, retryProject, revealPath } from "@/lib/commands";
+import { cancelJob, deleteProject, getProject, removeDownloadedSource, retryProject, revealPath } from "@/lib/bridge/commands";
 import { joinParts, shortDuration } from "@/lib/format";
-import { errorText } from "@/lib/ipc";
-import { alertDialog, confirmDialog, openUrl } from "@/lib/shell-facilities";
-import type { Project } from "@/lib/types";
+import { errorText } from "@/lib/bridge/ipc";
+import { alertDialog, confirmDialog, openUrl } from "@/lib/bridge/shell-facilities";
+import type { Project } from "@/lib/bridge/types";
 import { activeStatus, coverAddress, deleteQuestion, isSourceGone } from "./project-view";
 import { Tip } from "./Tip";
 

@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { toast } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { TooltipProvider } from "@/components/ui/tooltip";
-import type { Clip, JobOptions, JobSummary, Project } from "@/lib/types";
+import type { Clip, JobOptions, JobSummary, Project } from "@/lib/bridge/types";
 import { installFakeBridge } from "@/test/fake-bridge";
 import { pick } from "@/test/select";
 import { ProjectPage, type ProjectPageProps } from "./ProjectPage";

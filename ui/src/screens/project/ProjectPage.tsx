@@ -3,7 +3,7 @@ import type { Live } from "@/app/root-state";
 import { displayState, isFinal, jobProgress } from "@/components/job/job-display";
 import { Page } from "@/components/page";
 import type { View } from "@/components/view-toggle";
-import type { JobPreview, Project } from "@/lib/types";
+import type { JobPreview, Project } from "@/lib/bridge/types";
 import { ProgressPanel } from "./ProgressPanel";
 import { ProjectClips } from "./ProjectClips";
 import { ProjectHeader } from "./ProjectHeader";

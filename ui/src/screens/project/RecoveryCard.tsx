@@ -2,10 +2,10 @@ import { useEffect, useState } from "react";
 import { toast } from "sonner";
 import { SettingsSection } from "@/components/page";
 import { Button } from "@/components/ui/button";
-import { diagnosticBundle, recoveryPoints, restoreRecoveryPoint, saveRecoveryCopy } from "@/lib/commands";
+import { diagnosticBundle, recoveryPoints, restoreRecoveryPoint, saveRecoveryCopy } from "@/lib/bridge/commands";
 import { countWithNoun } from "@/lib/format";
-import { errorText } from "@/lib/ipc";
-import type { Project, RecoveryPoint } from "@/lib/types";
+import { errorText } from "@/lib/bridge/ipc";
+import type { Project, RecoveryPoint } from "@/lib/bridge/types";
 
 const KIND_LABELS: Record<string, string> = { backup: "Before the last save", checkpoint: "Kept copy" };
 

@@ -1,6 +1,6 @@
 import { CircleAlertIcon, InfoIcon } from "lucide-react";
-import type { Project } from "@/lib/types";
-import { NO_REASON } from "@/shell/notices";
+import type { Project } from "@/lib/bridge/types";
+import { NO_REASON } from "@/layout/notices";
 import { emptyExplanation } from "./project-view";
 
 /** Why a finished run gave nothing: its failure, its stop, or the reason no clip came out. */

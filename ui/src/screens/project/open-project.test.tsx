@@ -4,9 +4,9 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { toast } from "sonner";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { TopLevel } from "@/app/TopLevel";
-import type { JobState, Project, ProjectRow } from "@/lib/types";
+import type { JobState, Project, ProjectRow } from "@/lib/bridge/types";
 import { installFakeBridge } from "@/test/fake-bridge";
-import { OFFLINE } from "@/test/render-shell";
+import { OFFLINE } from "@/test/render-layout";
 
 vi.mock("sonner", async (original) => ({
   ...(await original<typeof import("sonner")>()),

@@ -1,10 +1,10 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Downloads } from "@/lib/project-rows";
-import type { JobState, ProjectRow, ProjectsPage, QueueStatus } from "@/lib/types";
+import type { JobState, ProjectRow, ProjectsPage, QueueStatus } from "@/lib/bridge/types";
 import { type FakeBridge, installFakeBridge } from "@/test/fake-bridge";
 import { pick } from "@/test/select";
-import { SEARCH_WAIT_MS } from "@/shell/search";
+import { SEARCH_WAIT_MS } from "@/layout/search";
 import { ProjectsScreen } from "./ProjectsScreen";
 
 const DAY = 86_400_000;

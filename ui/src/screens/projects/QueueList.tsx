@@ -1,9 +1,9 @@
 import { ArrowDownIcon, ArrowUpIcon, XIcon } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Button } from "@/components/ui/button";
-import { cancelJob, queuedProjects, reorderQueue } from "@/lib/commands";
+import { cancelJob, queuedProjects, reorderQueue } from "@/lib/bridge/commands";
 import { countWithNoun } from "@/lib/format";
-import type { ProjectRow, QueueStatus } from "@/lib/types";
+import type { ProjectRow, QueueStatus } from "@/lib/bridge/types";
 
 /** The waiting ids with `id` moved one place by `step`; null when it cannot move. */
 function movedInQueue(waiting: readonly string[], id: string, step: -1 | 1): string[] | null {

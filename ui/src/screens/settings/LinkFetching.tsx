@@ -4,11 +4,11 @@ import { SettingRow, SettingsSection } from "@/components/page";
 import { Button } from "@/components/ui/button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { Spinner } from "@/components/ui/spinner";
-import { COOKIE_BROWSERS, downloadSettings, setCookieBrowser, setCookiesFile } from "@/lib/commands";
+import { COOKIE_BROWSERS, downloadSettings, setCookieBrowser, setCookiesFile } from "@/lib/bridge/commands";
 import { capitalise } from "@/lib/format";
-import { errorText } from "@/lib/ipc";
-import { openDialog } from "@/lib/shell-facilities";
-import type { DownloadSettings } from "@/lib/types";
+import { errorText } from "@/lib/bridge/ipc";
+import { openDialog } from "@/lib/bridge/shell-facilities";
+import type { DownloadSettings } from "@/lib/bridge/types";
 
 function fetchingStatus(usingFile: boolean, choosingFile: boolean, browser: string | null): string {
   if (usingFile) return "Every fetch is made as whoever was signed in when the cookies file was exported.";

@@ -3,11 +3,11 @@ import { Page, PageHeader, SettingRow } from "@/components/page";
 import { SystemPanel } from "@/components/system-panel";
 import { Button } from "@/components/ui/button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
-import { offlineSaveSettings, offlineSettings } from "@/lib/commands";
+import { offlineSaveSettings, offlineSettings } from "@/lib/bridge/commands";
 import { capitalise } from "@/lib/format";
-import { errorText } from "@/lib/ipc";
-import { openDialog } from "@/lib/shell-facilities";
-import { PROFILES, type Settings } from "@/lib/types";
+import { errorText } from "@/lib/bridge/ipc";
+import { openDialog } from "@/lib/bridge/shell-facilities";
+import { PROFILES, type Settings } from "@/lib/bridge/types";
 import { LinkFetching } from "./LinkFetching";
 
 const FOLDERS = ["workspace", "projects", "cache", "temp", "exports"] as const;

@@ -1,7 +1,7 @@
 import { CircleArrowDownIcon, CircleCheckIcon, Loader2Icon } from "lucide-react";
 import { type ReactNode, useEffect, useId, useState } from "react";
 import { Button } from "@/components/ui/button";
-import { appVersion } from "@/lib/shell-facilities";
+import { appVersion } from "@/lib/bridge/shell-facilities";
 import type { UpdateOffer, UpdateOffers } from "./use-update-offer";
 
 // On Windows the installer closes the program itself; elsewhere the package is only checked here.

@@ -2,9 +2,9 @@
 // installed and restarted only when the user asks.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { toast } from "sonner";
-import { checkForUpdate, installUpdate, restartAfterUpdate } from "@/lib/commands";
-import { errorText } from "@/lib/ipc";
-import type { UpdateStatus } from "@/lib/types";
+import { checkForUpdate, installUpdate, restartAfterUpdate } from "@/lib/bridge/commands";
+import { errorText } from "@/lib/bridge/ipc";
+import type { UpdateStatus } from "@/lib/bridge/types";
 
 export const CHECK_EVERY_MS = 21_600_000;
 export const UP_TO_DATE = "QueskCut is up to date.";
