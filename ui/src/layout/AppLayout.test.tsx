@@ -1,6 +1,6 @@
 import { act, fireEvent, screen, within } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import type { Screen } from "@/app/screens";
+import type { Screen } from "@/navigation/screens";
 import type { ProjectRow } from "@/lib/bridge/types";
 import { installFakeBridge } from "@/test/fake-bridge";
 import { OFFLINE, renderLayout } from "@/test/render-layout";

@@ -1,29 +1,32 @@
 import type { ReactNode } from "react";
-import type { Screen } from "@/app/screens";
+import type { Screen } from "@/navigation/screens";
 import { SidebarInset, SidebarProvider } from "@/components/ui/sidebar";
 import { TooltipProvider } from "@/components/ui/tooltip";
+import type { Account } from "@/lib/account";
 import type { ProjectRow } from "@/lib/bridge/types";
-import { type Account, AppSidebar } from "./AppSidebar";
+import { AppSidebar } from "./AppSidebar";
 import { Header } from "./Header";
 import { noticeOf } from "./notices";
 import { ShellPlatformProvider } from "./platform";
+import type { EntryName } from "./routes";
 
 /** The frame around every screen but the clip editor. The toaster is the top level's. */
 export function AppLayout({
-  screen,
+  entry,
   navigate,
   account,
   notices,
   children,
 }: {
-  screen: Screen;
+  /** The sidebar entry that counts as current. */
+  entry: EntryName;
   navigate: (screen: Screen) => void;
   account: Account;
   notices: ProjectRow[];
   children: ReactNode;
 }) {
   return (
-    <ShellPlatformProvider screen={screen} navigate={navigate}>
+    <ShellPlatformProvider entry={entry} navigate={navigate}>
       <TooltipProvider delayDuration={0}>
         <SidebarProvider className="control-panel">
           <AppSidebar account={account} />

@@ -38,16 +38,12 @@ import {
   SidebarMenuItem,
   useSidebar,
 } from "@/components/ui/sidebar";
+import type { Account } from "@/lib/account";
 import { useCapabilities } from "@/lib/capabilities";
 import { AppMark } from "./app-logo";
 import { Link } from "./link";
 import { useShellPlatform } from "./platform";
 import type { Route } from "./routes";
-
-export interface Account {
-  name: string;
-  email: string;
-}
 
 interface Entry {
   title: string;

@@ -1,5 +1,5 @@
 import { BellIcon } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { Badge } from "@/components/ui/badge";
 import { Button } from "@/components/ui/button";
 import {
@@ -12,27 +12,17 @@ import {
 } from "@/components/ui/dropdown-menu";
 import { accountPreferences } from "@/lib/bridge/commands";
 import { timeAgo } from "@/lib/format";
+import { useAnswer } from "@/lib/use-answer";
 import { cn } from "@/lib/utils";
 import { isUnread, type Notice } from "./notices";
 import { useShellPlatform } from "./platform";
 
 export function Notifications({ notices }: { notices: Notice[] }) {
   const platform = useShellPlatform();
-  const [seenAt, setSeenAt] = useState<number | null>(null);
-
-  useEffect(() => {
-    let wanted = true;
-    accountPreferences().then(
-      (preferences) => {
-        const seen = preferences.notifications_seen_at;
-        if (wanted && typeof seen === "number") setSeenAt(seen);
-      },
-      () => undefined,
-    );
-    return () => {
-      wanted = false;
-    };
-  }, []);
+  const stored = useAnswer(accountPreferences, []).answer?.notifications_seen_at;
+  // Opening the menu marks everything seen from then on, over what the preferences said.
+  const [openedAt, setOpenedAt] = useState<number | null>(null);
+  const seenAt = openedAt ?? (typeof stored === "number" ? stored : null);
 
   // The open menu still marks what was unread when it opened; the button counts from now on.
   const [menuSeenAt, setMenuSeenAt] = useState<number | null>(null);
@@ -42,7 +32,7 @@ export function Notifications({ notices }: { notices: Notice[] }) {
   const onOpenChange = (open: boolean) => {
     if (!open) return;
     setMenuSeenAt(seenAt);
-    if (unread > 0) setSeenAt(Date.now());
+    if (unread > 0) setOpenedAt(Date.now());
   };
 
   return (

@@ -1,5 +1,5 @@
 import { FileVideoIcon, FolderIcon, LayoutTemplateIcon, type LucideIcon } from "lucide-react";
-import { type KeyboardEvent, useEffect, useState } from "react";
+import { type KeyboardEvent, useState } from "react";
 import { Dialog, DialogContent, DialogDescription, DialogTitle } from "@/components/ui/dialog";
 import { Spinner } from "@/components/ui/spinner";
 import { cn } from "@/lib/utils";
@@ -40,20 +40,22 @@ export function SearchDialog({
 function SearchBody({ onGo }: { onGo: (route: Route) => void }) {
   const [text, setText] = useState("");
   const { short, running, results, answered } = useSearch(text);
-  const [highlight, setHighlight] = useState(0);
+  // The highlight belongs to one answer: a new answer starts it again at the top.
+  const [marked, setMarked] = useState({ answer: answered, at: 0 });
+  const highlight = marked.answer === answered ? marked.at : 0;
+  const setHighlight = (at: number) => setMarked({ answer: answered, at });
 
   // Results are grouped by kind; the highlight moves over them in that order.
   const ordered = GROUPS.flatMap((group) => results.filter((result) => result.kind === group.kind));
-  useEffect(() => setHighlight(0), [answered]);
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     const count = ordered.length;
     if (event.key === "ArrowDown" && count) {
       event.preventDefault();
-      setHighlight((at) => (at + 1) % count);
+      setHighlight((highlight + 1) % count);
     } else if (event.key === "ArrowUp" && count) {
       event.preventDefault();
-      setHighlight((at) => (at - 1 + count) % count);
+      setHighlight((highlight - 1 + count) % count);
     } else if (event.key === "Enter" && count) {
       event.preventDefault();
       onGo((ordered[highlight] ?? ordered[0]).route);

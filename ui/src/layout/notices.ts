@@ -1,7 +1,6 @@
+import { NO_REASON } from "@/components/job/job-display";
 import type { ProjectRow } from "@/lib/bridge/types";
 import type { Route } from "./routes";
-
-export const NO_REASON = "The engine did not say why.";
 
 export interface Notice {
   id: string;

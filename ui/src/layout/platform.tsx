@@ -1,10 +1,10 @@
 import { createContext, type ReactNode, useContext, useMemo } from "react";
 import { toast } from "sonner";
-import type { Screen } from "@/app/screens";
+import type { Screen } from "@/navigation/screens";
 import { useCapabilities } from "@/lib/capabilities";
 import { SERVICE_ADDRESS } from "@/lib/config";
 import { openDialog, openUrl } from "@/lib/bridge/shell-facilities";
-import { highlightedEntry, type Route, routeTarget } from "./routes";
+import { type EntryName, type Route, routeTarget } from "./routes";
 
 export interface PickedFile {
   name: string;
@@ -45,11 +45,12 @@ function openExternal(address: string) {
 }
 
 export function ShellPlatformProvider({
-  screen,
+  entry,
   navigate,
   children,
 }: {
-  screen: Screen;
+  /** The sidebar entry that counts as current. */
+  entry: EntryName;
   navigate: (screen: Screen) => void;
   children: ReactNode;
 }) {
@@ -64,7 +65,7 @@ export function ShellPlatformProvider({
           else openUrl(target.browser).catch((failure) => toast.error(String(failure)));
         },
       }),
-      isCurrent: (route) => route.name === highlightedEntry(screen.name),
+      isCurrent: (route) => route.name === entry,
       pickFiles: async ({ accept, multiple = false, title }) => {
         const paths = await openDialog({ title, multiple, filters: [{ name: accept.name, extensions: accept.extensions }] });
         return paths.map((path) => ({ name: lastPart(path), file: null, path }));
@@ -81,7 +82,7 @@ export function ShellPlatformProvider({
         revealsFiles: true,
       },
     }),
-    [screen.name, navigate, account_sync],
+    [entry, navigate, account_sync],
   );
   return <PlatformContext.Provider value={platform}>{children}</PlatformContext.Provider>;
 }

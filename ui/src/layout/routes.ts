@@ -1,4 +1,4 @@
-import type { Screen, ScreenName } from "@/app/screens";
+import type { Screen } from "@/navigation/screens";
 import { SERVICE_ADDRESS } from "@/lib/config";
 
 export type Route =
@@ -47,21 +47,5 @@ export function routeTarget(route: Route): { screen: Screen } | { browser: strin
   }
 }
 
-const HIGHLIGHTED: Record<ScreenName, string> = {
-  home: "home",
-  projects: "projects",
-  new: "projects",
-  "edit-recording": "projects",
-  project: "projects",
-  editor: "projects",
-  media: "media",
-  templates: "templates",
-  template: "templates",
-  brand: "brand",
-  analytics: "analytics",
-  exports: "exports",
-  settings: "settings",
-};
-
-/** The navigation entry that counts as current on a screen. */
-export const highlightedEntry = (screen: ScreenName) => HIGHLIGHTED[screen];
+/** The name of a sidebar entry: the route it leads to. */
+export type EntryName = Route["name"];

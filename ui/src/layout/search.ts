@@ -1,5 +1,5 @@
-import { useEffect, useState } from "react";
 import { listTemplates, searchLibrary } from "@/lib/bridge/commands";
+import { pause, useAnswer } from "@/lib/use-answer";
 import type { Route } from "./routes";
 
 export const MIN_SEARCH = 2;
@@ -54,35 +54,30 @@ export async function findEverywhere(query: string): Promise<SearchResult[]> {
 export interface SearchState {
   /** The trimmed text is too short to search for. */
   short: boolean;
+  /** A search for the text as it is now has not answered yet. */
   running: boolean;
   results: SearchResult[];
-  /** Raised with every answer, so the highlight can start again at the top. */
-  answered: number;
+  /** The answer the results come from; a new one starts the highlight again at the top. */
+  answered: object | null;
+}
+
+interface Found {
+  query: string;
+  results: SearchResult[];
 }
 
 export function useSearch(text: string): SearchState {
   const query = text.trim();
   const short = query.length < MIN_SEARCH;
-  const [state, setState] = useState({ running: false, results: [] as SearchResult[], answered: 0 });
-
-  useEffect(() => {
-    if (short) {
-      setState((was) => ({ ...was, running: false, results: [] }));
-      return;
-    }
-    // Dropped when a newer text arrives or the dialog goes.
-    let wanted = true;
-    const timer = window.setTimeout(() => {
-      setState((was) => ({ ...was, running: true }));
-      findEverywhere(query).then((results) => {
-        if (wanted) setState((was) => ({ running: false, results, answered: was.answered + 1 }));
-      });
-    }, SEARCH_WAIT_MS);
-    return () => {
-      wanted = false;
-      window.clearTimeout(timer);
-    };
-  }, [query, short]);
-
-  return { short, ...state };
+  // Nothing is asked until the typing has stopped for a moment, and only for the text as it is then.
+  const { answer } = useAnswer<Found | null>(
+    async (signal) => {
+      if (short) return null;
+      await pause(SEARCH_WAIT_MS, signal);
+      return { query, results: await findEverywhere(query) };
+    },
+    [query, short],
+  );
+  if (short) return { short, running: false, results: [], answered: answer };
+  return { short, running: answer?.query !== query, results: answer?.results ?? [], answered: answer };
 }

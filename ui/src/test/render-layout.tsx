@@ -1,6 +1,7 @@
 import { render } from "@testing-library/react";
 import { vi } from "vitest";
-import type { Screen } from "@/app/screens";
+import { SCREEN_TABLE } from "@/app/screen-table";
+import type { Screen } from "@/navigation/screens";
 import { CapabilitiesContext } from "@/lib/capabilities";
 import type { Capabilities, ProjectRow } from "@/lib/bridge/types";
 import { AppLayout } from "@/layout/AppLayout";
@@ -26,7 +27,7 @@ export function renderLayout({
   const navigate = vi.fn();
   const view = render(
     <CapabilitiesContext.Provider value={capabilities}>
-      <AppLayout screen={screen} navigate={navigate} account={{ name: "", email: "" }} notices={notices}>
+      <AppLayout entry={SCREEN_TABLE[screen.name].entry} navigate={navigate} account={{ name: "", email: "" }} notices={notices}>
         {children}
       </AppLayout>
     </CapabilitiesContext.Provider>,

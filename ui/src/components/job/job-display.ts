@@ -4,6 +4,9 @@ import { JOB_STATES, type JobOptions, type JobState, type JobSummary } from "@/l
 /** A job state, or `fetching` while a link project's source is downloaded. */
 export type DisplayState = JobState | "fetching";
 
+/** What a failed run says when the engine gave no reason. */
+export const NO_REASON = "The engine did not say why.";
+
 export type Tone = "neutral" | "progress" | "success" | "destructive";
 
 export const PHASES = ["fetch", "analyze", "generate", "finalize"] as const;

@@ -1,5 +1,6 @@
 import { FileVideoIcon, LinkIcon, LibraryIcon, XIcon } from "lucide-react";
 import type { ReactNode } from "react";
+import { ErrorText } from "@/components/ui/alert";
 import { Button } from "@/components/ui/button";
 import { cn } from "@/lib/utils";
 import { fileName } from "./source-files";
@@ -87,9 +88,7 @@ export function FileSource({
         </ul>
       )}
       {errors.length > 0 && (
-        <p role="alert" className="text-sm text-destructive">
-          {errors.join(" ")}
-        </p>
+        <ErrorText>{errors.join(" ")}</ErrorText>
       )}
     </div>
   );

@@ -1,5 +1,5 @@
 import { FileTextIcon } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { SettingRow, SettingsSection } from "@/components/page";
 import { Button } from "@/components/ui/button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
@@ -9,6 +9,7 @@ import { capitalise } from "@/lib/format";
 import { errorText } from "@/lib/bridge/ipc";
 import { openDialog } from "@/lib/bridge/shell-facilities";
 import type { DownloadSettings } from "@/lib/bridge/types";
+import { useAnswer } from "@/lib/use-answer";
 
 function fetchingStatus(usingFile: boolean, choosingFile: boolean, browser: string | null): string {
   if (usingFile) return "Every fetch is made as whoever was signed in when the cookies file was exported.";
@@ -18,21 +19,10 @@ function fetchingStatus(usingFile: boolean, choosingFile: boolean, browser: stri
 }
 
 export function LinkFetching() {
-  const [record, setRecord] = useState<DownloadSettings | null>(null);
+  const { answer: record, replace: setRecord } = useAnswer(downloadSettings, []);
   const [choosingFile, setChoosingFile] = useState(false);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
-
-  useEffect(() => {
-    let wanted = true;
-    downloadSettings().then(
-      (answer) => wanted && setRecord(answer),
-      () => undefined,
-    );
-    return () => {
-      wanted = false;
-    };
-  }, []);
 
   const usingFile = record?.cookies_file != null;
   const browser = record?.cookies_from_browser ?? null;

@@ -1,15 +1,15 @@
 import { describe, expect, it } from "vitest";
 import type { JobState, Project } from "@/lib/bridge/types";
-import { finishedToast, initialRootState, type RootAction, rootReducer, type RootState } from "./root-state";
+import { finishedToast, initialLiveState, type LiveAction, liveReducer, type LiveState } from "./live-state";
 
 const A = "0f8fad5b-d9cb-469f-a165-70867728950e";
 const B = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
 
-const progress = (state: JobState, id = A): RootAction => ({
+const progress = (state: JobState, id = A): LiveAction => ({
   type: "job:progress",
   payload: { project_id: id, state, progress: 0.1, provisional: false },
 });
-const download = (fraction: number | null, id = A): RootAction => ({
+const download = (fraction: number | null, id = A): LiveAction => ({
   type: "job:download",
   payload: { project_id: id, downloaded: 10, total: null, fraction },
 });
@@ -24,10 +24,10 @@ function project(state: JobState, ranks: number[] = [], failure: string | null =
   };
 }
 
-const run = (actions: RootAction[], from: RootState = initialRootState) => actions.reduce(rootReducer, from);
+const run = (actions: LiveAction[], from: LiveState = initialLiveState) => actions.reduce(liveReducer, from);
 
 describe("the revision", () => {
-  it.each<[string, RootAction[], number]>([
+  it.each<[string, LiveAction[], number]>([
     ["twenty progress events in one state", Array.from({ length: 20 }, () => progress("transcribing")), 1],
     ["a change of state", [progress("transcribing"), progress("transcribing"), progress("rendering")], 2],
     ["the same state for two projects", [progress("transcribing"), progress("transcribing", B)], 2],

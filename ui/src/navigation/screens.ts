@@ -1,6 +1,6 @@
 import type { JsonObject } from "@/lib/bridge/types";
 
-/** The one current screen of the root; there is no router. */
+/** The one current screen of the root; there is no router. Each has its place in the screen table. */
 export type Screen =
   | { name: "home" }
   | { name: "projects" }
@@ -17,3 +17,6 @@ export type Screen =
   | { name: "settings"; tab?: string };
 
 export type ScreenName = Screen["name"];
+
+/** The screen of one name, with its own members. */
+export type ScreenOf<N extends ScreenName> = Extract<Screen, { name: N }>;

@@ -1,37 +1,5 @@
-// The building blocks of the run options form: a titled section, a set of
-// cards of which one is chosen, toggles of which several are, and a switch.
-import { type ReactNode, useId } from "react";
-import { Switch } from "@/components/ui/switch";
+// Choices drawn as cards: one of several, or any number of.
 import { cn } from "@/lib/utils";
-
-export function FormSection({
-  title,
-  hint,
-  disabled = false,
-  children,
-}: {
-  title: string;
-  hint?: ReactNode;
-  disabled?: boolean;
-  children?: ReactNode;
-}) {
-  const headingId = useId();
-  return (
-    <section
-      aria-labelledby={headingId}
-      aria-disabled={disabled || undefined}
-      className={cn("space-y-3 border-t pt-5 first:border-t-0 first:pt-0", disabled && "opacity-60")}
-    >
-      <div>
-        <h3 id={headingId} className="text-sm font-semibold">
-          {title}
-        </h3>
-        {hint && <div className="mt-0.5 text-sm whitespace-pre-line text-muted-foreground">{hint}</div>}
-      </div>
-      {children}
-    </section>
-  );
-}
 
 export interface CardChoice {
   value: string;
@@ -122,37 +90,5 @@ export function ToggleCards({
         );
       })}
     </div>
-  );
-}
-
-export function SwitchField({
-  label,
-  hint,
-  checked,
-  onChange,
-  disabled = false,
-  children,
-}: {
-  label: string;
-  hint?: ReactNode;
-  checked: boolean;
-  onChange: (checked: boolean) => void;
-  disabled?: boolean;
-  children?: ReactNode;
-}) {
-  const id = useId();
-  return (
-    <section className={cn("space-y-3 border-t pt-5 first:border-t-0 first:pt-0", disabled && "opacity-60")}>
-      <div className="flex items-start justify-between gap-4">
-        <div>
-          <label htmlFor={id} className="text-sm font-semibold">
-            {label}
-          </label>
-          {hint && <div className="mt-0.5 text-sm text-muted-foreground">{hint}</div>}
-        </div>
-        <Switch id={id} checked={checked} onCheckedChange={onChange} disabled={disabled} />
-      </div>
-      {children}
-    </section>
   );
 }

@@ -1,14 +1,14 @@
-// The state the root gathers from the job events for every screen.
+// The live job state gathered from the job events for every screen.
 import { countWithNoun } from "@/lib/format";
 import type { JobDownload, JobPreview, JobProgress, JobState, Project, QueueStatus } from "@/lib/bridge/types";
-import { NO_REASON } from "@/layout/notices";
+import { NO_REASON } from "@/components/job/job-display";
 
 export interface Live {
   progress: number | null;
   provisional: boolean;
 }
 
-export interface RootState {
+export interface LiveState {
   /** Raised whenever the projects may have changed; screens reload on it. */
   revision: number;
   queue: QueueStatus;
@@ -20,7 +20,7 @@ export interface RootState {
   alerting: ReadonlySet<string>;
 }
 
-export type RootAction =
+export type LiveAction =
   | { type: "revise" }
   | { type: "queue"; queue: QueueStatus }
   | { type: "job:progress"; payload: JobProgress }
@@ -29,7 +29,7 @@ export type RootAction =
   | { type: "job:finished"; project: Project }
   | { type: "alert"; id: string; on: boolean };
 
-export const initialRootState: RootState = {
+export const initialLiveState: LiveState = {
   revision: 0,
   queue: { running: null, waiting: [] },
   live: {},
@@ -46,7 +46,7 @@ function without<T>(map: Record<string, T>, id: string): Record<string, T> {
   return rest;
 }
 
-export function rootReducer(state: RootState, action: RootAction): RootState {
+export function liveReducer(state: LiveState, action: LiveAction): LiveState {
   switch (action.type) {
     case "revise":
       return { ...state, revision: state.revision + 1 };
