@@ -1,6 +1,16 @@
 // The live job state of every screen: the job events, the queue, the revision
 // that tells screens to ask again, and the library digest asked for on it.
-import { createContext, type ReactNode, useCallback, useContext, useEffect, useEffectEvent, useMemo, useReducer, useState } from "react";
+import {
+  createContext,
+  type ReactNode,
+  useCallback,
+  useContext,
+  useEffect,
+  useEffectEvent,
+  useMemo,
+  useReducer,
+  useState,
+} from "react";
 import { toast } from "sonner";
 import { jobQueue, libraryDigest } from "@/lib/bridge/commands";
 import { errorText, listenEvent } from "@/lib/bridge/ipc";

@@ -8,7 +8,5 @@ export function Card({ className, ...props }: ComponentProps<"div">) {
 
 /** A card that is a section of its page, named by its heading. */
 export function CardSection({ className, ...props }: ComponentProps<"section">) {
-  return (
-    <section data-slot="card" className={cn("rounded-lg border bg-card p-5 text-card-foreground", className)} {...props} />
-  );
+  return <section data-slot="card" className={cn("rounded-lg border bg-card p-5 text-card-foreground", className)} {...props} />;
 }

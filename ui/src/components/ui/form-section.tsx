@@ -20,11 +20,7 @@ export function FormSection({
 }) {
   const headingId = useId();
   return (
-    <section
-      aria-labelledby={headingId}
-      aria-disabled={disabled || undefined}
-      className={cn(SECTION, disabled && "opacity-60")}
-    >
+    <section aria-labelledby={headingId} aria-disabled={disabled || undefined} className={cn(SECTION, disabled && "opacity-60")}>
       <div>
         <h3 id={headingId} className="text-sm font-semibold">
           {title}

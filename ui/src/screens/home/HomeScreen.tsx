@@ -45,11 +45,7 @@ export function HomeScreen({ accountName }: { accountName: string }) {
   const downloads = useDownloads();
   return (
     <Page>
-      <PageHeader
-        title={greeting(accountName)}
-        description="Ready to make something today?"
-        actions={<NewProjectMenu />}
-      />
+      <PageHeader title={greeting(accountName)} description="Ready to make something today?" actions={<NewProjectMenu />} />
       <div className="grid gap-4 lg:grid-cols-[2fr_1fr]">
         <Card className="rounded-xl p-6">
           <p className="text-xs font-medium tracking-wide text-muted-foreground uppercase">Your creative workspace</p>

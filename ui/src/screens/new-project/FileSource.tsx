@@ -58,9 +58,7 @@ export function FileSource({
         </p>
         <p className="text-sm text-muted-foreground">Choose a video from your device to get started.</p>
       </div>
-      <Button onClick={onChoose}>
-        Choose a file
-      </Button>
+      <Button onClick={onChoose}>Choose a file</Button>
       <p className="text-xs whitespace-pre-line text-muted-foreground">
         {"Supports MP4, MOV, WebM or MKV.\nChoose several to process them all with these settings."}
       </p>
@@ -87,9 +85,7 @@ export function FileSource({
           })}
         </ul>
       )}
-      {errors.length > 0 && (
-        <ErrorText>{errors.join(" ")}</ErrorText>
-      )}
+      {errors.length > 0 && <ErrorText>{errors.join(" ")}</ErrorText>}
     </div>
   );
 }

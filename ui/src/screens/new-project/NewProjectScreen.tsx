@@ -37,12 +37,7 @@ export interface NewProjectProps {
 export function NewProjectScreen(props: NewProjectProps) {
   const [generation, setGeneration] = useState(0);
   return (
-    <NewProject
-      key={generation}
-      {...props}
-      restore={generation === 0}
-      onStartOver={() => setGeneration((was) => was + 1)}
-    />
+    <NewProject key={generation} {...props} restore={generation === 0} onStartOver={() => setGeneration((was) => was + 1)} />
   );
 }
 
@@ -171,7 +166,9 @@ function NewProject({
       </Step>
 
       {paths.length > 1 && (
-        <p className="text-sm text-muted-foreground">Each recording becomes its own project. They run one at a time, in the order picked.</p>
+        <p className="text-sm text-muted-foreground">
+          Each recording becomes its own project. They run one at a time, in the order picked.
+        </p>
       )}
 
       <Step number={2} title="Name">

@@ -61,7 +61,9 @@ export function TimeRangesEditor({
                     />
                   </label>
                 ))}
-                {range && <span className="text-muted-foreground tabular-nums">{formatClock(playedLength(range, durationMs))}</span>}
+                {range && (
+                  <span className="text-muted-foreground tabular-nums">{formatClock(playedLength(range, durationMs))}</span>
+                )}
                 <Button
                   size="icon-sm"
                   variant="ghost"
@@ -82,7 +84,12 @@ export function TimeRangesEditor({
           );
         })}
       </ol>
-      <Button size="sm" variant="outline" disabled={disabled || atLimit} onClick={() => onChange([...rows, nextRow(rows, durationMs)])}>
+      <Button
+        size="sm"
+        variant="outline"
+        disabled={disabled || atLimit}
+        onClick={() => onChange([...rows, nextRow(rows, durationMs)])}
+      >
         <PlusIcon />
         Add a {noun}
       </Button>

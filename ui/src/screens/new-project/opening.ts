@@ -34,7 +34,9 @@ export function openScreen(
   const options = isObject(draft.options)
     ? withinEdition(fitOptionsToChoices({ ...first, ...draft.options } as RunOptions, STANDARD_CHOICES, first), capabilities)
     : first;
-  const paths = Array.isArray(draft.source_paths) ? draft.source_paths.filter((path): path is string => typeof path === "string") : [];
+  const paths = Array.isArray(draft.source_paths)
+    ? draft.source_paths.filter((path): path is string => typeof path === "string")
+    : [];
   return { first, stored, options, paths, name: typeof draft.name === "string" ? draft.name : "" };
 }
 

@@ -1,7 +1,13 @@
 import { type Dispatch, type SetStateAction, useEffect, useState } from "react";
 import { listBrandKitChoices } from "@/lib/bridge/commands";
 import type { JsonObject } from "@/lib/bridge/types";
-import { type BrandKitChoice, brandKitOptionsById, fitOptionsToChoices, type RunOptions, STANDARD_CHOICES } from "@/lib/run-options";
+import {
+  type BrandKitChoice,
+  brandKitOptionsById,
+  fitOptionsToChoices,
+  type RunOptions,
+  STANDARD_CHOICES,
+} from "@/lib/run-options";
 import { useLatest } from "@/lib/use-answer";
 import { isObject, type Opening } from "./opening";
 

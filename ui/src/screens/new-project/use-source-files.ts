@@ -69,7 +69,14 @@ export function useSourceFiles(
     setDurationMs(null);
     setInspecting(true);
     const answers = await inspect(() =>
-      Promise.all(chosen.map((path) => inspectSource(path).then((answer) => answer as Inspected, () => null))),
+      Promise.all(
+        chosen.map((path) =>
+          inspectSource(path).then(
+            (answer) => answer as Inspected,
+            () => null,
+          ),
+        ),
+      ),
     );
     setInspecting(false);
     const refusals = chosen.flatMap((path, index) => {

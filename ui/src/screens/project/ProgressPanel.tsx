@@ -2,6 +2,7 @@ import { BellIcon, BellRingIcon, CheckIcon } from "lucide-react";
 import { useEffect, useState } from "react";
 import { type DisplayState, jobProgress, requestedClips } from "@/components/job/job-display";
 import { Button } from "@/components/ui/button";
+import { CardSection } from "@/components/ui/card";
 import { ProgressRing } from "@/components/ui/progress";
 import { Skeleton } from "@/components/ui/skeleton";
 import type { View } from "@/components/view-toggle";
@@ -70,7 +71,7 @@ export function ProgressPanel({
   const placeholders = Math.max(1, requested);
 
   return (
-    <section aria-label="Processing your clips" className="mb-6 space-y-6 rounded-xl border bg-card p-5">
+    <CardSection aria-label="Processing your clips" className="mb-6 space-y-6 rounded-xl">
       <div className="flex flex-wrap items-center gap-6">
         <ProgressRing value={progress} label="Progress" />
         <div className="min-w-0 flex-1 space-y-3">
@@ -163,6 +164,6 @@ export function ProgressPanel({
           {alerting ? "We’ll tell you when it’s ready" : "Notify me when ready"}
         </Button>
       </div>
-    </section>
+    </CardSection>
   );
 }

@@ -297,29 +297,21 @@ describe("the project page after a run", () => {
 
   it("runs again and shows the project as it is now", async () => {
     const queued = project({ job: { state: "queued" } });
-    const { fake, props } = await show(
-      project({ job: { state: "failed" } }),
-      [],
-      {
-        retry_project: () => null,
-        get_project: () => queued,
-      },
-    );
+    const { fake, props } = await show(project({ job: { state: "failed" } }), [], {
+      retry_project: () => null,
+      get_project: () => queued,
+    });
     await press("Run again");
     expect(fake.callsOf("retry_project")).toEqual([{ id: ID }]);
     expect(props.onChanged).toHaveBeenCalledWith(queued);
   });
 
   it("shows why running again was refused", async () => {
-    const { props } = await show(
-      project({ job: { state: "failed" } }),
-      [],
-      {
-        retry_project: () => {
-          throw "That project is already running.";
-        },
+    const { props } = await show(project({ job: { state: "failed" } }), [], {
+      retry_project: () => {
+        throw "That project is already running.";
       },
-    );
+    });
     await press("Run again");
     expect(toast.error).toHaveBeenCalledWith("That project is already running.");
     expect(props.onChanged).not.toHaveBeenCalled();
@@ -369,16 +361,12 @@ describe("deleting a project", () => {
 
   it("shows a failed deletion in an alert", async () => {
     const failure = `could not remove the project /library/${ID}: Permission denied`;
-    const { fake, props } = await show(
-      project(),
-      [],
-      {
-        "plugin:dialog|message": () => true,
-        delete_project: () => {
-          throw failure;
-        },
+    const { fake, props } = await show(project(), [], {
+      "plugin:dialog|message": () => true,
+      delete_project: () => {
+        throw failure;
       },
-    );
+    });
     await press("Delete");
     expect(fake.callsOf("plugin:dialog|message").at(-1)).toEqual({ message: failure, kind: "error" });
     expect(props.navigate).not.toHaveBeenCalled();
@@ -511,15 +499,11 @@ describe("the clips of a project", () => {
   });
 
   it("shows a refused rename's sentence as it comes and keeps the title", async () => {
-    await show(
-      project({ clips: [clip(1)] }),
-      [],
-      {
-        edit_clip: () => {
-          throw "This part of QueskCut is not built yet.";
-        },
+    await show(project({ clips: [clip(1)] }), [], {
+      edit_clip: () => {
+        throw "This part of QueskCut is not built yet.";
       },
-    );
+    });
     const field = screen.getByRole("textbox", { name: "Title of clip 1" });
     fireEvent.change(field, { target: { value: "Best bit" } });
     await act(async () => fireEvent.blur(field));

@@ -34,13 +34,7 @@ export function ProjectPage({ project, onChanged }: ProjectPageProps) {
 
   return (
     <Page>
-      <ProjectHeader
-        project={project}
-        state={state}
-        active={active}
-        site={site}
-        onChanged={onChanged}
-      />
+      <ProjectHeader project={project} state={state} active={active} site={site} onChanged={onChanged} />
       {!active && project.source_removed_at_ms != null && (
         <Alert role="note" tone="muted" className="mb-6">
           You removed the downloaded video. The clips below are kept, and so is the link it came from. Editing a clip needs it
@@ -48,16 +42,7 @@ export function ProjectPage({ project, onChanged }: ProjectPageProps) {
           resuming.
         </Alert>
       )}
-      {active ? (
-        <ProgressPanel
-          project={project}
-          state={state}
-          site={site}
-          view={view}
-        />
-      ) : (
-        <RunOutcome project={project} />
-      )}
+      {active ? <ProgressPanel project={project} state={state} site={site} view={view} /> : <RunOutcome project={project} />}
       {moments.length > 0 && (
         <ProjectClips
           project={project}

@@ -37,12 +37,7 @@ export function ProjectListCard({ card }: { card: ProjectRowView }) {
   const open = useOpen(card.id);
   const active = !isFinal(card.state);
   return (
-    <button
-      type="button"
-      data-slot="project-card"
-      className={`${CARD} flex items-center gap-4 p-3`}
-      onClick={open}
-    >
+    <button type="button" data-slot="project-card" className={`${CARD} flex items-center gap-4 p-3`} onClick={open}>
       <Cover card={card} className="aspect-video w-28" />
       <span className="min-w-0 flex-1 space-y-1">
         <span className="block truncate font-medium">{card.name}</span>

@@ -50,7 +50,9 @@ let changes = 0;
 
 /** A job event that tells every screen the projects may have changed. */
 const revise = () =>
-  act(async () => fake.emit("job:progress", { project_id: `other-${++changes}`, state: "validating", progress: null, provisional: false }));
+  act(async () =>
+    fake.emit("job:progress", { project_id: `other-${++changes}`, state: "validating", progress: null, provisional: false }),
+  );
 
 async function show({ downloads = {} }: { downloads?: Downloads } = {}) {
   const view = renderScreen(<ProjectsScreen />);

@@ -52,7 +52,11 @@ export function QueueList() {
         {rows.map((row, at) => (
           <li key={row.id} className="flex items-center gap-3 py-2 text-sm">
             <span className="w-6 text-right text-muted-foreground tabular-nums">{at + 1}</span>
-            <button type="button" className="min-w-0 flex-1 truncate text-left hover:underline" onClick={() => navigate({ name: "project", id: row.id })}>
+            <button
+              type="button"
+              className="min-w-0 flex-1 truncate text-left hover:underline"
+              onClick={() => navigate({ name: "project", id: row.id })}
+            >
               {row.name}
             </button>
             <Button

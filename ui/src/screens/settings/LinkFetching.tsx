@@ -1,6 +1,7 @@
 import { FileTextIcon } from "lucide-react";
 import { useState } from "react";
 import { SettingRow, SettingsSection } from "@/components/page";
+import { ErrorText } from "@/components/ui/alert";
 import { Button } from "@/components/ui/button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { Spinner } from "@/components/ui/spinner";
@@ -126,7 +127,7 @@ export function LinkFetching() {
       <p role="status" className="text-sm text-muted-foreground">
         {fetchingStatus(usingFile, choosingFile, browser)}
       </p>
-      {error && <p className="text-sm text-destructive">{error}</p>}
+      {error && <ErrorText>{error}</ErrorText>}
     </SettingsSection>
   );
 }

@@ -41,7 +41,13 @@ export function ClipCountSection({
   return (
     <>
       <FormSection title="Pace" hint="How intense should the clips feel?" disabled={timesInForce}>
-        <ChoiceCards label="Pace" choices={PACES} value={values.pace} disabled={timesInForce} onChange={(pace) => set({ pace })} />
+        <ChoiceCards
+          label="Pace"
+          choices={PACES}
+          value={values.pace}
+          disabled={timesInForce}
+          onChange={(pace) => set({ pace })}
+        />
       </FormSection>
 
       <FormSection title="Clip length" hint="Target length for each clip." disabled={timesInForce}>
@@ -69,8 +75,8 @@ export function ClipCountSection({
         <p className="text-sm text-muted-foreground">{countNote(timesInForce, values.combine_clip_ranges, full, clipLimit)}</p>
         {full && !timesInForce && (
           <p className="text-sm text-muted-foreground">
-            One clip: the whole recording from beginning to end, uncut. The pace, the number of clips and anything you asked to find
-            have nothing to act on and are left alone.
+            One clip: the whole recording from beginning to end, uncut. The pace, the number of clips and anything you asked to
+            find have nothing to act on and are left alone.
           </p>
         )}
         {problem && <ErrorText>{problem}</ErrorText>}

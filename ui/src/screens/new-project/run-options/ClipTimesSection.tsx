@@ -34,7 +34,12 @@ export function ClipTimesSection({
       label="Set the clip times myself"
       hint="Name the exact start and end of every clip, and QueskCut cuts those rather than looking for moments."
       checked={namedTimes}
-      onChange={(on) => onNamedTimesChange(on, rows.some((row) => row.start.trim() !== "" || row.end.trim() !== ""))}
+      onChange={(on) =>
+        onNamedTimesChange(
+          on,
+          rows.some((row) => row.start.trim() !== "" || row.end.trim() !== ""),
+        )
+      }
     >
       {namedTimes && (
         <div className="space-y-4">

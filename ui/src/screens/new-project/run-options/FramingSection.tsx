@@ -55,8 +55,8 @@ export function FramingSection({ values, choices, set }: SectionProps) {
       {values.layout === null && (
         <FormSection title="Applicable auto layout" hint="Which layouts Automatic may choose from for each clip.">
           <p className="text-sm text-muted-foreground">
-            Screen share, Gameplay, Action, whole frame below and Whole frame, bars are never chosen automatically. Choose one as the
-            layout to frame every clip that way.
+            Screen share, Gameplay, Action, whole frame below and Whole frame, bars are never chosen automatically. Choose one as
+            the layout to frame every clip that way.
           </p>
           <ToggleCards
             label="Applicable auto layout"
@@ -65,7 +65,9 @@ export function FramingSection({ values, choices, set }: SectionProps) {
             locked={() => lastAutomaticLayout}
             onToggle={toggleAutomaticLayout}
           />
-          {lastAutomaticLayout && <p className="text-sm text-muted-foreground">Automatic needs at least one layout to choose from.</p>}
+          {lastAutomaticLayout && (
+            <p className="text-sm text-muted-foreground">Automatic needs at least one layout to choose from.</p>
+          )}
         </FormSection>
       )}
 
