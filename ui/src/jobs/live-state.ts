@@ -1,7 +1,7 @@
 // The live job state gathered from the job events for every screen.
 import { countWithNoun } from "@/lib/format";
 import type { JobDownload, JobPreview, JobProgress, JobState, Project, QueueStatus } from "@/lib/bridge/types";
-import { NO_REASON } from "@/components/job/job-display";
+import { NO_REASON } from "@/lib/job-display";
 
 export interface Live {
   progress: number | null;

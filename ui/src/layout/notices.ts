@@ -1,4 +1,4 @@
-import { NO_REASON } from "@/components/job/job-display";
+import { NO_REASON } from "@/lib/job-display";
 import type { ProjectRow } from "@/lib/bridge/types";
 import type { Route } from "./routes";
 

@@ -1,5 +1,5 @@
 // What the project lists show of one row of `list_projects_page`.
-import { type DisplayState, displayState, jobProgress } from "@/components/job/job-display";
+import { type DisplayState, displayState, jobProgress } from "./job-display";
 import { toAssetUrl } from "./bridge/ipc";
 import type { ProjectRow } from "./bridge/types";
 

@@ -1,5 +1,5 @@
 import { cn } from "@/lib/utils";
-import { stateLabel, stateTone, type Tone } from "./job-display";
+import { stateLabel, stateTone, type Tone } from "@/lib/job-display";
 
 const TONES: Record<Tone, string> = {
   neutral: "bg-muted text-muted-foreground",

@@ -1,6 +1,6 @@
 import { BellIcon, BellRingIcon, CheckIcon } from "lucide-react";
 import { useEffect, useState } from "react";
-import { type DisplayState, jobProgress, requestedClips } from "@/components/job/job-display";
+import { type DisplayState, jobProgress, requestedClips } from "@/lib/job-display";
 import { Button } from "@/components/ui/button";
 import { CardSection } from "@/components/ui/card";
 import { ProgressRing } from "@/components/ui/progress";

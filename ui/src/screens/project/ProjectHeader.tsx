@@ -1,5 +1,5 @@
 import { ArrowLeftIcon, FilmIcon, GlobeIcon, LoaderCircleIcon } from "lucide-react";
-import { type DisplayState } from "@/components/job/job-display";
+import { type DisplayState } from "@/lib/job-display";
 import { Button } from "@/components/ui/button";
 import type { Project } from "@/lib/bridge/types";
 import { joinParts, shortDuration } from "@/lib/format";

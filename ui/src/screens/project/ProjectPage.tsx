@@ -1,5 +1,5 @@
 import { useMemo, useState } from "react";
-import { displayState, isFinal } from "@/components/job/job-display";
+import { displayState, isFinal } from "@/lib/job-display";
 import { Page } from "@/components/page";
 import { Alert } from "@/components/ui/alert";
 import type { View } from "@/components/view-toggle";

@@ -1,5 +1,5 @@
 import { CircleAlertIcon, InfoIcon } from "lucide-react";
-import { NO_REASON } from "@/components/job/job-display";
+import { NO_REASON } from "@/lib/job-display";
 import { Alert, AlertTitle } from "@/components/ui/alert";
 import type { Project } from "@/lib/bridge/types";
 import { emptyExplanation } from "./project-view";

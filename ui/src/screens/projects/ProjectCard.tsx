@@ -1,6 +1,6 @@
 import { FilmIcon } from "lucide-react";
 import { StateBadge } from "@/components/job/job-badges";
-import { isFinal } from "@/components/job/job-display";
+import { isFinal } from "@/lib/job-display";
 import { Progress } from "@/components/ui/progress";
 import { countWithNoun, formatClock, formatPercent, joinParts, timeAgo } from "@/lib/format";
 import type { ProjectRowView } from "@/lib/project-rows";
