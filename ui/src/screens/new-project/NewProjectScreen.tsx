@@ -1,25 +1,22 @@
 import { ChevronDownIcon } from "lucide-react";
-import { type ReactNode, useEffect, useRef, useState } from "react";
+import { type ReactNode, useEffect, useState } from "react";
 import { Page, PageHeader } from "@/components/page";
 import { Alert, ErrorText } from "@/components/ui/alert";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
 import { Spinner } from "@/components/ui/spinner";
-import { createProject } from "@/lib/bridge/commands";
-import { errorText } from "@/lib/bridge/ipc";
 import type { JsonObject, Project } from "@/lib/bridge/types";
 import { useCapabilities } from "@/lib/capabilities";
-import { capitalise } from "@/lib/format";
 import { cn } from "@/lib/utils";
 import { nameTimes, startChapterTimes, timesNote } from "./chapter-times";
 import { FileSource, SourceTabs } from "./FileSource";
 import { fileDraft, openScreen, savedAtText } from "./opening";
 import { ProjectDraftStore } from "./project-draft";
 import { RunOptionsSection } from "./RunOptionsSection";
-import { projectNameFor } from "./source-files";
 import { Step } from "./Step";
 import { useBrandKitChoices } from "./use-brand-kit-choices";
+import { useCreateProjects } from "./use-create-projects";
 import { useSourceFiles } from "./use-source-files";
 
 const NAME_LIMIT = 120;
@@ -62,13 +59,14 @@ function NewProject({
   const [formGeneration, setFormGeneration] = useState(0);
   const [blocked, setBlocked] = useState(false);
   const [advancedOpen, setAdvancedOpen] = useState(opening.stored !== null);
-  const [submitting, setSubmitting] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  /** Projects this screen already made, by source path, so that pressing again after a failure makes only the rest. */
-  const created = useRef(new Map<string, Project>());
+  const creation = useCreateProjects((projects) => {
+    store.forget();
+    onCreated(projects);
+  });
+  const { submitting, error, setError } = creation;
 
   const sources = useSourceFiles(opening, {
-    onPicked: () => created.current.clear(),
+    onPicked: creation.forgetMade,
     onTitle: (title) => setName((was) => (was === "" ? title : was)),
     onError: setError,
   });
@@ -88,27 +86,6 @@ function NewProject({
     if (outcome.options === options) return;
     setOptions(outcome.options);
     setFormGeneration((was) => was + 1);
-  };
-
-  const submit = async () => {
-    setSubmitting(true);
-    setError(null);
-    try {
-      const projects: Project[] = [];
-      for (const [index, path] of paths.entries()) {
-        let project = created.current.get(path);
-        if (!project) {
-          project = await createProject(projectNameFor(path, index, paths.length, name), path, options);
-          created.current.set(path, project);
-        }
-        projects.push(project);
-      }
-      store.forget();
-      onCreated(projects);
-    } catch (failure) {
-      setError(capitalise(errorText(failure)));
-      setSubmitting(false);
-    }
   };
 
   const cancel = () => {
@@ -206,7 +183,11 @@ function NewProject({
       {error && <ErrorText>{error}</ErrorText>}
 
       <div className="flex flex-wrap items-center gap-2">
-        <Button size="lg" disabled={submitting || sources.inspecting || !sourceChosen || blocked} onClick={submit}>
+        <Button
+          size="lg"
+          disabled={submitting || sources.inspecting || !sourceChosen || blocked}
+          onClick={() => creation.submit(paths, name, options)}
+        >
           {(submitting || sources.inspecting) && <Spinner />}
           {paths.length > 1 ? `Queue ${paths.length} recordings` : "Start processing"}
         </Button>
