@@ -4,7 +4,7 @@ import tailwindcss from "@tailwindcss/vite";
 import react from "@vitejs/plugin-react";
 import { type Plugin } from "vite";
 import { defineConfig } from "vitest/config";
-import { fillStartupPage } from "./src/shell/startup-page";
+import { fillStartupPage } from "./src/layout/startup-page";
 
 const themePath = fileURLToPath(new URL("./src/theme.css", import.meta.url));
 

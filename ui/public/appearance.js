@@ -4,7 +4,9 @@
   var setting = null;
   try {
     setting = localStorage.getItem("appearance");
-  } catch (e) {}
+  } catch {
+    // Storage that refuses to be read leaves the desktop's own appearance.
+  }
   var dark =
     setting === "dark" ||
     ((setting === null || setting === "system") && window.matchMedia("(prefers-color-scheme: dark)").matches);

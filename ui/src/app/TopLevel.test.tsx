@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { installFakeBridge } from "@/test/fake-bridge";
-import { OFFLINE } from "@/test/render-shell";
+import { OFFLINE } from "@/test/render-layout";
 import { TopLevel } from "./TopLevel";
 
 const TROUBLED = "0f8fad5b-d9cb-469f-a165-70867728950e";
@@ -12,12 +12,12 @@ function startupScreen() {
 }
 
 function answers(overrides: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
-  let careful = false;
+  let safe = false;
   return installFakeBridge({
     desktop_capabilities: () => OFFLINE,
     trouble_opening: () => null,
-    safe_mode: () => careful,
-    set_safe_mode: ({ on }) => (careful = on as boolean),
+    safe_mode: () => safe,
+    set_safe_mode: ({ on }) => (safe = on as boolean),
     project_opened: () => null,
     library_digest: () => ({ recent: [], notices: [], total: 0, clips_made: 0 }),
     job_queue: () => ({ running: null, waiting: [] }),
@@ -44,7 +44,7 @@ describe("the top level", () => {
     expect(screen.queryByRole("navigation")).not.toBeInTheDocument();
   });
 
-  it("takes the startup screen down and shows the home screen inside the shell", async () => {
+  it("takes the startup screen down and shows the home screen inside the layout", async () => {
     const startup = startupScreen();
     const fake = answers();
     render(<TopLevel />);
@@ -77,11 +77,11 @@ describe("the top level", () => {
     expect(screen.queryByText("QueskCut had trouble opening a project last time.")).not.toBeInTheDocument();
   });
 
-  it("opens carefully, and careful mode can be turned off again", async () => {
+  it("opens carefully, and safe mode can be turned off again", async () => {
     const fake = answers({ trouble_opening: () => TROUBLED });
     render(<TopLevel />);
-    const carefully = await screen.findByText("Open carefully");
-    await act(async () => fireEvent.click(carefully));
+    const openCarefully = await screen.findByText("Open carefully");
+    await act(async () => fireEvent.click(openCarefully));
     const band = "Careful mode: nothing is being started. Projects can be opened, recovered from and copied.";
     expect(screen.getByText(band)).toBeInTheDocument();
     expect(fake.callsOf("project_opened")).toHaveLength(1);

@@ -1,10 +1,10 @@
 import { useEffect, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { CapabilitiesContext } from "@/lib/capabilities";
-import { desktopCapabilities, offlineSetupStatus } from "@/lib/commands";
-import { errorText } from "@/lib/ipc";
+import { desktopCapabilities, offlineSetupStatus } from "@/lib/bridge/commands";
+import { errorText } from "@/lib/bridge/ipc";
 import { showStartupFailure, takeDownStartup } from "@/lib/startup";
-import type { Capabilities } from "@/lib/types";
+import type { Capabilities } from "@/lib/bridge/types";
 import { NotBuilt } from "@/screens/NotBuilt";
 import { useUpdateOffer } from "@/screens/setup/use-update-offer";
 import { Root } from "./Root";

@@ -1,4 +1,6 @@
 import { type ComponentProps, type ReactNode, useId } from "react";
+import { CardSection } from "@/components/ui/card";
+import { Label } from "@/components/ui/label";
 import { cn } from "@/lib/utils";
 
 export function Page({ narrow = false, className, ...props }: ComponentProps<"div"> & { narrow?: boolean }) {
@@ -58,11 +60,7 @@ export function SettingsSection({
 }) {
   const headingId = useId();
   return (
-    <section
-      data-slot="settings-section"
-      aria-labelledby={headingId}
-      className={cn("space-y-5 rounded-lg border bg-card p-5 text-card-foreground", className)}
-    >
+    <CardSection data-slot="settings-section" aria-labelledby={headingId} className={cn("space-y-5", className)}>
       <div className="flex flex-wrap items-start justify-between gap-3">
         <div className="min-w-0">
           <h2 id={headingId} className="text-base font-semibold">
@@ -73,7 +71,7 @@ export function SettingsSection({
         {actions && <div className="flex items-center gap-2">{actions}</div>}
       </div>
       {children}
-    </section>
+    </CardSection>
   );
 }
 
@@ -92,7 +90,6 @@ export function SettingRow({
   stacked?: boolean;
   children?: ReactNode;
 }) {
-  const labelClass = "text-sm font-medium";
   return (
     <div data-slot="setting-row" className={cn("flex gap-3", stacked ? "flex-col" : "flex-wrap items-center justify-between")}>
       <div className="flex min-w-0 items-start gap-3">
@@ -102,73 +99,11 @@ export function SettingRow({
           </div>
         )}
         <div className="min-w-0">
-          {controlId ? (
-            <label htmlFor={controlId} className={labelClass}>
-              {label}
-            </label>
-          ) : (
-            <p className={labelClass}>{label}</p>
-          )}
+          {controlId ? <Label htmlFor={controlId}>{label}</Label> : <p className="text-sm font-medium">{label}</p>}
           {description && <div className="mt-0.5 text-sm text-muted-foreground">{description}</div>}
         </div>
       </div>
       {children}
-    </div>
-  );
-}
-
-/** The share of `used` over `allocation`, clamped; full when nothing is allocated. */
-export function usageShare(used: number, allocation: number): number {
-  if (allocation <= 0) return 1;
-  return Math.min(1, Math.max(0, used / allocation));
-}
-
-export function UsageRing({
-  used,
-  allocation,
-  size = 132,
-  stroke = 8,
-  children,
-}: {
-  used: number;
-  allocation: number;
-  size?: number;
-  stroke?: number;
-  children?: ReactNode;
-}) {
-  const gradientId = useId();
-  const radius = (size - stroke) / 2;
-  const circumference = 2 * Math.PI * radius;
-  const share = usageShare(used, allocation);
-  return (
-    <div
-      data-slot="usage-ring"
-      className="relative inline-flex items-center justify-center"
-      style={{ width: size, height: size }}
-    >
-      <svg width={size} height={size} className="-rotate-90" aria-hidden="true">
-        <defs>
-          <linearGradient id={gradientId} x1="0" y1="0" x2="1" y2="1">
-            <stop offset="0%" stopColor="var(--primary)" stopOpacity={0.55} />
-            <stop offset="100%" stopColor="var(--primary)" />
-          </linearGradient>
-        </defs>
-        <circle cx={size / 2} cy={size / 2} r={radius} fill="none" stroke="var(--border)" strokeWidth={stroke} />
-        <circle
-          data-share={share}
-          cx={size / 2}
-          cy={size / 2}
-          r={radius}
-          fill="none"
-          stroke={`url(#${gradientId})`}
-          strokeWidth={stroke}
-          strokeLinecap="round"
-          strokeDasharray={circumference}
-          strokeDashoffset={circumference * (1 - share)}
-          className="transition-[stroke-dashoffset] duration-500"
-        />
-      </svg>
-      {children && <div className="absolute inset-0 flex flex-col items-center justify-center text-center">{children}</div>}
     </div>
   );
 }

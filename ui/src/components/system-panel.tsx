@@ -1,4 +1,4 @@
-import { offlineSetupStatus } from "@/lib/commands";
+import { offlineSetupStatus } from "@/lib/bridge/commands";
 import { gigabytes } from "@/lib/format";
 import { useAnswer } from "@/lib/use-answer";
 import { SettingsSection } from "./page";

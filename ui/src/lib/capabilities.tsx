@@ -1,5 +1,5 @@
 import { createContext, useContext } from "react";
-import type { Capabilities } from "./types";
+import type { Capabilities } from "./bridge/types";
 
 export const CapabilitiesContext = createContext<Capabilities | null>(null);
 

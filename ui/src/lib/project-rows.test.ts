@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { installFakeBridge } from "@/test/fake-bridge";
 import { type Downloads, projectRowView, type ProjectRowView } from "./project-rows";
-import type { JobSummary, ProjectRow } from "./types";
+import type { JobSummary, ProjectRow } from "./bridge/types";
 
 const NOW = 1_700_000_000_000;
 

@@ -1,7 +1,7 @@
 // What the project lists show of one row of `list_projects_page`.
-import { type DisplayState, displayState, jobProgress } from "@/components/job/job-display";
-import { toAssetUrl } from "./ipc";
-import type { ProjectRow } from "./types";
+import { type DisplayState, displayState, jobProgress } from "./job-display";
+import { toAssetUrl } from "./bridge/ipc";
+import type { ProjectRow } from "./bridge/types";
 
 /** Download fractions by project id; a project is in it while its link is being downloaded. */
 export type Downloads = Record<string, number | null>;

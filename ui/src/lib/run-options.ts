@@ -2,8 +2,8 @@
 // values the engine receives and the words the screens show, and the object
 // that is sent as the `options` argument of the create commands.
 import { CAPTION_STYLES, type CaptionBrand } from "./caption-styles";
-import { prepareBrandKit, showBrandKit } from "./commands";
-import type { Capabilities, JsonObject } from "./types";
+import { prepareBrandKit, showBrandKit } from "./bridge/commands";
+import type { Capabilities, JsonObject } from "./bridge/types";
 
 export interface ClipRange {
   start_ms: number;

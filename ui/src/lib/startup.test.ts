@@ -1,6 +1,6 @@
 import { readFileSync } from "node:fs";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { fillStartupPage } from "@/shell/startup-page";
+import { fillStartupPage } from "@/layout/startup-page";
 import { REDUCED_MOTION, setMedia } from "@/test/media";
 import { setStartupStatus, showStartupFailure, takeDownStartup } from "./startup";
 

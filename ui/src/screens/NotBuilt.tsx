@@ -11,3 +11,10 @@ export function NotBuilt({ sentence, children }: { sentence: string; children?: 
     </div>
   );
 }
+
+/** A screen that only says it is not built yet. */
+export function notBuiltScreen(sentence: string) {
+  return function NotBuiltScreen() {
+    return <NotBuilt sentence={sentence} />;
+  };
+}

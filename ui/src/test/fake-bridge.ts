@@ -1,5 +1,5 @@
 import { vi } from "vitest";
-import type { Bridge } from "@/lib/bridge";
+import type { Bridge } from "@/lib/bridge/bridge";
 
 type Answer = (args: Record<string, unknown>) => unknown;
 

@@ -1,6 +1,5 @@
-import { formatPercent } from "@/lib/format";
 import { cn } from "@/lib/utils";
-import { stateLabel, stateTone, type Tone } from "./job-display";
+import { stateLabel, stateTone, type Tone } from "@/lib/job-display";
 
 const TONES: Record<Tone, string> = {
   neutral: "bg-muted text-muted-foreground",
@@ -25,21 +24,5 @@ export function StateBadge({ state, className }: { state: string; className?: st
       {tone === "progress" && <span aria-hidden="true" className="size-1.5 animate-pulse rounded-full bg-current" />}
       {stateLabel(state)}
     </span>
-  );
-}
-
-/** A thin bar from 0 to 1. */
-export function ProgressBar({ value, label, className }: { value: number; label: string; className?: string }) {
-  return (
-    <div
-      role="progressbar"
-      aria-label={label}
-      aria-valuemin={0}
-      aria-valuemax={100}
-      aria-valuenow={Math.round(Math.min(1, Math.max(0, value)) * 100)}
-      className={cn("h-1.5 w-full overflow-hidden rounded-full bg-muted", className)}
-    >
-      <div className="h-full rounded-full bg-primary transition-[width] duration-500" style={{ width: formatPercent(value) }} />
-    </div>
   );
 }

@@ -1,9 +1,9 @@
-import { fireEvent, render, screen, within } from "@testing-library/react";
-import { describe, expect, it, vi } from "vitest";
-import type { Screen } from "@/app/screens";
+import { act, fireEvent, screen, within } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
+import type { JobState, LibraryDigest, ProjectRow } from "@/lib/bridge/types";
 import type { Downloads } from "@/lib/project-rows";
-import type { JobState, LibraryDigest, ProjectRow } from "@/lib/types";
-import { installFakeBridge } from "@/test/fake-bridge";
+import type { Screen } from "@/navigation/screens";
+import { installLiveBridge, renderScreen } from "@/test/render-screen";
 import { HomeScreen } from "./HomeScreen";
 
 function row(id: string, name: string, state: JobState, clips_count: number): ProjectRow {
@@ -27,16 +27,20 @@ const digest = (recent: ProjectRow[], total = recent.length, clips_made = 0): Li
   clips_made,
 });
 
-function show({
+/** The home screen over a library that answers `answer`, or never while it is null. */
+async function show({
   accountName = "",
   answer = null,
   downloads = {},
 }: { accountName?: string; answer?: LibraryDigest | null; downloads?: Downloads } = {}) {
-  installFakeBridge();
-  const navigate = vi.fn<(screen: Screen) => void>();
-  const onOpen = vi.fn();
-  render(<HomeScreen accountName={accountName} digest={answer} downloads={downloads} navigate={navigate} onOpen={onOpen} />);
-  return { navigate, onOpen };
+  const fake = installLiveBridge({ library_digest: () => answer ?? new Promise(() => undefined) });
+  const { navigate } = renderScreen(<HomeScreen accountName={accountName} />);
+  await act(async () => {
+    for (const [id, fraction] of Object.entries(downloads)) {
+      fake.emit("job:download", { project_id: id, downloaded: 0, total: null, fraction });
+    }
+  });
+  return { navigate };
 }
 
 const figure = () => within(screen.getByRole("region", { name: "Clips created" })).getByText(/^\d+$/).textContent;
@@ -45,20 +49,20 @@ describe("the home screen", () => {
   it.each([
     ["", "Welcome back, 👋"],
     ["  Ada   Lovelace ", "Welcome back, Ada 👋"],
-  ])("greets the account %j", (accountName, greeting) => {
-    show({ accountName });
+  ])("greets the account %j", async (accountName, greeting) => {
+    await show({ accountName });
     expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent(greeting);
   });
 
-  it("counts the clips made, 0 before the library answers", () => {
-    show();
+  it("counts the clips made, 0 before the library answers", async () => {
+    await show();
     expect(figure()).toBe("0");
     expect(screen.queryByText("Nothing here yet")).not.toBeInTheDocument();
     expect(screen.queryByText("View all")).not.toBeInTheDocument();
   });
 
-  it("shows the recent projects as cards, with a fetch under way, and offers all of them", () => {
-    const { navigate, onOpen } = show({
+  it("shows the recent projects as cards, with a fetch under way, and offers all of them", async () => {
+    const { navigate } = await show({
       answer: digest([row("a", "Interview", "queued", 0), row("b", "Keynote", "completed", 3)], 7, 12),
       downloads: { a: 0.5 },
     });
@@ -69,13 +73,13 @@ describe("the home screen", () => {
     expect(cards.map((card) => card.querySelector("[data-slot=state-badge]")?.textContent)).toEqual(["Fetching", "Completed"]);
     expect(cards[1]).toHaveTextContent("3 clips");
     fireEvent.click(cards[1]);
-    expect(onOpen).toHaveBeenCalledWith("b");
+    expect(navigate).toHaveBeenCalledWith({ name: "project", id: "b" });
     fireEvent.click(screen.getByRole("button", { name: "View all" }));
     expect(navigate).toHaveBeenCalledWith({ name: "projects" });
   });
 
-  it("invites a first project in an empty library", () => {
-    const { navigate } = show({ answer: digest([]) });
+  it("invites a first project in an empty library", async () => {
+    const { navigate } = await show({ answer: digest([]) });
     expect(screen.getByRole("heading", { name: "Nothing here yet" })).toBeInTheDocument();
     expect(
       screen.getByText("Upload a podcast, an interview or a talk, and the engine will find the moments worth clipping."),
@@ -90,8 +94,8 @@ describe("the home screen", () => {
     ["Create project", { name: "new" }],
     ["Open the editor", { name: "edit-recording" }],
     ["Browse templates", { name: "templates" }],
-  ])("%s leads to its screen", (button, to) => {
-    const { navigate } = show({ answer: digest([]) });
+  ])("%s leads to its screen", async (button, to) => {
+    const { navigate } = await show({ answer: digest([]) });
     fireEvent.click(screen.getByRole("button", { name: button }));
     expect(navigate).toHaveBeenCalledWith(to);
   });

@@ -1,9 +1,11 @@
 import { LayoutTemplateIcon, type LucideIcon, ScissorsIcon, SparklesIcon } from "lucide-react";
-import type { Screen } from "@/app/screens";
 import { Page, PageHeader } from "@/components/page";
 import { Button } from "@/components/ui/button";
-import { type Downloads, projectRowView } from "@/lib/project-rows";
-import type { LibraryDigest } from "@/lib/types";
+import { Card, CardSection } from "@/components/ui/card";
+import { useDownloads, useLibrary } from "@/jobs/JobsProvider";
+import { projectRowView } from "@/lib/project-rows";
+import { useNavigate } from "@/navigation/navigation";
+import type { Screen } from "@/navigation/screens";
 import { EmptyState } from "@/screens/projects/EmptyState";
 import { NewProjectMenu } from "@/screens/projects/NewProjectMenu";
 import { ProjectListCard } from "@/screens/projects/ProjectCard";
@@ -37,29 +39,15 @@ function greeting(accountName: string): string {
   return first ? `Welcome back, ${first} 👋` : "Welcome back, 👋";
 }
 
-export function HomeScreen({
-  accountName,
-  digest,
-  downloads,
-  navigate,
-  onOpen,
-}: {
-  accountName: string;
-  /** Null until the library has answered. */
-  digest: LibraryDigest | null;
-  downloads: Downloads;
-  navigate: (screen: Screen) => void;
-  onOpen: (id: string) => void;
-}) {
+export function HomeScreen({ accountName }: { accountName: string }) {
+  const navigate = useNavigate();
+  const { digest } = useLibrary();
+  const downloads = useDownloads();
   return (
     <Page>
-      <PageHeader
-        title={greeting(accountName)}
-        description="Ready to make something today?"
-        actions={<NewProjectMenu navigate={navigate} />}
-      />
+      <PageHeader title={greeting(accountName)} description="Ready to make something today?" actions={<NewProjectMenu />} />
       <div className="grid gap-4 lg:grid-cols-[2fr_1fr]">
-        <section className="rounded-xl border bg-card p-6">
+        <Card className="rounded-xl p-6">
           <p className="text-xs font-medium tracking-wide text-muted-foreground uppercase">Your creative workspace</p>
           <h2 className="mt-2 text-3xl font-semibold tracking-tight">
             Create clips <span className="text-info">faster</span>
@@ -70,13 +58,13 @@ export function HomeScreen({
           <Button size="lg" className="mt-5" onClick={() => navigate({ name: "new" })}>
             Start a project
           </Button>
-        </section>
-        <section aria-labelledby="clips-created" className="flex flex-col justify-center rounded-xl border bg-card p-6">
+        </Card>
+        <CardSection aria-labelledby="clips-created" className="flex flex-col justify-center rounded-xl p-6">
           <h2 id="clips-created" className="text-sm text-muted-foreground">
             Clips created
           </h2>
           <p className="text-4xl font-semibold tabular-nums">{digest?.clips_made ?? 0}</p>
-        </section>
+        </CardSection>
       </div>
 
       <section aria-labelledby="quick-actions" className="mt-8">
@@ -85,14 +73,14 @@ export function HomeScreen({
         </h2>
         <div className="grid gap-3 md:grid-cols-3">
           {QUICK_ACTIONS.map(({ title, text, action, to, icon: Icon }) => (
-            <div key={title} className="flex flex-col gap-2 rounded-lg border bg-card p-4">
+            <Card key={title} className="flex flex-col gap-2 p-4">
               <Icon aria-hidden="true" className="size-5 text-muted-foreground" />
               <h3 className="font-medium">{title}</h3>
               <p className="flex-1 text-sm text-muted-foreground">{text}</p>
               <Button variant="outline" size="sm" className="self-start" onClick={() => navigate(to)}>
                 {action}
               </Button>
-            </div>
+            </Card>
           ))}
         </div>
       </section>
@@ -119,7 +107,7 @@ export function HomeScreen({
           ) : (
             <div className="flex flex-col gap-2">
               {digest.recent.map((row) => (
-                <ProjectListCard key={row.id} card={projectRowView(row, downloads)} onOpen={onOpen} />
+                <ProjectListCard key={row.id} card={projectRowView(row, downloads)} />
               ))}
             </div>
           ))}

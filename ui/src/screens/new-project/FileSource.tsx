@@ -1,5 +1,6 @@
 import { FileVideoIcon, LinkIcon, LibraryIcon, XIcon } from "lucide-react";
 import type { ReactNode } from "react";
+import { ErrorText } from "@/components/ui/alert";
 import { Button } from "@/components/ui/button";
 import { cn } from "@/lib/utils";
 import { fileName } from "./source-files";
@@ -57,9 +58,7 @@ export function FileSource({
         </p>
         <p className="text-sm text-muted-foreground">Choose a video from your device to get started.</p>
       </div>
-      <Button onClick={onChoose}>
-        Choose a file
-      </Button>
+      <Button onClick={onChoose}>Choose a file</Button>
       <p className="text-xs whitespace-pre-line text-muted-foreground">
         {"Supports MP4, MOV, WebM or MKV.\nChoose several to process them all with these settings."}
       </p>
@@ -86,11 +85,7 @@ export function FileSource({
           })}
         </ul>
       )}
-      {errors.length > 0 && (
-        <p role="alert" className="text-sm text-destructive">
-          {errors.join(" ")}
-        </p>
-      )}
+      {errors.length > 0 && <ErrorText>{errors.join(" ")}</ErrorText>}
     </div>
   );
 }

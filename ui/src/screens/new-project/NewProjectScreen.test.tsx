@@ -2,9 +2,9 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import { describe, expect, it, vi } from "vitest";
 import { CapabilitiesContext } from "@/lib/capabilities";
 import { initialRunOptions, type RunOptions } from "@/lib/run-options";
-import type { JsonObject } from "@/lib/types";
+import type { JsonObject } from "@/lib/bridge/types";
 import { installFakeBridge } from "@/test/fake-bridge";
-import { OFFLINE } from "@/test/render-shell";
+import { OFFLINE } from "@/test/render-layout";
 import { pick } from "@/test/select";
 import { NewProjectScreen } from "./NewProjectScreen";
 
@@ -65,7 +65,9 @@ describe("creating projects from local files", () => {
     const { fake, onCreated } = setUp({ dialog: ["/videos/a.mp4", "/videos/b.mov", "/videos/c.mkv"] });
     await chooseFiles();
     fireEvent.change(nameField(), { target: { value: "  Talk " } });
-    expect(screen.getByText("Each recording becomes its own project. They run one at a time, in the order picked.")).toBeInTheDocument();
+    expect(
+      screen.getByText("Each recording becomes its own project. They run one at a time, in the order picked."),
+    ).toBeInTheDocument();
     await act(async () => fireEvent.click(startButton()));
 
     const options = initialRunOptions(undefined, OFFLINE);
@@ -107,7 +109,12 @@ describe("creating projects from local files", () => {
 
     fake.answers.create_project = create;
     await act(async () => fireEvent.click(startButton()));
-    expect(fake.callsOf("create_project").map((args) => args?.sourcePath)).toEqual(["/v/a.mp4", "/v/b.mp4", "/v/b.mp4", "/v/c.mp4"]);
+    expect(fake.callsOf("create_project").map((args) => args?.sourcePath)).toEqual([
+      "/v/a.mp4",
+      "/v/b.mp4",
+      "/v/b.mp4",
+      "/v/c.mp4",
+    ]);
     expect(onCreated).toHaveBeenCalledWith([
       { id: "project-1", name: "a" },
       { id: "project-2", name: "b" },

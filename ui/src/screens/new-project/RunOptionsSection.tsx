@@ -1,6 +1,6 @@
 import type { Dispatch, SetStateAction } from "react";
 import { useCapabilities } from "@/lib/capabilities";
-import { errorText } from "@/lib/ipc";
+import { errorText } from "@/lib/bridge/ipc";
 import {
   type BrandKitChoice,
   brandKitOptionsById,

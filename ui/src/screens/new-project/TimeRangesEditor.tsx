@@ -1,11 +1,10 @@
 import { PlusIcon, XIcon } from "lucide-react";
 import { Button } from "@/components/ui/button";
+import { Input } from "@/components/ui/input";
 import { formatClock, formatLongClock } from "@/lib/format";
 import type { ClipRange } from "@/lib/run-options";
 import { cn } from "@/lib/utils";
 import { judgeRow, mergeSegments, nextRow, parseClipTime, parseRow, playedLength, type TimeRow } from "./time-ranges";
-
-const FIELD = "h-9 w-28 rounded-md border border-input bg-transparent px-3 text-sm tabular-nums shadow-xs disabled:opacity-50";
 
 const nounOf = (combined: boolean) => (combined ? "segment" : "clip");
 
@@ -48,9 +47,9 @@ export function TimeRangesEditor({
                 {(["start", "end"] as const).map((bound) => (
                   <label key={bound} className="flex items-center gap-2">
                     <span className="text-muted-foreground">{bound === "start" ? "Start" : "End"}</span>
-                    <input
+                    <Input
                       aria-label={`${bound === "start" ? "Start" : "End"} of ${place}`}
-                      className={FIELD}
+                      className="w-28 tabular-nums"
                       placeholder={bound === "start" ? "00:00:15" : "00:00:45"}
                       value={row[bound]}
                       disabled={disabled}
@@ -62,7 +61,9 @@ export function TimeRangesEditor({
                     />
                   </label>
                 ))}
-                {range && <span className="text-muted-foreground tabular-nums">{formatClock(playedLength(range, durationMs))}</span>}
+                {range && (
+                  <span className="text-muted-foreground tabular-nums">{formatClock(playedLength(range, durationMs))}</span>
+                )}
                 <Button
                   size="icon-sm"
                   variant="ghost"
@@ -83,7 +84,12 @@ export function TimeRangesEditor({
           );
         })}
       </ol>
-      <Button size="sm" variant="outline" disabled={disabled || atLimit} onClick={() => onChange([...rows, nextRow(rows, durationMs)])}>
+      <Button
+        size="sm"
+        variant="outline"
+        disabled={disabled || atLimit}
+        onClick={() => onChange([...rows, nextRow(rows, durationMs)])}
+      >
         <PlusIcon />
         Add a {noun}
       </Button>

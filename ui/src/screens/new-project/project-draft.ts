@@ -1,7 +1,7 @@
 // The unfinished new project form, kept in the web view's local storage so
 // that it survives leaving the screen and restarting the program.
 import type { RunOptions } from "@/lib/run-options";
-import type { JsonObject } from "@/lib/types";
+import type { JsonObject } from "@/lib/bridge/types";
 
 const KEY_PREFIX = "quesk.project-draft.v1.";
 

@@ -3,10 +3,10 @@ import { type KeyboardEvent, useState } from "react";
 import { toast } from "sonner";
 import { Button } from "@/components/ui/button";
 import type { View } from "@/components/view-toggle";
-import { editClip, getProject, revealPath, setClipVerdict } from "@/lib/commands";
+import { editClip, getProject, revealPath, setClipVerdict } from "@/lib/bridge/commands";
 import { formatClock, joinParts, shortDuration } from "@/lib/format";
-import { errorText } from "@/lib/ipc";
-import type { Clip, ClipVerdict, Project } from "@/lib/types";
+import { errorText } from "@/lib/bridge/ipc";
+import type { Clip, ClipVerdict, Project } from "@/lib/bridge/types";
 import { cn } from "@/lib/utils";
 import { clipAddress, clipLength, explanationOf, type Moment } from "./project-view";
 

@@ -1,14 +1,15 @@
 import { BellIcon, BellRingIcon, CheckIcon } from "lucide-react";
 import { useEffect, useState } from "react";
-import type { Live } from "@/app/root-state";
-import { type DisplayState, requestedClips } from "@/components/job/job-display";
-import { UsageRing } from "@/components/page";
+import { type DisplayState, jobProgress, requestedClips } from "@/lib/job-display";
 import { Button } from "@/components/ui/button";
+import { CardSection } from "@/components/ui/card";
+import { ProgressRing } from "@/components/ui/progress";
 import { Skeleton } from "@/components/ui/skeleton";
 import type { View } from "@/components/view-toggle";
-import { countWithNoun, formatLongClock, formatPercent } from "@/lib/format";
-import { toAssetUrl } from "@/lib/ipc";
-import type { JobPreview, Project } from "@/lib/types";
+import { useJobLive } from "@/jobs/JobsProvider";
+import { countWithNoun, formatLongClock } from "@/lib/format";
+import { toAssetUrl } from "@/lib/bridge/ipc";
+import type { Project } from "@/lib/bridge/types";
 import { cn } from "@/lib/utils";
 import { isLinkProject, phaseSteps, rangesOf, spokenLine, type StepState } from "./project-view";
 import { Tip } from "./Tip";
@@ -20,30 +21,16 @@ function useNow(running: boolean): number {
   const [now, setNow] = useState(Date.now);
   useEffect(() => {
     if (!running) return;
-    setNow(Date.now());
-    const timer = window.setInterval(() => setNow(Date.now()), TICK_MS);
-    return () => window.clearInterval(timer);
+    const tick = () => setNow(Date.now());
+    // The first tick comes at once, so a run that has just started is not timed from an older moment.
+    const first = window.setTimeout(tick, 0);
+    const timer = window.setInterval(tick, TICK_MS);
+    return () => {
+      window.clearTimeout(first);
+      window.clearInterval(timer);
+    };
   }, [running]);
   return now;
-}
-
-function Gauge({ progress }: { progress: number | null }) {
-  if (progress === null) {
-    return (
-      <div
-        role="progressbar"
-        aria-label="Progress"
-        className="size-28 shrink-0 animate-spin rounded-full border-8 border-border border-t-primary"
-      />
-    );
-  }
-  return (
-    <div role="progressbar" aria-label="Progress" aria-valuenow={Math.round(progress * 100)} className="shrink-0">
-      <UsageRing used={progress} allocation={1} size={112}>
-        <span className="text-2xl font-semibold tabular-nums">{formatPercent(progress)}</span>
-      </UsageRing>
-    </div>
-  );
 }
 
 const STEP_MARKS: Record<StepState, string> = {
@@ -67,24 +54,16 @@ export function ProgressPanel({
   project,
   state,
   site,
-  progress,
-  live,
-  preview,
   view,
-  alerting,
-  onAlert,
 }: {
   project: Project;
   state: DisplayState;
   site: string | null;
-  progress: number | null;
-  live: Live | undefined;
-  preview: JobPreview | undefined;
   view: View;
-  alerting: boolean;
-  onAlert: (on: boolean) => void;
 }) {
+  const { live, preview, downloadFraction, alerting, setAlerting } = useJobLive(project.id);
   const { options, job } = project;
+  const progress = jobProgress(job, downloadFraction, live?.progress);
   const requested = options ? requestedClips(options) : 0;
   const { joined } = rangesOf(options);
   const started = job.started_at_ms ?? null;
@@ -92,9 +71,9 @@ export function ProgressPanel({
   const placeholders = Math.max(1, requested);
 
   return (
-    <section aria-label="Processing your clips" className="mb-6 space-y-6 rounded-xl border bg-card p-5">
+    <CardSection aria-label="Processing your clips" className="mb-6 space-y-6 rounded-xl">
       <div className="flex flex-wrap items-center gap-6">
-        <Gauge progress={progress} />
+        <ProgressRing value={progress} label="Progress" />
         <div className="min-w-0 flex-1 space-y-3">
           <h2 className="text-lg font-semibold">Processing your clips</h2>
           <p className="text-sm text-muted-foreground">{spokenLine(state, site)}</p>
@@ -180,11 +159,11 @@ export function ProgressPanel({
           <span className="font-medium">Pro tip:</span> You can safely leave this page. We’ll keep processing in the background
           and notify you when it’s done.
         </p>
-        <Button variant="outline" size="sm" aria-pressed={alerting} onClick={() => onAlert(!alerting)}>
+        <Button variant="outline" size="sm" aria-pressed={alerting} onClick={() => setAlerting(!alerting)}>
           {alerting ? <BellRingIcon /> : <BellIcon />}
           {alerting ? "We’ll tell you when it’s ready" : "Notify me when ready"}
         </Button>
       </div>
-    </section>
+    </CardSection>
   );
 }

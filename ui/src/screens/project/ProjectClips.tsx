@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { type View, ViewToggle } from "@/components/view-toggle";
-import type { Project } from "@/lib/types";
+import type { Project } from "@/lib/bridge/types";
 import { ClipCard } from "./ClipCard";
 import {
   type Moment,

@@ -1,11 +1,10 @@
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, screen, within } from "@testing-library/react";
 import { toast } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { TooltipProvider } from "@/components/ui/tooltip";
-import type { Clip, JobOptions, JobSummary, Project } from "@/lib/types";
-import { installFakeBridge } from "@/test/fake-bridge";
+import type { Clip, JobOptions, JobSummary, Project } from "@/lib/bridge/types";
+import { installLiveBridge, renderScreen } from "@/test/render-screen";
 import { pick } from "@/test/select";
-import { ProjectPage, type ProjectPageProps } from "./ProjectPage";
+import { ProjectPage } from "./ProjectPage";
 
 vi.mock("sonner", () => ({ toast: { success: vi.fn(), error: vi.fn() } }));
 
@@ -75,33 +74,24 @@ function clip(rank: number, more: Partial<Clip> = {}): Clip {
 const linked = (more: Parameters<typeof project>[0] = {}) =>
   project({ source_url: "https://www.youtube.com/watch?v=abc", source_site: "www.youtube.com", ...more });
 
-function show(
+type LiveEvent = [event: string, payload: unknown];
+
+/** The page of `shown`, after the job events `events` arrived. */
+async function show(
   shown: Project,
-  more: Partial<ProjectPageProps> = {},
+  events: LiveEvent[] = [],
   answers: Record<string, (args: Record<string, unknown>) => unknown> = {},
 ) {
-  const fake = installFakeBridge({ recovery_points: () => [], ...answers });
-  const props: ProjectPageProps = {
-    project: shown,
-    fetching: false,
-    downloadFraction: null,
-    live: undefined,
-    preview: undefined,
-    alerting: false,
-    onAlert: vi.fn(),
-    onChanged: vi.fn(),
-    onDeleted: vi.fn(),
-    onEditClip: vi.fn(),
-    onBack: vi.fn(),
-    ...more,
-  };
-  const page = (changed: Partial<ProjectPageProps>) => (
-    <TooltipProvider>
-      <ProjectPage {...props} {...changed} />
-    </TooltipProvider>
-  );
-  const view = render(page({}));
-  return { fake, props, rerender: (changed: Partial<ProjectPageProps>) => view.rerender(page(changed)) };
+  const fake = installLiveBridge({ recovery_points: () => [], ...answers });
+  const onChanged = vi.fn();
+  const page = (project: Project) => <ProjectPage project={project} onChanged={onChanged} />;
+  const view = renderScreen(page(shown));
+  // The live job state listens once its subscriptions are answered.
+  await act(async () => undefined);
+  await act(async () => {
+    for (const [event, payload] of events) fake.emit(event, payload);
+  });
+  return { fake, props: { onChanged, navigate: view.navigate }, rerender: (project: Project) => view.rerender(page(project)) };
 }
 
 const button = (name: string) => screen.queryByRole("button", { name });
@@ -120,8 +110,8 @@ beforeEach(() => vi.clearAllMocks());
 afterEach(() => vi.useRealTimers());
 
 describe("the project page while the job is active", () => {
-  it("shows a queued job waiting, with no figure yet and the clips it will make", () => {
-    show(project({ job: { state: "queued", started_at_ms: null, finished_at_ms: null } }));
+  it("shows a queued job waiting, with no figure yet and the clips it will make", async () => {
+    await show(project({ job: { state: "queued", started_at_ms: null, finished_at_ms: null } }));
     expect(screen.getByRole("status")).toHaveTextContent(
       "Waiting for a worker…Processing starts as soon as a worker picks this run up.",
     );
@@ -135,11 +125,11 @@ describe("the project page while the job is active", () => {
     expect(screen.queryByText("If something is wrong")).not.toBeInTheDocument();
   });
 
-  it("shows a running job's live progress, stage and first look", () => {
-    show(project({ job: { state: "rendering", progress: 0.1, finished_at_ms: null } }), {
-      live: { progress: 0.42, provisional: true },
-      preview: { project_id: ID, rank: 2, path: "/jobs/look.mp4" },
-    });
+  it("shows a running job's live progress, stage and first look", async () => {
+    await show(project({ job: { state: "rendering", progress: 0.1, finished_at_ms: null } }), [
+      ["job:progress", { project_id: ID, state: "rendering", progress: 0.42, provisional: true }],
+      ["job:preview", { project_id: ID, rank: 2, path: "/jobs/look.mp4" }],
+    ]);
     expect(screen.getByRole("progressbar", { name: "Progress" })).toHaveAttribute("aria-valuenow", "42");
     expect(screen.getByText("42%")).toBeInTheDocument();
     expect(screen.getByRole("status")).toHaveTextContent("Rendering your clips…");
@@ -150,11 +140,10 @@ describe("the project page while the job is active", () => {
     expect(document.querySelector("video")?.getAttribute("src")).toBe(`/asset/${encodeURIComponent("/jobs/look.mp4")}`);
   });
 
-  it("shows a link project's download as fetching from its site", () => {
-    show(linked({ source_path: "", job: { state: "queued", fetch_started_at_ms: Date.now() - 5_000 } }), {
-      fetching: true,
-      downloadFraction: null,
-    });
+  it("shows a link project's download as fetching from its site", async () => {
+    await show(linked({ source_path: "", job: { state: "queued", fetch_started_at_ms: Date.now() - 5_000 } }), [
+      ["job:download", { project_id: ID, downloaded: 0, total: null, fraction: null }],
+    ]);
     expect(screen.getByRole("status")).toHaveTextContent(
       "Fetching from YouTube…Processing starts on its own once the video is here.",
     );
@@ -165,7 +154,7 @@ describe("the project page while the job is active", () => {
 
   it("counts the time since the engine started, second by second", async () => {
     vi.useFakeTimers({ now: 1_000_000 });
-    show(project({ job: { state: "transcribing", started_at_ms: 1_000_000 - 65_000, finished_at_ms: null } }));
+    await show(project({ job: { state: "transcribing", started_at_ms: 1_000_000 - 65_000, finished_at_ms: null } }));
     expect(screen.getByText("00:01:05")).toBeInTheDocument();
     await act(() => vi.advanceTimersByTimeAsync(1000));
     expect(screen.getByText("00:01:06")).toBeInTheDocument();
@@ -176,22 +165,21 @@ describe("the project page while the job is active", () => {
     ["the whole video", { clip_length: "full" }, "Clip requested", "1"],
     ["transcription off", { transcribe: false }, "Analysis quality", "Picture & sound"],
     ["transcription on", {}, "Analysis quality", "High"],
-  ])("shows the figure for %s", (_case, options, label, value) => {
-    show(project({ options, job: { state: "validating" } }));
+  ])("shows the figure for %s", async (_case, options, label, value) => {
+    await show(project({ options, job: { state: "validating" } }));
     expect(screen.getByText(label).nextElementSibling).toHaveTextContent(value);
   });
 
-  it("asks the root to tell the user when the job ends, and can take it back", () => {
-    const { props, rerender } = show(project({ job: { state: "validating" } }));
+  it("asks the root to tell the user when the job ends, and can take it back", async () => {
+    await show(project({ job: { state: "validating" } }));
     fireEvent.click(screen.getByRole("button", { name: "Notify me when ready" }));
-    expect(props.onAlert).toHaveBeenLastCalledWith(true);
-    rerender({ alerting: true });
+    expect(screen.getByRole("button", { name: "We’ll tell you when it’s ready" })).toHaveAttribute("aria-pressed", "true");
     fireEvent.click(screen.getByRole("button", { name: "We’ll tell you when it’s ready" }));
-    expect(props.onAlert).toHaveBeenLastCalledWith(false);
+    expect(screen.getByRole("button", { name: "Notify me when ready" })).toHaveAttribute("aria-pressed", "false");
   });
 
   it("stops the job and leaves the rest to the events", async () => {
-    const { fake, props } = show(project({ job: { state: "transcribing" } }), {}, { cancel_job: () => null });
+    const { fake, props } = await show(project({ job: { state: "transcribing" } }), [], { cancel_job: () => null });
     await press("Stop");
     expect(fake.callsOf("cancel_job")).toEqual([{ id: ID }]);
     expect(props.onChanged).not.toHaveBeenCalled();
@@ -203,8 +191,8 @@ describe("the project page after a run", () => {
     ["failed", "disk full while rendering", "Processing failed", "disk full while rendering"],
     ["failed", null, "Processing failed", "The engine did not say why."],
     ["cancelled", "Taken off the queue before it started.", "Stopped", "Taken off the queue before it started."],
-  ] as const)("a %s job with the reason %j", (state, reason, title, text) => {
-    show(project({ job: { state, failure_reason: reason } }));
+  ] as const)("a %s job with the reason %j", async (state, reason, title, text) => {
+    await show(project({ job: { state, failure_reason: reason } }));
     const alert = screen.getByRole("alert");
     expect(within(alert).getByRole("heading")).toHaveTextContent(title);
     expect(alert).toHaveTextContent(text);
@@ -238,19 +226,19 @@ describe("the project page after a run", () => {
       ["Copy the link to the original"],
     ],
   ])("offers what fits %s", async (_case, shown, actions, entries) => {
-    show(shown);
+    await show(shown);
     const offered = ["Stop", "Run again", "Fetch and run again", "Remove the video", "Delete", "Open original"].filter(button);
     expect(offered).toEqual(actions);
     expect(await menuEntries()).toEqual(entries);
   });
 
-  it("notes a removed video", () => {
-    show(linked({ source_removed_at_ms: 5, clips: [clip(1)] }));
+  it("notes a removed video", async () => {
+    await show(linked({ source_removed_at_ms: 5, clips: [clip(1)] }));
     expect(screen.getByRole("note")).toHaveTextContent(/^You removed the downloaded video\./);
   });
 
-  it("describes the source: file, preset, captions and length", () => {
-    show(project({ options: { captions: false }, job: { source_duration_ms: 95_000 } }));
+  it("describes the source: file, preset, captions and length", async () => {
+    await show(project({ options: { captions: false }, job: { source_duration_ms: 95_000 } }));
     expect(screen.getByText("talk.mp4 · podcast · no captions")).toBeInTheDocument();
     expect(screen.getByText("Length").parentElement).toHaveTextContent("Length 2m");
   });
@@ -260,8 +248,8 @@ describe("the project page after a run", () => {
     ["a short link", "youtu.be", "YouTube"],
     ["a video link of another site", "fb.watch", "Facebook"],
     ["an unknown site", "video.example.org", "video.example.org"],
-  ])("names %s", (_case, site, name) => {
-    show(linked({ source_site: site }));
+  ])("names %s", async (_case, site, name) => {
+    await show(linked({ source_site: site }));
     expect(screen.getByText(name)).toBeInTheDocument();
   });
 
@@ -301,37 +289,29 @@ describe("the project page after a run", () => {
       "Nothing here scored well enough to cut.",
       /^There is speech, but no stretch of it/,
     ],
-  ] as const)("explains an empty run: %s", (_case, reason, preset, title, text) => {
-    show(project({ options: { preset }, job: { nothing_found: reason } }));
+  ] as const)("explains an empty run: %s", async (_case, reason, preset, title, text) => {
+    await show(project({ options: { preset }, job: { nothing_found: reason } }));
     expect(screen.getByRole("heading", { name: title })).toBeInTheDocument();
     expect(screen.getByText(text)).toBeInTheDocument();
   });
 
   it("runs again and shows the project as it is now", async () => {
     const queued = project({ job: { state: "queued" } });
-    const { fake, props } = show(
-      project({ job: { state: "failed" } }),
-      {},
-      {
-        retry_project: () => null,
-        get_project: () => queued,
-      },
-    );
+    const { fake, props } = await show(project({ job: { state: "failed" } }), [], {
+      retry_project: () => null,
+      get_project: () => queued,
+    });
     await press("Run again");
     expect(fake.callsOf("retry_project")).toEqual([{ id: ID }]);
     expect(props.onChanged).toHaveBeenCalledWith(queued);
   });
 
   it("shows why running again was refused", async () => {
-    const { props } = show(
-      project({ job: { state: "failed" } }),
-      {},
-      {
-        retry_project: () => {
-          throw "That project is already running.";
-        },
+    const { props } = await show(project({ job: { state: "failed" } }), [], {
+      retry_project: () => {
+        throw "That project is already running.";
       },
-    );
+    });
     await press("Run again");
     expect(toast.error).toHaveBeenCalledWith("That project is already running.");
     expect(props.onChanged).not.toHaveBeenCalled();
@@ -339,7 +319,7 @@ describe("the project page after a run", () => {
 
   it("removes the downloaded video and shows the answer", async () => {
     const removed = linked({ source_removed_at_ms: 9 });
-    const { props } = show(linked(), {}, { remove_downloaded_source: () => removed });
+    const { props } = await show(linked(), [], { remove_downloaded_source: () => removed });
     await press("Remove the video");
     expect(props.onChanged).toHaveBeenCalledWith(removed);
   });
@@ -363,37 +343,33 @@ describe("deleting a project", () => {
       'Delete "Talk" and its 0 clip files? Its downloaded video is already gone. Your account keeps its copy.',
     ],
   ])("asks first, naming %s, and deletes when confirmed", async (_case, shown, question) => {
-    const { fake, props } = show(shown, {}, { "plugin:dialog|message": () => true, delete_project: () => null });
+    const { fake, props } = await show(shown, [], { "plugin:dialog|message": () => true, delete_project: () => null });
     await press("Delete");
     expect(fake.callsOf("plugin:dialog|message")).toEqual([
       { message: question, title: "Delete this project", kind: "warning", okLabel: "Delete", cancelLabel: "Cancel" },
     ]);
     expect(fake.callsOf("delete_project")).toEqual([{ id: ID }]);
-    expect(props.onDeleted).toHaveBeenCalled();
+    expect(props.navigate).toHaveBeenCalledWith({ name: "projects" });
   });
 
   it("keeps the project when the question is declined", async () => {
-    const { fake, props } = show(project(), {}, { "plugin:dialog|message": () => false });
+    const { fake, props } = await show(project(), [], { "plugin:dialog|message": () => false });
     await press("Delete");
     expect(fake.callsOf("delete_project")).toEqual([]);
-    expect(props.onDeleted).not.toHaveBeenCalled();
+    expect(props.navigate).not.toHaveBeenCalled();
   });
 
   it("shows a failed deletion in an alert", async () => {
     const failure = `could not remove the project /library/${ID}: Permission denied`;
-    const { fake, props } = show(
-      project(),
-      {},
-      {
-        "plugin:dialog|message": () => true,
-        delete_project: () => {
-          throw failure;
-        },
+    const { fake, props } = await show(project(), [], {
+      "plugin:dialog|message": () => true,
+      delete_project: () => {
+        throw failure;
       },
-    );
+    });
     await press("Delete");
     expect(fake.callsOf("plugin:dialog|message").at(-1)).toEqual({ message: failure, kind: "error" });
-    expect(props.onDeleted).not.toHaveBeenCalled();
+    expect(props.navigate).not.toHaveBeenCalled();
   });
 });
 
@@ -419,13 +395,13 @@ describe("the clips of a project", () => {
       { options: { clip_ranges: ranges(3), combine_clip_ranges: true }, clips: [clip(1)] },
       "1 clip, joined from 3 ranges in time order",
     ],
-  ])("heads the clips %s", (_case, shape, heading) => {
-    show(project(shape));
+  ])("heads the clips %s", async (_case, shape, heading) => {
+    await show(project(shape));
     expect(headingOf()).toBe(heading);
   });
 
-  it("orders a moment's shapes as the run options list them", () => {
-    show(
+  it("orders a moment's shapes as the run options list them", async () => {
+    await show(
       project({
         options: { aspect_ratios: ["1:1", "9:16"] },
         clips: [clip(1, { aspect_ratio: "16:9" }), clip(1, { aspect_ratio: "9:16" }), clip(1, { aspect_ratio: "1:1" })],
@@ -435,7 +411,7 @@ describe("the clips of a project", () => {
   });
 
   it("sorts by rank at first, then as chosen", async () => {
-    show(
+    await show(
       project({
         clips: [
           clip(3, { start_ms: 5_000, end_ms: 9_000 }),
@@ -452,7 +428,7 @@ describe("the clips of a project", () => {
   });
 
   it("does not offer the best moments for named ranges and starts in clip order", async () => {
-    show(
+    await show(
       project({
         options: { clip_ranges: ranges(2) },
         clips: [clip(1, { start_ms: 9_000, end_ms: 10_000 }), clip(2, { start_ms: 1_000, end_ms: 2_000 })],
@@ -463,15 +439,15 @@ describe("the clips of a project", () => {
     expect((await screen.findAllByRole("option")).map((option) => option.textContent)).toEqual(["Clip order", "Longest first"]);
   });
 
-  it("plays a rendered clip from a cache-proof address and says when the file is gone", () => {
-    show(project({ clips: [clip(1, { rendered_at_ms: 7, edited_at_ms: 9 }), clip(2, { path: "" })] }));
+  it("plays a rendered clip from a cache-proof address and says when the file is gone", async () => {
+    await show(project({ clips: [clip(1, { rendered_at_ms: 7, edited_at_ms: 9 }), clip(2, { path: "" })] }));
     const [first, second] = screen.getAllByRole("article");
     expect(first.querySelector("video")?.getAttribute("src")).toBe(`/asset/${encodeURIComponent("/clips/1.mp4")}?v=7-9`);
     expect(second).toHaveTextContent("The rendered file is no longer on disk.");
     expect(within(second).getByRole("button", { name: "Show the file" })).toBeDisabled();
   });
 
-  it("shows what was said, why it was chosen and what to watch for", () => {
+  it("shows what was said, why it was chosen and what to watch for", async () => {
     const explanation = {
       contributions: [
         { signal: "hook_words", score: 0.9 },
@@ -481,7 +457,7 @@ describe("the clips of a project", () => {
       ],
       warnings: ["The speaker leaves the frame.", 7],
     };
-    show(project({ clips: [clip(1, { explanation })] }));
+    await show(project({ clips: [clip(1, { explanation })] }));
     const card = screen.getByRole("article");
     expect(card).toHaveTextContent("What was said at 1");
     expect(
@@ -493,10 +469,10 @@ describe("the clips of a project", () => {
 
   it("judges a clip and takes the verdict back on a second press", async () => {
     const approved = project({ clips: [clip(1, { verdict: "approved" })] });
-    const { fake, props, rerender } = show(project({ clips: [clip(1)] }), {}, { set_clip_verdict: () => approved });
+    const { fake, props, rerender } = await show(project({ clips: [clip(1)] }), [], { set_clip_verdict: () => approved });
     await press("Would post");
     expect(props.onChanged).toHaveBeenCalledWith(approved);
-    rerender({ project: approved });
+    rerender(approved);
     expect(screen.getByRole("button", { name: "Would post" })).toHaveAttribute("aria-pressed", "true");
     await press("Would post");
     await press("Would not");
@@ -513,7 +489,7 @@ describe("the clips of a project", () => {
     ["the same title", "Moment 1 ", []],
   ])("renames a clip with %s", async (_case, typed, calls) => {
     const renamed = project({ clips: [clip(1, { title: "Best bit" })] });
-    const { fake, props } = show(project({ clips: [clip(1)] }), {}, { edit_clip: () => ({}), get_project: () => renamed });
+    const { fake, props } = await show(project({ clips: [clip(1)] }), [], { edit_clip: () => ({}), get_project: () => renamed });
     const field = screen.getByRole("textbox", { name: "Title of clip 1" });
     fireEvent.change(field, { target: { value: typed } });
     await act(async () => fireEvent.blur(field));
@@ -523,15 +499,11 @@ describe("the clips of a project", () => {
   });
 
   it("shows a refused rename's sentence as it comes and keeps the title", async () => {
-    show(
-      project({ clips: [clip(1)] }),
-      {},
-      {
-        edit_clip: () => {
-          throw "This part of QueskCut is not built yet.";
-        },
+    await show(project({ clips: [clip(1)] }), [], {
+      edit_clip: () => {
+        throw "This part of QueskCut is not built yet.";
       },
-    );
+    });
     const field = screen.getByRole("textbox", { name: "Title of clip 1" });
     fireEvent.change(field, { target: { value: "Best bit" } });
     await act(async () => fireEvent.blur(field));
@@ -540,12 +512,12 @@ describe("the clips of a project", () => {
   });
 
   it.each([
-    ["Edit this clip", "onEditClip"],
+    ["Edit this clip", "the editor"],
     ["Show the file", "reveal_path"],
   ])("%s", async (name, target) => {
-    const { fake, props } = show(project({ clips: [clip(4)] }), {}, { reveal_path: () => null });
+    const { fake, props } = await show(project({ clips: [clip(4)] }), [], { reveal_path: () => null });
     await press(name);
-    if (target === "onEditClip") expect(props.onEditClip).toHaveBeenCalledWith(4);
+    if (target === "the editor") expect(props.navigate).toHaveBeenCalledWith({ name: "editor", id: ID, rank: 4 });
     else expect(fake.callsOf("reveal_path")).toEqual([{ path: "/clips/4.mp4" }]);
   });
 });

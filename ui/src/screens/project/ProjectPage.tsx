@@ -1,9 +1,11 @@
 import { useMemo, useState } from "react";
-import type { Live } from "@/app/root-state";
-import { displayState, isFinal, jobProgress } from "@/components/job/job-display";
+import { displayState, isFinal } from "@/lib/job-display";
 import { Page } from "@/components/page";
+import { Alert } from "@/components/ui/alert";
 import type { View } from "@/components/view-toggle";
-import type { JobPreview, Project } from "@/lib/types";
+import { useJobLive } from "@/jobs/JobsProvider";
+import type { Project } from "@/lib/bridge/types";
+import { useNavigate } from "@/navigation/navigation";
 import { ProgressPanel } from "./ProgressPanel";
 import { ProjectClips } from "./ProjectClips";
 import { ProjectHeader } from "./ProjectHeader";
@@ -13,33 +15,13 @@ import { RunOutcome } from "./RunOutcome";
 
 export interface ProjectPageProps {
   project: Project;
-  /** The project's source is being downloaded (it has a download entry). */
-  fetching: boolean;
-  downloadFraction: number | null;
-  live: Live | undefined;
-  preview: JobPreview | undefined;
-  /** The user asked to be told when the job ends. */
-  alerting: boolean;
-  onAlert: (on: boolean) => void;
+  /** A change of the project answered with the project as it is now. */
   onChanged: (project: Project) => void;
-  onDeleted: () => void;
-  onEditClip: (rank: number) => void;
-  onBack: () => void;
 }
 
-export function ProjectPage({
-  project,
-  fetching,
-  downloadFraction,
-  live,
-  preview,
-  alerting,
-  onAlert,
-  onChanged,
-  onDeleted,
-  onEditClip,
-  onBack,
-}: ProjectPageProps) {
+export function ProjectPage({ project, onChanged }: ProjectPageProps) {
+  const navigate = useNavigate();
+  const { fetching } = useJobLive(project.id);
   const [view, setView] = useState<View>("grid");
   const state = displayState(project.job.state, fetching);
   const active = !isFinal(state);
@@ -52,37 +34,15 @@ export function ProjectPage({
 
   return (
     <Page>
-      <ProjectHeader
-        project={project}
-        state={state}
-        active={active}
-        site={site}
-        onChanged={onChanged}
-        onDeleted={onDeleted}
-        onBack={onBack}
-      />
+      <ProjectHeader project={project} state={state} active={active} site={site} onChanged={onChanged} />
       {!active && project.source_removed_at_ms != null && (
-        <p role="note" className="mb-6 rounded-lg border bg-muted p-4 text-sm">
+        <Alert role="note" tone="muted" className="mb-6">
           You removed the downloaded video. The clips below are kept, and so is the link it came from. Editing a clip needs it
           back, though: a clip is re-rendered from the original, and fetching it again runs the project from the start rather than
           resuming.
-        </p>
+        </Alert>
       )}
-      {active ? (
-        <ProgressPanel
-          project={project}
-          state={state}
-          site={site}
-          progress={jobProgress(project.job, downloadFraction, live?.progress)}
-          live={live}
-          preview={preview}
-          view={view}
-          alerting={alerting}
-          onAlert={onAlert}
-        />
-      ) : (
-        <RunOutcome project={project} />
-      )}
+      {active ? <ProgressPanel project={project} state={state} site={site} view={view} /> : <RunOutcome project={project} />}
       {moments.length > 0 && (
         <ProjectClips
           project={project}
@@ -92,7 +52,7 @@ export function ProjectPage({
           view={view}
           onView={setView}
           onChanged={onChanged}
-          onEditClip={onEditClip}
+          onEditClip={(rank) => navigate({ name: "editor", id: project.id, rank })}
         />
       )}
       {!active && <RecoveryCard project={project} onChanged={onChanged} />}

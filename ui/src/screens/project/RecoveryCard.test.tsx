@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { toast } from "sonner";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import type { Project, RecoveryPoint } from "@/lib/types";
+import type { Project, RecoveryPoint } from "@/lib/bridge/types";
 import { installFakeBridge } from "@/test/fake-bridge";
 import { RecoveryCard } from "./RecoveryCard";
 

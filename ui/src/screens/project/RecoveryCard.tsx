@@ -1,28 +1,21 @@
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { toast } from "sonner";
 import { SettingsSection } from "@/components/page";
 import { Button } from "@/components/ui/button";
-import { diagnosticBundle, recoveryPoints, restoreRecoveryPoint, saveRecoveryCopy } from "@/lib/commands";
+import { diagnosticBundle, recoveryPoints, restoreRecoveryPoint, saveRecoveryCopy } from "@/lib/bridge/commands";
 import { countWithNoun } from "@/lib/format";
-import { errorText } from "@/lib/ipc";
-import type { Project, RecoveryPoint } from "@/lib/types";
+import { errorText } from "@/lib/bridge/ipc";
+import type { Project, RecoveryPoint } from "@/lib/bridge/types";
+import { useAnswer } from "@/lib/use-answer";
 
 const KIND_LABELS: Record<string, string> = { backup: "Before the last save", checkpoint: "Kept copy" };
 
 export function RecoveryCard({ project, onChanged }: { project: Project; onChanged: (project: Project) => void }) {
-  const [points, setPoints] = useState<RecoveryPoint[]>([]);
+  const { answer: points, replace: setPoints } = useAnswer(
+    () => recoveryPoints(project.id),
+    [project.id, project.job.finished_at_ms, project.name],
+  );
   const [busy, setBusy] = useState(false);
-
-  useEffect(() => {
-    let wanted = true;
-    recoveryPoints(project.id).then(
-      (answer) => wanted && setPoints(answer),
-      () => undefined,
-    );
-    return () => {
-      wanted = false;
-    };
-  }, [project.id, project.job.finished_at_ms, project.name]);
 
   const run = async (action: () => Promise<string>) => {
     setBusy(true);
@@ -42,7 +35,7 @@ export function RecoveryCard({ project, onChanged }: { project: Project; onChang
       return "Gone back to that copy. The work it replaced is kept.";
     });
 
-  const shown = points.filter((point) => point.kind !== "current");
+  const shown = (points ?? []).filter((point) => point.kind !== "current");
 
   return (
     <SettingsSection title="If something is wrong" className="mt-6">

@@ -1,6 +1,7 @@
 import { CircleAlertIcon, InfoIcon } from "lucide-react";
-import type { Project } from "@/lib/types";
-import { NO_REASON } from "@/shell/notices";
+import { NO_REASON } from "@/lib/job-display";
+import { Alert, AlertTitle } from "@/components/ui/alert";
+import type { Project } from "@/lib/bridge/types";
 import { emptyExplanation } from "./project-view";
 
 /** Why a finished run gave nothing: its failure, its stop, or the reason no clip came out. */
@@ -9,32 +10,24 @@ export function RunOutcome({ project }: { project: Project }) {
   if (job.state === "failed" || job.state === "cancelled") {
     const failed = job.state === "failed";
     return (
-      <div
+      <Alert
         role="alert"
-        className={
-          failed
-            ? "mb-6 flex gap-3 rounded-lg border border-destructive/40 bg-destructive/10 p-4"
-            : "mb-6 flex gap-3 rounded-lg border bg-muted p-4"
-        }
+        tone={failed ? "destructive" : "muted"}
+        icon={<CircleAlertIcon aria-hidden="true" className={failed ? "text-destructive" : undefined} />}
+        className="mb-6"
       >
-        <CircleAlertIcon aria-hidden="true" className={failed ? "size-5 shrink-0 text-destructive" : "size-5 shrink-0"} />
-        <div className="min-w-0 space-y-1">
-          <h2 className="font-medium">{failed ? "Processing failed" : "Stopped"}</h2>
-          <p className="text-sm break-words whitespace-pre-wrap">{job.failure_reason ?? NO_REASON}</p>
-        </div>
-      </div>
+        <AlertTitle>{failed ? "Processing failed" : "Stopped"}</AlertTitle>
+        <p className="break-words whitespace-pre-wrap">{job.failure_reason ?? NO_REASON}</p>
+      </Alert>
     );
   }
   if (job.state === "completed" && project.clips.length === 0) {
     const { title, text } = emptyExplanation(job.nothing_found, project.options?.preset ?? "");
     return (
-      <div role="status" className="mb-6 flex gap-3 rounded-lg border bg-card p-4">
-        <InfoIcon aria-hidden="true" className="size-5 shrink-0 text-muted-foreground" />
-        <div className="space-y-1">
-          <h2 className="font-medium">{title}</h2>
-          <p className="text-sm text-muted-foreground">{text}</p>
-        </div>
-      </div>
+      <Alert role="status" icon={<InfoIcon aria-hidden="true" className="text-muted-foreground" />} className="mb-6">
+        <AlertTitle>{title}</AlertTitle>
+        <p className="text-muted-foreground">{text}</p>
+      </Alert>
     );
   }
   return null;

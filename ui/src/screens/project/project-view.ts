@@ -1,8 +1,8 @@
 // What the project page shows, worked out from the project and the live job inputs.
-import { type DisplayState, type Phase, PHASES, statePhase } from "@/components/job/job-display";
+import { type DisplayState, type Phase, PHASES, statePhase } from "@/lib/job-display";
 import { countWithNoun } from "@/lib/format";
-import { toAssetUrl } from "@/lib/ipc";
-import type { Clip, ClipContribution, EmptyResultReason, JobOptions, Project } from "@/lib/types";
+import { toAssetUrl } from "@/lib/bridge/ipc";
+import type { Clip, ClipContribution, EmptyResultReason, JobOptions, Project } from "@/lib/bridge/types";
 
 // Hosts of the video sites whose names the page spells out; each matches its subdomains too.
 const SITES: { name: string; hosts: string[] }[] = [

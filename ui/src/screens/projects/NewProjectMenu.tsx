@@ -1,10 +1,11 @@
 import { PlusIcon, ScissorsIcon, SparklesIcon } from "lucide-react";
-import type { Screen } from "@/app/screens";
 import { Button } from "@/components/ui/button";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "@/components/ui/dropdown-menu";
+import { useNavigate } from "@/navigation/navigation";
 
 /** The two ways to start a project, as the sidebar offers them. */
-export function NewProjectMenu({ navigate }: { navigate: (screen: Screen) => void }) {
+export function NewProjectMenu() {
+  const navigate = useNavigate();
   return (
     <DropdownMenu>
       <DropdownMenuTrigger asChild>

@@ -1,8 +1,10 @@
 import { FilmIcon } from "lucide-react";
-import { ProgressBar, StateBadge } from "@/components/job/job-badges";
-import { isFinal } from "@/components/job/job-display";
+import { StateBadge } from "@/components/job/job-badges";
+import { isFinal } from "@/lib/job-display";
+import { Progress } from "@/components/ui/progress";
 import { countWithNoun, formatClock, formatPercent, joinParts, timeAgo } from "@/lib/format";
 import type { ProjectRowView } from "@/lib/project-rows";
+import { useNavigate } from "@/navigation/navigation";
 
 export const clipCountText = (count: number) => (count === 0 ? "No clips" : countWithNoun(count, "clip"));
 
@@ -23,17 +25,19 @@ function Cover({ card, className }: { card: ProjectRowView; className: string })
   );
 }
 
+/** Opens the project of a card. */
+function useOpen(id: string) {
+  const navigate = useNavigate();
+  return () => navigate({ name: "project", id });
+}
+
 const CARD = "group w-full rounded-lg border bg-card text-left text-card-foreground transition-colors hover:bg-accent/50";
 
-export function ProjectListCard({ card, onOpen }: { card: ProjectRowView; onOpen: (id: string) => void }) {
+export function ProjectListCard({ card }: { card: ProjectRowView }) {
+  const open = useOpen(card.id);
   const active = !isFinal(card.state);
   return (
-    <button
-      type="button"
-      data-slot="project-card"
-      className={`${CARD} flex items-center gap-4 p-3`}
-      onClick={() => onOpen(card.id)}
-    >
+    <button type="button" data-slot="project-card" className={`${CARD} flex items-center gap-4 p-3`} onClick={open}>
       <Cover card={card} className="aspect-video w-28" />
       <span className="min-w-0 flex-1 space-y-1">
         <span className="block truncate font-medium">{card.name}</span>
@@ -45,7 +49,7 @@ export function ProjectListCard({ card, onOpen }: { card: ProjectRowView; onOpen
             timeAgo(card.created_at_ms),
           ])}
         </span>
-        {active && <ProgressBar value={card.progress} label={`Processing ${card.name}`} className="max-w-sm" />}
+        {active && <Progress value={card.progress} label={`Processing ${card.name}`} className="max-w-sm" />}
       </span>
       <span className="flex shrink-0 flex-col items-end gap-1">
         <StateBadge state={card.state} />
@@ -57,10 +61,11 @@ export function ProjectListCard({ card, onOpen }: { card: ProjectRowView; onOpen
   );
 }
 
-export function ProjectGridCard({ card, onOpen }: { card: ProjectRowView; onOpen: (id: string) => void }) {
+export function ProjectGridCard({ card }: { card: ProjectRowView }) {
+  const open = useOpen(card.id);
   const active = !isFinal(card.state);
   return (
-    <button type="button" data-slot="project-card" className={`${CARD} flex flex-col gap-2 p-2`} onClick={() => onOpen(card.id)}>
+    <button type="button" data-slot="project-card" className={`${CARD} flex flex-col gap-2 p-2`} onClick={open}>
       <Cover card={card} className="aspect-video w-full" />
       <span className="flex items-start justify-between gap-2 px-1">
         <span className="min-w-0 truncate font-medium">{card.name}</span>
@@ -69,7 +74,7 @@ export function ProjectGridCard({ card, onOpen }: { card: ProjectRowView; onOpen
       <span className="block truncate px-1 text-xs text-muted-foreground">
         {joinParts([card.preset, clipCountText(card.clips_count), timeAgo(card.created_at_ms)])}
       </span>
-      {active && <ProgressBar value={card.progress} label={`Processing ${card.name}`} className="mx-1 mb-1 w-auto" />}
+      {active && <Progress value={card.progress} label={`Processing ${card.name}`} className="mx-1 mb-1 w-auto" />}
     </button>
   );
 }

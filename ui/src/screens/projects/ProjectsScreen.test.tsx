@@ -1,10 +1,11 @@
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { SEARCH_WAIT_MS } from "@/layout/search";
+import type { JobState, ProjectRow, ProjectsPage, QueueStatus } from "@/lib/bridge/types";
 import type { Downloads } from "@/lib/project-rows";
-import type { JobState, ProjectRow, ProjectsPage, QueueStatus } from "@/lib/types";
-import { type FakeBridge, installFakeBridge } from "@/test/fake-bridge";
+import type { FakeBridge } from "@/test/fake-bridge";
+import { installLiveBridge, NO_QUEUE, renderScreen } from "@/test/render-screen";
 import { pick } from "@/test/select";
-import { SEARCH_WAIT_MS } from "@/shell/search";
 import { ProjectsScreen } from "./ProjectsScreen";
 
 const DAY = 86_400_000;
@@ -37,24 +38,30 @@ function library(rows: ProjectRow[]) {
   };
 }
 
-const NO_QUEUE: QueueStatus = { running: null, waiting: [] };
+let fake: FakeBridge;
 
-function show({
-  revision = 0,
-  downloads = {},
-  queue = NO_QUEUE,
-}: { revision?: number; downloads?: Downloads; queue?: QueueStatus } = {}) {
-  const props = {
-    revision,
-    downloads,
-    queue,
-    navigate: vi.fn(),
-    onOpen: vi.fn(),
-    onQueueChanged: vi.fn(),
-    onFailure: vi.fn(),
-  };
-  const view = render(<ProjectsScreen {...props} />);
-  return { ...props, rerender: (more: Partial<typeof props>) => view.rerender(<ProjectsScreen {...props} {...more} />) };
+/** The bridge this test's screen talks to; the live job state starts with `queue`. */
+function installFakeBridge(answers: Parameters<typeof installLiveBridge>[0], queue: QueueStatus = NO_QUEUE) {
+  fake = installLiveBridge({ job_queue: () => queue, ...answers });
+  return fake;
+}
+
+let changes = 0;
+
+/** A job event that tells every screen the projects may have changed. */
+const revise = () =>
+  act(async () =>
+    fake.emit("job:progress", { project_id: `other-${++changes}`, state: "validating", progress: null, provisional: false }),
+  );
+
+async function show({ downloads = {} }: { downloads?: Downloads } = {}) {
+  const view = renderScreen(<ProjectsScreen />);
+  await act(async () => {
+    for (const [id, fraction] of Object.entries(downloads)) {
+      fake.emit("job:download", { project_id: id, downloaded: 0, total: null, fraction });
+    }
+  });
+  return view;
 }
 
 const asked = (fake: FakeBridge) => fake.callsOf("list_projects_page").map((args) => args?.asked);
@@ -71,7 +78,7 @@ afterEach(() => vi.useRealTimers());
 describe("the projects list", () => {
   it("asks for the first page of all projects, newest first, twelve at a time", async () => {
     const fake = installFakeBridge({ list_projects_page: library(twentyFive), queued_projects: () => [] });
-    show();
+    await show();
     expect(await screen.findByText("Showing 1 to 12 of 25 projects")).toBeInTheDocument();
     expect(asked(fake)).toEqual([{ tab: "all", query: "", sort: "latest", page: 0, per_page: 12 }]);
     expect(cardNames()).toEqual(twentyFive.slice(0, 12).map((project) => project.name));
@@ -79,7 +86,7 @@ describe("the projects list", () => {
 
   it("pages older and newer, each disabled at its end", async () => {
     const fake = installFakeBridge({ list_projects_page: library(twentyFive), queued_projects: () => [] });
-    show();
+    await show();
     await screen.findByText("Showing 1 to 12 of 25 projects");
     expect(screen.getByRole("button", { name: "Newer" })).toBeDisabled();
     await press("Older");
@@ -93,13 +100,13 @@ describe("the projects list", () => {
 
   it("counts rows from the last page there is when the asked page is beyond it", async () => {
     const fake = installFakeBridge({ list_projects_page: library(twentyFive), queued_projects: () => [] });
-    const view = show();
+    await show();
     await screen.findByText("Showing 1 to 12 of 25 projects");
     await press("Older");
     await press("Older");
     // Twelve projects went elsewhere: the library answers its last page, the second.
     fake.answers.list_projects_page = library(twentyFive.slice(0, 13));
-    view.rerender({ revision: 1 });
+    await revise();
     expect(await screen.findByText("Showing 13 to 13 of 13 projects")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "Older" })).toBeDisabled();
     await press("Newer");
@@ -108,7 +115,7 @@ describe("the projects list", () => {
 
   it("shows no pager when everything fits on one page", async () => {
     installFakeBridge({ list_projects_page: library(twentyFive.slice(0, 12)), queued_projects: () => [] });
-    show();
+    await show();
     await screen.findByText("Talk 12");
     expect(screen.queryByRole("navigation", { name: "Pages" })).not.toBeInTheDocument();
   });
@@ -116,7 +123,7 @@ describe("the projects list", () => {
   it("sends the search once the typing stops, from the first page", async () => {
     vi.useFakeTimers();
     const fake = installFakeBridge({ list_projects_page: library(twentyFive), queued_projects: () => [] });
-    show();
+    await show();
     await act(() => vi.advanceTimersByTimeAsync(0));
     await press("Older");
     const search = screen.getByRole("searchbox", { name: "Search projects…" });
@@ -137,7 +144,7 @@ describe("the projects list", () => {
     ["the sort", () => pick("Sort", "Most clips"), { sort: "clips" }],
   ])("changing %s goes back to the first page", async (_case, change, expected) => {
     const fake = installFakeBridge({ list_projects_page: library(twentyFive), queued_projects: () => [] });
-    show();
+    await show();
     await screen.findByText("Showing 1 to 12 of 25 projects");
     await press("Older");
     await change();
@@ -149,7 +156,7 @@ describe("the projects list", () => {
       list_projects_page: () => ({ projects: [row(1)], total: 1, counts: { all: 9, processing: 2, completed: 4, failed: 3 } }),
       queued_projects: () => [],
     });
-    show();
+    await show();
     const tabs = await screen.findByRole("tablist", { name: "Project state" });
     expect(
       within(tabs)
@@ -164,9 +171,9 @@ describe("the projects list", () => {
       list_projects_page: () => new Promise<ProjectsPage>((resolve) => (answerFirst = resolve)),
       queued_projects: () => [],
     });
-    const view = show();
+    await show();
     fake.answers.list_projects_page = () => ({ projects: [row(2)], total: 1, counts: counts(1) });
-    view.rerender({ revision: 1 });
+    await revise();
     await screen.findByText("Talk 2");
     await act(async () => answerFirst({ projects: [row(1)], total: 1, counts: counts(1) }));
     expect(cardNames()).toEqual(["Talk 2"]);
@@ -179,14 +186,15 @@ describe("the projects list", () => {
         throw failure;
       },
       queued_projects: () => [],
+      // Only the list reads the library here.
+      library_digest: () => new Promise(() => undefined),
     });
-    const view = show();
-    await act(async () => undefined);
-    expect(view.onFailure).toHaveBeenLastCalledWith(failure);
+    await show();
+    expect(await screen.findByTestId("library-failure")).toHaveTextContent(failure);
     fake.answers.list_projects_page = library(twentyFive);
-    view.rerender({ revision: 1 });
+    await revise();
     await screen.findByText("Talk 1");
-    expect(view.onFailure).toHaveBeenLastCalledWith(null);
+    expect(screen.queryByTestId("library-failure")).not.toBeInTheDocument();
   });
 
   it.each([
@@ -203,7 +211,7 @@ describe("the projects list", () => {
       list_projects_page: () => ({ projects: [], total: 0, counts: libraryCounts }),
       queued_projects: () => [],
     });
-    show();
+    await show();
     await act(() => vi.advanceTimersByTimeAsync(0));
     if (libraryCounts.all > 0) {
       fireEvent.change(screen.getByRole("searchbox"), { target: { value: "zebra" } });
@@ -220,7 +228,7 @@ describe("the projects list", () => {
       list_projects_page: () => ({ projects: [], total: 0, counts: counts(4) }),
       queued_projects: () => [],
     });
-    show();
+    await show();
     await act(() => vi.advanceTimersByTimeAsync(0));
     await act(async () => fireEvent.mouseDown(screen.getByRole("tab", { name: /Failed/ })));
     fireEvent.change(screen.getByRole("searchbox"), { target: { value: "zebra" } });
@@ -252,14 +260,14 @@ describe("a project card", () => {
       list_projects_page: () => ({ projects: [project], total: 1, counts: counts(1) }),
       queued_projects: () => [],
     });
-    const view = show({ downloads });
+    const view = await show({ downloads });
     const card = await screen.findByRole("button", { name: new RegExp(project.name) });
     expect(card.querySelector("[data-slot=state-badge]")).toHaveTextContent(badge);
     expect(card).toHaveTextContent(right);
     const active = !["Completed", "Failed"].includes(badge);
     expect(within(card).queryByRole("progressbar", { name: `Processing ${project.name}` }) !== null).toBe(active);
     fireEvent.click(card);
-    expect(view.onOpen).toHaveBeenCalledWith("p1");
+    expect(view.navigate).toHaveBeenCalledWith({ name: "project", id: "p1" });
   });
 
   it("shows the grid form with preset, clip count and the progress bar", async () => {
@@ -267,7 +275,7 @@ describe("a project card", () => {
       list_projects_page: () => ({ projects: [row(1, "rendering", 0), row(2, "completed", 4)], total: 2, counts: counts(2) }),
       queued_projects: () => [],
     });
-    show();
+    await show();
     await screen.findByText("Talk 1");
     await press("Grid view");
     const [running, done] = screen.getAllByRole("button").filter((b) => b.dataset.slot === "project-card");
@@ -281,19 +289,30 @@ describe("the waiting list", () => {
   const waiting = [row(1, "queued", 0), row(2, "queued", 0), row(3, "queued", 0)];
   const queue: QueueStatus = { running: "p9", waiting: ["p1", "p2", "p3"] };
 
-  function showQueue(more: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
-    const fake = installFakeBridge({
-      list_projects_page: () => ({ projects: [], total: 0, counts: counts(0) }),
-      queued_projects: () => waiting,
-      reorder_queue: ({ ids }) => ({ running: "p9", waiting: ids }),
-      cancel_job: () => null,
-      ...more,
-    });
-    return { fake, view: show({ queue }) };
+  async function showQueue(more: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
+    const fake = installFakeBridge(
+      {
+        list_projects_page: () => ({ projects: [], total: 0, counts: counts(0) }),
+        queued_projects: () => waiting,
+        reorder_queue: ({ ids }) => ({ running: "p9", waiting: ids }),
+        cancel_job: () => null,
+        ...more,
+      },
+      queue,
+    );
+    await show();
+    return fake;
+  }
+
+  /** How often the queue is asked for again after `action`: once each time the user changed it. */
+  async function queueRefreshes(fake: FakeBridge, action: () => Promise<unknown>) {
+    const before = fake.callsOf("job_queue").length;
+    await action();
+    return fake.callsOf("job_queue").length - before;
   }
 
   it("lists the waiting projects by position and offers only the moves there are", async () => {
-    showQueue();
+    await showQueue();
     expect(await screen.findByRole("heading", { name: "3 projects waiting · one runs at a time" })).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "Run Talk 1 sooner" })).toBeDisabled();
     expect(screen.getByRole("button", { name: "Run Talk 1 later" })).toBeEnabled();
@@ -305,22 +324,20 @@ describe("the waiting list", () => {
     ["Run Talk 2 sooner", ["p2", "p1", "p3"]],
     ["Run Talk 2 later", ["p1", "p3", "p2"]],
   ])("%s sends the whole new order and refreshes the queue", async (button, order) => {
-    const { fake, view } = showQueue();
+    const fake = await showQueue();
     await screen.findByText("Talk 2");
-    await press(button);
+    expect(await queueRefreshes(fake, () => press(button))).toBe(1);
     expect(fake.callsOf("reorder_queue")).toEqual([{ ids: order }]);
-    expect(view.onQueueChanged).toHaveBeenCalledTimes(1);
   });
 
   it("changes nothing when reordering fails", async () => {
-    const { view } = showQueue({
+    const fake = await showQueue({
       reorder_queue: () => {
         throw "An update is being installed. Try again after it finishes.";
       },
     });
     await screen.findByText("Talk 2");
-    await press("Run Talk 2 sooner");
-    expect(view.onQueueChanged).not.toHaveBeenCalled();
+    expect(await queueRefreshes(fake, () => press("Run Talk 2 sooner"))).toBe(0);
   });
 
   it.each([
@@ -332,20 +349,19 @@ describe("the waiting list", () => {
       },
     ],
   ])("refreshes the queue after a project is %s", async (_case, answer) => {
-    const { fake, view } = showQueue({ cancel_job: answer });
+    const fake = await showQueue({ cancel_job: answer });
     await screen.findByText("Talk 3");
-    await press("Take Talk 3 out of the queue");
+    expect(await queueRefreshes(fake, () => press("Take Talk 3 out of the queue"))).toBe(1);
     expect(fake.callsOf("cancel_job")).toEqual([{ id: "p3" }]);
-    expect(view.onQueueChanged).toHaveBeenCalledTimes(1);
   });
 
   it("asks again when the queue changes and shows nothing once it is empty", async () => {
-    const { fake, view } = showQueue();
+    const fake = await showQueue();
     await screen.findByText("Talk 1");
+    const asked = fake.callsOf("queued_projects").length;
     fake.answers.queued_projects = () => [];
-    view.rerender({ queue: { running: "p1", waiting: [] } });
-    await act(async () => undefined);
+    await act(async () => fake.emit("queue:changed", { running: "p1", waiting: [] }));
     expect(screen.queryByRole("heading", { name: /waiting/ })).not.toBeInTheDocument();
-    expect(fake.callsOf("queued_projects")).toHaveLength(2);
+    expect(fake.callsOf("queued_projects")).toHaveLength(asked + 1);
   });
 });

@@ -1,9 +1,11 @@
 import { ArrowDownIcon, ArrowUpIcon, XIcon } from "lucide-react";
-import { useEffect, useState } from "react";
 import { Button } from "@/components/ui/button";
-import { cancelJob, queuedProjects, reorderQueue } from "@/lib/commands";
+import { CardSection } from "@/components/ui/card";
+import { useJobsActions, useQueue, useRevision } from "@/jobs/JobsProvider";
+import { cancelJob, queuedProjects, reorderQueue } from "@/lib/bridge/commands";
 import { countWithNoun } from "@/lib/format";
-import type { ProjectRow, QueueStatus } from "@/lib/types";
+import { useAnswer } from "@/lib/use-answer";
+import { useNavigate } from "@/navigation/navigation";
 
 /** The waiting ids with `id` moved one place by `step`; null when it cannot move. */
 function movedInQueue(waiting: readonly string[], id: string, step: -1 | 1): string[] | null {
@@ -16,29 +18,13 @@ function movedInQueue(waiting: readonly string[], id: string, step: -1 | 1): str
 }
 
 /** The projects waiting for the worker, which the user can move or take out. */
-export function QueueList({
-  queue,
-  revision,
-  onOpen,
-  onQueueChanged,
-}: {
-  queue: QueueStatus;
-  revision: number;
-  onOpen: (id: string) => void;
-  onQueueChanged: () => void;
-}) {
-  const [rows, setRows] = useState<ProjectRow[]>([]);
-
-  useEffect(() => {
-    let wanted = true;
-    queuedProjects().then(
-      (answer) => wanted && setRows(answer),
-      () => undefined,
-    );
-    return () => {
-      wanted = false;
-    };
-  }, [queue, revision]);
+export function QueueList() {
+  const navigate = useNavigate();
+  const queue = useQueue();
+  const revision = useRevision();
+  const { revise } = useJobsActions();
+  // A failed question keeps the rows shown before.
+  const rows = useAnswer(queuedProjects, [queue, revision]).answer ?? [];
 
   const move = async (id: string, step: -1 | 1) => {
     const order = movedInQueue(queue.waiting, id, step);
@@ -48,17 +34,17 @@ export function QueueList({
     } catch {
       return;
     }
-    onQueueChanged();
+    revise();
   };
 
   const takeOut = async (id: string) => {
     await cancelJob(id).catch(() => undefined);
-    onQueueChanged();
+    revise();
   };
 
   if (rows.length === 0) return null;
   return (
-    <section data-slot="queue-list" aria-labelledby="queue-heading" className="mb-6 rounded-lg border bg-card p-4">
+    <CardSection data-slot="queue-list" aria-labelledby="queue-heading" className="mb-6 p-4">
       <h2 id="queue-heading" className="mb-3 text-sm font-semibold">
         {countWithNoun(rows.length, "project")} waiting · one runs at a time
       </h2>
@@ -66,7 +52,11 @@ export function QueueList({
         {rows.map((row, at) => (
           <li key={row.id} className="flex items-center gap-3 py-2 text-sm">
             <span className="w-6 text-right text-muted-foreground tabular-nums">{at + 1}</span>
-            <button type="button" className="min-w-0 flex-1 truncate text-left hover:underline" onClick={() => onOpen(row.id)}>
+            <button
+              type="button"
+              className="min-w-0 flex-1 truncate text-left hover:underline"
+              onClick={() => navigate({ name: "project", id: row.id })}
+            >
               {row.name}
             </button>
             <Button
@@ -98,6 +88,6 @@ export function QueueList({
           </li>
         ))}
       </ol>
-    </section>
+    </CardSection>
   );
 }

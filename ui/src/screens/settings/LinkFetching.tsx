@@ -1,14 +1,16 @@
 import { FileTextIcon } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { SettingRow, SettingsSection } from "@/components/page";
+import { ErrorText } from "@/components/ui/alert";
 import { Button } from "@/components/ui/button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { Spinner } from "@/components/ui/spinner";
-import { COOKIE_BROWSERS, downloadSettings, setCookieBrowser, setCookiesFile } from "@/lib/commands";
+import { COOKIE_BROWSERS, downloadSettings, setCookieBrowser, setCookiesFile } from "@/lib/bridge/commands";
 import { capitalise } from "@/lib/format";
-import { errorText } from "@/lib/ipc";
-import { openDialog } from "@/lib/shell-facilities";
-import type { DownloadSettings } from "@/lib/types";
+import { errorText } from "@/lib/bridge/ipc";
+import { openDialog } from "@/lib/bridge/shell-facilities";
+import type { DownloadSettings } from "@/lib/bridge/types";
+import { useAnswer } from "@/lib/use-answer";
 
 function fetchingStatus(usingFile: boolean, choosingFile: boolean, browser: string | null): string {
   if (usingFile) return "Every fetch is made as whoever was signed in when the cookies file was exported.";
@@ -18,21 +20,10 @@ function fetchingStatus(usingFile: boolean, choosingFile: boolean, browser: stri
 }
 
 export function LinkFetching() {
-  const [record, setRecord] = useState<DownloadSettings | null>(null);
+  const { answer: record, replace: setRecord } = useAnswer(downloadSettings, []);
   const [choosingFile, setChoosingFile] = useState(false);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
-
-  useEffect(() => {
-    let wanted = true;
-    downloadSettings().then(
-      (answer) => wanted && setRecord(answer),
-      () => undefined,
-    );
-    return () => {
-      wanted = false;
-    };
-  }, []);
 
   const usingFile = record?.cookies_file != null;
   const browser = record?.cookies_from_browser ?? null;
@@ -136,7 +127,7 @@ export function LinkFetching() {
       <p role="status" className="text-sm text-muted-foreground">
         {fetchingStatus(usingFile, choosingFile, browser)}
       </p>
-      {error && <p className="text-sm text-destructive">{error}</p>}
+      {error && <ErrorText>{error}</ErrorText>}
     </SettingsSection>
   );
 }

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import type { Settings } from "@/lib/types";
+import type { Settings } from "@/lib/bridge/types";
 import { installFakeBridge } from "@/test/fake-bridge";
 import { pick } from "@/test/select";
 import { LocalSettings } from "./LocalSettings";

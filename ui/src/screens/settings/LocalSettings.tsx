@@ -1,13 +1,16 @@
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { Page, PageHeader, SettingRow } from "@/components/page";
 import { SystemPanel } from "@/components/system-panel";
 import { Button } from "@/components/ui/button";
+import { Card } from "@/components/ui/card";
+import { Input } from "@/components/ui/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
-import { offlineSaveSettings, offlineSettings } from "@/lib/commands";
+import { offlineSaveSettings, offlineSettings } from "@/lib/bridge/commands";
 import { capitalise } from "@/lib/format";
-import { errorText } from "@/lib/ipc";
-import { openDialog } from "@/lib/shell-facilities";
-import { PROFILES, type Settings } from "@/lib/types";
+import { errorText } from "@/lib/bridge/ipc";
+import { openDialog } from "@/lib/bridge/shell-facilities";
+import { PROFILES, type Settings } from "@/lib/bridge/types";
+import { useAnswer } from "@/lib/use-answer";
 import { LinkFetching } from "./LinkFetching";
 
 const FOLDERS = ["workspace", "projects", "cache", "temp", "exports"] as const;
@@ -17,29 +20,18 @@ type Folder = (typeof FOLDERS)[number];
 const threadsFrom = (typed: string) => Math.max(1, Number(typed || 0));
 
 export function LocalSettings() {
-  const [record, setRecord] = useState<Settings | null>(null);
+  const { answer: record, failure, replace } = useAnswer(offlineSettings, []);
   const [message, setMessage] = useState("");
-
-  useEffect(() => {
-    let wanted = true;
-    offlineSettings().then(
-      (answer) => wanted && setRecord(answer),
-      (failure) => wanted && setMessage(errorText(failure)),
-    );
-    return () => {
-      wanted = false;
-    };
-  }, []);
 
   if (!record) {
     return (
       <Page narrow>
-        <p className="text-sm text-muted-foreground">{message || "Loading local settings…"}</p>
+        <p className="text-sm text-muted-foreground">{message || failure || "Loading local settings…"}</p>
       </Page>
     );
   }
 
-  const change = (changes: Partial<Settings>) => setRecord((was) => (was ? { ...was, ...changes } : was));
+  const change = (changes: Partial<Settings>) => replace({ ...record, ...changes });
 
   const choose = async (folder: Folder) => {
     const [path] = await openDialog({ directory: true, multiple: false, title: `Choose ${folder} directory` }).catch(
@@ -61,7 +53,7 @@ export function LocalSettings() {
     <Page narrow className="space-y-6">
       <PageHeader title="Local settings" />
       <SystemPanel />
-      <div className="space-y-5 rounded-lg border bg-card p-5 text-card-foreground">
+      <Card className="space-y-5">
         <p className="text-sm text-muted-foreground">
           Directory changes apply after restart. Existing media references are preserved. QueskCut runs one job at a time in every
           profile.
@@ -89,13 +81,13 @@ export function LocalSettings() {
         </SettingRow>
         {record.profile === "custom" && (
           <SettingRow label="CPU threads" controlId="custom-threads">
-            <input
+            <Input
               id="custom-threads"
               type="number"
               min={1}
               value={record.custom_threads}
               onChange={(event) => change({ custom_threads: threadsFrom(event.target.value) })}
-              className="h-9 w-24 rounded-md border border-input bg-transparent px-3 text-sm shadow-xs"
+              className="w-24"
             />
           </SettingRow>
         )}
@@ -111,7 +103,7 @@ export function LocalSettings() {
             </p>
           )}
         </div>
-      </div>
+      </Card>
       <LinkFetching />
     </Page>
   );

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, renderHook, screen, within } from "@testing-library/react";
 import { toast } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { UpdateStatus } from "@/lib/types";
+import type { UpdateStatus } from "@/lib/bridge/types";
 import { installFakeBridge } from "@/test/fake-bridge";
 import { UpdateBanner } from "./UpdateBanner";
 import { CHECK_EVERY_MS, UP_TO_DATE, useUpdateOffer } from "./use-update-offer";

@@ -1,7 +1,8 @@
 import { CircleArrowDownIcon, CircleCheckIcon, Loader2Icon } from "lucide-react";
-import { type ReactNode, useEffect, useId, useState } from "react";
+import { type ReactNode, useId, useState } from "react";
 import { Button } from "@/components/ui/button";
-import { appVersion } from "@/lib/shell-facilities";
+import { appVersion } from "@/lib/bridge/shell-facilities";
+import { useAnswer } from "@/lib/use-answer";
 import type { UpdateOffer, UpdateOffers } from "./use-update-offer";
 
 // On Windows the installer closes the program itself; elsewhere the package is only checked here.
@@ -38,20 +39,10 @@ function statusOf(
 
 /** The update offer across the top of the main view; nothing when there is none. */
 export function UpdateBanner({ updates, running }: { updates: UpdateOffers; running: boolean }) {
-  const [runningVersion, setRunningVersion] = useState<string | null>(null);
+  // The version of the program that runs now, as the shell tells it; none until it does.
+  const runningVersion = useAnswer(appVersion, []).answer;
   const [notesOpen, setNotesOpen] = useState(false);
   const notesId = useId();
-
-  useEffect(() => {
-    let wanted = true;
-    appVersion().then(
-      (version) => wanted && setRunningVersion(version),
-      () => undefined,
-    );
-    return () => {
-      wanted = false;
-    };
-  }, []);
 
   const { offer } = updates;
   if (!offer) return null;

@@ -2,9 +2,10 @@
 // installed and restarted only when the user asks.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { toast } from "sonner";
-import { checkForUpdate, installUpdate, restartAfterUpdate } from "@/lib/commands";
-import { errorText } from "@/lib/ipc";
-import type { UpdateStatus } from "@/lib/types";
+import { checkForUpdate, installUpdate, restartAfterUpdate } from "@/lib/bridge/commands";
+import { errorText } from "@/lib/bridge/ipc";
+import { useLatest } from "@/lib/use-answer";
+import type { UpdateStatus } from "@/lib/bridge/types";
 
 export const CHECK_EVERY_MS = 21_600_000;
 export const UP_TO_DATE = "QueskCut is up to date.";
@@ -39,13 +40,14 @@ export function useUpdateOffer(): UpdateOffers {
     setOfferState(next);
   }, []);
 
+  const latestCheck = useLatest();
+
   useEffect(() => {
-    let wanted = true;
     const check = () =>
-      checkForUpdate().then(
+      latestCheck(checkForUpdate).then(
         (answer) => {
           // An install under way or done is not undone by a later check.
-          if (wanted && current.current?.phase !== "installing" && current.current?.phase !== "installed") {
+          if (current.current?.phase !== "installing" && current.current?.phase !== "installed") {
             setOffer(offerFromAnswer(answer));
           }
         },
@@ -53,11 +55,8 @@ export function useUpdateOffer(): UpdateOffers {
       );
     check();
     const timer = window.setInterval(check, CHECK_EVERY_MS);
-    return () => {
-      wanted = false;
-      window.clearInterval(timer);
-    };
-  }, [setOffer]);
+    return () => window.clearInterval(timer);
+  }, [setOffer, latestCheck]);
 
   const install = useCallback(async () => {
     const kept = current.current;

@@ -1,0 +1,48 @@
+// Every screen of the program: its component, and the sidebar entry that
+// counts as current while it shows. A new screen is one more row here.
+import type { ComponentType } from "react";
+import type { EntryName } from "@/layout/routes";
+import { NO_ACCOUNT } from "@/lib/account";
+import type { Screen, ScreenName, ScreenOf } from "@/navigation/screens";
+import { EditorScreen } from "@/screens/editor/EditorScreen";
+import { HomeScreen } from "@/screens/home/HomeScreen";
+import { NewProjectPlace } from "@/screens/new-project/NewProjectPlace";
+import { notBuiltScreen } from "@/screens/NotBuilt";
+import { ProjectScreen } from "@/screens/project/ProjectScreen";
+import { ProjectsScreen } from "@/screens/projects/ProjectsScreen";
+import { LocalSettings } from "@/screens/settings/LocalSettings";
+
+export interface Place<N extends ScreenName = ScreenName> {
+  Component: ComponentType<{ screen: ScreenOf<N> }>;
+  /** The sidebar entry that counts as current while the screen shows. */
+  entry: EntryName;
+  /** Shown on its own, without the sidebar and the header. */
+  bare?: boolean;
+}
+
+const TemplatesNotBuilt = notBuiltScreen("Templates are not built yet.");
+
+export const SCREEN_TABLE: { [N in ScreenName]: Place<N> } = {
+  home: { Component: () => <HomeScreen accountName={NO_ACCOUNT.name} />, entry: "home" },
+  projects: { Component: ProjectsScreen, entry: "projects" },
+  new: { Component: NewProjectPlace, entry: "projects" },
+  "edit-recording": {
+    Component: notBuiltScreen("Starting a project to edit a recording is not built yet."),
+    entry: "projects",
+  },
+  project: { Component: ProjectScreen, entry: "projects" },
+  editor: { Component: EditorScreen, entry: "projects", bare: true },
+  media: { Component: notBuiltScreen("The media library is not built yet."), entry: "media" },
+  templates: { Component: TemplatesNotBuilt, entry: "templates" },
+  template: { Component: TemplatesNotBuilt, entry: "templates" },
+  brand: { Component: notBuiltScreen("Brand kits are not built yet."), entry: "brand" },
+  analytics: { Component: notBuiltScreen("Analytics are not built yet."), entry: "analytics" },
+  exports: { Component: notBuiltScreen("Exports are not built yet."), entry: "exports" },
+  settings: { Component: LocalSettings, entry: "settings" },
+};
+
+/** The place of a screen, whose component takes the screen as it is. */
+export function placeOf(screen: Screen): Omit<Place, "Component"> & { Component: ComponentType<{ screen: Screen }> } {
+  // The table's type already ties each row's component to its own screen.
+  return SCREEN_TABLE[screen.name] as unknown as ReturnType<typeof placeOf>;
+}

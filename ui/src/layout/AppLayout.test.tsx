@@ -1,0 +1,106 @@
+import { act, fireEvent, screen, within } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
+import type { Screen } from "@/navigation/screens";
+import type { ProjectRow } from "@/lib/bridge/types";
+import { installFakeBridge } from "@/test/fake-bridge";
+import { OFFLINE, renderLayout } from "@/test/render-layout";
+
+const entries = () =>
+  within(screen.getByRole("navigation", { name: "Main" }))
+    .getAllByRole("link")
+    .map((link) => link.textContent);
+
+const notice = (id: string, finished_at_ms: number): ProjectRow => ({
+  id,
+  name: `Run ${id}`,
+  created_at_ms: 0,
+  preset: "default",
+  source_site: null,
+  source_url: null,
+  clips_count: 2,
+  cover_path: null,
+  job: { state: "completed", failure_reason: null, started_at_ms: 0, finished_at_ms },
+});
+
+describe("the sidebar", () => {
+  it("lists this edition's entries in order", () => {
+    installFakeBridge({ account_preferences: () => ({}) });
+    renderLayout();
+    expect(entries()).toEqual([
+      "Dashboard",
+      "Projects",
+      "Media",
+      "Templates",
+      "Brand Kit",
+      "Exports",
+      "Support",
+      "Help",
+      "Settings",
+    ]);
+  });
+
+  it("adds posting and analytics when the edition offers account services", () => {
+    installFakeBridge({ account_preferences: () => ({}) });
+    renderLayout({ capabilities: { ...OFFLINE, account_sync: true } });
+    expect(entries()).toEqual([
+      "Dashboard",
+      "Projects",
+      "Media",
+      "Templates",
+      "Brand Kit",
+      "Posting",
+      "Analytics",
+      "Exports",
+      "Support",
+      "Help",
+      "Settings",
+    ]);
+  });
+
+  it.each<[Screen, string]>([
+    [{ name: "home" }, "Dashboard"],
+    [{ name: "new" }, "Projects"],
+    [{ name: "project", id: "p" }, "Projects"],
+    [{ name: "template", id: "t" }, "Templates"],
+    [{ name: "settings", tab: "storage" }, "Settings"],
+  ])("marks the entry of %o as the current page", (current, entry) => {
+    installFakeBridge({ account_preferences: () => ({}) });
+    renderLayout({ screen: current });
+    const active = screen.getAllByRole("link").filter((link) => link.getAttribute("aria-current") === "page");
+    expect(active.map((link) => link.textContent)).toEqual([entry]);
+  });
+
+  it("navigates by click and by key, and opens the service's pages in the browser", async () => {
+    const fake = installFakeBridge({ account_preferences: () => ({}), "plugin:opener|open_url": () => null });
+    const { navigate } = renderLayout();
+    fireEvent.click(screen.getByRole("link", { name: "Media" }));
+    fireEvent.keyDown(screen.getByRole("link", { name: "Settings" }), { key: "Enter" });
+    expect(navigate.mock.calls).toEqual([[{ name: "media" }], [{ name: "settings", tab: undefined }]]);
+    await act(async () => fireEvent.click(screen.getByRole("link", { name: "Help" })));
+    expect(fake.callsOf("plugin:opener|open_url")).toEqual([{ url: "https://queskcut.com/help" }]);
+  });
+});
+
+describe("the notifications", () => {
+  it("counts notices newer than the seen time as unread until the menu opens", async () => {
+    installFakeBridge({ account_preferences: () => ({ notifications_seen_at: 150 }) });
+    renderLayout({ notices: [notice("a", 100), notice("b", 200), notice("c", 300), notice("d", 400)] });
+    const bell = await screen.findByRole("button", { name: "Notifications, 3 unread" });
+    fireEvent.keyDown(bell, { key: "Enter" });
+    expect(await screen.findByText("3 new")).toBeInTheDocument();
+    expect(screen.getByText("Run b is ready")).toBeInTheDocument();
+    expect(screen.getAllByText("2 clips")).toHaveLength(4);
+    // The open menu hides the rest of the page from assistive technology.
+    expect(screen.getByRole("button", { name: "Notifications", hidden: true })).toBeInTheDocument();
+  });
+
+  it("counts every notice as unread when the preferences cannot be read", async () => {
+    installFakeBridge({
+      account_preferences: () => {
+        throw "This account service is unavailable in Offline Edition.";
+      },
+    });
+    renderLayout({ notices: [notice("a", 100), notice("b", 200)] });
+    expect(await screen.findByRole("button", { name: "Notifications, 2 unread" })).toBeInTheDocument();
+  });
+});

@@ -1,0 +1,22 @@
+import { useJobsActions } from "@/jobs/JobsProvider";
+import { SERVICE_ADDRESS } from "@/lib/config";
+import { useNavigate } from "@/navigation/navigation";
+import type { ScreenOf } from "@/navigation/screens";
+import { NewProjectScreen } from "./NewProjectScreen";
+
+/** The new project screen among the others: made projects join the queue and are shown, cancelling goes back to the list. */
+export function NewProjectPlace({ screen }: { screen: ScreenOf<"new"> }) {
+  const navigate = useNavigate();
+  const { revise } = useJobsActions();
+  return (
+    <NewProjectScreen
+      template={screen.options}
+      owner={SERVICE_ADDRESS}
+      onCreated={(projects) => {
+        revise();
+        navigate(projects.length === 1 ? { name: "project", id: projects[0].id } : { name: "projects" });
+      }}
+      onCancel={() => navigate({ name: "projects" })}
+    />
+  );
+}

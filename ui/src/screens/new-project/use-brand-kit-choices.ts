@@ -1,0 +1,42 @@
+import { type Dispatch, type SetStateAction, useEffect, useState } from "react";
+import { listBrandKitChoices } from "@/lib/bridge/commands";
+import type { JsonObject } from "@/lib/bridge/types";
+import {
+  type BrandKitChoice,
+  brandKitOptionsById,
+  fitOptionsToChoices,
+  type RunOptions,
+  STANDARD_CHOICES,
+} from "@/lib/run-options";
+import { useLatest } from "@/lib/use-answer";
+import { isObject, type Opening } from "./opening";
+
+/**
+ * The brand kits the form offers. Once they are known, a restored draft
+ * keeps only a kit that is still there, and a template's kit is applied.
+ */
+export function useBrandKitChoices(
+  opening: Opening,
+  template: JsonObject | undefined,
+  setOptions: Dispatch<SetStateAction<RunOptions>>,
+): BrandKitChoice[] {
+  const [kits, setKits] = useState<BrandKitChoice[]>([]);
+  const latest = useLatest();
+
+  useEffect(() => {
+    latest(listBrandKitChoices)
+      .then((answer) => {
+        const known = isObject(answer) && Array.isArray(answer.kits) ? (answer.kits as BrandKitChoice[]) : [];
+        setKits(known);
+        if (opening.stored) {
+          setOptions((was) => fitOptionsToChoices(was, { ...STANDARD_CHOICES, brand_kits: known }, opening.first));
+        }
+        const kit = template?.brand_kit_id;
+        if (typeof kit !== "number" || !known.some(({ id }) => id === kit)) return;
+        return latest(() => brandKitOptionsById(kit)).then((members) => setOptions((was) => ({ ...was, ...members })));
+      })
+      .catch(() => undefined);
+  }, [opening, template, setOptions, latest]);
+
+  return kits;
+}

@@ -1,0 +1,98 @@
+import { useEffect, useState } from "react";
+import { inspectSource } from "@/lib/bridge/commands";
+import { errorText } from "@/lib/bridge/ipc";
+import { openDialog } from "@/lib/bridge/shell-facilities";
+import { capitalise } from "@/lib/format";
+import { useLatest } from "@/lib/use-answer";
+import type { Opening } from "./opening";
+import { fileTitle, VIDEO_FILTER } from "./source-files";
+
+interface Inspected {
+  duration_ms?: number | null;
+  refused?: string | null;
+}
+
+const lengthOf = (inspected: Inspected | null | undefined) => {
+  const duration = inspected?.duration_ms;
+  return typeof duration === "number" && duration > 0 ? duration : null;
+};
+
+/**
+ * The recordings picked for new projects: each picked file is inspected, a
+ * refused one is dropped with its reason, and one file alone gives its length.
+ * Only the latest pick's inspection counts.
+ */
+export function useSourceFiles(
+  opening: Opening,
+  {
+    onPicked,
+    onTitle,
+    onError,
+  }: {
+    /** A new pick replaces the files before it. */
+    onPicked: () => void;
+    /** The title of the one file picked, for the project's name. */
+    onTitle: (title: string) => void;
+    onError: (text: string) => void;
+  },
+) {
+  const [paths, setPaths] = useState(opening.paths);
+  const [errors, setErrors] = useState<string[]>([]);
+  const [inspecting, setInspecting] = useState(false);
+  const [durationMs, setDurationMs] = useState<number | null>(null);
+  const inspect = useLatest();
+
+  useEffect(() => {
+    if (opening.paths.length !== 1) return;
+    // A pick made meanwhile brings its own length.
+    inspect(() => inspectSource(opening.paths[0])).then(
+      (answer) => {
+        const length = lengthOf(answer as Inspected);
+        if (length !== null) setDurationMs(length);
+      },
+      () => undefined,
+    );
+  }, [opening, inspect]);
+
+  const choose = async () => {
+    let chosen: string[];
+    try {
+      chosen = await openDialog({ multiple: true, filters: [VIDEO_FILTER] });
+    } catch (failure) {
+      onError(capitalise(errorText(failure)));
+      return;
+    }
+    if (chosen.length === 0) return;
+    onPicked();
+    setPaths(chosen);
+    setErrors([]);
+    setDurationMs(null);
+    setInspecting(true);
+    const answers = await inspect(() =>
+      Promise.all(
+        chosen.map((path) =>
+          inspectSource(path).then(
+            (answer) => answer as Inspected,
+            () => null,
+          ),
+        ),
+      ),
+    );
+    setInspecting(false);
+    const refusals = chosen.flatMap((path, index) => {
+      const refused = answers[index]?.refused;
+      return typeof refused === "string" ? [`Couldn't add ${fileTitle(path)}. ${refused}`] : [];
+    });
+    const kept = chosen.filter((_, index) => typeof answers[index]?.refused !== "string");
+    setPaths(kept);
+    setErrors(refusals);
+    if (kept.length !== 1) return;
+    onTitle(fileTitle(kept[0]));
+    const length = lengthOf(answers[chosen.indexOf(kept[0])]);
+    if (length !== null) setDurationMs(length);
+  };
+
+  const remove = (index: number) => setPaths((was) => was.filter((_, at) => at !== index));
+
+  return { paths, errors, inspecting, durationMs, choose, remove };
+}

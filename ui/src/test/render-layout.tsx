@@ -1,0 +1,36 @@
+import { render } from "@testing-library/react";
+import { vi } from "vitest";
+import { SCREEN_TABLE } from "@/app/screen-table";
+import type { Screen } from "@/navigation/screens";
+import { CapabilitiesContext } from "@/lib/capabilities";
+import type { Capabilities, ProjectRow } from "@/lib/bridge/types";
+import { AppLayout } from "@/layout/AppLayout";
+
+export const OFFLINE: Capabilities = {
+  edition: "offline",
+  local_processing: false,
+  max_clips_per_project: null,
+  cloud_ai: false,
+  account_sync: false,
+  media_uploads: false,
+  credits: false,
+  browse_projects: true,
+};
+
+/** The layout around `children` on `screen`, with this edition's record. */
+export function renderLayout({
+  screen = { name: "home" },
+  notices = [],
+  capabilities = OFFLINE,
+  children = null,
+}: { screen?: Screen; notices?: ProjectRow[]; capabilities?: Capabilities; children?: React.ReactNode } = {}) {
+  const navigate = vi.fn();
+  const view = render(
+    <CapabilitiesContext.Provider value={capabilities}>
+      <AppLayout entry={SCREEN_TABLE[screen.name].entry} navigate={navigate} account={{ name: "", email: "" }} notices={notices}>
+        {children}
+      </AppLayout>
+    </CapabilitiesContext.Provider>,
+  );
+  return { navigate, ...view };
+}
