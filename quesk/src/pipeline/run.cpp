@@ -13,7 +13,7 @@
 #include "pipeline/select.h"
 #include "pipeline/stages.h"
 #include "runtime/failure.h"
-#include "runtime/process.h"
+#include "runtime/process_guards.h"
 #include "runtime/report.h"
 #include "runtime/validation.h"
 
