@@ -8,8 +8,7 @@
 #include "core/files.h"
 #include "core/json_record.h"
 #include "core/unicode.h"
-#include "engine/engine_events.h"
-#include "engine/engine_run.h"
+#include "engine/run.h"
 #include "repository/project_store_error.h"
 
 namespace quesk::engine {

@@ -7,7 +7,7 @@
 #include "core/log.h"
 #include "core/unicode.h"
 #include "engine/pipeline_args.h"
-#include "engine/probe_answer.h"
+#include "engine/probe.h"
 #include "jobs/run_options.h"
 #include "repository/library_scan.h"
 #include "repository/project_store.h"
