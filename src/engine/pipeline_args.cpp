@@ -133,16 +133,6 @@ Status write_source_chapters(const records::Project& project) {
   return {};
 }
 
-records::JobOptions options_for_new_project(records::JobOptions options) {
-  if (options.transcribe) return options;
-  options.language.reset();
-  options.translate.clear();
-  options.prompt.reset();
-  options.captions = false;
-  options.describe_clips = false;
-  return options;
-}
-
 std::string safe_file_stem(std::string_view title) {
   std::string stem;
   for (const char c : title) {
