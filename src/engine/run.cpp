@@ -27,6 +27,22 @@ void read_error_line(EngineEnd& end, const std::string& raw, const EventHandler&
   }
 }
 
+// Keeps the process for a stop until the run is over, however it ends.
+class Kept {
+ public:
+  Kept(StopRegistration* stop, const std::shared_ptr<core::ChildProcess>& process) : stop_(stop) {
+    if (stop_) stop_->keep(process);
+  }
+  ~Kept() {
+    if (stop_) stop_->release();
+  }
+  Kept(const Kept&) = delete;
+  Kept& operator=(const Kept&) = delete;
+
+ private:
+  StopRegistration* stop_;
+};
+
 }  // namespace
 
 EngineRun::EngineRun(EngineSetup setup, std::vector<std::string> arguments, Environment extra)
@@ -41,7 +57,7 @@ Result<EngineEnd> EngineRun::run(const EventHandler& on_event, StopRegistration*
   log_start(arguments_);
   auto child = core::ChildProcess::spawn(options);
   if (!child) return Error{"the engine could not be started: " + child.error()};
-  if (stop) stop->keep(*child);
+  const Kept kept(stop, *child);
 
   EngineEnd end;
   while (auto event = (*child)->next_event()) {
@@ -58,7 +74,6 @@ Result<EngineEnd> EngineRun::run(const EventHandler& on_event, StopRegistration*
         break;
     }
   }
-  if (stop) stop->release();
   return end;
 }
 
