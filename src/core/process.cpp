@@ -29,7 +29,7 @@ constexpr std::size_t read_size = 65536;
 constexpr std::size_t error_tail_bytes = 65536;
 
 // The signal targets of the running children, readable from a signal handler.
-std::array<std::atomic<pid_t>, 64> running_children{};
+std::array<std::atomic<pid_t>, 256> running_children{};
 
 void remember_running(pid_t target) {
   for (auto& slot : running_children) {
