@@ -84,8 +84,8 @@ void application_overhead(const fs::path& scratch) {
   auto arguments = engine::build_pipeline_args(alone);
   arguments.insert(arguments.end(), {"--threads", std::to_string(offline_settings::logical_cpu_count(settings))});
   const double engine_alone = bench::best_ms(1, [&] {
-    auto run = engine::run_engine(paths.engine, arguments);
-    if (!run || run->exit_code != 0) std::abort();
+    auto run = engine::EngineRun(paths.engine, arguments).run();
+    if (!run || !run->succeeded()) std::abort();
   });
   std::thread worker([&] { jobs::job_worker(context); });
   const double through_app = bench::best_ms(1, [&] {

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -23,6 +25,49 @@ using namespace std::chrono_literals;
 // the output of an ended child may stay open (a grandchild holding the pipe).
 constexpr auto stop_grace = 3s;
 constexpr auto output_grace = 2s;
+constexpr std::size_t read_size = 65536;
+constexpr std::size_t error_tail_bytes = 65536;
+
+// The signal targets of the running children, readable from a signal handler.
+std::array<std::atomic<pid_t>, 256> running_children{};
+
+void remember_running(pid_t target) {
+  for (auto& slot : running_children) {
+    pid_t empty = 0;
+    if (slot.compare_exchange_strong(empty, target)) return;
+  }
+}
+
+void forget_running(pid_t target) {
+  for (auto& slot : running_children) {
+    pid_t expected = target;
+    if (slot.compare_exchange_strong(expected, 0)) return;
+  }
+}
+
+template <class F>
+void read_until_end(int fd, F&& on_piece) {
+  std::string buffer(read_size, '\0');
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    on_piece(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+  }
+}
+
+void append_line(std::string& to, const std::string& line) {
+  if (!to.empty()) to += '\n';
+  to += line;
+}
+
+// Drops whole lines from the front once the text is twice the tail it keeps.
+void keep_error_tail(std::string& text) {
+  if (text.size() <= 2 * error_tail_bytes) return;
+  const std::size_t from = text.size() - error_tail_bytes;
+  const std::size_t feed = text.find('\n', from);
+  text.erase(0, feed == std::string::npos ? from : feed + 1);
+}
 
 std::string system_error_text(int error) { return std::error_code(error, std::generic_category()).message(); }
 
@@ -73,7 +118,9 @@ struct SpawnSetup {
 
 }  // namespace
 
-Result<std::shared_ptr<ChildProcess>> ChildProcess::spawn(const SpawnOptions& options) {
+Result<std::shared_ptr<ChildProcess>> ChildProcess::spawn(const SpawnOptions& options) { return start(options, {}); }
+
+Result<std::shared_ptr<ChildProcess>> ChildProcess::start(const SpawnOptions& options, OutputPieces on_output) {
   Pipe out, err;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return Error{system_error_text(errno)};
@@ -87,12 +134,13 @@ Result<std::shared_ptr<ChildProcess>> ChildProcess::spawn(const SpawnOptions& op
   posix_spawn_file_actions_adddup2(&setup.actions, err.write, 2);
   posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
 
-  // Its own process group; no signal blocked or ignored because ours are
-  // (the application waits for its signals with them blocked).
+  // Its own process group unless asked otherwise; no signal blocked or
+  // ignored because ours are (the application waits for its signals with them blocked).
   sigset_t none, all;
   sigemptyset(&none);
   sigfillset(&all);
-  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  const short group_flag = options.own_group ? POSIX_SPAWN_SETPGROUP : 0;
+  posix_spawnattr_setflags(&setup.attributes, group_flag | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   posix_spawnattr_setpgroup(&setup.attributes, 0);
   posix_spawnattr_setsigmask(&setup.attributes, &none);
   posix_spawnattr_setsigdefault(&setup.attributes, &all);
@@ -110,7 +158,9 @@ Result<std::shared_ptr<ChildProcess>> ChildProcess::spawn(const SpawnOptions& op
                           : ::posix_spawn(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), envp.data());
   if (started != 0) return Error{system_error_text(started)};
 
-  std::shared_ptr<ChildProcess> child(new ChildProcess(pid));
+  std::shared_ptr<ChildProcess> child(new ChildProcess(pid, options.own_group));
+  child->on_output_ = std::move(on_output);
+  remember_running(child->signal_target_);
   ::close(std::exchange(out.write, -1));
   ::close(std::exchange(err.write, -1));
   child->start_threads(out.release_read(), err.release_read());
@@ -120,23 +170,23 @@ Result<std::shared_ptr<ChildProcess>> ChildProcess::spawn(const SpawnOptions& op
 void ChildProcess::start_threads(int stdout_fd, int stderr_fd) {
   auto readers_left = std::make_shared<int>(2);
   auto reader = [this, readers_left](int fd, ProcessEvent::Kind kind) {
-    std::string pending;
-    char buffer[16384];
-    for (;;) {
-      const ssize_t got = ::read(fd, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      pending.append(buffer, static_cast<std::size_t>(got));
-      std::size_t start = 0;
-      for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n', start)) {
-        std::size_t length = end - start;
-        if (length > 0 && pending[start + length - 1] == '\r') --length;
-        events_.send(ProcessEvent{kind, pending.substr(start, length), std::nullopt});
-        start = end + 1;
-      }
-      pending.erase(0, start);
+    if (kind == ProcessEvent::Kind::StdoutLine && on_output_) {
+      read_output(fd);
+    } else {
+      std::string pending;
+      read_until_end(fd, [&](std::string_view piece) {
+        pending.append(piece);
+        std::size_t start = 0;
+        for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n', start)) {
+          std::size_t length = end - start;
+          if (length > 0 && pending[start + length - 1] == '\r') --length;
+          events_.send(ProcessEvent{kind, pending.substr(start, length), std::nullopt});
+          start = end + 1;
+        }
+        pending.erase(0, start);
+      });
+      if (!pending.empty()) events_.send(ProcessEvent{kind, std::move(pending), std::nullopt});
     }
-    if (!pending.empty()) events_.send(ProcessEvent{kind, std::move(pending), std::nullopt});
     ::close(fd);
     {
       const std::lock_guard lock(mutex_);
@@ -156,7 +206,7 @@ void ChildProcess::start_threads(int stdout_fd, int stderr_fd) {
     {
       std::unique_lock lock(mutex_);
       if (!ended_cv_.wait_for(lock, output_grace, [&] { return *readers_left == 0; })) {
-        ::kill(-pid_, SIGKILL);  // something the child started still holds its output
+        ::kill(signal_target_, SIGKILL);  // something the child started still holds its output
       }
     }
     stdout_reader_.join();
@@ -165,6 +215,7 @@ void ChildProcess::start_threads(int stdout_fd, int stderr_fd) {
     {
       const std::lock_guard lock(mutex_);
       ended_ = true;
+      forget_running(signal_target_);
       while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
       }
     }
@@ -176,9 +227,22 @@ void ChildProcess::start_threads(int stdout_fd, int stderr_fd) {
   });
 }
 
+// What the handler throws stops the child; the rest of its output is dropped.
+void ChildProcess::read_output(int fd) {
+  read_until_end(fd, [&](std::string_view piece) {
+    if (output_failure_) return;
+    try {
+      on_output_(piece);
+    } catch (...) {
+      output_failure_ = std::current_exception();
+      stop();
+    }
+  });
+}
+
 void ChildProcess::signal_group(int signal) {
   const std::lock_guard lock(mutex_);
-  if (!ended_) ::kill(-pid_, signal);
+  if (!ended_) ::kill(signal_target_, signal);
 }
 
 void ChildProcess::stop() {
@@ -187,7 +251,7 @@ void ChildProcess::stop() {
   if (stopper_.joinable() || ended_) return;
   stopper_ = std::thread([this] {
     std::unique_lock lock(mutex_);
-    if (!ended_cv_.wait_for(lock, stop_grace, [&] { return ended_; })) ::kill(-pid_, SIGKILL);
+    if (!ended_cv_.wait_for(lock, stop_grace, [&] { return ended_; })) ::kill(signal_target_, SIGKILL);
   });
 }
 
@@ -203,28 +267,33 @@ ChildProcess::~ChildProcess() {
   if (stopper_.joinable()) stopper_.join();
 }
 
-Result<FinishedRun> run_to_end(const SpawnOptions& options) {
-  auto child = ChildProcess::spawn(options);
+Result<FinishedRun> run_to_end(const SpawnOptions& options, const OutputPieces& on_output) {
+  auto child = ChildProcess::start(options, on_output);
   if (!child) return Error{child.error()};
   FinishedRun run;
-  auto append = [](std::string& to, const std::string& line) {
-    if (!to.empty()) to += '\n';
-    to += line;
-  };
   while (auto event = (*child)->next_event()) {
     switch (event->kind) {
       case ProcessEvent::Kind::StdoutLine:
-        append(run.output, event->line);
+        append_line(run.output, event->line);
         break;
       case ProcessEvent::Kind::StderrLine:
-        append(run.error_output, event->line);
+        append_line(run.error_output, event->line);
+        keep_error_tail(run.error_output);
         break;
       case ProcessEvent::Kind::Exited:
         run.exit_code = event->exit_code;
         break;
     }
   }
+  if ((*child)->output_failure_) std::rethrow_exception((*child)->output_failure_);
   return run;
+}
+
+void kill_running_children() {
+  for (auto& slot : running_children) {
+    const pid_t target = slot.load();
+    if (target != 0) ::kill(target, SIGKILL);
+  }
 }
 
 void ignore_broken_pipes() { ::signal(SIGPIPE, SIG_IGN); }

@@ -7,11 +7,14 @@
 #include <sys/types.h>
 
 #include <condition_variable>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -26,7 +29,13 @@ struct SpawnOptions {
   std::vector<std::string> arguments;  // after the program name
   // Set on top of the inherited environment, replacing variables of the same name.
   std::vector<std::pair<std::string, std::string>> environment;
+  // Off for a helper of a program that is itself stopped by its group: the
+  // helper stays in that group, so that the stop reaches it too.
+  bool own_group = true;
 };
+
+// Standard output as it arrives, in pieces cut anywhere, bytes unchanged.
+using OutputPieces = std::function<void(std::string_view)>;
 
 // What a running child reports, in order; `Exited` comes last, once.
 struct ProcessEvent {
@@ -35,6 +44,8 @@ struct ProcessEvent {
   std::string line;              // without its line end
   std::optional<int> exit_code;  // Exited: none when a signal ended it
 };
+
+struct FinishedRun;
 
 class ChildProcess {
  public:
@@ -48,19 +59,27 @@ class ChildProcess {
   // The next event; blocks until there is one. After `Exited`, none.
   std::optional<ProcessEvent> next_event() { return events_.receive(); }
 
-  // Asks the whole process group to end (SIGTERM) and kills it (SIGKILL)
-  // when it has not ended a few seconds later. Safe to call more than once
+  // Asks the child's process group (the child alone when it has none of its
+  // own) to end (SIGTERM) and kills it (SIGKILL) when it has not ended a few
+  // seconds later. Safe to call more than once
   // and after the child has ended.
   void stop();
 
   pid_t pid() const { return pid_; }
 
  private:
-  explicit ChildProcess(pid_t pid) : pid_(pid) {}
+  friend Result<FinishedRun> run_to_end(const SpawnOptions& options, const OutputPieces& on_output);
+
+  ChildProcess(pid_t pid, bool own_group) : pid_(pid), signal_target_(own_group ? -pid : pid) {}
+  static Result<std::shared_ptr<ChildProcess>> start(const SpawnOptions& options, OutputPieces on_output);
   void start_threads(int stdout_fd, int stderr_fd);
+  void read_output(int fd);
   void signal_group(int signal);
 
   pid_t pid_;
+  pid_t signal_target_;  // the group, or the child alone when it has none of its own
+  OutputPieces on_output_;
+  std::exception_ptr output_failure_;  // what `on_output_` threw; the child was stopped
   Channel<ProcessEvent> events_;
   std::mutex mutex_;
   std::condition_variable ended_cv_;
@@ -68,15 +87,22 @@ class ChildProcess {
   std::thread stdout_reader_, stderr_reader_, waiter_, stopper_;
 };
 
-// The whole output of a run that was waited for.
+// The output of a run that was waited for.
 struct FinishedRun {
   std::optional<int> exit_code;
   std::string output;        // stdout, lines joined with "\n"
-  std::string error_output;  // stderr, lines joined with "\n"
+  std::string error_output;  // stderr, its last lines (about 64 KiB) joined with "\n"
 };
 
-// Starts the program and waits for it to end.
-Result<FinishedRun> run_to_end(const SpawnOptions& options);
+// Starts the program and waits for it to end. With `on_output`, standard
+// output goes there (on a reader thread, while this call waits) instead of
+// into `output`; when it throws, the child is stopped and the exception is
+// thrown here.
+Result<FinishedRun> run_to_end(const SpawnOptions& options, const OutputPieces& on_output = {});
+
+// Kills every running child (its group, when it has one) at once; safe in a
+// signal handler, so that a program ending on a signal takes its children along.
+void kill_running_children();
 
 // Ignores SIGPIPE for the whole process: a child that closes its end of a pipe
 // must not end the application.

@@ -8,12 +8,14 @@
 #include "core/files.h"
 #include "core/json_record.h"
 #include "core/unicode.h"
-#include "engine/engine_events.h"
-#include "engine/engine_run.h"
+#include "engine/run.h"
+#include "records/engine_command_line.h"
 #include "repository/project_store_error.h"
 
 namespace quesk::engine {
 namespace {
+
+namespace option = records::pipeline_option;
 
 constexpr std::size_t max_stem_length = 64;
 
@@ -66,54 +68,54 @@ std::vector<std::string> build_pipeline_args(const records::Project& project) {
   const auto add = [&](std::string_view name, std::string value) { push_arg_value(args, name, std::move(value)); };
   const auto flag = [&](std::string_view name) { args.push_back("--" + std::string(name)); };
 
-  add("output", repository::display_path(absolute_path(project.job.working_directory)));
-  add("preset", o.preset);
-  add("caption-style", o.caption_style);
-  add("pace", o.pace);
+  add(option::output, repository::display_path(absolute_path(project.job.working_directory)));
+  add(option::preset, o.preset);
+  add(option::caption_style, o.caption_style);
+  add(option::pace, o.pace);
   // Always this name: the stored `model` choice does not reach the engine.
-  add("model", "large-v3");
-  add("count", clip_count_arg(o));
-  add("length", o.clip_length);
-  if (!project.source_chapters.empty()) add("chapters", repository::display_path(chapters_file(project)));
-  if (!o.aspect_ratios.empty()) add("aspect", joined(o.aspect_ratios));
+  add(option::model, "large-v3");
+  add(option::count, clip_count_arg(o));
+  add(option::length, o.clip_length);
+  if (!project.source_chapters.empty()) add(option::chapters, repository::display_path(chapters_file(project)));
+  if (!o.aspect_ratios.empty()) add(option::aspect, joined(o.aspect_ratios));
   if (!o.clip_ranges.empty()) {
-    add("span", joined_ranges(o.clip_ranges));
-    if (o.combine_clip_ranges) flag("combine-spans");
+    add(option::span, joined_ranges(o.clip_ranges));
+    if (o.combine_clip_ranges) flag(option::combine_spans);
   }
-  if (const auto layout = trimmed(o.layout)) add("layout", *layout);
-  if (o.pin_first_speaker) flag("pin-first-speaker");
-  if (o.allowed_layouts && !o.allowed_layouts->empty()) add("allowed-layouts", joined(*o.allowed_layouts));
-  if (const auto language = trimmed(o.language)) add("language", *language);
-  if (!o.translate.empty()) add("translate", joined(o.translate));
-  if (const auto prompt = trimmed(o.prompt)) add("prompt", *prompt);
-  if (o.brand_highlight) add("brand-highlight", *o.brand_highlight);
-  if (o.brand_text) add("brand-text", *o.brand_text);
-  if (o.brand_outline) add("brand-outline", *o.brand_outline);
-  if (o.brand_uppercase) add("brand-uppercase", *o.brand_uppercase ? "true" : "false");
-  if (o.brand_scale) add("brand-scale", float_arg(*o.brand_scale));
+  if (const auto layout = trimmed(o.layout)) add(option::layout, *layout);
+  if (o.pin_first_speaker) flag(option::pin_first_speaker);
+  if (o.allowed_layouts && !o.allowed_layouts->empty()) add(option::allowed_layouts, joined(*o.allowed_layouts));
+  if (const auto language = trimmed(o.language)) add(option::language, *language);
+  if (!o.translate.empty()) add(option::translate, joined(o.translate));
+  if (const auto prompt = trimmed(o.prompt)) add(option::prompt, *prompt);
+  if (o.brand_highlight) add(option::brand_highlight, *o.brand_highlight);
+  if (o.brand_text) add(option::brand_text, *o.brand_text);
+  if (o.brand_outline) add(option::brand_outline, *o.brand_outline);
+  if (o.brand_uppercase) add(option::brand_uppercase, *o.brand_uppercase ? "true" : "false");
+  if (o.brand_scale) add(option::brand_scale, float_arg(*o.brand_scale));
   if (const auto logo = trimmed(o.brand_logo_path)) {
-    add("logo", *logo);
-    if (o.brand_logo_corner) add("logo-corner", *o.brand_logo_corner);
-    if (o.brand_logo_scale) add("logo-scale", float_arg(*o.brand_logo_scale));
-    if (o.brand_logo_opacity) add("logo-opacity", float_arg(*o.brand_logo_opacity));
+    add(option::logo, *logo);
+    if (o.brand_logo_corner) add(option::logo_corner, *o.brand_logo_corner);
+    if (o.brand_logo_scale) add(option::logo_scale, float_arg(*o.brand_logo_scale));
+    if (o.brand_logo_opacity) add(option::logo_opacity, float_arg(*o.brand_logo_opacity));
   }
   if (const auto music = trimmed(o.brand_music_path)) {
-    add("music", *music);
-    if (o.brand_music_gain) add("music-gain", float_arg(*o.brand_music_gain));
-    if (o.brand_ducking == false) flag("no-ducking");
+    add(option::music, *music);
+    if (o.brand_music_gain) add(option::music_gain, float_arg(*o.brand_music_gain));
+    if (o.brand_ducking == false) flag(option::no_ducking);
   }
   if (o.brand_hook_card == true) {
-    flag("hook-card");
-    if (o.brand_hook_seconds) add("hook-seconds", float_arg(*o.brand_hook_seconds));
+    flag(option::hook_card);
+    if (o.brand_hook_seconds) add(option::hook_seconds, float_arg(*o.brand_hook_seconds));
   }
-  if (!o.subject_tracking) flag("no-subject-tracking");
-  if (!o.captions) flag("no-captions");
-  if (!o.transcribe) flag("no-transcription");
-  if (o.preview) flag("preview");
-  flag("first-pass");
-  add("format", "json");
-  flag("log-json");
-  flag("exit-with-parent");
+  if (!o.subject_tracking) flag(option::no_subject_tracking);
+  if (!o.captions) flag(option::no_captions);
+  if (!o.transcribe) flag(option::no_transcription);
+  if (o.preview) flag(option::preview);
+  flag(option::first_pass);
+  add(option::format, "json");
+  flag(option::log_json);
+  flag(option::exit_with_parent);
   return args;
 }
 
@@ -129,16 +131,6 @@ Status write_source_chapters(const records::Project& project) {
   if (error)
     return Error{"could not write " + repository::display_path(file) + ": " + repository::display_os_error(error)};
   return {};
-}
-
-records::JobOptions options_for_new_project(records::JobOptions options) {
-  if (options.transcribe) return options;
-  options.language.reset();
-  options.translate.clear();
-  options.prompt.reset();
-  options.captions = false;
-  options.describe_clips = false;
-  return options;
 }
 
 std::string safe_file_stem(std::string_view title) {

@@ -65,35 +65,6 @@ records::Clip clip_from_pipeline(const records::PipelineClip& from) {
 
 }  // namespace
 
-EngineRunError EngineRunError::storage(std::string text) { return {Kind::Storage, std::move(text), {}}; }
-
-EngineRunError EngineRunError::not_started(std::string text) { return {Kind::NotStarted, std::move(text), {}}; }
-
-EngineRunError EngineRunError::message(std::string text) { return {Kind::Message, std::move(text), {}}; }
-
-EngineRunError EngineRunError::outcome_missing(std::filesystem::path path, std::string cause) {
-  return {Kind::OutcomeMissing, std::move(cause), std::move(path)};
-}
-
-EngineRunError EngineRunError::outcome_unreadable(std::filesystem::path path, std::string cause) {
-  return {Kind::OutcomeUnreadable, std::move(cause), std::move(path)};
-}
-
-std::string EngineRunError::display() const {
-  switch (kind) {
-    case Kind::Storage:
-    case Kind::Message:
-      return text;
-    case Kind::NotStarted:
-      return "the engine could not be started: " + text;
-    case Kind::OutcomeMissing:
-      return "the engine finished but wrote nothing to " + repository::display_path(path) + ": " + text;
-    case Kind::OutcomeUnreadable:
-      return "the outcome at " + repository::display_path(path) + " could not be read: " + text;
-  }
-  return text;
-}
-
 Outcome<records::PipelineOutcome, EngineRunError> read_pipeline_outcome(const std::filesystem::path& job_folder) {
   const auto file = job_folder / "pipeline.json";
   std::string bytes;

@@ -12,34 +12,13 @@
 
 #include "core/json_record.h"
 #include "core/result.h"
+#include "engine/failure_text.h"
 #include "records/clip.h"
 #include "records/job_summary.h"
 #include "records/pipeline.h"
 #include "records/project.h"
 
 namespace quesk::engine {
-
-// The failure of an engine run; its display text becomes a failed job's reason.
-struct EngineRunError {
-  enum class Kind { Storage, NotStarted, Message, OutcomeMissing, OutcomeUnreadable };
-
-  Kind kind = Kind::Message;
-  std::string text;            // the cause, or the whole text for Storage and Message
-  std::filesystem::path path;  // OutcomeMissing and OutcomeUnreadable: the result file
-
-  // The project store's or a written file's own error text.
-  static EngineRunError storage(std::string text);
-  static EngineRunError not_started(std::string text);
-  static EngineRunError message(std::string text);
-  // The result file could not be read; the cause is the system's error text.
-  static EngineRunError outcome_missing(std::filesystem::path path, std::string cause);
-  // The result file is not a valid outcome; the cause is the JSON reader's text.
-  static EngineRunError outcome_unreadable(std::filesystem::path path, std::string cause);
-
-  std::string display() const;
-
-  friend bool operator==(const EngineRunError&, const EngineRunError&) = default;
-};
 
 // The `pipeline.json` of the job folder.
 Outcome<records::PipelineOutcome, EngineRunError> read_pipeline_outcome(const std::filesystem::path& job_folder);

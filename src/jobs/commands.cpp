@@ -1,7 +1,8 @@
 #include "jobs/commands.h"
 
-#include "engine/engine_models.h"
-#include "engine/engine_run.h"
+#include "engine/doctor.h"
+#include "engine/models.h"
+#include "engine/probe.h"
 #include "jobs/downloaded_source.h"
 #include "jobs/job_worker.h"
 #include "repository/project_store.h"

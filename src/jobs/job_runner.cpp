@@ -6,8 +6,8 @@
 
 #include "core/clock.h"
 #include "core/log.h"
-#include "core/unicode.h"
-#include "engine/pipeline_args.h"
+#include "engine/pipeline.h"
+#include "engine/results_intake.h"
 #include "jobs/run_options.h"
 #include "models/models.h"
 #include "offline_settings/offline_settings.h"
@@ -68,6 +68,23 @@ double stage_end(JobState state) {
   return k >= 8 ? 1.0 : k / 8.0;
 }
 
+// The queue holds the running engine, so that a stop of the job reaches it.
+class QueueStop final : public engine::StopRegistration {
+ public:
+  QueueStop(JobQueue& queue, const core::Uuid& id) : queue_(queue), id_(id) {}
+
+  void keep(const std::shared_ptr<core::ChildProcess>& process) override {
+    queue_.register_process(id_, process);
+    // A stop asked while the engine was being started found no process to stop.
+    if (queue_.stop_requested(id_)) process->stop();
+  }
+  void release() override { queue_.take_process(id_); }
+
+ private:
+  JobQueue& queue_;
+  core::Uuid id_;
+};
+
 // One run of one job: the record as the runner knows it and where it goes.
 class Run {
  public:
@@ -83,7 +100,7 @@ class Run {
   RunOutcome finish_stopped();
   RunOutcome engine_step();
   void on_engine_event(const EngineEvent& event, ProgressScale& scale);
-  RunOutcome end_engine_run(std::optional<int> exit_code, engine::RecentLines lines);
+  RunOutcome end_engine_run(const engine::EngineEnd& end);
 
   const core::Uuid& id() const { return project_.id; }
 
@@ -150,54 +167,23 @@ RunOutcome Run::engine_step() {
   if (auto saved = save(); !saved) return saved;
   core::emit_record(context_.emit, "job:progress", JobProgressEvent{id(), JobState::validating, 0, false});
 
-  if (auto written = engine::write_source_chapters(project_); !written) return EngineRunError::storage(written.error());
-  auto arguments = engine::build_pipeline_args(project_);
-
   const auto& app_data = context_.paths.app_data;
   auto vocabulary =
       repository::prepare_engine_vocabulary(repository::vocabulary_path(app_data), project_.job.working_directory);
   if (!vocabulary) return EngineRunError::not_started(vocabulary.error());
-  if (*vocabulary) {
-    arguments.push_back("--vocabulary");
-    arguments.push_back(engine::absolute_path(**vocabulary).string());
-  }
   auto settings = offline_settings::load_settings(app_data);
   if (!settings) return EngineRunError::not_started(settings.error());
-  arguments.push_back("--threads");
-  arguments.push_back(std::to_string(offline_settings::logical_cpu_count(*settings)));
-
-  json::Value logged_arguments = json::Value::array();
-  for (const auto& argument : arguments) logged_arguments.push_back(core::valid_text(argument));
-  core::log_info(target, "starting the engine", {{"arguments", json::write_value(logged_arguments)}});
-
-  const std::string temp = settings->temp.string();
-  const engine::Environment temp_folders{{"TMPDIR", temp}, {"TMP", temp}, {"TEMP", temp}};
+  const engine::PipelineRunSettings run_settings{*vocabulary, offline_settings::logical_cpu_count(*settings),
+                                                 settings->temp};
 
   // A stop asked before the engine exists is honoured before it starts.
   if (context_.queue.take_stop_request(id())) return finish_stopped();
-  auto child = engine::start_engine(context_.paths.engine, std::move(arguments), temp_folders);
-  if (!child) return EngineRunError::not_started(child.error());
-  context_.queue.register_process(id(), *child);
-  // A stop asked while the engine was being started found no process to stop.
-  if (context_.queue.stop_requested(id())) (*child)->stop();
-
-  engine::RecentLines lines;
+  QueueStop stop(context_.queue, id());
   ProgressScale scale;
-  std::optional<int> exit_code;
-  while (auto event = (*child)->next_event()) {
-    if (event->kind == core::ProcessEvent::Kind::Exited) {
-      exit_code = event->exit_code;
-      break;
-    }
-    if (event->kind != core::ProcessEvent::Kind::StderrLine) continue;  // the pipeline answers in its files
-    const std::string line = core::valid_text(event->line);
-    if (auto parsed = engine::parse_engine_event(line)) {
-      on_engine_event(*parsed, scale);
-    } else {
-      engine::forward_engine_log(lines, line);
-    }
-  }
-  return end_engine_run(exit_code, std::move(lines));
+  auto end = engine::run_pipeline(context_.paths.engine, project_, run_settings, stop,
+                                  [&](const EngineEvent& event) { on_engine_event(event, scale); });
+  if (!end) return end.error();
+  return end_engine_run(*end);
 }
 
 void Run::on_engine_event(const EngineEvent& event, ProgressScale& scale) {
@@ -216,18 +202,17 @@ void Run::on_engine_event(const EngineEvent& event, ProgressScale& scale) {
   core::emit_record(context_.emit, "job:progress", JobProgressEvent{id(), state, *progress, scale.provisional()});
 }
 
-RunOutcome Run::end_engine_run(std::optional<int> exit_code, engine::RecentLines lines) {
-  context_.queue.take_process(id());
+RunOutcome Run::end_engine_run(const engine::EngineEnd& end) {
   const bool stop_asked = context_.queue.take_stop_request(id());
   if (stop_asked) return finish_stopped();
 
   project_.job.finished_at_ms = core::now_ms();
-  if (exit_code == 0) {
+  if (end.succeeded()) {
     const fs::path folder = project_.job.working_directory;
     if (auto saved = save(&folder); !saved) return saved;
   } else {
     project_.job.state = JobState::failed;
-    project_.job.failure_reason = engine::engine_error_from_lines(std::move(lines), exit_code);
+    project_.job.failure_reason = end.failure();
     if (auto saved = save(); !saved) return saved;
   }
   core::emit_record(context_.emit, "job:finished", project_);

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "core/uuid.h"
-#include "engine/engine_events.h"
-#include "engine/results_intake.h"
+#include "engine/events.h"
+#include "engine/failure_text.h"
 #include "jobs/jobs.h"
 #include "records/job_state.h"
 

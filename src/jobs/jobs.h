@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/event_sink.h"
-#include "engine/engine_run.h"
+#include "engine/run.h"
 #include "jobs/job_queue.h"
 #include "jobs/work_gate.h"
 

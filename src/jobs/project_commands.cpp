@@ -6,8 +6,7 @@
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/unicode.h"
-#include "engine/pipeline_args.h"
-#include "engine/probe_answer.h"
+#include "engine/probe.h"
 #include "jobs/run_options.h"
 #include "repository/library_scan.h"
 #include "repository/project_store.h"
@@ -58,7 +57,7 @@ records::Project new_project_record(std::string name, fs::path source_path, reco
   project.name = std::move(name);
   project.source_filename = core::valid_text(source_path.filename().string());
   project.source_path = std::move(source_path);
-  project.options = engine::options_for_new_project(std::move(options));
+  project.options = options_for_new_project(std::move(options));
   project.created_at_ms = core::now_ms();
   project.job.engine_job_id = core::Uuid::generate_v4();
   project.job.state = JobState::queued;

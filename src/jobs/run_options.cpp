@@ -21,4 +21,14 @@ Result<records::JobOptions> accept_run_options(std::optional<records::JobOptions
   return std::move(*options);
 }
 
+records::JobOptions options_for_new_project(records::JobOptions options) {
+  if (options.transcribe) return options;
+  options.language.reset();
+  options.translate.clear();
+  options.prompt.reset();
+  options.captions = false;
+  options.describe_clips = false;
+  return options;
+}
+
 }  // namespace quesk::jobs

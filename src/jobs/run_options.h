@@ -18,4 +18,8 @@ Status check_run_options(const records::JobOptions& options);
 // when none were sent, then checked.
 Result<records::JobOptions> accept_run_options(std::optional<records::JobOptions> options);
 
+// The options a new project stores: without transcription there is nothing to
+// caption, translate or prompt, so those options are cleared.
+records::JobOptions options_for_new_project(records::JobOptions options);
+
 }  // namespace quesk::jobs

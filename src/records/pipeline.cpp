@@ -21,12 +21,25 @@ struct StageTimeCodec {
     reader.end_fixed_array();
     reader.leave();
   }
+
+  static void write(json::Writer& writer, const StageTime& time) {
+    writer.begin_array();
+    writer.element();
+    json::Codec<JobState>::write(writer, time.state);
+    writer.element();
+    json::Codec<std::uint64_t>::write(writer, time.ms);
+    writer.end_array();
+  }
 };
 
 }  // namespace
 
 void read_stage_times(json::TextReader& reader, std::vector<StageTime>& out) {
   json::ListCodec<StageTime, StageTimeCodec>::read(reader, out);
+}
+
+void write_stage_times(json::Writer& writer, const std::vector<StageTime>& times) {
+  json::ListCodec<StageTime, StageTimeCodec>::write(writer, times);
 }
 
 Result<PipelineClip> read_pipeline_clip(json::TextReader& reader) { return read_at<PipelineClip>(reader); }

@@ -1,5 +1,6 @@
 #pragma once
-// What the engine's `pipeline` run leaves in the run's output folder.
+// What the engine's `pipeline` run leaves in the run's output folder, written
+// by the engine and read by the application from these declarations.
 
 #include <cstdint>
 #include <filesystem>
@@ -23,12 +24,14 @@ struct StageTime {
 
 // `stage_ms`: an array of [state, milliseconds] pairs, in the engine's order.
 void read_stage_times(json::TextReader& reader, std::vector<StageTime>& out);
+void write_stage_times(json::Writer& writer, const std::vector<StageTime>& times);
 
 struct StageTimesCodec {
   static void read(json::TextReader& reader, std::vector<StageTime>& out) { read_stage_times(reader, out); }
+  static void write(json::Writer& writer, const std::vector<StageTime>& times) { write_stage_times(writer, times); }
 };
 
-// One clip the engine cut; read only, never written.
+// One clip the engine cut.
 struct PipelineClip {
   std::uint64_t rank = 0;  // shared by the aspect ratios of one moment
   std::uint64_t start_ms = 0;

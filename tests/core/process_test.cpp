@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 namespace quesk::core {
@@ -82,6 +86,62 @@ TEST(Process, StoppingEndsTheChildAndWhatItStarted) {
   EXPECT_FALSE(last->exit_code.has_value());
   EXPECT_FALSE(still_running(grandchild));
   (*child)->stop();  // after the end: nothing to do, nothing breaks
+}
+
+TEST(Process, OutputPiecesArriveUnchangedAndTheErrorsStillAsLines) {
+  std::string bytes;
+  auto run = run_to_end(shell("printf 'a\\r\\nb\\000c'; echo oops >&2; exit 4"),
+                        [&](std::string_view piece) { bytes.append(piece); });
+  ASSERT_TRUE(run.ok()) << run.error();
+  EXPECT_EQ(bytes, std::string("a\r\nb\0c", 6));
+  EXPECT_EQ(run->output, "");
+  EXPECT_EQ(run->error_output, "oops");
+  EXPECT_EQ(run->exit_code, 4);
+}
+
+TEST(Process, AFailingOutputHandlerStopsTheChildAndThrowsHere) {
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_THROW((void)run_to_end(shell("while :; do echo endless; done"),
+                                [](std::string_view) { throw std::runtime_error("no more"); }),
+               std::runtime_error);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+}
+
+TEST(Process, OnlyTheTailOfALongErrorOutputIsKept) {
+  auto run = run_to_end(shell("i=0; while [ $i -lt 30000 ]; do echo \"error line $i\" >&2; i=$((i+1)); done"));
+  ASSERT_TRUE(run.ok()) << run.error();
+  EXPECT_LE(run->error_output.size(), 2u * 65536u);
+  EXPECT_GE(run->error_output.size(), 65536u);
+  EXPECT_TRUE(run->error_output.starts_with("error line ")) << "cut at a line start";
+  EXPECT_TRUE(run->error_output.ends_with("\nerror line 29999"));
+}
+
+TEST(Process, AChildLeadsItsOwnGroupUnlessItBelongsInOurs) {
+  for (const bool own_group : {true, false}) {
+    SpawnOptions options = shell("echo $$ $(cut -d' ' -f5 /proc/$$/stat)");
+    options.own_group = own_group;
+    auto run = run_to_end(options);
+    ASSERT_TRUE(run.ok()) << run.error();
+    const auto space = run->output.find(' ');
+    const std::string pid = run->output.substr(0, space);
+    const std::string group = run->output.substr(space + 1);
+    EXPECT_EQ(group, own_group ? pid : std::to_string(::getpgrp())) << run->output;
+  }
+}
+
+TEST(Process, RunningChildrenCanAllBeKilledAtOnce) {
+  auto child = ChildProcess::spawn(shell("trap '' TERM; sleep 300 & echo $!; wait"));
+  ASSERT_TRUE(child.ok()) << child.error();
+  auto first = (*child)->next_event();
+  ASSERT_TRUE(first.has_value());
+  const pid_t grandchild = std::stoi(first->line);
+
+  kill_running_children();
+  std::optional<ProcessEvent> last;
+  while (auto event = (*child)->next_event()) last = event;
+  ASSERT_TRUE(last.has_value());
+  EXPECT_FALSE(last->exit_code.has_value());
+  EXPECT_FALSE(still_running(grandchild));
 }
 
 }  // namespace

@@ -300,34 +300,16 @@ TEST(PipelineArgs, PathsWithInvalidBytesAreWrittenAsText) {
   EXPECT_EQ(build_pipeline_args(project)[1], "/videos/\xEF\xBF\xBD.mp4");
 }
 
-TEST(NewProjectOptions, WithoutTranscriptionNothingNeedsTheTranscript) {
-  JobOptions asked = records::default_job_options();
-  asked.transcribe = false;
-  asked.language = "de";
-  asked.prompt = "the best parts";
-  asked.translate = {"fr"};
-  asked.captions = true;
-  asked.describe_clips = true;
-  asked.brand_text = "#fff";
-  asked.clip_count = 7;
-
-  JobOptions expected = asked;
-  expected.language.reset();
-  expected.prompt.reset();
-  expected.translate.clear();
-  expected.captions = false;
-  expected.describe_clips = false;
-  const JobOptions stored = options_for_new_project(asked);
-  EXPECT_EQ(stored, expected);
-
+TEST(PipelineArgs, AProjectStoredWithoutTranscriptionAsksForNoCaptions) {
   Project project = sample_project();
-  project.options = stored;
-  const Args args = build_pipeline_args(project);
-  EXPECT_EQ(optional_part(args),
+  project.options = records::default_job_options();
+  project.options.transcribe = false;
+  project.options.captions = false;
+  project.options.describe_clips = false;
+  project.options.brand_text = "#fff";
+  project.options.clip_count = 7;
+  EXPECT_EQ(optional_part(build_pipeline_args(project)),
             (Args{"--aspect", "9:16", "--brand-text", "#fff", "--no-captions", "--no-transcription"}));
-
-  asked.transcribe = true;
-  EXPECT_EQ(options_for_new_project(asked), asked);
 }
 
 TEST(SafeFileStem, KeepsAsciiLettersAndDigits) {

@@ -249,24 +249,6 @@ TEST_F(Intake, TranscriptTextIsReadWholeOrNotAtAll) {
   EXPECT_EQ(read_transcript_text(job_), std::nullopt);
 }
 
-TEST(EngineRunErrorText, EachKindShownAsItsSentence) {
-  const struct {
-    EngineRunError error;
-    const char* text;
-  } cases[] = {
-      {EngineRunError::storage("could not write the record /lib/p/project.json: Permission denied (os error 13)"),
-       "could not write the record /lib/p/project.json: Permission denied (os error 13)"},
-      {EngineRunError::not_started("Cloud options are unavailable in Offline Edition."),
-       "the engine could not be started: Cloud options are unavailable in Offline Edition."},
-      {EngineRunError::message("The engine stopped with exit code 3."), "The engine stopped with exit code 3."},
-      {EngineRunError::outcome_missing("/jobs/j/pipeline.json", "No such file or directory (os error 2)"),
-       "the engine finished but wrote nothing to /jobs/j/pipeline.json: No such file or directory (os error 2)"},
-      {EngineRunError::outcome_unreadable("/jobs/\xff/pipeline.json", "expected value at line 1 column 1"),
-       "the outcome at /jobs/\xEF\xBF\xBD/pipeline.json could not be read: expected value at line 1 column 1"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(c.error.display(), c.text);
-}
-
 TEST(SpokenText, WordsOutsideBracketsAndMarks) {
   const struct {
     const char* text;

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/json_record.h"
-#include "engine/engine_events.h"
+#include "engine/events.h"
 #include "engine_support.h"
 #include "jobs/job_runner.h"
 #include "pipeline_runs.h"

@@ -50,6 +50,24 @@ TEST(PipelineOutcomeRecord, FullOutcomeKeepsStageTimesAndClipsInOrder) {
   EXPECT_FALSE(outcome->transcribed);
 }
 
+TEST(PipelineOutcomeRecord, WrittenAsItIsReadWithStageTimesAsPairs) {
+  PipelineClip clip;
+  clip.rank = 2;
+  clip.end_ms = 31000;
+  clip.score = 0.5;
+  clip.path = "/jobs/a/clip-2.mp4";
+  const PipelineOutcome outcome{
+      JobState::completed, 600000, {{JobState::validating, 12}, {JobState::rendering, 3400}}, {clip}, true, false};
+  std::string text;
+  ASSERT_TRUE(json::write_compact(outcome, text).ok());
+  EXPECT_TRUE(text.starts_with(
+      R"({"state":"completed","source_duration_ms":600000,"stage_ms":[["validating",12],["rendering",3400]],"clips":[{)"))
+      << text;
+  EXPECT_TRUE(text.ends_with(R"(}],"scored_the_picture":true,"transcribed":false})")) << text;
+  EXPECT_EQ(json::read_from_bytes<PipelineOutcome>(text).value(), outcome);
+  EXPECT_EQ(json::read_from_bytes<PipelineOutcome>(json::write_pretty(outcome).value()).value(), outcome);
+}
+
 TEST(PipelineOutcomeRecord, RefusesAnythingButOneWellFormedOutcome) {
   const struct {
     std::string json;

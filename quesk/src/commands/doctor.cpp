@@ -4,8 +4,8 @@
 
 #include "commands/commands.h"
 #include "runtime/answer.h"
+#include "runtime/media.h"
 #include "runtime/models.h"
-#include "runtime/process.h"
 
 namespace quesk::commands {
 
@@ -15,10 +15,10 @@ namespace {
 
 // The first line of `<tool> -version`, e.g. "ffmpeg version 5.1.6-0+deb12u1 ...".
 std::string tool_version(const std::string& tool) {
-  const auto result = run_process({tool, "-hide_banner", "-version"});
-  if (!result.ok()) fail("The tool " + in_quotes(tool) + " did not run: " + result.last_error_line());
-  const auto end = result.out.find('\n');
-  return result.out.substr(0, end);
+  const auto result = run_tool({tool, "-hide_banner", "-version"});
+  if (result.exit_code != 0) fail("The tool " + in_quotes(tool) + " did not run: " + last_error_line(result));
+  const auto end = result.output.find('\n');
+  return result.output.substr(0, end);
 }
 
 }  // namespace

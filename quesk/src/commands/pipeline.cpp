@@ -13,7 +13,7 @@
 #include "pipeline/select.h"
 #include "pipeline/stages.h"
 #include "runtime/failure.h"
-#include "runtime/process.h"
+#include "runtime/process_guards.h"
 #include "runtime/report.h"
 #include "runtime/validation.h"
 
@@ -71,39 +71,6 @@ std::string optional_text(const std::optional<std::string>& value) { return valu
 // Files named by the options count by content: a changed logo renders again.
 std::string file_stamp(const std::filesystem::path& path) {
   return path.empty() ? std::string("-") : source_identity(path);
-}
-
-void write_outcome(const std::filesystem::path& path, const std::vector<records::StageTime>& times,
-                   std::uint64_t duration_ms, const std::vector<records::PipelineClip>& clips, bool scored_the_picture,
-                   bool transcribed) {
-  // The stage times have no writer among the records; the clips do.
-  std::string out;
-  json::Writer w(out, json::Style::pretty);
-  w.begin_object();
-  w.key("state");
-  w.string(json::enum_name(JobState::completed));
-  w.key("source_duration_ms");
-  w.u64(duration_ms);
-  w.key("stage_ms");
-  w.begin_array();
-  for (const auto& time : times) {
-    w.element();
-    w.begin_array();
-    w.element();
-    w.string(json::enum_name(time.state));
-    w.element();
-    w.u64(time.ms);
-    w.end_array();
-  }
-  w.end_array();
-  w.key("clips");
-  json::Codec<std::vector<records::PipelineClip>>::write(w, clips);
-  w.key("scored_the_picture");
-  w.boolean(scored_the_picture);
-  w.key("transcribed");
-  w.boolean(transcribed);
-  w.end_object();
-  write_work_file(path, out);
 }
 
 // The loudest stretch of the recording, cut roughly for a first look.
@@ -274,7 +241,8 @@ int pipeline(std::span<const std::string> args) {
   });
   const auto clips = load<std::vector<records::PipelineClip>>(clips_file);
 
-  write_outcome(work / "pipeline.json", runner.times(), duration, clips, selection.scored_the_picture, o.transcription);
+  save(work / "pipeline.json", records::PipelineOutcome{JobState::completed, duration, runner.times(), clips,
+                                                        selection.scored_the_picture, o.transcription});
   Report::state_changed(JobState::completed);
   return 0;
 }

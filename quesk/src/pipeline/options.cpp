@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/files.h"
+#include "records/engine_command_line.h"
 #include "runtime/answer.h"
 #include "runtime/args.h"
 #include "runtime/failure.h"
@@ -14,6 +15,7 @@ namespace quesk::pipeline {
 
 using runtime::fail;
 using runtime::in_quotes;
+namespace option = records::pipeline_option;
 
 namespace {
 
@@ -33,50 +35,6 @@ constexpr std::array<std::string_view, 18> languages{"en", "es", "pt", "fr", "de
                                                      "ru", "uk", "el", "ja", "ko", "zh", "hi", "ar", "he"};
 constexpr std::array<std::string_view, 8> models{"tiny",     "base",     "small",    "medium",
                                                  "large-v1", "large-v2", "large-v3", "pocketsphinx-en-us"};
-
-constexpr std::array<runtime::OptionSpec, 41> option_specs{{
-    {"output", true},
-    {"preset", true},
-    {"caption-style", true},
-    {"pace", true},
-    {"model", true},
-    {"count", true},
-    {"length", true},
-    {"chapters", true},
-    {"aspect", true},
-    {"span", true},
-    {"combine-spans", false},
-    {"layout", true},
-    {"pin-first-speaker", false},
-    {"allowed-layouts", true},
-    {"language", true},
-    {"translate", true},
-    {"prompt", true},
-    {"brand-highlight", true},
-    {"brand-text", true},
-    {"brand-outline", true},
-    {"brand-uppercase", true},
-    {"brand-scale", true},
-    {"logo", true},
-    {"logo-corner", true},
-    {"logo-scale", true},
-    {"logo-opacity", true},
-    {"music", true},
-    {"music-gain", true},
-    {"no-ducking", false},
-    {"hook-card", false},
-    {"hook-seconds", true},
-    {"no-subject-tracking", false},
-    {"no-captions", false},
-    {"no-transcription", false},
-    {"preview", false},
-    {"first-pass", false},
-    runtime::format_option,
-    {"log-json", false},
-    {"exit-with-parent", false},
-    {"vocabulary", true},
-    {"threads", true},
-}};
 
 template <std::size_t N>
 std::string one_of(std::string_view what, const std::string& value, const std::array<std::string_view, N>& allowed) {
@@ -148,33 +106,33 @@ bool Options::scores_the_picture() const {
 
 Options parse_options(std::span<const std::string> args) {
   constexpr std::array<std::string_view, 1> positionals{"the path of the video to cut"};
-  const auto a = runtime::Arguments::parse("pipeline", args, positionals, option_specs);
+  const auto a = runtime::Arguments::parse("pipeline", args, positionals, records::pipeline_options);
   runtime::check_format(a);
   Options o;
   o.source = std::filesystem::absolute(a.positional(0));
-  const auto output = a.value("output");
+  const auto output = a.value(option::output);
   if (!output || output->empty()) fail("quesk pipeline needs --output and the folder to work in.");
   o.output = std::filesystem::absolute(*output);
-  o.preset = one_of("preset", a.value("preset").value_or("podcast"), presets);
+  o.preset = one_of("preset", a.value(option::preset).value_or("podcast"), presets);
   const auto styles = caption_style_names();
-  o.caption_style = a.value("caption-style").value_or("spotlight");
+  o.caption_style = a.value(option::caption_style).value_or("spotlight");
   if (!find_caption_style(o.caption_style)) {
     std::string list;
     for (const auto name : styles) list += (list.empty() ? "" : ", ") + std::string(name);
     fail("The caption style " + in_quotes(o.caption_style) + " is not known: use one of " + list + ".");
   }
-  o.pace = one_of("pace", a.value("pace").value_or("natural"), paces);
-  o.model = one_of("model", a.value("model").value_or("large-v3"), models);
-  if (auto count = a.value("count")) o.count = whole_number("clip count", *count);
+  o.pace = one_of("pace", a.value(option::pace).value_or("natural"), paces);
+  o.model = one_of("model", a.value(option::model).value_or("large-v3"), models);
+  if (auto count = a.value(option::count)) o.count = whole_number("clip count", *count);
   if (o.count == 0) fail("The clip count must be at least 1.");
-  o.length = one_of("clip length", a.value("length").value_or("auto"), lengths);
-  if (auto chapters = a.value("chapters")) o.chapters = read_list_file<Chapter>(*chapters, "chapters");
-  for (const auto& text : split(a.value("aspect").value_or("9:16"), ',')) {
+  o.length = one_of("clip length", a.value(option::length).value_or("auto"), lengths);
+  if (auto chapters = a.value(option::chapters)) o.chapters = read_list_file<Chapter>(*chapters, "chapters");
+  for (const auto& text : split(a.value(option::aspect).value_or("9:16"), ',')) {
     const auto known = one_of("aspect ratio", text, aspect_texts);
     const auto colon = known.find(':');
     o.aspects.push_back({known, std::stoi(known.substr(0, colon)), std::stoi(known.substr(colon + 1))});
   }
-  if (auto spans = a.value("span")) {
+  if (auto spans = a.value(option::span)) {
     for (const auto& text : split(*spans, ',')) {
       const auto dash = text.find('-');
       if (dash == std::string::npos)
@@ -185,52 +143,54 @@ Options parse_options(std::span<const std::string> args) {
       o.spans.push_back(span);
     }
   }
-  o.combine_spans = a.has("combine-spans");
-  if (auto layout = a.value("layout")) o.layout = one_of("layout", *layout, layouts);
-  o.pin_first_speaker = a.has("pin-first-speaker");
-  if (auto allowed = a.value("allowed-layouts"))
+  o.combine_spans = a.has(option::combine_spans);
+  if (auto layout = a.value(option::layout)) o.layout = one_of("layout", *layout, layouts);
+  o.pin_first_speaker = a.has(option::pin_first_speaker);
+  if (auto allowed = a.value(option::allowed_layouts))
     for (const auto& text : split(*allowed, ','))
       o.allowed_layouts.push_back(one_of("layout", text, automatic_layouts));
-  if (auto language = a.value("language"); language && *language != "en") {
+  if (auto language = a.value(option::language); language && *language != "en") {
     one_of("language", *language, languages);
     fail("Speech in " + in_quotes(*language) +
          " can't be transcribed on this computer: only the English model is installed.");
   }
-  if (a.has("translate")) fail("Translating captions is not available in this edition.");
-  if (a.has("prompt")) fail("Choosing moments from a prompt is not available in this edition.");
-  o.brand.highlight = colour(a, "brand-highlight");
-  o.brand.text = colour(a, "brand-text");
-  o.brand.outline = colour(a, "brand-outline");
-  if (auto upper = a.value("brand-uppercase")) {
+  if (a.has(option::translate)) fail("Translating captions is not available in this edition.");
+  if (a.has(option::prompt)) fail("Choosing moments from a prompt is not available in this edition.");
+  o.brand.highlight = colour(a, option::brand_highlight);
+  o.brand.text = colour(a, option::brand_text);
+  o.brand.outline = colour(a, option::brand_outline);
+  if (auto upper = a.value(option::brand_uppercase)) {
     if (*upper != "true" && *upper != "false")
       fail("--brand-uppercase takes true or false, not " + in_quotes(*upper) + ".");
     o.brand.uppercase = *upper == "true";
   }
-  if (auto scale = a.value("brand-scale")) o.brand.scale = number("caption scale", *scale, 0.7, 1.4);
-  if (auto logo = a.value("logo")) {
+  if (auto scale = a.value(option::brand_scale)) o.brand.scale = number("caption scale", *scale, 0.7, 1.4);
+  if (auto logo = a.value(option::logo)) {
     Logo l;
     l.path = existing_file(*logo, "logo");
-    if (auto corner = a.value("logo-corner")) l.corner = one_of("logo corner", *corner, corners);
-    if (auto scale = a.value("logo-scale")) l.scale = number("logo scale", *scale, 0.01, 1.0);
-    if (auto opacity = a.value("logo-opacity")) l.opacity = number("logo opacity", *opacity, 0.0, 1.0);
+    if (auto corner = a.value(option::logo_corner)) l.corner = one_of("logo corner", *corner, corners);
+    if (auto scale = a.value(option::logo_scale)) l.scale = number("logo scale", *scale, 0.01, 1.0);
+    if (auto opacity = a.value(option::logo_opacity)) l.opacity = number("logo opacity", *opacity, 0.0, 1.0);
     o.logo = l;
   }
-  if (auto music = a.value("music")) {
+  if (auto music = a.value(option::music)) {
     Music m;
     m.path = existing_file(*music, "music file");
-    if (auto gain = a.value("music-gain")) m.gain_db = number("music gain", *gain, -60.0, 12.0);
-    m.ducking = !a.has("no-ducking");
+    if (auto gain = a.value(option::music_gain)) m.gain_db = number("music gain", *gain, -60.0, 12.0);
+    m.ducking = !a.has(option::no_ducking);
     o.music = m;
   }
-  if (a.has("hook-card")) o.hook_seconds = number("hook card length", a.value("hook-seconds").value_or("2"), 0.5, 10.0);
-  o.subject_tracking = !a.has("no-subject-tracking");
-  o.captions = !a.has("no-captions");
-  o.transcription = !a.has("no-transcription");
-  o.preview = a.has("preview");
-  o.first_pass = a.has("first-pass");
-  o.exit_with_parent = a.has("exit-with-parent");
-  if (auto vocabulary = a.value("vocabulary")) o.vocabulary = read_list_file<Correction>(*vocabulary, "vocabulary");
-  if (auto threads = a.value("threads")) {
+  if (a.has(option::hook_card))
+    o.hook_seconds = number("hook card length", a.value(option::hook_seconds).value_or("2"), 0.5, 10.0);
+  o.subject_tracking = !a.has(option::no_subject_tracking);
+  o.captions = !a.has(option::no_captions);
+  o.transcription = !a.has(option::no_transcription);
+  o.preview = a.has(option::preview);
+  o.first_pass = a.has(option::first_pass);
+  o.exit_with_parent = a.has(option::exit_with_parent);
+  if (auto vocabulary = a.value(option::vocabulary))
+    o.vocabulary = read_list_file<Correction>(*vocabulary, "vocabulary");
+  if (auto threads = a.value(option::threads)) {
     const auto n = whole_number("thread count", *threads);
     if (n == 0) fail("The thread count must be at least 1.");
     o.threads = static_cast<unsigned>(std::min<std::uint64_t>(n, 256));

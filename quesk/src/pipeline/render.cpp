@@ -10,7 +10,6 @@
 #include "pipeline/select.h"
 #include "pipeline/stages.h"
 #include "runtime/failure.h"
-#include "runtime/process.h"
 
 namespace quesk::pipeline {
 namespace {

@@ -8,12 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "records/engine_command_line.h"
+
 namespace quesk::runtime {
 
-struct OptionSpec {
-  std::string_view name;  // without the leading "--"
-  bool takes_value;
-};
+using OptionSpec = records::CommandOption;
 
 class Arguments {
  public:

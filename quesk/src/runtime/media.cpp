@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "runtime/failure.h"
-#include "runtime/process.h"
 
 namespace quesk::runtime {
 namespace {
@@ -55,6 +54,28 @@ int stream_rotation(const json::Value& stream) {
 
 }  // namespace
 
+core::FinishedRun run_tool(const std::vector<std::string>& argv, const core::OutputPieces& on_output) {
+  const core::SpawnOptions options{argv.at(0), {argv.begin() + 1, argv.end()}, {}, false};
+  auto run = core::run_to_end(options, on_output);
+  if (!run) fail("The program " + in_quotes(argv[0]) + " could not be found; install ffmpeg or set the path to it.");
+  return std::move(*run);
+}
+
+std::string last_error_line(const core::FinishedRun& run) {
+  std::string_view text = run.error_output;
+  while (!text.empty()) {
+    const auto end = text.find_last_not_of(" \t\r\n");
+    if (end == std::string_view::npos) break;
+    text = text.substr(0, end + 1);
+    const auto start = text.find_last_of('\n');
+    const auto line = text.substr(start == std::string_view::npos ? 0 : start + 1);
+    const auto first = line.find_first_not_of(" \t\r");
+    if (first != std::string_view::npos) return std::string(line.substr(first));
+    text = text.substr(0, start == std::string_view::npos ? 0 : start);
+  }
+  return {};
+}
+
 std::string seconds_text(double seconds) { return json::format_float(std::round(seconds * 1000.0) / 1000.0); }
 std::string seconds_text(std::uint64_t ms) { return seconds_text(static_cast<double>(ms) / 1000.0); }
 
@@ -83,10 +104,10 @@ json::Value ffprobe_answer(const Environment& env, const std::filesystem::path& 
   std::error_code error;
   if (!std::filesystem::exists(file, error)) fail("The file " + file.string() + " does not exist.");
   if (std::filesystem::is_directory(file, error)) fail(file.string() + " is a folder, not a media file.");
-  const auto result = run_process(
+  const auto result = run_tool(
       {env.ffprobe, "-v", "error", "-print_format", "json", "-show_format", "-show_streams", "--", media_url(file)});
-  if (!result.ok()) return json::Value::object();  // nothing readable in it
-  auto parsed = json::parse_value(result.out);
+  if (result.exit_code != 0) return json::Value::object();  // nothing readable in it
+  auto parsed = json::parse_value(result.output);
   if (!parsed) fail("ffprobe gave an answer the engine could not read for " + file.string() + ".");
   return std::move(*parsed);
 }
@@ -150,8 +171,7 @@ void run_ffmpeg(std::vector<std::string> argv, const std::string& what, std::uin
   // Progress goes to stdout as key=value lines; insert it before the inputs.
   argv.insert(argv.begin() + 1, {"-progress", "pipe:1"});
   std::string pending;
-  ProcessOptions options;
-  options.on_output = [&](std::string_view piece) {
+  const auto result = run_tool(argv, [&](std::string_view piece) {
     pending.append(piece);
     std::size_t start = 0;
     for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n', start)) {
@@ -164,10 +184,9 @@ void run_ffmpeg(std::vector<std::string> argv, const std::string& what, std::uin
       on_fraction(std::min(1.0, static_cast<double>(us) / 1000.0 / static_cast<double>(duration_ms)));
     }
     pending.erase(0, start);
-  };
-  const auto result = run_process(argv, options);
-  if (!result.ok()) {
-    const auto reason = result.last_error_line();
+  });
+  if (result.exit_code != 0) {
+    const auto reason = last_error_line(result);
     fail("ffmpeg could not " + what + (reason.empty() ? "." : ": " + reason));
   }
 }
@@ -183,8 +202,7 @@ void decode_gray_frames(const Environment& env, const std::filesystem::path& fil
   std::vector<std::uint8_t> frame;
   frame.reserve(frame_bytes);
   std::size_t index = 0;
-  ProcessOptions options;
-  options.on_output = [&](std::string_view piece) {
+  const auto result = run_tool(argv, [&](std::string_view piece) {
     while (!piece.empty()) {
       const std::size_t take = std::min(piece.size(), frame_bytes - frame.size());
       frame.insert(frame.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(take));
@@ -194,10 +212,9 @@ void decode_gray_frames(const Environment& env, const std::filesystem::path& fil
         frame.clear();
       }
     }
-  };
-  const auto result = run_process(argv, options);
-  if (!result.ok()) {
-    const auto reason = result.last_error_line();
+  });
+  if (result.exit_code != 0) {
+    const auto reason = last_error_line(result);
     fail("ffmpeg could not read the frames of " + file.filename().string() + (reason.empty() ? "." : ": " + reason));
   }
 }

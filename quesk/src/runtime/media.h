@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/process.h"
 #include "runtime/environment.h"
 
 namespace quesk::runtime {
@@ -44,6 +45,12 @@ MediaFacts probe_media(const Environment& env, const std::filesystem::path& file
 // The facts from ffprobe's JSON answer (kept so that a re-run need not ask again).
 MediaFacts media_facts_from(const json::Value& answer, std::uint64_t size_bytes);
 json::Value ffprobe_answer(const Environment& env, const std::filesystem::path& file);
+
+// Runs a media tool to its end in the engine's own process group, so that a
+// stop of the engine reaches it too. Throws Failure when it cannot be started.
+core::FinishedRun run_tool(const std::vector<std::string>& argv, const core::OutputPieces& on_output = {});
+// The last line of the tool's error output that holds anything, trimmed.
+std::string last_error_line(const core::FinishedRun& run);
 
 // "quarter", "half", "three_quarter" or "none".
 std::string rotation_name(int degrees);

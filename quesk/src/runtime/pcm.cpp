@@ -6,7 +6,6 @@
 #include "core/files.h"
 #include "runtime/failure.h"
 #include "runtime/media.h"
-#include "runtime/process.h"
 
 namespace quesk::runtime {
 
@@ -17,11 +16,9 @@ Pcm decode_pcm(const Environment& env, const std::filesystem::path& file, std::u
   Pcm pcm;
   pcm.sample_rate = sample_rate;
   std::string bytes;
-  ProcessOptions options;
-  options.on_output = [&](std::string_view piece) { bytes.append(piece); };
-  const auto result = run_process(argv, options);
-  if (!result.ok()) {
-    const auto reason = result.last_error_line();
+  const auto result = run_tool(argv, [&](std::string_view piece) { bytes.append(piece); });
+  if (result.exit_code != 0) {
+    const auto reason = last_error_line(result);
     fail("ffmpeg could not read the sound of " + file.filename().string() + (reason.empty() ? "." : ": " + reason));
   }
   pcm.samples.resize(bytes.size() / 2);

@@ -1,7 +1,8 @@
 // The engine's answers about itself, read from the real engine and from
 // answers it could give.
 
-#include "engine/engine_models.h"
+#include "engine/doctor.h"
+#include "engine/models.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,12 @@
-#include "engine/engine_events.h"
+#include "engine/events.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <vector>
 
 #include "core/json.h"
 #include "core/json_record.h"
 #include "core/unicode.h"
-#include "repository/project_store_error.h"
 
 namespace quesk::engine {
 namespace {
@@ -85,21 +84,7 @@ std::string message_with_fields(const std::string& message, const json::Value& f
   return text + ")";
 }
 
-std::string path_text(const std::filesystem::path& path) { return repository::display_path(path); }
-
 }  // namespace
-
-Environment engine_environment(const ToolPaths& paths) {
-  return {
-      {"QUESK_TOOLS__FFMPEG", path_text(paths.ffmpeg)},
-      {"QUESK_TOOLS__FFPROBE", path_text(paths.ffprobe)},
-      {"QUESK_WORKSPACE__MODELS_DIR", path_text(paths.models_dir)},
-      {"QUESK_WORKSPACE__WORK_DIR", path_text(paths.jobs_dir)},
-      {"QUESK_WORKSPACE__PRESETS_DIR", path_text(paths.presets_dir)},
-      {"QUESK_INTELLIGENCE__HOST", ""},
-      {"QUESK_INTELLIGENCE__TOKEN", ""},
-  };
-}
 
 std::optional<EngineEvent> parse_engine_event(std::string_view line) {
   const auto value = json_of_line(core::trim_white_space(line));
@@ -159,15 +144,6 @@ std::optional<EngineEvent> parse_engine_event(std::string_view line) {
   return event;
 }
 
-void RecentLines::add(std::string line) {
-  bytes_ += line.size() + 1;
-  lines_.push_back(std::move(line));
-  while (lines_.size() > 1 && bytes_ > max_bytes) {
-    bytes_ -= lines_.front().size() + 1;
-    lines_.pop_front();
-  }
-}
-
 void forward_engine_log(RecentLines& lines, std::string_view line) {
   const std::string_view trimmed = core::trim_white_space(line);
   if (trimmed.empty()) return;
@@ -194,96 +170,6 @@ void forward_engine_log(RecentLines& lines, std::string_view line) {
     }
   }
   lines.add(message_with_fields(text, *fields));
-}
-
-std::optional<EngineEvent> read_engine_line(RecentLines& lines, std::string_view line) {
-  auto event = parse_engine_event(line);
-  if (!event) forward_engine_log(lines, line);
-  return event;
-}
-
-std::string engine_error_from_lines(RecentLines lines, std::optional<int> exit_code) {
-  if (lines.empty()) return engine_exit_message(exit_code);
-  std::string text;
-  for (const auto& line : lines.lines()) {
-    text += line;
-    text += '\n';
-  }
-  text.pop_back();
-  return text;
-}
-
-std::string engine_exit_message(std::optional<int> exit_code) {
-  if (!exit_code) return "The engine stopped without reporting why.";
-  // Windows reports a failed start as an NTSTATUS code in the exit code's bits.
-  const auto bits = static_cast<std::uint32_t>(*exit_code);
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(bits));
-  const std::string windows_error = std::string(" (Windows error ") + hex + ")";
-  switch (bits) {
-    case 0xC0000135:
-      return "The engine could not start because a library it needs is missing. Reinstalling QueskCut puts back the "
-             "ones it ships with." +
-             windows_error;
-    case 0xC000007B:
-    case 0xC0000139:
-    case 0xC0000142:
-      return "The engine could not start because a library it loads is damaged or the wrong version. Reinstalling "
-             "QueskCut replaces the ones it ships with." +
-             windows_error;
-    case 0xC000001D:
-      return "The engine stopped because this computer's processor lacks an instruction it uses: QueskCut needs a "
-             "processor with AVX2." +
-             windows_error;
-    default:
-      return "The engine stopped with exit code " + std::to_string(*exit_code) + ".";
-  }
-}
-
-std::string engine_error_from_output(std::string_view error_output, std::optional<int> exit_code) {
-  const std::string text = core::valid_text(error_output);
-  std::size_t end = text.size();
-  while (true) {
-    const std::size_t feed = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
-    const std::size_t start = feed == std::string::npos ? 0 : feed + 1;
-    std::string_view line(text.data() + start, end - start);
-    if (end < text.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!core::trim_white_space(line).empty()) return "the engine refused: " + std::string(line);
-    if (feed == std::string::npos) return engine_exit_message(exit_code);
-    end = feed;
-  }
-}
-
-void feed_engine_output(EngineOutput& output, std::string_view chunk,
-                        const std::function<void(const EngineEvent&)>& on_event) {
-  output.pending.append(chunk);
-  std::size_t start = 0;
-  for (std::size_t feed; (feed = output.pending.find('\n', start)) != std::string::npos; start = feed + 1) {
-    const auto event = read_engine_line(output.lines, std::string_view(output.pending).substr(start, feed - start));
-    if (event) on_event(*event);
-  }
-  output.pending.erase(0, start);
-}
-
-std::string handle_engine_output_line(EngineOutput& output, std::optional<int> exit_code) {
-  const std::string last = std::exchange(output.pending, {});
-  read_engine_line(output.lines, last);
-  return engine_error_from_lines(std::exchange(output.lines, {}), exit_code);
-}
-
-std::vector<std::string> engine_track_args(const std::filesystem::path& spec, const std::filesystem::path& work_dir,
-                                           const std::filesystem::path& request, unsigned threads) {
-  std::vector<std::string> args{"track", path_text(spec)};
-  push_arg_value(args, "request", path_text(request));
-  push_arg_value(args, "work-dir", path_text(work_dir));
-  push_arg_value(args, "threads", std::to_string(std::max(threads, 1u)));
-  args.insert(args.end(), {"--exit-with-parent", "--format", "json"});
-  return args;
-}
-
-void push_arg_value(std::vector<std::string>& args, std::string_view name, std::string value) {
-  args.push_back("--" + std::string(name));
-  args.push_back(std::move(value));
 }
 
 }  // namespace quesk::engine

@@ -1,0 +1,134 @@
+// The run base over a stand-in for the engine: /bin/sh printing what a test
+// needs on its standard error, read as the engine's own lines are.
+
+#include "engine/run.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quesk::engine {
+namespace {
+
+using records::JobState;
+using Kind = EngineEvent::Kind;
+
+EngineRun stand_in(const std::string& script, Environment extra = {}) {
+  return EngineRun(EngineSetup{"/bin/sh", {"/usr/bin/ffmpeg", "/usr/bin/ffprobe"}}, {"-c", script}, std::move(extra));
+}
+
+// Prints `errors` on standard error as they are, then ends with `code` (none: killed).
+EngineRun failing_with(const std::string& errors, std::optional<int> code) {
+  const std::string end = code ? "exit " + std::to_string(*code) : "kill -9 $$";
+  return stand_in("printf '%s' \"$ERRORS\" >&2; " + end, {{"ERRORS", errors}});
+}
+
+std::vector<std::string> held(const RecentLines& lines) { return {lines.lines().begin(), lines.lines().end()}; }
+
+TEST(EngineRun, EventsAndTheUsersLinesAreReadAsTheyArriveInPieces) {
+  auto run =
+      stand_in(R"(printf '%s' "$A" >&2; sleep 0.1; printf '%s' "$B" >&2; sleep 0.1; printf '%s' "$C" >&2; exit 1)",
+               {{"A", R"({"fields":{"message":"render pro)"},
+                {"B", "gress\",\"fraction\":0.5}}\nplain "},
+                {"C", "text\r\n\n{\"fields\":{\"message\":\"exporting\"}}\npartial"}});
+  std::vector<EngineEvent> events;
+  auto end = run.run([&](const EngineEvent& e) { events.push_back(e); });
+  ASSERT_TRUE(end.ok()) << end.error();
+  EngineEvent render;
+  render.kind = Kind::RenderProgress;
+  render.fraction = 0.5;
+  EngineEvent exporting;
+  exporting.kind = Kind::Exporting;
+  EXPECT_EQ(events, (std::vector<EngineEvent>{render, exporting}));
+  EXPECT_EQ(held(end->lines), (std::vector<std::string>{"plain text", "partial"}));
+  EXPECT_EQ(end->exit_code, 1);
+}
+
+TEST(EngineRun, ALongRunFailsWithItsRecentLinesOrHowItEnded) {
+  const struct {
+    std::string errors;
+    std::optional<int> code;
+    std::string text;
+  } cases[] = {
+      {"opening\ndisk full", 1, "opening\ndisk full"},
+      {"opening\n"
+       R"({"fields":{"message":"render progress","fraction":0.9}})",
+       1, "opening"},
+      {R"({"fields":{"message":"exporting"}})", 1, "The engine stopped with exit code 1."},
+      {"", std::nullopt, "The engine stopped without reporting why."},
+  };
+  for (const auto& c : cases) {
+    auto end = failing_with(c.errors, c.code).run();
+    ASSERT_TRUE(end.ok()) << end.error();
+    EXPECT_FALSE(end->succeeded());
+    EXPECT_EQ(end->failure(), c.text) << c.errors;
+  }
+}
+
+TEST(EngineRun, ARunThatAnswersFailsWithItsLastLineThatHoldsAnything) {
+  const struct {
+    std::string errors;
+    std::optional<int> code;
+    std::string text;
+  } cases[] = {
+      {"first\r\nlast\r\n\r\n   ", 1, "the engine refused: last"},
+      {"first\r\nlast\r\n\r\n   ", std::nullopt, "the engine refused: last"},
+      {"  padded reason \t\n\n", 2, "the engine refused:   padded reason \t"},
+      {"only line without end", 2, "the engine refused: only line without end"},
+      // Only a carriage return before a line feed ends a line.
+      {"cut short\r", 2, "the engine refused: cut short\r"},
+      {"bad byte \xff here\n", 2, "the engine refused: bad byte \xEF\xBF\xBD here"},
+      {"", 2, "The engine stopped with exit code 2."},
+      {" \n\r\n\t\n", std::nullopt, "The engine stopped without reporting why."},
+  };
+  for (const auto& c : cases) {
+    auto answer = failing_with(c.errors, c.code).answer();
+    ASSERT_FALSE(answer.ok()) << c.errors;
+    EXPECT_EQ(answer.error(), c.text) << c.errors;
+  }
+  EXPECT_EQ(engine_refusal("last", 0), "the engine refused: last");
+}
+
+TEST(EngineRun, TheEngineEnvironmentReachesTheRunWithTheRunsOwnOnTop) {
+  auto answer = stand_in(R"(printf '%s|%s|%s' "$QUESK_TOOLS__FFMPEG" "$QUESK_INTELLIGENCE__HOST" "$TMPDIR")",
+                         {{"TMPDIR", "/run/temp"}})
+                    .answer();
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(*answer, "/usr/bin/ffmpeg||/run/temp");
+}
+
+TEST(EngineRun, TheRunningProcessIsKeptForAStopAndReleasedAtTheEnd) {
+  // A stop asked while the engine was starting reaches it as soon as it is kept.
+  struct StopAtOnce final : StopRegistration {
+    std::shared_ptr<core::ChildProcess> kept;
+    int released = 0;
+    void keep(const std::shared_ptr<core::ChildProcess>& process) override {
+      kept = process;
+      process->stop();
+    }
+    void release() override { ++released; }
+  } stop;
+  auto end = stand_in("echo started >&2; sleep 30").run({}, &stop);
+  ASSERT_TRUE(end.ok()) << end.error();
+  ASSERT_TRUE(stop.kept);
+  EXPECT_FALSE(end->exit_code.has_value());
+  EXPECT_EQ(stop.released, 1);
+}
+
+TEST(EngineRun, AMissingProgramIsNotStarted) {
+  auto end = EngineRun(EngineSetup{"/nonexistent/quesk", {}}, {"doctor"}).run();
+  ASSERT_FALSE(end.ok());
+  EXPECT_EQ(end.error(), "the engine could not be found: there is no program at /nonexistent/quesk");
+}
+
+TEST(EngineCommandLine, PushArgValueAddsTheNamedOptionThenItsValue) {
+  std::vector<std::string> args{"render"};
+  push_arg_value(args, "crop", "0,0,720,1280");
+  push_arg_value(args, "title", "");
+  EXPECT_EQ(args, (std::vector<std::string>{"render", "--crop", "0,0,720,1280", "--title", ""}));
+}
+
+}  // namespace
+}  // namespace quesk::engine
