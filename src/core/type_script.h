@@ -150,8 +150,8 @@ struct TypeScriptOf<Rec> {
     std::string body = "export interface " + spec.name + " {\n";
     detail::for_each_field(spec.fields, [&](auto, const auto& f) {
       using F = std::decay_t<decltype(f)>;
-      // A member the reader may go without is one the page may leave out.
-      const bool may_be_left_out = f.fallback.has_value() || is_optional<typename F::Member>::value;
+      // Every member is written; an optional one, written as null, is one the page may also leave out.
+      const bool may_be_left_out = is_optional<typename F::Member>::value;
       body += "  " + std::string(f.name) + (may_be_left_out ? "?: " : ": ") +
               detail::CodecTypeScript<typename F::MemberCodec, typename F::Member>::expression(ts) + ";\n";
     });

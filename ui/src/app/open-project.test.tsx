@@ -6,6 +6,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { TopLevel } from "@/app/TopLevel";
 import type { JobState, Project, ProjectRow } from "@/lib/bridge/types";
 import { installFakeBridge } from "@/test/fake-bridge";
+import { clip, jobOptions, jobSummary, project, projectRow } from "@/test/records";
 import { OFFLINE } from "@/test/render-layout";
 
 vi.mock("sonner", async (original) => ({
@@ -16,43 +17,27 @@ vi.mock("sonner", async (original) => ({
 const ID = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
 
 function record(state: JobState, clips: Project["clips"] = []): Project {
-  return {
+  return project({
     id: ID,
     name: "Talk",
     created_at_ms: Date.now(),
     source_path: "/videos/talk.mp4",
     source_filename: "talk.mp4",
-    source_url: null,
-    source_site: null,
-    source_removed_at_ms: null,
-    poster_path: null,
-    options: {
-      preset: "podcast",
-      caption_style: "spotlight",
-      captions: true,
-      transcribe: true,
-      aspect_ratios: ["9:16"],
-      clip_length: "auto",
-      clip_count: 3,
-      clip_ranges: [],
-      combine_clip_ranges: false,
-    },
-    job: { state, failure_reason: null, started_at_ms: null, finished_at_ms: null, progress: null, source_duration_ms: 60_000 },
+    options: jobOptions({ preset: "podcast", caption_style: "spotlight", clip_count: 3 }),
+    job: jobSummary({ state, source_duration_ms: 60_000 }),
     clips,
-  };
+  });
 }
 
-const row = (project: Project): ProjectRow => ({
-  id: project.id,
-  name: project.name,
-  created_at_ms: project.created_at_ms,
-  preset: "podcast",
-  source_site: null,
-  source_url: null,
-  clips_count: project.clips.length,
-  cover_path: null,
-  job: project.job,
-});
+const row = (shown: Project): ProjectRow =>
+  projectRow({
+    id: shown.id,
+    name: shown.name,
+    created_at_ms: shown.created_at_ms,
+    preset: "podcast",
+    clips_count: shown.clips.length,
+    job: shown.job,
+  });
 
 beforeEach(() => vi.clearAllMocks());
 
@@ -106,7 +91,7 @@ describe("the open project", () => {
     const fake = await openFromHome(stored);
     fireEvent.click(screen.getByRole("button", { name: "Notify me when ready" }));
     expect(screen.getByRole("button", { name: "We’ll tell you when it’s ready" })).toBeInTheDocument();
-    stored.project = record("completed", [{ rank: 1, title: null }]);
+    stored.project = record("completed", [clip({ rank: 1 })]);
     await emit(fake, "job:finished", stored.project);
     expect(toast.success).toHaveBeenCalledWith("Talk is ready", expect.objectContaining({ description: "1 clip to review." }));
     expect(await screen.findByRole("heading", { name: "1 clip, best first" })).toBeInTheDocument();
@@ -123,7 +108,7 @@ describe("the open project", () => {
   });
 
   it("opens a clip in the editor and comes back to the project", async () => {
-    const stored = { project: record("completed", [{ rank: 2, title: "Best bit", path: "/clips/2.mp4" }]) };
+    const stored = { project: record("completed", [clip({ rank: 2, title: "Best bit", path: "/clips/2.mp4" })]) };
     await openFromHome(stored);
     fireEvent.click(screen.getByRole("button", { name: "Edit this clip" }));
     expect(screen.getByText("The clip editor is not built yet.")).toBeInTheDocument();

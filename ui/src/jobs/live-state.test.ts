@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { JobState, Project } from "@/lib/bridge/types";
+import { clip, jobSummary, project } from "@/test/records";
 import { finishedToast, initialLiveState, type LiveAction, liveReducer, type LiveState } from "./live-state";
 
 const A = "0f8fad5b-d9cb-469f-a165-70867728950e";
@@ -14,14 +15,13 @@ const download = (fraction: number | null, id = A): LiveAction => ({
   payload: { project_id: id, downloaded: 10, total: null, fraction },
 });
 
-function project(state: JobState, ranks: number[] = [], failure: string | null = null): Project {
-  return {
+function ended(state: JobState, ranks: number[] = [], failure: string | null = null): Project {
+  return project({
     id: A,
     name: "Talk",
-    created_at_ms: 0,
-    job: { state, failure_reason: failure, started_at_ms: null, finished_at_ms: 1 },
-    clips: ranks.map((rank) => ({ rank, title: null })),
-  };
+    job: jobSummary({ state, failure_reason: failure, finished_at_ms: 1 }),
+    clips: ranks.map((rank) => clip({ rank })),
+  });
 }
 
 const run = (actions: LiveAction[], from: LiveState = initialLiveState) => actions.reduce(liveReducer, from);
@@ -35,10 +35,10 @@ describe("the revision", () => {
     ["downloading again after progress", [download(0.1), progress("validating"), download(0.2)], 3],
     ["a queue change", [{ type: "queue", queue: { running: A, waiting: [B] } }], 0],
     ["a preview", [{ type: "job:preview", payload: { project_id: A, rank: 1, path: "/p.jpg" } }], 0],
-    ["a job's end", [{ type: "job:finished", project: project("completed") }], 1],
+    ["a job's end", [{ type: "job:finished", project: ended("completed") }], 1],
     [
       "a state seen again after the job's end",
-      [progress("queued"), { type: "job:finished", project: project("failed") }, progress("queued")],
+      [progress("queued"), { type: "job:finished", project: ended("failed") }, progress("queued")],
       3,
     ],
   ])("%s", (_label, actions, revision) => {
@@ -63,7 +63,7 @@ describe("the live maps", () => {
       download(0.4),
       { type: "job:preview", payload: { project_id: A, rank: 1, path: "/p.jpg" } },
       { type: "alert", id: A, on: true },
-      { type: "job:finished", project: project("completed", [1]) },
+      { type: "job:finished", project: ended("completed", [1]) },
     ]);
     expect(state.live).toEqual({ [B]: { progress: 0.1, provisional: false } });
     expect(state.preview).toEqual({});
@@ -80,28 +80,23 @@ describe("the toast at a job's end", () => {
   const alerted = new Set([A]);
 
   it.each<[string, Project, ReadonlySet<string>, ReturnType<typeof finishedToast>]>([
-    ["a project nobody asked about", project("completed", [1]), new Set(), null],
+    ["a project nobody asked about", ended("completed", [1]), new Set(), null],
     [
       "a completed project counts distinct clip ranks",
-      project("completed", [1, 1, 2]),
+      ended("completed", [1, 1, 2]),
       alerted,
       { kind: "success", title: "Talk is ready", description: "2 clips to review." },
     ],
-    [
-      "one clip",
-      project("completed", [3]),
-      alerted,
-      { kind: "success", title: "Talk is ready", description: "1 clip to review." },
-    ],
+    ["one clip", ended("completed", [3]), alerted, { kind: "success", title: "Talk is ready", description: "1 clip to review." }],
     [
       "a failed project with its reason",
-      project("failed", [], "The source could not be read."),
+      ended("failed", [], "The source could not be read."),
       alerted,
       { kind: "error", title: "Talk did not finish", description: "The source could not be read." },
     ],
     [
       "a cancelled project without a reason",
-      project("cancelled"),
+      ended("cancelled"),
       alerted,
       { kind: "error", title: "Talk did not finish", description: "The engine did not say why." },
     ],

@@ -3,6 +3,7 @@ import { describe, expect, it } from "vitest";
 import type { Screen } from "@/navigation/screens";
 import type { ProjectRow } from "@/lib/bridge/types";
 import { installFakeBridge } from "@/test/fake-bridge";
+import { jobSummary, projectRow } from "@/test/records";
 import { OFFLINE, renderLayout } from "@/test/render-layout";
 
 const entries = () =>
@@ -10,17 +11,14 @@ const entries = () =>
     .getAllByRole("link")
     .map((link) => link.textContent);
 
-const notice = (id: string, finished_at_ms: number): ProjectRow => ({
-  id,
-  name: `Run ${id}`,
-  created_at_ms: 0,
-  preset: "default",
-  source_site: null,
-  source_url: null,
-  clips_count: 2,
-  cover_path: null,
-  job: { state: "completed", failure_reason: null, started_at_ms: 0, finished_at_ms },
-});
+const notice = (id: string, finished_at_ms: number): ProjectRow =>
+  projectRow({
+    id,
+    name: `Run ${id}`,
+    preset: "default",
+    clips_count: 2,
+    job: jobSummary({ state: "completed", started_at_ms: 0, finished_at_ms }),
+  });
 
 describe("the sidebar", () => {
   it("lists this edition's entries in order", () => {

@@ -1,10 +1,12 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { type FakeBridge, installFakeBridge } from "@/test/fake-bridge";
+import { jobSummary, projectRow } from "@/test/records";
 import { SEARCH_WAIT_MS } from "./search";
 import { SearchDialog } from "./SearchDialog";
 
-const row = (id: string, name: string, clips_count: number) => ({ id, name, clips_count, job: { state: "completed" } });
+const row = (id: string, name: string, clips_count: number) =>
+  projectRow({ id, name, clips_count, job: jobSummary({ state: "completed" }) });
 
 const LIBRARY = {
   projects: [row("p1", "Keynote", 0), row("p2", "Keystone talk", 3)],

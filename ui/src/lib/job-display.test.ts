@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { JobState, JobSummary } from "@/lib/bridge/types";
+import { jobSummary } from "@/test/records";
 import { isFinal, jobProgress, requestedClips, stateLabel, statePhase, stateTone } from "./job-display";
 
 describe("a state on screen", () => {
@@ -26,9 +27,7 @@ describe("a state on screen", () => {
 
 const NOW = 1_000_000_000;
 
-function job(state: JobState, more: Partial<JobSummary> = {}): JobSummary {
-  return { state, failure_reason: null, started_at_ms: null, finished_at_ms: null, progress: null, ...more };
-}
+const job = (state: JobState, more: Partial<JobSummary> = {}) => jobSummary({ state, ...more });
 
 // A link project whose download started a minute ago.
 const fetchingFor60s = (more: Partial<JobSummary> = {}) => job("queued", { fetch_started_at_ms: NOW - 60_000, ...more });

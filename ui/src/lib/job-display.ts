@@ -49,7 +49,6 @@ const RUN_ORDER: readonly JobState[] = JOB_STATES.slice(1, -3);
 const FETCH_SHARE_UNKNOWN = 0.25;
 
 const clamp01 = (value: number) => Math.min(1, Math.max(0, value));
-const absent = (value: number | null | undefined): value is null | undefined => value === null || value === undefined;
 
 function ownRunFraction(job: JobSummary): number {
   if (typeof job.progress === "number") return job.progress;
@@ -70,24 +69,23 @@ export function jobProgress(
   if (job.state === "completed") return 1;
   if (job.state === "failed" || job.state === "cancelled") return 0;
 
-  const fetchBegun = !absent(job.fetch_started_at_ms);
-  const fetchDone = !absent(job.fetch_ms);
+  const fetchStartedAt = job.fetch_started_at_ms ?? null;
+  const fetchMs = job.fetch_ms ?? null;
   const run = job.state === "queued" ? null : (runFraction ?? ownRunFraction(job));
   const expected = job.expected_run_ms && job.expected_run_ms > 0 ? job.expected_run_ms : null;
 
-  if (!fetchBegun) return run;
+  if (fetchStartedAt === null) return run;
 
-  if (!fetchDone) {
-    if (absent(downloadFraction)) return null;
+  if (fetchMs === null) {
+    if (downloadFraction === null || downloadFraction === undefined) return null;
     const fraction = clamp01(downloadFraction);
-    const fetchTime = now - (job.fetch_started_at_ms as number);
+    const fetchTime = now - fetchStartedAt;
     if (expected === null) return FETCH_SHARE_UNKNOWN * fraction;
     if (fraction === 0 || fetchTime <= 0) return 0;
     return fetchTime / (fetchTime / fraction + expected);
   }
 
-  const fetchTime = job.fetch_ms as number;
-  const share = expected === null ? FETCH_SHARE_UNKNOWN : fetchTime / (fetchTime + expected);
+  const share = expected === null ? FETCH_SHARE_UNKNOWN : fetchMs / (fetchMs + expected);
   return share + (1 - share) * clamp01(run ?? 0);
 }
 

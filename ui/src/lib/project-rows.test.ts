@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { installFakeBridge } from "@/test/fake-bridge";
+import { jobSummary, projectRow } from "@/test/records";
 import { type Downloads, projectRowView, type ProjectRowView } from "./project-rows";
 import type { JobSummary, ProjectRow } from "./bridge/types";
 
@@ -9,20 +10,15 @@ beforeEach(() => {
   installFakeBridge();
 });
 
-function row(job: Partial<JobSummary>, more: Partial<ProjectRow> = {}): ProjectRow {
-  return {
+const row = (job: Partial<JobSummary>, more: Partial<ProjectRow> = {}) =>
+  projectRow({
     id: "p1",
     name: "Talk",
     created_at_ms: 17,
     preset: "podcast",
-    source_site: null,
-    source_url: null,
-    clips_count: 0,
-    cover_path: null,
-    job: { state: "completed", failure_reason: null, started_at_ms: null, finished_at_ms: null, ...job },
+    job: jobSummary({ state: "completed", ...job }),
     ...more,
-  };
-}
+  });
 
 const fromLink = (job: Partial<JobSummary>) =>
   row(

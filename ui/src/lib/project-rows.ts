@@ -29,7 +29,7 @@ export function projectRowView(row: ProjectRow, downloads: Downloads, now = Date
     progress: jobProgress(row.job, downloads[row.id], null, now) ?? 0,
     created_at_ms: row.created_at_ms,
     preset: row.preset,
-    source_site: row.source_site,
+    source_site: row.source_site ?? null,
     // A source not probed yet has a duration of 0, which is no duration.
     duration_ms: row.job.source_duration_ms || null,
     cover_url: row.cover_path ? toAssetUrl(row.cover_path) : null,

@@ -3,52 +3,18 @@
 // that is sent as the `options` argument of the create commands.
 import { CAPTION_STYLES, type CaptionBrand } from "./caption-styles";
 import { prepareBrandKit, showBrandKit } from "./bridge/commands";
-import type { Capabilities, JsonObject } from "./bridge/types";
+import type { Capabilities, ClipRange, JobOptions, JsonObject } from "./bridge/types";
 
-export interface ClipRange {
-  start_ms: number;
-  end_ms: number;
-}
+export type { ClipRange };
 
-/** The run options as the create commands read them, members in the native declaration order. */
+/**
+ * The run options as the create commands read them: every member written, an
+ * absent one as null, but the allowed layouts, absent until the form first
+ * reports a change (null means every automatic layout).
+ */
 export type RunOptions = {
-  preset: string;
-  layout: string | null;
-  caption_style: string;
-  pace: string;
-  brand_highlight: string | null;
-  brand_text: string | null;
-  brand_outline: string | null;
-  brand_uppercase: boolean | null;
-  brand_scale: number | null;
-  brand_kit_id: number | null;
-  brand_logo_path: string | null;
-  brand_logo_corner: string | null;
-  brand_logo_scale: number | null;
-  brand_logo_opacity: number | null;
-  brand_music_path: string | null;
-  brand_music_gain: number | null;
-  brand_ducking: boolean | null;
-  brand_hook_card: boolean | null;
-  brand_hook_seconds: number | null;
-  model: string;
-  language: string | null;
-  translate: string[];
-  aspect_ratios: string[];
-  prompt: string | null;
-  clip_length: string;
-  subject_tracking: boolean;
-  captions: boolean;
-  transcribe: boolean;
-  clip_count: number;
-  clip_ranges: ClipRange[];
-  combine_clip_ranges: boolean;
-  pin_first_speaker: boolean;
-  /** Absent until the form first reports a change; null means every automatic layout. */
-  allowed_layouts?: string[] | null;
-  describe_clips: boolean;
-  preview: boolean;
-};
+  [Member in Exclude<keyof JobOptions, "allowed_layouts">]-?: Exclude<JobOptions[Member], undefined>;
+} & Pick<JobOptions, "allowed_layouts">;
 
 export type RunCapabilities = Pick<Capabilities, "cloud_ai" | "max_clips_per_project">;
 

@@ -13,7 +13,7 @@ export interface AskedAnchor {
   y: number;
   width: number;
   height: number;
-  corrected?: boolean;
+  corrected: boolean;
 }
 export interface AskedRange {
   start_ms: number;
@@ -47,7 +47,7 @@ export interface Clip {
   excerpt: string;
   layout: string;
   layout_fallback?: unknown | null;
-  aspect_ratio?: string;
+  aspect_ratio: string;
   path: string;
   subtitle_path?: string | null;
   cover_path?: string | null;
@@ -55,7 +55,7 @@ export interface Clip {
   spec_path?: string | null;
   title?: string | null;
   description?: string | null;
-  hashtags?: string[];
+  hashtags: string[];
   prompt_match?: string | null;
   edited_at_ms?: number | null;
   rendered_at_ms?: number | null;
@@ -83,10 +83,10 @@ export interface DiskSpace {
   total_bytes?: number | null;
 }
 export interface DoctorReport {
-  ffmpeg_path?: string;
-  ffprobe_path?: string;
-  ffmpeg_version?: string;
-  ffprobe_version?: string;
+  ffmpeg_path: string;
+  ffprobe_path: string;
+  ffmpeg_version: string;
+  ffprobe_version: string;
 }
 export interface DownloadSettings {
   cookies_from_browser?: string | null;
@@ -119,21 +119,21 @@ export interface JobOptions {
   brand_ducking?: boolean | null;
   brand_hook_card?: boolean | null;
   brand_hook_seconds?: number | null;
-  model?: string;
+  model: string;
   language?: string | null;
-  translate?: string[];
-  aspect_ratios?: string[];
+  translate: string[];
+  aspect_ratios: string[];
   prompt?: string | null;
-  clip_length?: string;
-  subject_tracking?: boolean;
-  captions?: boolean;
-  transcribe?: boolean;
+  clip_length: string;
+  subject_tracking: boolean;
+  captions: boolean;
+  transcribe: boolean;
   clip_count: number;
-  clip_ranges?: ClipRange[];
-  combine_clip_ranges?: boolean;
-  pin_first_speaker?: boolean;
+  clip_ranges: ClipRange[];
+  combine_clip_ranges: boolean;
+  pin_first_speaker: boolean;
   allowed_layouts?: string[] | null;
-  describe_clips?: boolean;
+  describe_clips: boolean;
   preview: boolean;
 }
 export const JobStateNames = ["queued", "validating", "normalizing", "analyzing_audio", "analyzing_video", "transcribing", "tracking_faces", "selecting_clips", "rendering", "completed", "failed", "cancelled"] as const;
@@ -167,10 +167,10 @@ export interface LibrarySearch {
 }
 export interface ModelStatus {
   name: string;
-  present?: boolean;
-  english_only?: boolean;
-  approximate_size?: string;
-  path?: string;
+  present: boolean;
+  english_only: boolean;
+  approximate_size: string;
+  path: string;
 }
 export interface Probed {
   duration_ms: number;
@@ -184,7 +184,7 @@ export interface Project {
   source_filename: string;
   source_url?: string | null;
   source_site?: string | null;
-  source_chapters?: Chapter[];
+  source_chapters: Chapter[];
   source_size_approx?: number | null;
   source_removed_at_ms?: number | null;
   poster_path?: string | null;
@@ -192,8 +192,8 @@ export interface Project {
   created_at_ms: number;
   job: JobSummary;
   clips: Clip[];
-  media?: ProjectMedia[];
-  uploads_clips?: boolean;
+  media: ProjectMedia[];
+  uploads_clips: boolean;
   sync: SyncStatus;
 }
 export interface ProjectCounts {
@@ -221,8 +221,8 @@ export interface ProjectMedia {
   audio_channels?: number | null;
   audio_sample_rate?: number | null;
   size_bytes?: number | null;
-  peaks?: number[];
-  beats_ms?: number[];
+  peaks: number[];
+  beats_ms: number[];
 }
 export interface ProjectPage {
   projects: ProjectRow[];
@@ -230,12 +230,12 @@ export interface ProjectPage {
   counts: ProjectCounts;
 }
 export interface ProjectQuery {
-  tab?: ProjectTab;
-  query?: string;
-  sort?: ProjectSort;
-  page?: number;
-  per_page?: number;
-  with_clips?: boolean;
+  tab: ProjectTab;
+  query: string;
+  sort: ProjectSort;
+  page: number;
+  per_page: number;
+  with_clips: boolean;
 }
 export interface ProjectRow {
   id: string;

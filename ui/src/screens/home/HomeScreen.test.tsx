@@ -3,21 +3,19 @@ import { describe, expect, it } from "vitest";
 import type { JobState, LibraryDigest, ProjectRow } from "@/lib/bridge/types";
 import type { Downloads } from "@/lib/project-rows";
 import type { Screen } from "@/navigation/screens";
+import { jobSummary, projectRow } from "@/test/records";
 import { installLiveBridge, renderScreen } from "@/test/render-screen";
 import { HomeScreen } from "./HomeScreen";
 
 function row(id: string, name: string, state: JobState, clips_count: number): ProjectRow {
-  return {
+  return projectRow({
     id,
     name,
     created_at_ms: Date.now() - 5 * 60_000,
     preset: "podcast",
-    source_site: null,
-    source_url: null,
     clips_count,
-    cover_path: null,
-    job: { state, failure_reason: null, started_at_ms: null, finished_at_ms: null },
-  };
+    job: jobSummary({ state }),
+  });
 }
 
 const digest = (recent: ProjectRow[], total = recent.length, clips_made = 0): LibraryDigest => ({

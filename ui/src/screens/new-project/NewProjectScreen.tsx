@@ -47,7 +47,7 @@ function NewProject({
   onStartOver,
 }: NewProjectProps & { restore: boolean; onStartOver: () => void }) {
   const capabilities = useCapabilities();
-  const limit = capabilities.max_clips_per_project;
+  const limit = capabilities.max_clips_per_project ?? null;
   const [opening] = useState(() => openScreen(template, owner, restore, capabilities));
   const [store] = useState(
     () => new ProjectDraftStore(owner, fileDraft(opening.paths, opening.name, opening.options), fileDraft([], "", opening.first)),

@@ -58,7 +58,7 @@ export function RunOptionsSection({
   return (
     <RunOptionsForm
       {...passed}
-      clipLimit={capabilities.max_clips_per_project}
+      clipLimit={capabilities.max_clips_per_project ?? null}
       choices={{ ...STANDARD_CHOICES, brand_kits: brandKits }}
       values={optionsToFormValues(options, name)}
       onChange={(values) => onOptionsChange((was) => formValuesToOptions(was, values, capabilities))}

@@ -1,18 +1,14 @@
 import { useEffect, useState } from "react";
 import { inspectSource } from "@/lib/bridge/commands";
 import { errorText } from "@/lib/bridge/ipc";
+import type { Probed } from "@/lib/bridge/types";
 import { openDialog } from "@/lib/bridge/shell-facilities";
 import { capitalise } from "@/lib/format";
 import { useLatest } from "@/lib/use-answer";
 import type { Opening } from "./opening";
 import { fileTitle, VIDEO_FILTER } from "./source-files";
 
-interface Inspected {
-  duration_ms?: number | null;
-  refused?: string | null;
-}
-
-const lengthOf = (inspected: Inspected | null | undefined) => {
+const lengthOf = (inspected: Probed | null | undefined) => {
   const duration = inspected?.duration_ms;
   return typeof duration === "number" && duration > 0 ? duration : null;
 };
@@ -47,7 +43,7 @@ export function useSourceFiles(
     // A pick made meanwhile brings its own length.
     inspect(() => inspectSource(opening.paths[0])).then(
       (answer) => {
-        const length = lengthOf(answer as Inspected);
+        const length = lengthOf(answer);
         if (length !== null) setDurationMs(length);
       },
       () => undefined,
@@ -68,16 +64,7 @@ export function useSourceFiles(
     setErrors([]);
     setDurationMs(null);
     setInspecting(true);
-    const answers = await inspect(() =>
-      Promise.all(
-        chosen.map((path) =>
-          inspectSource(path).then(
-            (answer) => answer as Inspected,
-            () => null,
-          ),
-        ),
-      ),
-    );
+    const answers = await inspect(() => Promise.all(chosen.map((path) => inspectSource(path).catch(() => null))));
     setInspecting(false);
     const refusals = chosen.flatMap((path, index) => {
       const refused = answers[index]?.refused;

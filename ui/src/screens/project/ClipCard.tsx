@@ -157,7 +157,7 @@ export function ClipCard({
             size="sm"
             variant="ghost"
             disabled={!first.path}
-            onClick={() => revealPath(first.path as string).catch((failure) => toast.error(errorText(failure)))}
+            onClick={() => revealPath(first.path).catch((failure) => toast.error(errorText(failure)))}
           >
             <FolderOpenIcon /> Show the file
           </Button>

@@ -116,7 +116,7 @@ export function ProjectActions({
               </DropdownMenuItem>
             )}
             {showable && (
-              <DropdownMenuItem onSelect={() => telling(() => revealPath(sourcePath as string))}>
+              <DropdownMenuItem onSelect={() => telling(() => revealPath(sourcePath))}>
                 <FolderOpenIcon /> Show the video on this computer
               </DropdownMenuItem>
             )}

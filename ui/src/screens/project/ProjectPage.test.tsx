@@ -2,6 +2,7 @@ import { act, fireEvent, screen, within } from "@testing-library/react";
 import { toast } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Clip, JobOptions, JobSummary, Project } from "@/lib/bridge/types";
+import * as records from "@/test/records";
 import { installLiveBridge, renderScreen } from "@/test/render-screen";
 import { pick } from "@/test/select";
 import { ProjectPage } from "./ProjectPage";
@@ -10,65 +11,33 @@ vi.mock("sonner", () => ({ toast: { success: vi.fn(), error: vi.fn() } }));
 
 const ID = "0f8fad5b-d9cb-469f-a165-70867728950e";
 
-const OPTIONS: JobOptions = {
-  preset: "podcast",
-  caption_style: "spotlight",
-  captions: true,
-  transcribe: true,
-  aspect_ratios: ["9:16"],
-  clip_length: "auto",
-  clip_count: 5,
-  clip_ranges: [],
-  combine_clip_ranges: false,
-};
-
 function project({
   job = {},
   options = {},
   ...more
 }: Omit<Partial<Project>, "job" | "options"> & { job?: Partial<JobSummary>; options?: Partial<JobOptions> } = {}): Project {
-  return {
+  return records.project({
     id: ID,
     name: "Talk",
-    created_at_ms: 0,
     source_path: "/videos/talk.mp4",
     source_filename: "talk.mp4",
-    source_url: null,
-    source_site: null,
-    source_removed_at_ms: null,
-    poster_path: null,
-    options: { ...OPTIONS, ...options },
-    job: {
-      state: "completed",
-      failure_reason: null,
-      started_at_ms: 1,
-      finished_at_ms: 2,
-      progress: null,
-      source_duration_ms: 95_000,
-      nothing_found: null,
-      ...job,
-    },
-    clips: [],
+    options: records.jobOptions({ preset: "podcast", caption_style: "spotlight", clip_count: 5, ...options }),
+    job: records.jobSummary({ state: "completed", started_at_ms: 1, finished_at_ms: 2, source_duration_ms: 95_000, ...job }),
     ...more,
-  };
+  });
 }
 
 function clip(rank: number, more: Partial<Clip> = {}): Clip {
-  return {
+  return records.clip({
     rank,
     title: `Moment ${rank}`,
     path: `/clips/${rank}.mp4`,
-    cover_path: null,
     start_ms: rank * 10_000,
     end_ms: rank * 10_000 + 5_000,
     excerpt: `What was said at ${rank}`,
-    aspect_ratio: "9:16",
-    explanation: null,
-    edited_at_ms: null,
     rendered_at_ms: 50,
-    verdict: null,
     ...more,
-  };
+  });
 }
 
 const linked = (more: Parameters<typeof project>[0] = {}) =>

@@ -1,20 +1,19 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { toast } from "sonner";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import type { Project, RecoveryPoint } from "@/lib/bridge/types";
+import type { RecoveryPoint } from "@/lib/bridge/types";
 import { installFakeBridge } from "@/test/fake-bridge";
+import { jobSummary, project } from "@/test/records";
 import { RecoveryCard } from "./RecoveryCard";
 
 vi.mock("sonner", () => ({ toast: { success: vi.fn(), error: vi.fn() } }));
 
 const ID = "0f8fad5b-d9cb-469f-a165-70867728950e";
-const PROJECT: Project = {
+const PROJECT = project({
   id: ID,
   name: "Talk",
-  created_at_ms: 0,
-  job: { state: "completed", failure_reason: null, started_at_ms: 0, finished_at_ms: 5 },
-  clips: [],
-};
+  job: jobSummary({ state: "completed", started_at_ms: 0, finished_at_ms: 5 }),
+});
 const point = (kind: RecoveryPoint["kind"], at_ms: number, clips: number): RecoveryPoint => ({
   kind,
   at_ms,

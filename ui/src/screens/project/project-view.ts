@@ -47,7 +47,7 @@ export interface Moment {
 
 export function groupMoments(clips: readonly Clip[], aspectRatios: readonly string[]): Moment[] {
   const order = (clip: Clip) => {
-    const at = aspectRatios.indexOf(clip.aspect_ratio ?? "");
+    const at = aspectRatios.indexOf(clip.aspect_ratio);
     return at < 0 ? aspectRatios.length : at;
   };
   const byRank = new Map<number, Clip[]>();
@@ -59,7 +59,7 @@ export function groupMoments(clips: readonly Clip[], aspectRatios: readonly stri
 
 export const shapesPerMoment = (moments: readonly Moment[]) => Math.max(0, ...moments.map((moment) => moment.shapes.length));
 
-export const clipLength = (clip: Clip) => Math.max(0, (clip.end_ms ?? 0) - (clip.start_ms ?? 0));
+export const clipLength = (clip: Clip) => Math.max(0, clip.end_ms - clip.start_ms);
 
 export type MomentSort = "best" | "longest" | "order";
 
@@ -80,7 +80,7 @@ export function sortMoments(moments: readonly Moment[], sort: MomentSort): Momen
     case "longest":
       return moments.toSorted((a, b) => clipLength(first(b)) - clipLength(first(a)));
     case "order":
-      return moments.toSorted((a, b) => (first(a).start_ms ?? 0) - (first(b).start_ms ?? 0));
+      return moments.toSorted((a, b) => first(a).start_ms - first(b).start_ms);
   }
 }
 

@@ -4,6 +4,7 @@ import { SEARCH_WAIT_MS } from "@/layout/search";
 import type { JobState, ProjectRow, ProjectsPage, QueueStatus } from "@/lib/bridge/types";
 import type { Downloads } from "@/lib/project-rows";
 import type { FakeBridge } from "@/test/fake-bridge";
+import { jobSummary, projectRow } from "@/test/records";
 import { installLiveBridge, NO_QUEUE, renderScreen } from "@/test/render-screen";
 import { pick } from "@/test/select";
 import { ProjectsScreen } from "./ProjectsScreen";
@@ -11,17 +12,14 @@ import { ProjectsScreen } from "./ProjectsScreen";
 const DAY = 86_400_000;
 
 function row(n: number, state: JobState = "completed", clips = 2): ProjectRow {
-  return {
+  return projectRow({
     id: `p${n}`,
     name: `Talk ${n}`,
     created_at_ms: Date.UTC(2024, 0, 1) + n * DAY,
     preset: "podcast",
-    source_site: null,
-    source_url: null,
     clips_count: clips,
-    cover_path: null,
-    job: { state, failure_reason: null, started_at_ms: null, finished_at_ms: null, source_duration_ms: 0 },
-  };
+    job: jobSummary({ state }),
+  });
 }
 
 const twentyFive = Array.from({ length: 25 }, (_, at) => row(at + 1));
@@ -80,7 +78,7 @@ describe("the projects list", () => {
     const fake = installFakeBridge({ list_projects_page: library(twentyFive), queued_projects: () => [] });
     await show();
     expect(await screen.findByText("Showing 1 to 12 of 25 projects")).toBeInTheDocument();
-    expect(asked(fake)).toEqual([{ tab: "all", query: "", sort: "latest", page: 0, per_page: 12 }]);
+    expect(asked(fake)).toEqual([{ tab: "all", query: "", sort: "latest", page: 0, per_page: 12, with_clips: false }]);
     expect(cardNames()).toEqual(twentyFive.slice(0, 12).map((project) => project.name));
   });
 
@@ -132,9 +130,9 @@ describe("the projects list", () => {
     fireEvent.change(search, { target: { value: "Talk 2" } });
     await act(() => vi.advanceTimersByTimeAsync(SEARCH_WAIT_MS));
     expect(asked(fake)).toEqual([
-      { tab: "all", query: "", sort: "latest", page: 0, per_page: 12 },
-      { tab: "all", query: "", sort: "latest", page: 1, per_page: 12 },
-      { tab: "all", query: "Talk 2", sort: "latest", page: 0, per_page: 12 },
+      { tab: "all", query: "", sort: "latest", page: 0, per_page: 12, with_clips: false },
+      { tab: "all", query: "", sort: "latest", page: 1, per_page: 12, with_clips: false },
+      { tab: "all", query: "Talk 2", sort: "latest", page: 0, per_page: 12, with_clips: false },
     ]);
     expect(cardNames()).toEqual(["Talk 2", "Talk 20", "Talk 21", "Talk 22", "Talk 23", "Talk 24", "Talk 25"]);
   });
@@ -148,7 +146,15 @@ describe("the projects list", () => {
     await screen.findByText("Showing 1 to 12 of 25 projects");
     await press("Older");
     await change();
-    expect(lastAsked(fake)).toEqual({ tab: "all", query: "", sort: "latest", per_page: 12, ...expected, page: 0 });
+    expect(lastAsked(fake)).toEqual({
+      tab: "all",
+      query: "",
+      sort: "latest",
+      per_page: 12,
+      with_clips: false,
+      ...expected,
+      page: 0,
+    });
   });
 
   it("labels the tabs with the library's counts", async () => {
@@ -234,7 +240,7 @@ describe("the projects list", () => {
     fireEvent.change(screen.getByRole("searchbox"), { target: { value: "zebra" } });
     await act(() => vi.advanceTimersByTimeAsync(SEARCH_WAIT_MS));
     await press("Clear filters");
-    expect(lastAsked(fake)).toEqual({ tab: "all", query: "", sort: "latest", page: 0, per_page: 12 });
+    expect(lastAsked(fake)).toEqual({ tab: "all", query: "", sort: "latest", page: 0, per_page: 12, with_clips: false });
     expect(screen.getByRole("searchbox")).toHaveValue("");
   });
 });

@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import type { ProjectTab } from "@/lib/bridge/types";
+import type { ProjectQuery, ProjectTab } from "@/lib/bridge/types";
 import { SEARCH_WAIT_MS } from "@/layout/search";
 
 export const PER_PAGE = 12;
@@ -40,7 +40,7 @@ export function useProjectsQuery() {
     page,
     /** Whether a tab or a search narrows the list. */
     filtered: tab !== "all" || query !== "",
-    asked: { tab, query, sort, page, per_page: PER_PAGE },
+    asked: { tab, query, sort, page, per_page: PER_PAGE, with_clips: false } satisfies ProjectQuery,
     setText,
     setPage,
     chooseTab: (value: string) => {
