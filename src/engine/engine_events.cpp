@@ -6,8 +6,8 @@
 
 #include "core/json.h"
 #include "core/json_record.h"
+#include "core/paths.h"
 #include "core/unicode.h"
-#include "repository/project_store_error.h"
 
 namespace quesk::engine {
 namespace {
@@ -85,7 +85,7 @@ std::string message_with_fields(const std::string& message, const json::Value& f
   return text + ")";
 }
 
-std::string path_text(const std::filesystem::path& path) { return repository::display_path(path); }
+std::string path_text(const std::filesystem::path& path) { return core::display_path(path); }
 
 }  // namespace
 

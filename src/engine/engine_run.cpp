@@ -3,13 +3,13 @@
 #include <unistd.h>
 
 #include "core/json.h"
-#include "repository/project_store_error.h"
+#include "core/paths.h"
 
 namespace quesk::engine {
 
 Result<std::filesystem::path> engine_sidecar(const EngineSetup& setup) {
   if (::access(setup.program.c_str(), X_OK) != 0) {
-    return Error{"the engine could not be found: there is no program at " + repository::display_path(setup.program)};
+    return Error{"the engine could not be found: there is no program at " + core::display_path(setup.program)};
   }
   return setup.program;
 }

@@ -6,8 +6,8 @@
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/json.h"
+#include "core/paths.h"
 #include "core/unicode.h"
-#include "repository/project_store_error.h"
 
 namespace quesk::engine {
 namespace {
@@ -87,9 +87,9 @@ std::string EngineRunError::display() const {
     case Kind::NotStarted:
       return "the engine could not be started: " + text;
     case Kind::OutcomeMissing:
-      return "the engine finished but wrote nothing to " + repository::display_path(path) + ": " + text;
+      return "the engine finished but wrote nothing to " + core::display_path(path) + ": " + text;
     case Kind::OutcomeUnreadable:
-      return "the outcome at " + repository::display_path(path) + " could not be read: " + text;
+      return "the outcome at " + core::display_path(path) + " could not be read: " + text;
   }
   return text;
 }
@@ -98,7 +98,7 @@ Outcome<records::PipelineOutcome, EngineRunError> read_pipeline_outcome(const st
   const auto file = job_folder / "pipeline.json";
   std::string bytes;
   if (const auto error = core::read_whole(file, bytes))
-    return EngineRunError::outcome_missing(file, repository::display_os_error(error));
+    return EngineRunError::outcome_missing(file, core::display_os_error(error));
   auto outcome = json::read_from_bytes<records::PipelineOutcome>(bytes);
   if (!outcome) return EngineRunError::outcome_unreadable(file, outcome.error());
   return std::move(outcome).value();

@@ -2,7 +2,7 @@
 #include <array>
 
 #include "core/files.h"
-#include "offline_settings/disk.h"
+#include "core/paths.h"
 #include "offline_settings/offline_settings.h"
 #include "offline_settings/settings_store.h"
 #include "repository/library_scan.h"
@@ -17,9 +17,9 @@ constexpr std::array<std::string_view, 4> profiles = {"eco", "balanced", "perfor
 // before a failing one stay on disk.
 Status check_folders(const Settings& wanted) {
   for (const auto* folder : {&wanted.workspace, &wanted.projects, &wanted.cache, &wanted.temp, &wanted.exports}) {
-    if (!disk::is_absolute_path(folder->native())) return Error{"Choose absolute directory paths."};
-    if (auto created = disk::create_folder(*folder); !created) return created;
-    if (auto written = disk::check_writable(*folder); !written) return written;
+    if (!core::is_absolute_path(folder->native())) return Error{"Choose absolute directory paths."};
+    if (auto created = core::create_folders(*folder); !created) return created;
+    if (auto written = core::check_writable(*folder); !written) return written;
   }
   return {};
 }
@@ -32,8 +32,8 @@ Status check_destinations(const std::filesystem::path& in_use, const std::filesy
   for (const auto& project : *records) {
     const auto current = repository::project_record_path(in_use, project.id);
     const auto target = repository::project_record_path(destination, project.id);
-    if (disk::same_path(current, target)) continue;
-    if (auto created = disk::create_folder(target.parent_path()); !created) return created;
+    if (core::same_path(current, target)) continue;
+    if (auto created = core::create_folders(target.parent_path()); !created) return created;
     std::error_code error;
     if (!std::filesystem::exists(target, error)) continue;  // unreadable metadata counts as free too
     const auto there = core::read_file(target);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/paths.h"
 #include "core/result.h"
 #include "core/uuid.h"
 
@@ -35,9 +36,8 @@ struct ProjectStoreError {
 template <class T>
 using ProjectStoreResult = Outcome<T, ProjectStoreError>;
 
-// A path as text for messages: bytes that are not UTF-8 become U+FFFD.
-std::string display_path(const std::filesystem::path& path);
-// "No such file or directory (os error 2)".
-std::string display_os_error(const std::error_code& error);
+// The application commands still name the path texts from here.
+using core::display_os_error;
+using core::display_path;
 
 }  // namespace quesk::repository
