@@ -5,11 +5,15 @@
 //   kept connection and on a new connection each, beside a GET of a file as
 //   small as its answer;
 //   MB/s for a ranged read of a 64 MiB file through the asset route, beside
-//   the same request to the static server (which answers it with the whole file).
+//   the same request to the static server (which answers it with the whole file);
+//   the resident memory of quesk-desktop before, at most during and after a
+//   flood of 64 MiB bodies sent without the run's secret, beside the number
+//   of connections that send them at once.
 // The built quesk-desktop beside this program is started in temporary folders.
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -44,6 +48,7 @@ using namespace quesk;
 constexpr int round_trips = 2000;
 constexpr std::uint64_t asset_bytes = std::uint64_t{64} << 20;
 constexpr int asset_reads = 8;
+constexpr std::uint64_t flood_body_bytes = std::uint64_t{64} << 20;
 
 // One HTTP client connection, opened again whenever the server closed the last one.
 class Client {
@@ -147,6 +152,7 @@ class Started {
 
   // The groups of the line that showed it ready.
   const std::string& group(std::size_t i) const { return groups_.at(i); }
+  pid_t pid() const { return child_->pid(); }
 
  private:
   std::shared_ptr<core::ChildProcess> child_;
@@ -192,6 +198,62 @@ std::string percent_encode(const std::string& text) {
     }
   }
   return out;
+}
+
+// The resident size of a process in MiB, from /proc/<pid>/status.
+double resident_mib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024;
+  }
+  throw std::runtime_error("no resident size for process " + std::to_string(pid));
+}
+
+struct Flood {
+  double before = 0, peak = 0, after = 0;
+  int refused = 0;  // answers 403
+};
+
+// `connections` callers at once, each sending a 64 MiB body without the
+// secret, while the server's resident size is sampled.
+Flood flood(std::uint16_t port, pid_t server, int connections) {
+  Flood result;
+  result.before = resident_mib(server);
+  result.peak = result.before;
+  std::atomic<bool> flooding = true;
+  std::thread sampler([&] {
+    while (flooding) {
+      result.peak = std::max(result.peak, resident_mib(server));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  const std::string piece(1 << 20, '[');
+  std::atomic<int> refused = 0;
+  std::vector<std::thread> callers;
+  for (int i = 0; i < connections; ++i) {
+    callers.emplace_back([&] {
+      asio::io_context context;
+      tcp::socket socket(context);
+      socket.connect(tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), port));
+      const std::string head =
+          "POST /ipc/desktop_capabilities HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+          "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(flood_body_bytes) + "\r\n\r\n";
+      boost::system::error_code error;
+      asio::write(socket, asio::buffer(head), error);
+      for (std::uint64_t sent = 0; sent < flood_body_bytes && !error; sent += piece.size())
+        asio::write(socket, asio::buffer(piece), error);
+      std::string answer;
+      asio::read_until(socket, asio::dynamic_buffer(answer), "\r\n", error);
+      if (answer.starts_with("HTTP/1.1 403 ")) ++refused;
+    });
+  }
+  for (auto& caller : callers) caller.join();
+  flooding = false;
+  sampler.join();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  result.after = resident_mib(server);
+  result.refused = refused;
+  return result;
 }
 
 void bench(const fs::path& scratch) {
@@ -255,6 +317,14 @@ void bench(const fs::path& scratch) {
   row("quesk-desktop asset route", megabytes_per_second(kept, asset_target, asset_headers), "MB/s");
   row("python3 -m http.server (answers with the whole file)",
       megabytes_per_second(plain, "/large.bin", {{"Range", range}}), "MB/s");
+
+  std::printf("Flood of 64 MiB bodies without the secret: quesk-desktop resident memory\n");
+  std::printf("  %11s %12s %14s %11s %12s\n", "connections", "before MiB", "peak MiB", "after MiB", "answered 403");
+  for (const int connections : {1, 16, 64}) {
+    const auto figures = flood(desktop_port, desktop.pid(), connections);
+    std::printf("  %11d %12.1f %14.1f %11.1f %12d\n", connections, figures.before, figures.peak, figures.after,
+                figures.refused);
+  }
 }
 
 }  // namespace

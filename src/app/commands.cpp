@@ -8,7 +8,7 @@
 #include "footage/commands.h"
 #include "library/commands.h"
 #include "offline_setup/commands.h"
-#include "repository/project_store_error.h"
+#include "core/paths.h"
 #include "source/commands.h"
 #include "templates/commands.h"
 
@@ -42,7 +42,7 @@ const std::vector<Command<Context>> table = {
      [](Context& c, const Args&) -> Answer {
        auto file = write_diagnostics_report(c.state.paths(), core::now_ms());
        if (!file) return Error{file.error()};
-       return answer_value(json::Value(repository::display_path(*file)));
+       return answer_value(json::Value(core::display_path(*file)));
      }},
 };
 

@@ -10,7 +10,7 @@
 #include "core/files.h"
 #include "core/json_record.h"
 #include "repository/library_scan.h"
-#include "repository/project_store_error.h"
+#include "core/paths.h"
 
 namespace quesk::app {
 

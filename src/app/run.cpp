@@ -195,10 +195,7 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
     scope.allow(folder);
   }
   scope.forbid_folder(paths.app_data / "local");
-  const jobs::GrantFile grant = [&scope](const std::filesystem::path& file) {
-    scope.allow(file);
-    return Status{};
-  };
+  const jobs::GrantFile grant = [&scope](const std::filesystem::path& file) { return scope.grant_file(file); };
 
   // Both are emptied explicitly on the way out, before what their tasks use goes.
   std::optional<core::TaskPool> main_executor(std::in_place, 1);

@@ -8,7 +8,7 @@
 #include "offline_settings/offline_settings.h"
 #include "repository/library_scan.h"
 #include "repository/project_store.h"
-#include "repository/project_store_error.h"
+#include "core/paths.h"
 
 namespace quesk::app {
 

@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/paths.h"
+#include "core/uuid.h"
+
 namespace quesk::core {
 namespace {
 
@@ -29,6 +32,15 @@ void sync_folder_of(const std::filesystem::path& file) {
   ::close(fd);
 }
 
+// A leftover of an interrupted write is removed first, so that the side file
+// is surely new: its mode is the one asked for and no other writer holds it.
+std::error_code write_side_file(const std::filesystem::path& side, std::string_view bytes, WriteOptions options) {
+  if (::unlink(side.c_str()) != 0 && errno != ENOENT) return last_error();
+  options.sync = true;
+  options.fresh = true;
+  return write_whole(side, bytes, options);
+}
+
 }  // namespace
 
 std::error_code write_whole(const std::filesystem::path& path, std::string_view bytes, WriteOptions options) {
@@ -44,6 +56,10 @@ std::error_code write_whole(const std::filesystem::path& path, std::string_view 
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+  if (!failure && options.modified) {
+    const timespec times[2] = {{0, UTIME_OMIT}, *options.modified};
+    if (::futimens(fd, times) != 0) failure = last_error();
+  }
   if (!failure && options.sync && ::fsync(fd) != 0) failure = last_error();
   // Linux releases the descriptor even when close reports a deferred write error.
   if (::close(fd) != 0 && !failure) failure = last_error();
@@ -56,23 +72,72 @@ std::error_code move_into_place(const std::filesystem::path& from, const std::fi
   return {};
 }
 
+std::filesystem::path side_file_of(const std::filesystem::path& target) {
+  auto side = target;
+  side += ".partial";
+  return side;
+}
+
+std::error_code replace_whole(const std::filesystem::path& target, std::string_view bytes, WriteOptions options) {
+  const auto side = side_file_of(target);
+  auto error = write_side_file(side, bytes, options);
+  if (!error) error = move_into_place(side, target);
+  if (error) ::unlink(side.c_str());  // fails harmlessly when the name is taken by a folder
+  return error;
+}
+
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
-  auto partial = target;
-  partial += ".partial";
-  if (const auto error = write_whole(partial, bytes)) {
-    ::unlink(partial.c_str());  // fails harmlessly when the name is taken by a folder
-    return failure("could not write", partial, error.value());
+  const auto side = side_file_of(target);
+  if (const auto error = write_side_file(side, bytes, {})) {
+    ::unlink(side.c_str());
+    return failure("could not write", side, error.value());
   }
-  if (const auto error = move_into_place(partial, target)) {
-    ::unlink(partial.c_str());
+  if (const auto error = move_into_place(side, target)) {
+    ::unlink(side.c_str());
     return failure("could not replace", target, error.value());
   }
   return {};
 }
 
+Status replace_file(const std::filesystem::path& target, std::string_view bytes) {
+  if (target.has_parent_path()) {
+    if (auto made = create_folders(target.parent_path()); !made) return made;
+  }
+  if (const auto error = replace_whole(target, bytes)) return Error{display_os_error(error)};
+  return {};
+}
+
+std::error_code write_secret_file(const std::filesystem::path& target, std::string_view bytes) {
+  return replace_whole(target, bytes, {.mode = 0600});
+}
+
+std::error_code copy_keeping_time(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::string bytes;
+  if (const auto error = read_whole(from, bytes)) return error;
+  struct stat status {};
+  if (::stat(from.c_str(), &status) != 0) return last_error();
+  return replace_whole(to, bytes, {.mode = status.st_mode & 07777, .modified = status.st_mtim});
+}
+
+Status create_folders(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return Error{display_os_error(error)};
+  return {};
+}
+
+Status check_writable(const std::filesystem::path& folder) {
+  const auto probe = folder / (".quesk-write-check-" + Uuid::generate_v4().to_string());
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return Error{display_os_error(last_error())};
+  ::close(fd);
+  if (::unlink(probe.c_str()) != 0) return Error{display_os_error(last_error())};
+  return {};
+}
+
 std::error_code read_whole(const std::filesystem::path& path, std::string& bytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {errno, std::system_category()};
+  if (fd < 0) return last_error();
   bytes.clear();
   struct stat status {};
   if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) bytes.reserve(static_cast<std::size_t>(status.st_size));
@@ -83,7 +148,7 @@ std::error_code read_whole(const std::filesystem::path& path, std::string& bytes
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      failed = {errno, std::system_category()};
+      failed = last_error();
       break;
     }
     bytes.append(buffer, static_cast<std::size_t>(got));

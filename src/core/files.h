@@ -1,7 +1,12 @@
 #pragma once
-// Whole-file reads and crash-safe whole-file writes.
+// Whole-file reads and the steps of crash-safe whole-file writes. Every
+// replacement goes through the target's side file "<target>.partial", which
+// is written fresh, synced and renamed onto the target, so that a crash
+// leaves either the old or the new bytes under the target's name.
 
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -10,24 +15,49 @@
 
 namespace quesk::core {
 
-// Replaces `target` so that a crash leaves either the old or the new bytes:
-// writes "<target>.partial" beside it, syncs it to disk and renames it over
-// `target`. On failure the partial file is gone and `target` is untouched.
-Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
-
 Result<std::string> read_file(const std::filesystem::path& path);
 // The same, failing with the system's error code alone, for callers that word the failure themselves.
 std::error_code read_whole(const std::filesystem::path& path, std::string& bytes);
 
-// The steps of such writes, each failing with the system's error code.
+// The steps, each failing with the system's error code.
 struct WriteOptions {
-  bool sync = true;      // to disk before returning
-  bool fresh = false;    // the file must not exist yet, so that `mode` is surely its own
-  unsigned mode = 0666;  // of a new file, before the umask
+  bool sync = true;                    // to disk before returning
+  bool fresh = false;                  // the file must not exist yet, so that `mode` is surely its own
+  unsigned mode = 0666;                // of a new file, before the umask
+  std::optional<timespec> modified{};  // the file's last-modified time, set before it is synced
 };
 // Creates or truncates `path` (never through a symbolic link) and writes all of `bytes`.
 std::error_code write_whole(const std::filesystem::path& path, std::string_view bytes, WriteOptions options = {});
 // Renames `from` onto `to` and makes the rename itself durable.
 std::error_code move_into_place(const std::filesystem::path& from, const std::filesystem::path& to);
+// "<target>.partial"
+std::filesystem::path side_file_of(const std::filesystem::path& target);
+
+// Replaces `target` through its side file: a leftover side file is removed,
+// the new one is created with `options.mode` (always fresh and synced), then
+// moved onto `target`. On failure the side file is gone and `target` is untouched.
+std::error_code replace_whole(const std::filesystem::path& target, std::string_view bytes, WriteOptions options = {});
+
+// replace_whole failing with a sentence that names the file:
+// "could not write <side file>: <reason>" or "could not replace <target>: <reason>".
+Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
+
+// replace_whole after creating the missing parent folders, failing with the
+// system's error text, "Permission denied (os error 13)".
+Status replace_file(const std::filesystem::path& target, std::string_view bytes);
+
+// replace_whole for a file that only its owner may read (mode 0600 from its first byte).
+std::error_code write_secret_file(const std::filesystem::path& target, std::string_view bytes);
+
+// Replaces `to` with the content and the last-modified time of `from`, through `to`'s side file.
+std::error_code copy_keeping_time(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Creates the folder with its missing parents; an existing folder is fine.
+// The failure is the system's error text.
+Status create_folders(const std::filesystem::path& folder);
+
+// Creates an empty file with a fresh random name in the folder and deletes it;
+// the failure is the system's error text.
+Status check_writable(const std::filesystem::path& folder);
 
 }  // namespace quesk::core

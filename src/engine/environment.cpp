@@ -1,11 +1,11 @@
 #include "engine/environment.h"
 
-#include "repository/project_store_error.h"
+#include "core/paths.h"
 
 namespace quesk::engine {
 
 Environment engine_environment(const ToolPaths& paths) {
-  using repository::display_path;
+  using core::display_path;
   return {
       {"QUESK_TOOLS__FFMPEG", display_path(paths.ffmpeg)},
       {"QUESK_TOOLS__FFPROBE", display_path(paths.ffprobe)},

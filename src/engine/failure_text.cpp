@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "repository/project_store_error.h"
+#include "core/paths.h"
 
 namespace quesk::engine {
 
@@ -81,9 +81,9 @@ std::string EngineRunError::display() const {
     case Kind::NotStarted:
       return "the engine could not be started: " + text;
     case Kind::OutcomeMissing:
-      return "the engine finished but wrote nothing to " + repository::display_path(path) + ": " + text;
+      return "the engine finished but wrote nothing to " + core::display_path(path) + ": " + text;
     case Kind::OutcomeUnreadable:
-      return "the outcome at " + repository::display_path(path) + " could not be read: " + text;
+      return "the outcome at " + core::display_path(path) + " could not be read: " + text;
   }
   return text;
 }

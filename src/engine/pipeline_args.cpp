@@ -7,10 +7,10 @@
 
 #include "core/files.h"
 #include "core/json_record.h"
+#include "core/paths.h"
 #include "core/unicode.h"
 #include "engine/run.h"
 #include "records/engine_command_line.h"
-#include "repository/project_store_error.h"
 
 namespace quesk::engine {
 namespace {
@@ -64,11 +64,11 @@ std::string clip_count_arg(const records::JobOptions& options) {
 std::vector<std::string> build_pipeline_args(const records::Project& project) {
   const records::JobOptions& o = project.options;
   // Absolute, so that the engine reads each as the path it is wherever it runs.
-  std::vector<std::string> args{"pipeline", repository::display_path(absolute_path(project.source_path))};
+  std::vector<std::string> args{"pipeline", core::display_path(absolute_path(project.source_path))};
   const auto add = [&](std::string_view name, std::string value) { push_arg_value(args, name, std::move(value)); };
   const auto flag = [&](std::string_view name) { args.push_back("--" + std::string(name)); };
 
-  add(option::output, repository::display_path(absolute_path(project.job.working_directory)));
+  add(option::output, core::display_path(absolute_path(project.job.working_directory)));
   add(option::preset, o.preset);
   add(option::caption_style, o.caption_style);
   add(option::pace, o.pace);
@@ -76,7 +76,7 @@ std::vector<std::string> build_pipeline_args(const records::Project& project) {
   add(option::model, "large-v3");
   add(option::count, clip_count_arg(o));
   add(option::length, o.clip_length);
-  if (!project.source_chapters.empty()) add(option::chapters, repository::display_path(chapters_file(project)));
+  if (!project.source_chapters.empty()) add(option::chapters, core::display_path(chapters_file(project)));
   if (!o.aspect_ratios.empty()) add(option::aspect, joined(o.aspect_ratios));
   if (!o.clip_ranges.empty()) {
     add(option::span, joined_ranges(o.clip_ranges));
@@ -124,12 +124,11 @@ Status write_source_chapters(const records::Project& project) {
   const auto file = chapters_file(project);
   std::string bytes;
   if (auto written = json::write_compact(project.source_chapters, bytes); !written)
-    return Error{"could not write " + repository::display_path(file) + ": " + written.error()};
+    return Error{"could not write " + core::display_path(file) + ": " + written.error()};
   std::error_code error;
   std::filesystem::create_directories(project.job.working_directory, error);
   if (!error) error = core::write_whole(file, bytes, {.sync = false});
-  if (error)
-    return Error{"could not write " + repository::display_path(file) + ": " + repository::display_os_error(error)};
+  if (error) return Error{"could not write " + core::display_path(file) + ": " + core::display_os_error(error)};
   return {};
 }
 

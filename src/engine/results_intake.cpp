@@ -6,8 +6,8 @@
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/json.h"
+#include "core/paths.h"
 #include "core/unicode.h"
-#include "repository/project_store_error.h"
 
 namespace quesk::engine {
 namespace {
@@ -69,7 +69,7 @@ Outcome<records::PipelineOutcome, EngineRunError> read_pipeline_outcome(const st
   const auto file = job_folder / "pipeline.json";
   std::string bytes;
   if (const auto error = core::read_whole(file, bytes))
-    return EngineRunError::outcome_missing(file, repository::display_os_error(error));
+    return EngineRunError::outcome_missing(file, core::display_os_error(error));
   auto outcome = json::read_from_bytes<records::PipelineOutcome>(bytes);
   if (!outcome) return EngineRunError::outcome_unreadable(file, outcome.error());
   return std::move(outcome).value();

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include "core/log.h"
+#include "core/paths.h"
 #include "core/unicode.h"
-#include "repository/project_store_error.h"
 
 namespace quesk::engine {
 namespace {
@@ -50,7 +50,7 @@ EngineRun::EngineRun(EngineSetup setup, std::vector<std::string> arguments, Envi
 
 Result<EngineEnd> EngineRun::run(const EventHandler& on_event, StopRegistration* stop) {
   if (::access(setup_.program.c_str(), X_OK) != 0) {
-    return Error{"the engine could not be found: there is no program at " + repository::display_path(setup_.program)};
+    return Error{"the engine could not be found: there is no program at " + core::display_path(setup_.program)};
   }
   core::SpawnOptions options{setup_.program, arguments_, engine_environment(setup_.tools)};
   options.environment.insert(options.environment.end(), extra_.begin(), extra_.end());

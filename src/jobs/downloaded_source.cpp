@@ -4,25 +4,10 @@
 #include <system_error>
 
 #include "core/clock.h"
+#include "core/paths.h"
 #include "repository/project_store.h"
 
 namespace quesk::jobs {
-
-namespace {
-
-// True when `path` lies inside `folder`, compared by whole components.
-bool lies_inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
-  auto inner = path.lexically_normal();
-  auto outer = folder.lexically_normal();
-  auto i = inner.begin();
-  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-    if (o->empty()) continue;  // a trailing separator
-    if (i == inner.end() || *i != *o) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 Result<records::Project> remove_downloaded_source(JobContext& context, const core::Uuid& id) {
   const auto& root = context.paths.library_root;
@@ -31,7 +16,7 @@ Result<records::Project> remove_downloaded_source(JobContext& context, const cor
   const auto download_folder = context.paths.engine.tools.sources_dir / id.to_string();
   if (!project->source_url) return Error{"That recording is your own file. QueskCut will not delete it."};
   if (!records::is_end_state(project->job.state)) return Error{"That project is still running."};
-  if (!project->source_path.empty() && !lies_inside(project->source_path, download_folder)) {
+  if (!project->source_path.empty() && !core::lies_inside(project->source_path, download_folder)) {
     return Error{"That file is not one QueskCut downloaded."};
   }
   std::error_code error;

@@ -1,16 +1,18 @@
 #include "jobs/project_commands.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/clock.h"
 #include "core/log.h"
+#include "core/paths.h"
 #include "core/unicode.h"
 #include "engine/probe.h"
 #include "jobs/run_options.h"
 #include "repository/library_scan.h"
 #include "repository/project_store.h"
-#include "repository/project_store_error.h"
+#include "core/paths.h"
 
 namespace quesk::jobs {
 
@@ -23,24 +25,26 @@ constexpr const char* target = "quesk_desktop::projects";
 
 bool is_waiting_or_running(JobState state) { return state == JobState::queued || records::is_running(state); }
 
-// The final path of a file that can be opened now; none when it cannot.
+// The final path of a regular file that can be opened now, as the opened
+// descriptor names it; none for anything else, a folder included.
 std::optional<fs::path> canonical_file(const fs::path& path) {
   if (path.empty()) return std::nullopt;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a pipe named here cannot hold the call.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return std::nullopt;
-  ::close(fd);
+  struct stat status {};
+  const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
   std::error_code error;
-  auto canonical = fs::canonical(path, error);
-  if (error) return std::nullopt;
+  auto canonical = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+  ::close(fd);
+  if (!regular || error) return std::nullopt;
   return canonical;
 }
 
 // True when `path` is `folder/<one component>`.
 bool is_direct_child(const fs::path& path, const fs::path& folder) {
   const auto normal = path.lexically_normal();
-  const auto relative = normal.lexically_relative(folder.lexically_normal());
-  return !relative.empty() && std::distance(relative.begin(), relative.end()) == 1 && relative != "." &&
-         relative != "..";
+  return normal.has_filename() && core::same_path(normal.parent_path(), folder);
 }
 
 }  // namespace
@@ -139,9 +143,8 @@ Status delete_project(JobContext& context, const core::Uuid& id) {
   if (fs::is_directory(media_folder, error)) {
     fs::remove_all(media_folder, error);
     if (error) {
-      core::log_warn(
-          target, "could not remove the fetched footage",
-          {{"path", repository::display_path(media_folder)}, {"error", repository::display_os_error(error)}});
+      core::log_warn(target, "could not remove the fetched footage",
+                     {{"path", core::display_path(media_folder)}, {"error", core::display_os_error(error)}});
     }
   }
   if (auto removed = repository::remove_project_folder(paths.library_root, *project, paths.engine.tools.jobs_dir,
@@ -187,12 +190,13 @@ Result<ProjectSource> project_source(JobContext& context, const core::Uuid& id, 
   if (project->source_removed_at_ms || project->source_path.empty()) return Error{source_gone_text};
 
   const auto source = canonical_file(project->source_path);
-  if (!source) return ProjectSource{repository::display_path(project->source_path), false, std::nullopt};
+  if (!source) return ProjectSource{core::display_path(project->source_path), false, std::nullopt};
   if (auto granted = grant(*source); !granted) return Error{granted.error()};
-  ProjectSource answer{repository::display_path(*source), true, std::nullopt};
-  if (const auto proxy = canonical_file(project->job.working_directory / "proxy.mp4")) {
+  ProjectSource answer{core::display_path(*source), true, std::nullopt};
+  const auto work = repository::own_work_folder(project->job, context.paths.engine.tools.jobs_dir);
+  if (const auto proxy = work ? canonical_file(*work / "proxy.mp4") : std::nullopt) {
     if (auto granted = grant(*proxy); !granted) return Error{granted.error()};
-    answer.proxy = repository::display_path(*proxy);
+    answer.proxy = core::display_path(*proxy);
   }
   return answer;
 }

@@ -7,11 +7,9 @@
 #include <cerrno>
 
 #include "core/files.h"
+#include "core/paths.h"
 #include "core/unicode.h"
-#include "offline_settings/disk.h"
 #include "offline_settings/offline_settings.h"
-#include "repository/json_file.h"
-#include "repository/project_store_error.h"
 
 namespace quesk::offline_settings {
 namespace {
@@ -24,7 +22,7 @@ constexpr std::size_t cookies_limit = 2'097'152;
 Status save_download_settings(const DownloadPaths& paths, const DownloadSettings& settings) {
   const auto text = json::write_pretty(settings);
   if (!text) return Error{text.error()};
-  return repository::write_json_atomically(paths.settings, *text);
+  return core::replace_file(paths.settings, *text);
 }
 
 // Nothing for no name or a blank one; else the lowercased name when the
@@ -48,9 +46,9 @@ Result<std::optional<std::string>> normalise_browser(const std::optional<std::st
 // Only regular files: a pipe or a device named here would block or never end.
 Result<std::string> read_chosen_file(std::string_view chosen) {
   const auto refuse = [](int error) {
-    return Error{"That file could not be read: " + repository::display_os_error({error, std::generic_category()})};
+    return Error{"That file could not be read: " + core::display_os_error({error, std::generic_category()})};
   };
-  if (!disk::is_absolute_path(chosen)) return refuse(EINVAL);
+  if (!core::is_absolute_path(chosen)) return refuse(EINVAL);
   const std::string path(chosen);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return refuse(errno);
@@ -135,7 +133,7 @@ Result<DownloadSettings> set_cookie_browser(const DownloadPaths& paths, const st
   if (auto saved = save_download_settings(paths, settings); !saved) return Error{saved.error()};
   if (::unlink(paths.cookies.c_str()) != 0 && errno != ENOENT) {
     const std::error_code error(errno, std::generic_category());
-    return Error{"The old cookies file could not be removed: " + repository::display_os_error(error)};
+    return Error{"The old cookies file could not be removed: " + core::display_os_error(error)};
   }
   return settings;
 }
@@ -146,8 +144,8 @@ Result<DownloadSettings> set_cookies_file(const DownloadPaths& paths, std::strin
   if (bytes->size() > cookies_limit)
     return Error{"That file is too large to be a cookies file. Choose the cookies.txt the browser extension exported."};
   if (auto checked = check_cookies(*bytes); !checked) return Error{checked.error()};
-  if (const auto error = disk::write_secret_file(paths.cookies, *bytes))
-    return Error{"The cookies file could not be kept: " + repository::display_os_error(error)};
+  if (const auto error = core::write_secret_file(paths.cookies, *bytes))
+    return Error{"The cookies file could not be kept: " + core::display_os_error(error)};
   const DownloadSettings settings{std::nullopt, paths.cookies};
   if (auto saved = save_download_settings(paths, settings); !saved) return Error{saved.error()};
   return settings;

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "core/files.h"
 #include "core/log.h"
+#include "core/paths.h"
 #include "library/store.h"
-#include "offline_settings/disk.h"
 #include "offline_settings/offline_settings.h"
 #include "offline_settings/settings_store.h"
 #include "repository/library_scan.h"
@@ -64,8 +65,8 @@ Status open_library(Settings& settings, const std::filesystem::path& app_data) {
       return saved.error().to_error();
   }
   core::log_info("quesk_desktop::offline_settings", "carried project records over",
-                 {{"from", repository::display_path(*settings.previous_projects)},
-                  {"to", repository::display_path(settings.projects)},
+                 {{"from", core::display_path(*settings.previous_projects)},
+                  {"to", core::display_path(settings.projects)},
                   {"records", std::to_string(records->size())}});
   settings.previous_projects.reset();
   return store_settings(settings, app_data);
@@ -75,7 +76,7 @@ Result<WorkFolders> prepare_work_folders(const Settings& settings) {
   const WorkFolders folders{settings.cache, settings.workspace / "jobs", settings.workspace / "sources"};
   for (const auto* folder :
        {&settings.projects, &settings.cache, &settings.temp, &settings.exports, &folders.jobs, &folders.sources}) {
-    if (auto created = disk::create_folder(*folder); !created) return Error{created.error()};
+    if (auto created = core::create_folders(*folder); !created) return Error{created.error()};
   }
   return folders;
 }

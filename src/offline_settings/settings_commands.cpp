@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/files.h"
-#include "offline_settings/disk.h"
+#include "core/paths.h"
 #include "offline_settings/offline_settings.h"
 #include "offline_settings/settings_store.h"
 #include "repository/library_scan.h"
@@ -13,13 +16,89 @@ namespace {
 
 constexpr std::array<std::string_view, 4> profiles = {"eco", "balanced", "performance", "custom"};
 
-// Each folder must be absolute, creatable and writable. The folders checked
-// before a failing one stay on disk.
-Status check_folders(const Settings& wanted) {
-  for (const auto* folder : {&wanted.workspace, &wanted.projects, &wanted.cache, &wanted.temp, &wanted.exports}) {
-    if (!disk::is_absolute_path(folder->native())) return Error{"Choose absolute directory paths."};
-    if (auto created = disk::create_folder(*folder); !created) return created;
-    if (auto written = disk::check_writable(*folder); !written) return written;
+// The five folders in the order they are checked, with the words that name them.
+struct Role {
+  std::filesystem::path Settings::*member;
+  std::string_view name;
+};
+constexpr std::array<Role, 5> roles = {{{&Settings::workspace, "workspace"},
+                                        {&Settings::projects, "projects"},
+                                        {&Settings::cache, "cache"},
+                                        {&Settings::temp, "temp"},
+                                        {&Settings::exports, "exports"}}};
+
+// A folder that a chosen one is compared with, as its links resolve now.
+struct Place {
+  std::filesystem::path resolved;
+  std::string shown;   // as the user or the program wrote it
+  std::string called;  // "the projects folder", "QueskCut's folder of fetched media"
+  bool may_hold_others = false;
+};
+
+std::filesystem::path resolved(const std::filesystem::path& folder) {
+  std::error_code error;
+  auto real = std::filesystem::weakly_canonical(folder, error);
+  return error ? folder.lexically_normal() : real;
+}
+
+Place place_of(const std::filesystem::path& folder, std::string called, bool may_hold_others = false) {
+  return {resolved(folder), core::display_path(folder), std::move(called), may_hold_others};
+}
+
+// The sentence that refuses `folder` for a role, or none when it may serve.
+// Every folder of the program is granted to the page or written by the
+// engine, so none may be the whole disk, the home folder, a folder that holds
+// the program's private files, or a folder that another role already uses;
+// only the workspace holds other folders.
+std::optional<std::string> misplaced(const Role& role, const std::filesystem::path& folder,
+                                     const std::filesystem::path& app_data, const std::vector<Place>& taken) {
+  const std::string refused =
+      "The " + std::string(role.name) + " folder cannot be " + core::display_path(folder) + ": ";
+  const auto real = resolved(folder);
+  if (core::same_path(real, "/")) return refused + "that is the root of the file system.";
+  if (const auto home = core::home_folder(); home && core::same_path(real, resolved(*home)))
+    return refused + "that is your home folder itself.";
+  const auto data = resolved(app_data);
+  if (core::same_path(real, data)) {
+    if (role.member != &Settings::workspace) return refused + "that is QueskCut's own data folder.";
+  } else if (core::lies_inside(data, real)) {
+    return refused + "it holds QueskCut's own data folder " + core::display_path(app_data) + ".";
+  }
+  const std::array<Place, 3> fixed = {place_of(app_data / "local", "QueskCut's private store"),
+                                      place_of(app_data / "media", "QueskCut's folder of fetched media"),
+                                      place_of(app_data / "brand", "QueskCut's folder of brand files")};
+  for (const auto& place : fixed) {
+    if (core::same_path(real, place.resolved)) return refused + "that is " + place.called + ".";
+    if (core::lies_inside(real, place.resolved))
+      return refused + "it lies inside " + place.shown + ", " + place.called + ".";
+  }
+  for (const auto& place : taken) {
+    if (core::same_path(real, place.resolved)) return refused + "that is already " + place.called + ".";
+  }
+  for (const auto& place : taken) {
+    if (core::lies_inside(real, place.resolved) && !place.may_hold_others)
+      return refused + "it lies inside " + place.shown + ", " + place.called + ".";
+    if (core::lies_inside(place.resolved, real)) return refused + "it holds " + place.shown + ", " + place.called + ".";
+  }
+  return std::nullopt;
+}
+
+// Each folder must be absolute, in a place of its own, creatable and
+// writable. The folders checked before a failing one stay on disk.
+Status check_folders(const SettingsInUse& in_use, const Settings& wanted) {
+  std::vector<Place> taken;
+  for (const auto& role : roles) {
+    const auto& folder = wanted.*role.member;
+    if (!core::is_absolute_path(folder.native())) return Error{"Choose absolute directory paths."};
+    if (auto refused = misplaced(role, folder, in_use.app_data, taken)) return Error{std::move(*refused)};
+    if (auto created = core::create_folders(folder); !created) return created;
+    if (auto written = core::check_writable(folder); !written) return written;
+    const bool workspace = role.member == &Settings::workspace;
+    taken.push_back(place_of(folder, "the " + std::string(role.name) + " folder", workspace));
+    if (workspace) {
+      taken.push_back(place_of(folder / "jobs", "the jobs folder of the workspace"));
+      taken.push_back(place_of(folder / "sources", "the sources folder of the workspace"));
+    }
   }
   return {};
 }
@@ -32,8 +111,8 @@ Status check_destinations(const std::filesystem::path& in_use, const std::filesy
   for (const auto& project : *records) {
     const auto current = repository::project_record_path(in_use, project.id);
     const auto target = repository::project_record_path(destination, project.id);
-    if (disk::same_path(current, target)) continue;
-    if (auto created = disk::create_folder(target.parent_path()); !created) return created;
+    if (core::same_path(current, target)) continue;
+    if (auto created = core::create_folders(target.parent_path()); !created) return created;
     std::error_code error;
     if (!std::filesystem::exists(target, error)) continue;  // unreadable metadata counts as free too
     const auto there = core::read_file(target);
@@ -52,7 +131,7 @@ Status offline_save_settings(const SettingsInUse& in_use, const Settings& wanted
   if (in_use.work_pending) return Error{"Finish or cancel queued work before changing directories."};
   if (std::find(profiles.begin(), profiles.end(), wanted.profile) == profiles.end())
     return Error{"Choose a supported performance profile."};
-  if (auto checked = check_folders(wanted); !checked) return checked;
+  if (auto checked = check_folders(in_use, wanted); !checked) return checked;
   if (auto checked = check_destinations(in_use.projects, wanted.projects); !checked) return checked;
 
   const auto stored = load_settings(in_use.app_data);

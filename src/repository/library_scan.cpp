@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/log.h"
+#include "core/paths.h"
 #include "core/unicode.h"
 #include "repository/project_store.h"
 #include "repository/store_internal.h"
@@ -68,15 +69,24 @@ ProjectStoreResult<ProjectListing> ProjectListing::open(const fs::path& projects
 std::optional<Project> read_project_record_file(ProjectListing& listing) {
   auto& entries = listing.entries_;
   while (entries != fs::directory_iterator()) {
-    const fs::path record = entries->path() / "project.json";
+    const fs::path folder = entries->path();
+    const fs::path record = folder / "project.json";
     std::error_code error;
     // An entry that cannot be read ends the listing here (the iterator becomes the end).
     entries.increment(error);
     if (!fs::is_regular_file(record, error)) continue;
-    auto project = read_project_file(record);
+    // A project is found only under its own id, where every other operation looks for it.
+    const std::string name = folder.filename().native();
+    const auto id = core::Uuid::parse(name);
+    if (!id || id->to_string() != name) {
+      core::log_warn(detail::log_target, "skipping a folder that is not named by a project id",
+                     {{"path", core::display_path(folder)}});
+      continue;
+    }
+    auto project = read_project_file(record, *id);
     if (project) return std::move(project).value();
     core::log_warn(detail::log_target, "skipping an unreadable record",
-                   {{"error", project.error().display()}, {"path", display_path(record)}});
+                   {{"error", project.error().display()}, {"path", core::display_path(record)}});
   }
   return std::nullopt;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The library scan: the library has no index, so every listing reads every
-// project.json under the projects folder anew. Unreadable records are logged
-// and left out; only a projects folder that cannot be listed fails a scan.
+// project.json under the projects folder anew. A project is listed only from
+// the folder named by its id; unreadable records, copies of another project
+// and folders not named by an id are logged and left out. Only a projects
+// folder that cannot be listed fails a scan.
 
 #include <cstdint>
 #include <filesystem>

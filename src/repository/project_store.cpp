@@ -9,7 +9,8 @@
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/log.h"
-#include "repository/disk.h"
+#include "core/paths.h"
+#include "repository/library_scan.h"
 #include "repository/store_internal.h"
 
 namespace quesk::repository {
@@ -69,10 +70,10 @@ void keep_previous(const fs::path& record) {
   // A record that does not read must not push out the good copies it would replace.
   if (const auto current = read_record_at(record); !current) {
     core::log_warn(log_target, "the record being replaced does not read, so no copy of it is kept",
-                   {{"error", current.error().display()}, {"path", display_path(record)}});
+                   {{"error", current.error().display()}, {"path", core::display_path(record)}});
     return;
   }
-  if (const auto failed = disk::copy_keeping_time(record, detail::backup_path(record)))
+  if (const auto failed = core::copy_keeping_time(record, detail::backup_path(record)))
     core::log_warn(log_target, "could not keep the previous record", {{"error", failed.message()}});
 
   const auto folder = detail::checkpoints_folder(record);
@@ -87,11 +88,30 @@ void keep_previous(const fs::path& record) {
     core::log_warn(log_target, "could not make the checkpoints folder", {{"error", error.message()}});
     return;
   }
-  if (const auto failed = disk::copy_keeping_time(record, folder / (std::to_string(now) + ".json"))) {
+  if (const auto failed = core::copy_keeping_time(record, folder / (std::to_string(now) + ".json"))) {
     core::log_warn(log_target, "could not make a checkpoint", {{"error", failed.message()}});
     return;
   }
   for (std::size_t i = 0; kept.size() - i >= checkpoints_kept; ++i) fs::remove(kept[i], error);
+}
+
+// Side files left by a save that was cut short; the project's lock is held,
+// so no write of this project is under way.
+void remove_stale_side_files(const fs::path& record) {
+  for (const auto& folder : {record.parent_path(), detail::checkpoints_folder(record)}) {
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+      if (detail::extension_of(it->path().filename().native()) != "partial") continue;
+      std::error_code ignored;
+      fs::remove(it->path(), ignored);
+    }
+  }
+}
+
+// A copy of another project's record in this project's folder, passed over.
+void log_passed_over(const fs::path& file, const Project& other) {
+  core::log_warn(log_target, "a copy in a project's folder holds another project and was passed over",
+                 {{"path", core::display_path(file)}, {"project", other.id.to_string()}});
 }
 
 ProjectStoreResult<void> remove_record_folder_locked(const fs::path& projects, const core::Uuid& id) {
@@ -103,14 +123,14 @@ ProjectStoreResult<void> remove_record_folder_locked(const fs::path& projects, c
   return {};
 }
 
-// The job's work folder is deleted only when it is plainly <jobs>/<engine_job_id>:
-// the path comes from a record and is not trusted beyond that.
-bool is_own_work_folder(const records::JobSummary& job, const fs::path& jobs) {
-  const fs::path& folder = job.working_directory;
-  if (!folder.is_absolute()) return false;
-  if (std::any_of(folder.begin(), folder.end(), [](const fs::path& part) { return part == "." || part == ".."; }))
-    return false;
-  return folder == jobs.lexically_normal() / job.engine_job_id.to_string();
+// True when another readable record of the library names the same work folder.
+bool shared_with_another_project(const fs::path& projects, const Project& project) {
+  const auto all = list_project_folders(projects);
+  if (!all) return true;  // unknown: keep the folder
+  return std::any_of(all->begin(), all->end(), [&](const Project& other) {
+    return other.id != project.id && (other.job.engine_job_id == project.job.engine_job_id ||
+                                      core::same_path(other.job.working_directory, project.job.working_directory));
+  });
 }
 
 void remove_if_folder(const fs::path& folder) {
@@ -119,7 +139,7 @@ void remove_if_folder(const fs::path& folder) {
   fs::remove_all(folder, error);
   if (error)
     core::log_warn(log_target, "could not remove a directory",
-                   {{"error", error.message()}, {"path", display_path(folder)}});
+                   {{"error", error.message()}, {"path", core::display_path(folder)}});
 }
 
 }  // namespace
@@ -128,11 +148,23 @@ fs::path project_record_path(const fs::path& projects, const core::Uuid& id) {
   return projects / id.to_string() / "project.json";
 }
 
+std::optional<fs::path> own_work_folder(const records::JobSummary& job, const fs::path& jobs) {
+  const fs::path& folder = job.working_directory;
+  if (!folder.is_absolute()) return std::nullopt;
+  if (std::any_of(folder.begin(), folder.end(), [](const fs::path& part) { return part == "." || part == ".."; }))
+    return std::nullopt;
+  if (folder != jobs.lexically_normal() / job.engine_job_id.to_string()) return std::nullopt;
+  return folder;
+}
+
 ProjectStoreResult<void> detail::save_locked(const fs::path& projects, const Project& project) {
   const auto record = project_record_path(projects, project.id);
   const auto folder = record.parent_path();
   std::error_code error;
   fs::create_directories(folder, error);
+  // A link in the project's place would put the record into another folder.
+  if (!error && !fs::is_directory(fs::symlink_status(folder, error)))
+    error = std::make_error_code(std::errc::not_a_directory);
   if (error) return ProjectStoreError::io("create the project directory", folder, error);
 
   auto bytes = records::write_project_record_pretty(project);
@@ -141,9 +173,10 @@ ProjectStoreResult<void> detail::save_locked(const fs::path& projects, const Pro
   if (const auto back = records::read_project_record(*bytes); !back)
     return ProjectStoreError::corrupt(record, back.error());
 
+  remove_stale_side_files(record);
   keep_previous(record);
 
-  const auto partial = disk::partial_path(record);
+  const auto partial = core::side_file_of(record);
   if (const auto failed = core::write_whole(partial, *bytes))
     return ProjectStoreError::io("write the record", partial, failed);
   if (const auto failed = core::move_into_place(partial, record)) {
@@ -176,17 +209,31 @@ ProjectStoreResult<Project> read_record_at(const fs::path& file) {
   return std::move(project).value();
 }
 
-ProjectStoreResult<Project> read_project_file(const fs::path& record) {
-  auto own = read_record_at(record);
+ProjectStoreResult<Project> read_project_file(const fs::path& record, const core::Uuid& id) {
+  const auto read_own = [&id](const fs::path& file) -> ProjectStoreResult<Project> {
+    auto project = read_record_at(file);
+    if (!project || project->id == id) return project;
+    log_passed_over(file, *project);
+    return ProjectStoreError::corrupt(file, "it holds the project " + project->id.to_string());
+  };
+  auto own = read_own(record);
   if (own) return own;
+  // The kept copy, then the newest checkpoint of this project: a damaged one
+  // ends the search, a copy of another project is not one of its checkpoints.
   std::vector<fs::path> spares = {detail::backup_path(record)};
-  if (const auto kept = list_checkpoints(detail::checkpoints_folder(record)); !kept.empty())
-    spares.push_back(kept.back());
-  for (const auto& spare : spares) {
-    if (auto project = read_record_at(spare)) {
+  const auto kept = list_checkpoints(detail::checkpoints_folder(record));
+  spares.insert(spares.end(), kept.rbegin(), kept.rend());
+  for (std::size_t i = 0; i < spares.size(); ++i) {
+    auto project = read_record_at(spares[i]);
+    if (project && project->id == id) {
       core::log_warn(log_target, "the project record could not be read, so a kept copy was opened instead",
-                     {{"path", display_path(record)}, {"spare", display_path(spare)}});
+                     {{"path", core::display_path(record)}, {"spare", core::display_path(spares[i])}});
       return project;
+    }
+    if (project) {
+      log_passed_over(spares[i], *project);
+    } else if (i > 0) {
+      break;
     }
   }
   return own;
@@ -196,7 +243,7 @@ ProjectStoreResult<Project> load_project(const fs::path& projects, const core::U
   const auto record = project_record_path(projects, id);
   std::error_code error;
   if (!fs::is_regular_file(record, error)) return ProjectStoreError::not_found(id);
-  return read_project_file(record);
+  return read_project_file(record, id);
 }
 
 ProjectStoreResult<void> remove_record_folder(const fs::path& projects, const core::Uuid& id) {
@@ -208,18 +255,18 @@ ProjectStoreResult<void> remove_project_folder(const fs::path& projects, const P
                                                const fs::path& sources) {
   const auto lock = detail::lock_project(project.id);
   const fs::path& work = project.job.working_directory;
-  if (is_own_work_folder(project.job, jobs)) {
-    remove_if_folder(work);
+  if (const auto own = own_work_folder(project.job, jobs); own && !shared_with_another_project(projects, project)) {
+    remove_if_folder(*own);
   } else if (!work.empty()) {
     core::log_warn(log_target, "a work folder that is not the job's own was left in place",
-                   {{"path", display_path(work)}});
+                   {{"path", core::display_path(work)}});
   }
   remove_if_folder(sources / project.id.to_string());
   for (const auto& clip : project.clips) {
     std::error_code error;
     if (fs::is_regular_file(clip.path, error))
       core::log_warn(log_target, "a clip outlived the project it belonged to and was left in place",
-                     {{"path", display_path(clip.path)}});
+                     {{"path", core::display_path(clip.path)}});
   }
   return remove_record_folder_locked(projects, project.id);
 }

@@ -23,13 +23,20 @@ namespace quesk::repository {
 // <projects>/<id>/project.json
 std::filesystem::path project_record_path(const std::filesystem::path& projects, const core::Uuid& id);
 
+// The job's work folder when it is plainly <jobs>/<engine_job_id>; none for
+// any other path a record names, which is never acted on.
+std::optional<std::filesystem::path> own_work_folder(const records::JobSummary& job, const std::filesystem::path& jobs);
+
 // The record, falling back to the kept copy and then the newest checkpoint
-// when it does not read. A missing record, or a folder in its place, is NotFound.
+// when it does not read. A copy counts only when it holds the project of that
+// id; a copy of another project is logged and passed over. A missing record,
+// or a folder in its place, is NotFound.
 ProjectStoreResult<records::Project> load_project(const std::filesystem::path& projects, const core::Uuid& id);
 
-// Saves the record whole into the folder named by its own id. The previous
-// record, when it reads, is kept as project.json.backup and, at most every ten
-// minutes, as a checkpoint.
+// Saves the record whole into the folder named by its own id, which must be a
+// folder and not a link. The previous record, when it reads, is kept as
+// project.json.backup and, at most every ten minutes, as a checkpoint, each
+// through a side file like the record; side files a crash left are removed.
 ProjectStoreResult<void> save_project_record(const std::filesystem::path& projects, const records::Project& project);
 
 // What a change of one record answers: nothing, or why the record stays as it was.
@@ -41,8 +48,8 @@ using ProjectChange = std::function<Status(records::Project&)>;
 Result<records::Project> update_project(const std::filesystem::path& projects, const core::Uuid& id,
                                         const ProjectChange& change);
 
-// Reads a project.json with the fallback of load_project.
-ProjectStoreResult<records::Project> read_project_file(const std::filesystem::path& record);
+// Reads the project.json of project `id` with the fallback of load_project.
+ProjectStoreResult<records::Project> read_project_file(const std::filesystem::path& record, const core::Uuid& id);
 // Reads one file, without fallback.
 ProjectStoreResult<records::Project> read_record_at(const std::filesystem::path& file);
 
@@ -50,8 +57,8 @@ ProjectStoreResult<records::Project> read_record_at(const std::filesystem::path&
 ProjectStoreResult<void> remove_record_folder(const std::filesystem::path& projects, const core::Uuid& id);
 
 // Removes a deleted project: its job's work folder (only when it is
-// <jobs>/<engine_job_id>), <sources>/<id>, then its own folder. Clip files
-// are never deleted; one still present is logged.
+// <jobs>/<engine_job_id> and no other record names it), <sources>/<id>, then
+// its own folder. Clip files are never deleted; one still present is logged.
 ProjectStoreResult<void> remove_project_folder(const std::filesystem::path& projects, const records::Project& project,
                                                const std::filesystem::path& jobs, const std::filesystem::path& sources);
 

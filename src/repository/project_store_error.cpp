@@ -1,6 +1,6 @@
 #include "repository/project_store_error.h"
 
-#include "core/unicode.h"
+#include "core/paths.h"
 
 namespace quesk::repository {
 
@@ -31,19 +31,13 @@ ProjectStoreError ProjectStoreError::not_found(const core::Uuid& id) {
 std::string ProjectStoreError::display() const {
   switch (kind) {
     case Kind::Io:
-      return "could not " + action + " " + display_path(path) + ": " + display_os_error(io_source);
+      return "could not " + action + " " + core::display_path(path) + ": " + core::display_os_error(io_source);
     case Kind::Corrupt:
-      return "the record at " + display_path(path) + " could not be read: " + reader_source;
+      return "the record at " + core::display_path(path) + " could not be read: " + reader_source;
     case Kind::NotFound:
       return "no project with the id " + id.to_string();
   }
   return {};
-}
-
-std::string display_path(const std::filesystem::path& path) { return core::valid_text(path.native()); }
-
-std::string display_os_error(const std::error_code& error) {
-  return error.message() + " (os error " + std::to_string(error.value()) + ")";
 }
 
 }  // namespace quesk::repository

@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/paths.h"
 #include "core/result.h"
 #include "core/uuid.h"
 
@@ -34,10 +35,5 @@ struct ProjectStoreError {
 // A value or a ProjectStoreError.
 template <class T>
 using ProjectStoreResult = Outcome<T, ProjectStoreError>;
-
-// A path as text for messages: bytes that are not UTF-8 become U+FFFD.
-std::string display_path(const std::filesystem::path& path);
-// "No such file or directory (os error 2)".
-std::string display_os_error(const std::error_code& error);
 
 }  // namespace quesk::repository

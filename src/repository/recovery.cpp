@@ -8,7 +8,6 @@
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/unicode.h"
-#include "repository/disk.h"
 #include "repository/project_store.h"
 #include "repository/store_internal.h"
 
@@ -58,9 +57,11 @@ std::uint64_t modified_ms(const fs::path& file) {
          static_cast<std::uint64_t>(status.st_mtim.tv_nsec) / 1'000'000;
 }
 
-std::optional<Described> describe(const Candidate& candidate) {
+// A point is offered only for a copy of this project: one of another project,
+// put into this folder by hand, would be saved under the wrong id.
+std::optional<Described> describe(const Candidate& candidate, const core::Uuid& id) {
   auto project = read_record_at(candidate.path);
-  if (!project) return std::nullopt;
+  if (!project || project->id != id) return std::nullopt;
   const std::string name = candidate.path.filename().native();
   const auto time = detail::time_from_stem(std::string_view(name).substr(0, name.rfind('.')));
   RecoveryPoint point{candidate.kind, time ? *time : modified_ms(candidate.path), project->name, project->clips.size(),
@@ -89,7 +90,7 @@ std::string copy_name(std::string_view project_name) {
 Result<std::vector<RecoveryPoint>> recovery_points(const fs::path& projects, const core::Uuid& id) {
   std::vector<RecoveryPoint> points;
   for (const auto& candidate : list_recovery_sources(project_record_path(projects, id))) {
-    if (auto described = describe(candidate)) points.push_back(std::move(described->point));
+    if (auto described = describe(candidate, id)) points.push_back(std::move(described->point));
   }
   std::stable_sort(points.begin(), points.end(),
                    [](const RecoveryPoint& a, const RecoveryPoint& b) { return a.at_ms > b.at_ms; });
@@ -103,21 +104,20 @@ Result<Project> restore_recovery_point(const fs::path& projects, const core::Uui
 
   std::error_code error;
   if (fs::is_regular_file(record, error)) {
-    const auto current = read_project_file(record);
+    const auto current = read_project_file(record, id);
     if (current && !records::is_end_state(current->job.state)) return Error{still_running_text};
   }
 
   std::optional<Project> chosen;
   for (const auto& candidate : list_recovery_sources(record)) {
     if (candidate.kind == RecoveryKind::current) continue;
-    auto described = describe(candidate);
+    auto described = describe(candidate, id);
     if (described && described->point.at_ms == at_ms) {
       chosen = std::move(described->project);
       break;
     }
   }
-  // A copy of another project, put into this folder by hand, would be saved under the wrong id.
-  if (!chosen || chosen->id != id) return no_such;
+  if (!chosen) return no_such;
 
   // No run goes on for a restored record: a job it shows unfinished would wait forever.
   if (!records::is_end_state(chosen->job.state)) {

@@ -43,8 +43,8 @@ struct RecoveryPoint {
   }
 };
 
-// `recovery_points`: every file of the project that reads as a record, newest
-// first; an id without a project folder has none.
+// `recovery_points`: every file of the project that reads as this project's
+// record, newest first; an id without a project folder has none.
 Result<std::vector<RecoveryPoint>> recovery_points(const std::filesystem::path& projects, const core::Uuid& id);
 
 // `restore_recovery_point`: saves the kept copy or checkpoint of that time as

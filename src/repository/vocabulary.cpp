@@ -5,9 +5,8 @@
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/log.h"
+#include "core/paths.h"
 #include "core/unicode.h"
-#include "repository/disk.h"
-#include "repository/json_file.h"
 #include "repository/project_store_error.h"
 #include "repository/store_internal.h"
 
@@ -58,9 +57,9 @@ Result<std::vector<Entry>> load_for_change(const fs::path& file) {
   aside += ".unreadable-" + std::to_string(core::now_ms());
   std::error_code error;
   fs::rename(file, aside, error);
-  if (error) return Error{display_os_error(error)};
+  if (error) return Error{core::display_os_error(error)};
   core::log_warn(detail::log_target, "the corrections file did not read, so it was kept aside",
-                 {{"path", display_path(aside)}});
+                 {{"path", core::display_path(aside)}});
   return std::vector<Entry>{};
 }
 
@@ -68,7 +67,7 @@ template <class T>
 Status write_list(const fs::path& file, const std::vector<T>& list) {
   const auto bytes = json::write_pretty(list);
   if (!bytes) return Error{bytes.error()};
-  return write_json_atomically(file, *bytes);
+  return core::replace_file(file, *bytes);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/paths.h"
 #include "core/unicode.h"
 #include "shell/content_type.h"
 #include "shell/url.h"
@@ -145,7 +146,8 @@ int read_at(int fd, std::string& buffer, std::size_t size, std::uint64_t offset)
 
 AssetAnswer serve_asset(const AssetScope& scope, const AssetRequest& request) {
   const std::string path = core::valid_text(percent_decode(request.encoded_path));
-  if (has_parent_component(path) || !fs::path(path).is_absolute()) return refusal(403, request);
+  // A NUL would end the path early for the system while its type came from the whole text.
+  if (has_parent_component(path) || !core::is_absolute_path(path)) return refusal(403, request);
 
   std::error_code resolve_error;
   const auto resolved = fs::weakly_canonical(path, resolve_error);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/log.h"
+#include "core/paths.h"
 
 extern char** environ;
 
@@ -49,8 +50,9 @@ Status Opener::reveal(const fs::path& path) const {
 
 Result<fs::path> Opener::allowed_path(const fs::path& path) const {
   std::error_code error;
-  auto resolved = path.is_absolute() ? fs::weakly_canonical(path, error) : fs::path();
-  if (resolved.empty() || error || !allowed_.contains(resolved)) {
+  auto resolved = core::is_absolute_path(path.native()) ? fs::weakly_canonical(path, error) : fs::path();
+  // The files the asset route never serves are not handed to another program either.
+  if (resolved.empty() || error || !allowed_.contains(resolved) || is_private_file(resolved)) {
     return Error{"Only files in QueskCut's own folders can be opened from here."};
   }
   if (!fs::exists(resolved, error)) return Error{"Nothing was found at " + path.string() + "."};

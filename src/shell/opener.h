@@ -13,8 +13,9 @@ namespace quesk::shell {
 
 class Opener {
  public:
-  // Files below `allowed` may be opened; `program` gets the link or path as
-  // its one argument. `allowed` must outlive the opener.
+  // Files below `allowed` may be opened, but never a private file (the asset
+  // route's refusals); `program` gets the link or path as its one argument.
+  // `allowed` must outlive the opener.
   explicit Opener(const FolderSet& allowed, std::string program = "xdg-open")
       : allowed_(allowed), program_(std::move(program)) {}
 

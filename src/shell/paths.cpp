@@ -1,10 +1,8 @@
 #include "shell/paths.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <vector>
+
+#include "core/paths.h"
 
 namespace quesk::shell {
 
@@ -12,22 +10,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Result<fs::path> home_dir() {
-  if (const char* home = std::getenv("HOME"); home && fs::path(home).is_absolute()) return fs::path(home);
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
-      fs::path(found->pw_dir).is_absolute()) {
-    return fs::path(found->pw_dir);
-  }
-  return Error{"Your home folder could not be found: HOME is not set."};
-}
-
 // A relative or empty value does not count, as the XDG rules say.
 Result<fs::path> base_dir(const char* variable, const char* fallback_below_home) {
   if (const char* value = std::getenv(variable); value && fs::path(value).is_absolute()) return fs::path(value);
-  auto home = home_dir();
+  auto home = core::home_folder();
   if (!home) return home;
   return *home / fallback_below_home;
 }

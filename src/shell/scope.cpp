@@ -1,24 +1,18 @@
 #include "shell/scope.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <string_view>
+
+#include "core/paths.h"
 
 namespace quesk::shell {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// True when `path` is `folder` or lies below it; "/a/bc" is not inside "/a/b".
-bool path_inside(const fs::path& path, const fs::path& folder) {
-  const std::string_view p = path.native();
-  std::string_view f = folder.native();
-  if (f.size() > 1 && f.ends_with('/')) f.remove_suffix(1);
-  if (!p.starts_with(f)) return false;
-  return p.size() == f.size() || f == "/" || p[f.size()] == '/';
-}
-
-}  // namespace
 
 void FolderSet::add(const fs::path& folder) {
   std::error_code error;
@@ -31,13 +25,32 @@ void FolderSet::add(const fs::path& folder) {
 bool FolderSet::contains(const fs::path& resolved) const {
   std::lock_guard lock(mutex_);
   return std::any_of(folders_.begin(), folders_.end(),
-                     [&](const fs::path& folder) { return path_inside(resolved, folder); });
+                     [&](const fs::path& folder) { return core::lies_inside(resolved, folder); });
 }
 
-AssetScope::AssetScope()
-    : names_{"session.json",        "cookies.txt",         "downloads.json", "library.sqlite3",
-             "library.sqlite3-wal", "library.sqlite3-shm", "opening.lock"},
-      suffixes_{".partial"} {}
+bool is_private_file(const fs::path& path) {
+  static constexpr std::array<std::string_view, 7> names = {
+      "session.json",        "cookies.txt",         "downloads.json", "library.sqlite3",
+      "library.sqlite3-wal", "library.sqlite3-shm", "opening.lock"};
+  const std::string name = path.filename().native();
+  return name.ends_with(".partial") || std::find(names.begin(), names.end(), name) != names.end();
+}
+
+Status AssetScope::grant_file(const fs::path& file) {
+  const Error refused{"Only a file can be opened to the page, and " + core::display_path(file) + " is not one."};
+  // Non-blocking, so that a pipe named here cannot hold the call.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return refused;
+  struct stat status {};
+  const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  std::error_code error;
+  auto resolved = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+  ::close(fd);
+  if (!regular || error) return refused;
+  std::lock_guard lock(mutex_);
+  files_.push_back(std::move(resolved));
+  return {};
+}
 
 void AssetScope::forbid_name(std::string name) {
   std::lock_guard lock(mutex_);
@@ -50,12 +63,16 @@ void AssetScope::forbid_suffix(std::string suffix) {
 }
 
 bool AssetScope::allows(const fs::path& resolved) const {
-  if (!resolved.is_absolute() || !allowed_.contains(resolved) || forbidden_.contains(resolved)) return false;
+  if (!resolved.is_absolute() || is_private_file(resolved) || forbidden_.contains(resolved)) return false;
+  const bool in_allowed_folder = allowed_.contains(resolved);
   const std::string name = resolved.filename().native();
   std::lock_guard lock(mutex_);
   if (std::find(names_.begin(), names_.end(), name) != names_.end()) return false;
-  return std::none_of(suffixes_.begin(), suffixes_.end(),
-                      [&](const std::string& suffix) { return name.ends_with(suffix); });
+  if (std::any_of(suffixes_.begin(), suffixes_.end(),
+                  [&](const std::string& suffix) { return name.ends_with(suffix); }))
+    return false;
+  return in_allowed_folder ||
+         std::any_of(files_.begin(), files_.end(), [&](const fs::path& file) { return file == resolved; });
 }
 
 }  // namespace quesk::shell

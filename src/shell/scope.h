@@ -1,11 +1,14 @@
 #pragma once
-// Which local files the page may reach: folders granted at run time, compared
-// by whole path components after every link has been resolved.
+// Which local files the page may reach: folders granted at run time and
+// single files opened to it, compared by whole path components after every
+// link has been resolved.
 
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "core/result.h"
 
 namespace quesk::shell {
 
@@ -22,17 +25,23 @@ class FolderSet {
   std::vector<std::filesystem::path> folders_;
 };
 
-// The folders the asset route may serve, less the files that hold secrets.
+// True for the files that hold secrets or half-written data, wherever they
+// lie: the session, the downloader's cookies and settings, the document store,
+// the opening mark and every name ending in ".partial". Neither the asset
+// route nor the opener ever hands one out.
+bool is_private_file(const std::filesystem::path& path);
+
+// The folders and files the asset route may serve, less the private files.
 class AssetScope {
  public:
-  // Starts empty, refusing the secret names below.
-  AssetScope();
-
   void allow(const std::filesystem::path& folder) { allowed_.add(folder); }
+  // Opens one regular file to the page, by the path its opened descriptor
+  // resolves to; a folder, a device or a pipe is refused with a sentence.
+  Status grant_file(const std::filesystem::path& file);
   void forbid_folder(const std::filesystem::path& folder) { forbidden_.add(folder); }
   // A file name refused wherever it lies.
   void forbid_name(std::string name);
-  // File names ending in this are refused wherever they lie (".partial").
+  // File names ending in this are refused wherever they lie (".tmp").
   void forbid_suffix(std::string suffix);
 
   // `resolved` must come from weakly_canonical or realpath.
@@ -41,7 +50,8 @@ class AssetScope {
  private:
   FolderSet allowed_;
   FolderSet forbidden_;
-  mutable std::mutex mutex_;  // guards the two lists below
+  mutable std::mutex mutex_;  // guards the three lists below
+  std::vector<std::filesystem::path> files_;
   std::vector<std::string> names_;
   std::vector<std::string> suffixes_;
 };

@@ -1,10 +1,13 @@
 #include "shell/server.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <limits>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -35,7 +38,20 @@ namespace {
 constexpr std::string_view log_target = "quesk_desktop::shell";
 constexpr std::size_t file_chunk = 256 * 1024;
 constexpr std::size_t header_limit = 64 * 1024;
+// Bytes read ahead of the parser: a whole header must fit, and nothing more is
+// taken in before the caller is known.
+constexpr std::size_t read_buffer_limit = header_limit + 8 * 1024;
 constexpr auto idle_limit = std::chrono::minutes(2);
+// After a last answer, what the caller still sends is read and dropped for a
+// moment, so that closing does not reset the connection before the caller has
+// read the answer.
+constexpr auto linger_time = std::chrono::seconds(1);
+constexpr std::size_t linger_limit = 1 << 20;
+// Once a body this large has been taken apart, the memory it took is handed back to the system.
+constexpr std::size_t large_body = 64 * 1024;
+// Waits between attempts to accept while the process has no descriptor left.
+constexpr auto first_accept_pause = std::chrono::milliseconds(50);
+constexpr auto longest_accept_pause = std::chrono::seconds(1);
 // How long a stopping server lets the answers already given go out.
 constexpr auto answer_grace = std::chrono::milliseconds(1000);
 
@@ -43,6 +59,7 @@ constexpr std::string_view refused_text = "Open QueskCut from the address it pri
 constexpr std::string_view not_found_text = "Nothing is served at this address.";
 constexpr std::string_view wrong_method_text = "This address does not answer that kind of request.";
 constexpr std::string_view too_large_text = "The request is larger than QueskCut accepts.";
+constexpr std::string_view nul_in_name_text = "A command name cannot contain a NUL character.";
 
 // Beast of this Boost release speaks boost::string_view.
 beast::string_view to_beast(std::string_view text) { return {text.data(), text.size()}; }
@@ -165,6 +182,18 @@ class Inbox {
   std::size_t unsettled_ = 0;
 };
 
+class Connection;
+
+// The connections that are open, and those among them that have not yet
+// shown the run's secret, oldest first.
+struct ConnectionCount {
+  std::mutex mutex;
+  std::size_t open = 0;
+  std::list<std::weak_ptr<Connection>> unproven;
+  bool accept_waiting = false;  // accepting stopped at the limit and waits for a connection to close
+  bool stopping = false;
+};
+
 }  // namespace
 
 struct Server::Impl {
@@ -178,6 +207,9 @@ struct Server::Impl {
         secret(std::move(secret)) {}
 
   void accept();
+  void on_accept_failed(const beast::error_code& error);
+  // A connection has gone; accepting goes on when it waited for one.
+  void connection_closed();
   const EmbeddedFile* page_file(std::string_view path) const;
 
   ServerOptions options;
@@ -194,9 +226,14 @@ struct Server::Impl {
   std::string index_page;   // index.html with the bridge
   std::unordered_map<std::string_view, const EmbeddedFile*> files;
 
+  // Before the context: connections still held by its handlers report to it as the context goes.
+  ConnectionCount connections;
   asio::io_context context;
   std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>(context);
   tcp::acceptor acceptor{context};
+  asio::steady_timer accept_pause{context};
+  std::chrono::milliseconds next_accept_pause = first_accept_pause;
+  bool out_of_descriptors = false;  // the episode has been logged
   std::vector<std::thread> threads;
 };
 
@@ -212,7 +249,18 @@ class Connection : public std::enable_shared_from_this<Connection> {
         answer_wait_(stream_.get_executor()),
         heartbeat_(stream_.get_executor()) {}
 
-  void start() { read_request(); }
+  ~Connection() {
+    {
+      std::lock_guard lock(server_.connections.mutex);
+      if (unproven_entry_) server_.connections.unproven.erase(*unproven_entry_);
+    }
+    server_.connection_closed();
+  }
+
+  void start() {
+    admit();
+    read_request();
+  }
 
  private:
   // Hands an answer made on another thread back to this connection, unless
@@ -239,26 +287,100 @@ class Connection : public std::enable_shared_from_this<Connection> {
     answer_wait_.async_wait([self = shared_from_this()](beast::error_code) {});
   }
 
+  // Counts this connection as open and not yet proven. Past the limit of
+  // unproven connections the oldest of them is closed, so that idle or slow
+  // callers without the secret cannot take every place.
+  void admit() {
+    std::shared_ptr<Connection> evicted;
+    {
+      auto& count = server_.connections;
+      std::lock_guard lock(count.mutex);
+      ++count.open;
+      unproven_entry_ = count.unproven.insert(count.unproven.end(), weak_from_this());
+      if (count.unproven.size() > server_.options.max_unproven_connections) {
+        // One on its way out removes its own entry; this one is the newest.
+        for (auto entry = count.unproven.begin(); entry != *unproven_entry_; ++entry) {
+          if ((evicted = entry->lock())) {
+            evicted->unproven_entry_.reset();
+            count.unproven.erase(entry);
+            break;
+          }
+        }
+      }
+    }
+    if (evicted) asio::post(evicted->stream_.get_executor(), [evicted] { evicted->close(); });
+  }
+
+  // The caller has shown the secret: the connection is no longer counted among the unproven.
+  void prove() {
+    proven_ = true;
+    std::lock_guard lock(server_.connections.mutex);
+    if (unproven_entry_) server_.connections.unproven.erase(*unproven_entry_);
+    unproven_entry_.reset();
+  }
+
+  // The header first: the body is read only for a caller that has shown the secret.
   void read_request() {
     parser_.emplace();
-    parser_->body_limit(server_.options.max_body_bytes);
     parser_->header_limit(header_limit);
+    // Checked by hand once the caller is known (this release of Beast cannot leave it unset).
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    stream_.expires_after(proven_ ? std::chrono::milliseconds(idle_limit) : server_.options.header_time);
+    http::async_read_header(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_header(error); });
+  }
+
+  void on_header(beast::error_code error) {
+    if (error == http::error::header_limit || error == http::error::buffer_overflow) {
+      head_only_ = false;
+      return refuse(http::status::payload_too_large, too_large_text);
+    }
+    if (error) return close();
+    if (server_.inbox->closed()) return close();  // the server is on its way out
+    const auto& request = parser_->get();
+    head_only_ = request.method() == http::verb::head;
+    keep_alive_ = request.keep_alive();
+    const auto target = split_target(to_std(request.target()));
+    // A page from another site may reach us through a name it controls; only ours will do.
+    if (!single_header_is(request, http::field::host, server_.host)) {
+      return refuse(http::status::forbidden, refused_text);
+    }
+    if (target.path == "/_open") {
+      if (!parser_->is_done()) keep_alive_ = false;  // a body it may carry is never read
+      return launch(target.query);
+    }
+    if (!has_cookie(request)) return refuse(http::status::forbidden, refused_text);
+    if (request.method() == http::verb::post && !single_header_is(request, http::field::origin, server_.origin)) {
+      return refuse(http::status::forbidden, refused_text);
+    }
+    prove();
+    if (parser_->is_done()) return on_read({});
+    const auto length = parser_->content_length();
+    if (length && *length > server_.options.max_body_bytes) {
+      head_only_ = false;
+      return refuse(http::status::payload_too_large, too_large_text);
+    }
+    parser_->body_limit(server_.options.max_body_bytes);
     stream_.expires_after(idle_limit);
     http::async_read(stream_, buffer_, *parser_,
                      [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_read(error); });
   }
 
   void on_read(beast::error_code error) {
-    if (error == http::error::body_limit || error == http::error::header_limit) {
+    if (error == http::error::body_limit) {
       head_only_ = false;
-      keep_alive_ = false;
-      return send(sentence(http::status::payload_too_large, too_large_text));
+      return refuse(http::status::payload_too_large, too_large_text);
     }
     if (error) return close();
     Request request = parser_->release();
-    head_only_ = request.method() == http::verb::head;
-    keep_alive_ = request.keep_alive();
     route(request);
+  }
+
+  // Answers at once and closes: nothing more is read from this caller.
+  void refuse(http::status status, std::string_view text) {
+    keep_alive_ = false;
+    send(sentence(status, text));
   }
 
   bool single_header_is(const Request& request, http::field field, std::string_view expected) const {
@@ -286,19 +408,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void route(Request& request) {
-    if (server_.inbox->closed()) return close();  // the server is on its way out
     const auto target = split_target(to_std(request.target()));
     const auto method = request.method();
     const bool reading = method == http::verb::get || method == http::verb::head;
-    // A page from another site may reach us through a name it controls; only ours will do.
-    if (!single_header_is(request, http::field::host, server_.host)) {
-      return send(sentence(http::status::forbidden, refused_text));
-    }
-    if (target.path == "/_open") return launch(target.query);
-    if (!has_cookie(request)) return send(sentence(http::status::forbidden, refused_text));
-    if (method == http::verb::post && !single_header_is(request, http::field::origin, server_.origin)) {
-      return send(sentence(http::status::forbidden, refused_text));
-    }
     if (target.path.starts_with("/ipc/")) {
       if (method != http::verb::post) return send(wrong_method("POST"));
       return call_command(target.path.substr(5), std::move(request.body()));
@@ -324,6 +436,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void call_command(std::string_view encoded_name, std::string body) {
     std::string name = core::valid_text(percent_decode(encoded_name));
+    // Such a name would cut the text short wherever it is shown or looked up.
+    if (name.find('\0') != std::string::npos) return send(command_answer({false, std::string(nul_in_name_text)}));
+    const bool large = body.size() > large_body;
     json::Value args = json::Value::object();
     if (!body.empty()) {
       auto parsed = json::parse_value(body);
@@ -336,8 +451,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
       deliver(inbox, weak, command_answer(std::move(answer)));
     });
     await_answer();
-    server_.main([commands = server_.commands, name = std::move(name), args = std::move(args), reply]() mutable {
+    server_.main([commands = server_.commands, name = std::move(name), args = std::move(args), reply, large]() mutable {
       if (!(*commands)(name, std::move(args), reply)) reply.reject("Command " + name + " not found");
+      // The arguments are gone by now unless the command kept them; what their
+      // many small pieces took would otherwise stay with the process.
+      if (large) ::malloc_trim(0);
     });
   }
 
@@ -485,8 +603,24 @@ class Connection : public std::enable_shared_from_this<Connection> {
     settle_answer();
     outgoing_ = Outgoing{};
     if (streaming_events_) return begin_events();
-    if (!keep_alive_) return close();
+    if (!keep_alive_) return linger();
     read_request();
+  }
+
+  void linger() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    stream_.expires_after(linger_time);
+    dropped_.resize(16 * 1024);
+    drop_input(0);
+  }
+
+  void drop_input(std::size_t dropped) {
+    stream_.async_read_some(asio::buffer(dropped_),
+                            [self = shared_from_this(), dropped](beast::error_code error, std::size_t got) {
+                              if (error || dropped + got > linger_limit) return self->close();
+                              self->drop_input(dropped + got);
+                            });
   }
 
   void close() {
@@ -500,7 +634,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   beast::tcp_stream stream_;
   Server::Impl& server_;
-  beast::flat_buffer buffer_;
+  // Guarded by the mutex of the server's connection count.
+  std::optional<std::list<std::weak_ptr<Connection>>::iterator> unproven_entry_;
+  bool proven_ = false;  // a request on this connection has shown the secret
+  beast::flat_buffer buffer_{read_buffer_limit};
   std::optional<http::request_parser<http::string_body>> parser_;
   bool head_only_ = false;
   bool keep_alive_ = false;
@@ -517,25 +654,63 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool heartbeat_due_ = false;
   asio::steady_timer heartbeat_;
   std::array<char, 256> discard_{};
+  std::string dropped_;  // what a closing connection still receives
 };
 
 }  // namespace
 
 void Server::Impl::accept() {
+  {
+    std::lock_guard lock(connections.mutex);
+    if (connections.open >= options.max_connections) {
+      connections.accept_waiting = true;
+      return;
+    }
+  }
   acceptor.async_accept(asio::make_strand(context), [this](beast::error_code error, tcp::socket socket) {
     if (error == asio::error::operation_aborted) return;
-    if (error) {
-      core::log_warn(log_target, "could not accept a connection", {{"error", error.message()}});
-    } else {
-      close_on_exec(socket.native_handle());
-      // An answer's header and body go out as separate writes; without this
-      // the body waits for the page's delayed acknowledgement of the header.
-      beast::error_code ignored;
-      socket.set_option(tcp::no_delay(true), ignored);
-      std::make_shared<Connection>(std::move(socket), *this)->start();
-    }
+    if (error) return on_accept_failed(error);
+    if (std::exchange(out_of_descriptors, false)) core::log_info(log_target, "accepting connections again");
+    next_accept_pause = first_accept_pause;
+    close_on_exec(socket.native_handle());
+    // An answer's header and body go out as separate writes; without this
+    // the body waits for the page's delayed acknowledgement of the header.
+    beast::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    std::make_shared<Connection>(std::move(socket), *this)->start();
     accept();
   });
+}
+
+void Server::Impl::on_accept_failed(const beast::error_code& error) {
+  const bool exhausted = error == asio::error::no_descriptors ||
+                         error == boost::system::errc::too_many_files_open_in_system ||
+                         error == asio::error::no_buffer_space || error == asio::error::no_memory;
+  if (!exhausted) {
+    core::log_warn(log_target, "could not accept a connection", {{"error", error.message()}});
+    return accept();
+  }
+  // The caller stays queued and accepting again at once would fail again at
+  // once: wait, longer each time, until descriptors are free again.
+  if (!std::exchange(out_of_descriptors, true)) {
+    core::log_warn(log_target, "no descriptor is left to accept connections; waiting for some to close",
+                   {{"error", error.message()}});
+  }
+  accept_pause.expires_after(next_accept_pause);
+  next_accept_pause = std::min<std::chrono::milliseconds>(next_accept_pause * 2, longest_accept_pause);
+  accept_pause.async_wait([this](beast::error_code waited) {
+    if (!waited) accept();
+  });
+}
+
+void Server::Impl::connection_closed() {
+  {
+    std::lock_guard lock(connections.mutex);
+    --connections.open;
+    if (!connections.accept_waiting || connections.stopping) return;
+    connections.accept_waiting = false;
+  }
+  asio::post(context, [this] { accept(); });
 }
 
 const EmbeddedFile* Server::Impl::page_file(std::string_view path) const {
@@ -581,6 +756,10 @@ Server::Server(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Server::~Server() {
   impl_->inbox->close(answer_grace);
+  {
+    std::lock_guard lock(impl_->connections.mutex);
+    impl_->connections.stopping = true;
+  }
   impl_->context.stop();
   for (auto& thread : impl_->threads) thread.join();
 }

@@ -45,7 +45,14 @@ struct ServerOptions {
   unsigned threads = 2;
   std::span<const EmbeddedFile> page;  // must outlive the server
   std::string content_security_policy{default_content_security_policy};
-  std::size_t max_body_bytes = std::size_t{64} << 20;
+  // The largest argument the page sends, a clip's change or subtitles, is far below this.
+  std::size_t max_body_bytes = std::size_t{1} << 20;
+  // Beyond this many open connections, accepting waits until one closes.
+  std::size_t max_connections = 256;
+  // Connections that have not yet shown the run's secret; the oldest goes first.
+  std::size_t max_unproven_connections = 16;
+  // How long a caller that has not shown the secret may take to send a request's header.
+  std::chrono::milliseconds header_time{10'000};
   std::chrono::seconds heartbeat{15};
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -95,6 +96,28 @@ INSTANTIATE_TEST_SUITE_P(
                      "project.json",
                      "could not write {folder}/project.json.partial: " + std::string(std::strerror(EISDIR))}),
     [](const auto& info) { return info.param.name; });
+
+TEST_F(FilesTest, ACopyKeepsTheTimeAndReplacesTheTargetWhole) {
+  const auto from = folder_ / "project.json";
+  const auto to = folder_ / "project.json.backup";
+  ASSERT_TRUE(write_file_atomically(from, "the record").ok());
+  const auto time = fs::last_write_time(from) - std::chrono::hours(5);
+  fs::last_write_time(from, time);
+  ASSERT_TRUE(write_file_atomically(to, "an older copy").ok());
+  // What an earlier copy cut short left behind, read-only to its owner.
+  ASSERT_FALSE(write_whole(side_file_of(to), "half", {.mode = 0400}));
+
+  ASSERT_FALSE(copy_keeping_time(from, to));
+  EXPECT_EQ(read_file(to).value(), "the record");
+  EXPECT_EQ(fs::last_write_time(to), time);
+  EXPECT_FALSE(fs::exists(side_file_of(to)));
+
+  fs::remove(to);
+  fs::create_directory(to);
+  EXPECT_EQ(copy_keeping_time(from, to), std::errc::is_a_directory);
+  EXPECT_TRUE(fs::is_directory(to));
+  EXPECT_FALSE(fs::exists(side_file_of(to)));
+}
 
 TEST_F(FilesTest, ReadReportsPathAndCause) {
   const struct {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "repository/project_store_error.h"
+#include "core/paths.h"
 #include "temp_folder.h"
 
 namespace quesk::engine {
@@ -340,7 +340,7 @@ TEST_F(SourceChapters, WrittenCompactIntoTheWorkFolder) {
   EXPECT_EQ(
       testing::read_text(file),
       R"([{"title":"Intro","start_ms":0,"end_ms":5000},{"title":"Café \"talk\"","start_ms":5000,"end_ms":90000}])");
-  EXPECT_EQ(value_of(build_pipeline_args(project), "--chapters"), repository::display_path(file));
+  EXPECT_EQ(value_of(build_pipeline_args(project), "--chapters"), core::display_path(file));
 }
 
 TEST_F(SourceChapters, NothingIsWrittenForAProjectWithoutChapters) {
@@ -365,7 +365,7 @@ TEST_F(SourceChapters, FailureNamesTheFileAndTheSystemError) {
   const auto written = write_source_chapters(project);
   ASSERT_FALSE(written.ok());
   const std::string prefix =
-      "could not write " + repository::display_path(project.job.working_directory / "source-chapters.json") + ": ";
+      "could not write " + core::display_path(project.job.working_directory / "source-chapters.json") + ": ";
   EXPECT_EQ(written.error().substr(0, prefix.size()), prefix);
   EXPECT_NE(written.error().find("(os error "), std::string::npos) << written.error();
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "repository/project_store_error.h"
+#include "core/paths.h"
 #include "temp_folder.h"
 
 namespace quesk::engine {
@@ -59,7 +59,7 @@ class Intake : public testing::TempFolderTest {
 
 TEST_F(Intake, MissingOrUnreadableOutcomeLeavesTheProjectAlone) {
   const auto file = job_ / "pipeline.json";
-  const std::string path = repository::display_path(file);
+  const std::string path = core::display_path(file);
   const records::Project before = project_;
 
   auto missing = take_pipeline_results(project_, job_);
@@ -98,7 +98,7 @@ TEST_F(Intake, OutcomeMustBeOneValidRecord) {
       {R"({"state":"completed","transcribed":"yes"})",
        "invalid type: string \"yes\", expected a boolean at line 1 column 40"},
   };
-  const std::string path = repository::display_path(job_ / "pipeline.json");
+  const std::string path = core::display_path(job_ / "pipeline.json");
   for (const auto& c : cases) {
     write("pipeline.json", c.bytes);
     auto outcome = read_pipeline_outcome(job_);

@@ -3,11 +3,18 @@
 
 #include "jobs/project_commands.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <functional>
+#include <map>
+#include <set>
 
 #include "core/clock.h"
+#include "core/files.h"
 #include "job_fixture.h"
 #include "jobs/run_options.h"
+#include "repository/library_scan.h"
 #include "repository/project_store.h"
 
 namespace quesk::jobs::test {
@@ -223,6 +230,140 @@ TEST_F(ProjectCommands, TheSourceOnDiskIsOpenedToThePageWithItsProxy) {
   ASSERT_FALSE(removed.ok());
   EXPECT_EQ(removed.error(), "The video this project was made from is not on this machine.");
 }
+
+TEST_F(ProjectCommands, ARecordNamingAFolderAsItsSourceOpensNothing) {
+  std::vector<fs::path> granted;
+  const GrantFile grant = [&](const fs::path& file) {
+    granted.push_back(file);
+    return Status{};
+  };
+  auto project = plant(JobState::completed);
+  fs::create_directories(root / "folder");
+  const fs::path pipe = root / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const auto& source : {root / "folder", fs::path("/etc"), pipe}) {
+    project.source_path = source;
+    save(project);
+    const auto answer = project_source(*context, project.id, grant);
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_FALSE(answer->on_disk) << source;
+  }
+  // A proxy is opened only from the job's own work folder, not from one the record names elsewhere.
+  project.source_path = root / "source.mp4";
+  std::ofstream(project.source_path) << "video";
+  project.job.working_directory = root / "elsewhere";
+  fs::create_directories(project.job.working_directory);
+  std::ofstream(project.job.working_directory / "proxy.mp4") << "proxy";
+  save(project);
+  const auto answer = project_source(*context, project.id, grant);
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_FALSE(answer->proxy.has_value());
+  EXPECT_EQ(granted, std::vector<fs::path>{project.source_path});
+}
+
+// Project A's folder holds a copy of project B's record: get_project, a save,
+// the list and delete_project on A must never touch B's files.
+struct ForeignCopyCase {
+  std::string name;
+  // Damages A's folder, given both records and the projects folder.
+  std::function<void(const records::Project& a, const records::Project& b, const fs::path& projects)> damage;
+  bool a_reads;  // A's own record can still be found among its copies
+};
+
+class ForeignCopy : public ProjectCommands, public ::testing::WithParamInterface<ForeignCopyCase> {
+ protected:
+  // A finished project with one clip, its work folder and its sources folder.
+  records::Project make(std::string name) {
+    auto project =
+        new_project_record(std::move(name), root / "talk.mp4", quick_options(1), context->paths.engine.tools.jobs_dir);
+    project.job.state = JobState::completed;
+    project.clips.resize(1);
+    project.clips[0].rank = 1;
+    save(project);
+    std::ofstream(write_place(project.job.working_directory) / "proxy.mp4") << project.name;
+    std::ofstream(write_place(sources(project)) / "source.mp4") << project.name;
+    return project;
+  }
+  static fs::path write_place(const fs::path& folder) {
+    fs::create_directories(folder);
+    return folder;
+  }
+  fs::path sources(const records::Project& project) const {
+    return context->paths.engine.tools.sources_dir / project.id.to_string();
+  }
+  // Every file of a project's record, work and sources folders with its bytes.
+  std::map<fs::path, std::string> files_of(const records::Project& project) const {
+    std::map<fs::path, std::string> files;
+    for (const auto& folder :
+         {context->paths.library_root / project.id.to_string(), project.job.working_directory, sources(project)}) {
+      for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) files[entry.path()] = core::read_file(entry.path()).value();
+      }
+    }
+    return files;
+  }
+};
+
+TEST_P(ForeignCopy, OneProjectNeverActsOnAnothersFiles) {
+  const auto& c = GetParam();
+  const auto& projects = context->paths.library_root;
+  auto a = make("A");
+  a.name = "A again";
+  save(a);  // A's first record is now its checkpoint
+  const auto b = make("B");
+  c.damage(a, b, projects);
+  const auto b_files = files_of(b);
+
+  const auto got = repository::load_project(projects, a.id);
+  const auto verdict = set_clip_verdict(*context, a.id, 1, records::ClipVerdict::approved);
+  const auto page = repository::list_projects_for_page(projects, {});
+  const auto deleted = delete_project(*context, a.id);
+
+  ASSERT_TRUE(page.ok());
+  std::vector<std::string> listed;
+  for (const auto& row : page->projects) listed.push_back(row.id.to_string() + " " + row.name);
+  EXPECT_EQ(files_of(b), b_files) << "every one of B's files is still there, unchanged";
+  EXPECT_EQ(repository::load_project(projects, b.id).value(), b);
+  if (c.a_reads) {
+    ASSERT_TRUE(got.ok()) << got.error().display();
+    EXPECT_EQ(got->id, a.id);
+    ASSERT_TRUE(verdict.ok()) << verdict.error();
+    EXPECT_EQ(verdict->id, a.id);
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
+              (std::set<std::string>{a.id.to_string() + " A", b.id.to_string() + " B"}));
+    ASSERT_TRUE(deleted.ok()) << deleted.error();
+    for (const auto& gone : {projects / a.id.to_string(), a.job.working_directory, sources(a)})
+      EXPECT_FALSE(fs::exists(gone)) << gone;
+  } else {
+    const std::string unreadable = "the record at " + repository::project_record_path(projects, a.id).string() +
+                                   " could not be read: it holds the project " + b.id.to_string();
+    EXPECT_EQ(got.error().display(), unreadable);
+    EXPECT_EQ(verdict.error(), unreadable);
+    EXPECT_EQ(listed, std::vector<std::string>{b.id.to_string() + " B"});
+    EXPECT_EQ(deleted.error(), unreadable);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, ForeignCopy,
+    ::testing::Values(
+        ForeignCopyCase{"DamagedRecordAndAnotherProjectsNewestCheckpoint",
+                        [](const records::Project& a, const records::Project& b, const fs::path& projects) {
+                          const fs::path folder = projects / a.id.to_string();
+                          std::ofstream(folder / "project.json") << "{\"id\": \"";
+                          fs::remove(folder / "project.json.backup");
+                          fs::copy_file(projects / b.id.to_string() / "project.json",
+                                        folder / "checkpoints" / (std::to_string(core::now_ms() + 1000) + ".json"));
+                        },
+                        true},
+        ForeignCopyCase{"FolderCopiedByHandUnderAnotherId",
+                        [](const records::Project& a, const records::Project& b, const fs::path& projects) {
+                          fs::remove_all(projects / a.id.to_string());
+                          fs::copy(projects / b.id.to_string(), projects / a.id.to_string(),
+                                   fs::copy_options::recursive);
+                        },
+                        false}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(ProjectCommands, RemovingMediaDeletesOnlyWhatTheProgramMadeForIt) {
   auto project = plant(JobState::completed);

@@ -1,3 +1,5 @@
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,92 @@ TEST_F(SaveSettings, EveryFolderMustBeAbsoluteAndThoseBeforeARefusedOneAreMade) 
   }
   EXPECT_FALSE(fs::exists(app_ / "out"));
   expect_nothing_stored();
+}
+
+// Points HOME at a folder while it lives.
+class HomeFolder {
+ public:
+  explicit HomeFolder(const fs::path& home) {
+    if (const char* usual = std::getenv("HOME")) usual_ = usual;
+    ::setenv("HOME", home.c_str(), 1);
+  }
+  ~HomeFolder() {
+    if (usual_) {
+      ::setenv("HOME", usual_->c_str(), 1);
+    } else {
+      ::unsetenv("HOME");
+    }
+  }
+
+ private:
+  std::optional<std::string> usual_;
+};
+
+TEST_F(SaveSettings, AFolderInAPlaceThatIsNotItsOwnIsRefusedWithItsReason) {
+  const fs::path data = app_ / "share" / "quesk";
+  const fs::path home = app_ / "home";
+  const fs::path d = app_ / "d";
+  fs::create_directories(home);
+  fs::create_directory_symlink("/", app_ / "root-link");
+  in_use_ = {data, data / "library", false};
+  fs::create_directories(in_use_.projects);
+  const HomeFolder at(home);
+
+  const struct {
+    fs::path Settings::*folder;
+    fs::path given;
+    std::string answer;
+  } cases[] = {
+      {&Settings::cache, "/", "The cache folder cannot be /: that is the root of the file system."},
+      {&Settings::cache, app_ / "root-link",
+       "The cache folder cannot be " + (app_ / "root-link").string() + ": that is the root of the file system."},
+      {&Settings::exports, home,
+       "The exports folder cannot be " + home.string() + ": that is your home folder itself."},
+      {&Settings::projects, app_ / "share",
+       "The projects folder cannot be " + (app_ / "share").string() + ": it holds QueskCut's own data folder " +
+           data.string() + "."},
+      {&Settings::cache, data, "The cache folder cannot be " + data.string() + ": that is QueskCut's own data folder."},
+      {&Settings::temp, data / "local" / "tmp",
+       "The temp folder cannot be " + (data / "local" / "tmp").string() + ": it lies inside " +
+           (data / "local").string() + ", QueskCut's private store."},
+      {&Settings::exports, data / "media",
+       "The exports folder cannot be " + (data / "media").string() + ": that is QueskCut's folder of fetched media."},
+      {&Settings::exports, data / "brand" / "out",
+       "The exports folder cannot be " + (data / "brand" / "out").string() + ": it lies inside " +
+           (data / "brand").string() + ", QueskCut's folder of brand files."},
+      {&Settings::workspace, d / "projects" / "work",
+       "The projects folder cannot be " + (d / "projects").string() + ": it holds " +
+           (d / "projects" / "work").string() + ", the workspace folder."},
+      {&Settings::projects, d / "work",
+       "The projects folder cannot be " + (d / "work").string() + ": that is already the workspace folder."},
+      {&Settings::projects, d / "work" / "jobs" / "p",
+       "The projects folder cannot be " + (d / "work" / "jobs" / "p").string() + ": it lies inside " +
+           (d / "work" / "jobs").string() + ", the jobs folder of the workspace."},
+      {&Settings::cache, d / "work" / "sources",
+       "The cache folder cannot be " + (d / "work" / "sources").string() +
+           ": that is already the sources folder of the workspace."},
+      {&Settings::exports, d / "projects" / "out",
+       "The exports folder cannot be " + (d / "projects" / "out").string() + ": it lies inside " +
+           (d / "projects").string() + ", the projects folder."},
+      {&Settings::temp, d / "models",
+       "The temp folder cannot be " + (d / "models").string() + ": that is already the cache folder."},
+      {&Settings::exports, d,
+       "The exports folder cannot be " + d.string() + ": it holds " + (d / "work").string() +
+           ", the workspace folder."},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(d);
+    auto wanted = wanted_;
+    wanted.*c.folder = c.given;
+    const auto saved = offline_save_settings(in_use_, wanted);
+    ASSERT_FALSE(saved.ok()) << c.given;
+    EXPECT_EQ(saved.error(), c.answer);
+  }
+  EXPECT_FALSE(fs::exists(data / "local" / "tmp")) << "a refused folder is not made";
+  EXPECT_FALSE(fs::exists(data / "media"));
+
+  // The defaults share the data folder as they were made to: the workspace is it, the rest lie in it.
+  EXPECT_TRUE(offline_save_settings(in_use_, default_settings(data)).ok());
 }
 
 TEST_F(SaveSettings, AFolderThatCannotBeMadeOrWrittenAnswersTheSystemText) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <set>
 
@@ -83,6 +85,36 @@ TEST_F(LibraryScanTest, ListsTheReadableOfAThousandRecordsNewestFirstAndLogsTheO
        at = log.find("skipping an unreadable record", at + 1))
     ++skipped;
   EXPECT_EQ(skipped, broken.size());
+}
+
+TEST_F(LibraryScanTest, AProjectIsListedOnlyFromTheFolderOfItsOwnId) {
+  const auto original = planted("original", 2);
+  // A folder copied by hand under a new id, one named otherwise, one in capitals.
+  const auto copy = projects_ / core::Uuid::generate_v4().to_string();
+  fs::copy(projects_ / original.id.to_string(), copy, fs::copy_options::recursive);
+  const auto stranger = sample_project("stranger", 3);
+  write_text(projects_ / "stranger" / "project.json", pretty(stranger));
+  auto shouting = sample_project("shouting", 4);
+  std::string upper = shouting.id.to_string();
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return std::toupper(c); });
+  write_text(projects_ / upper / "project.json", pretty(shouting));
+
+  ::testing::internal::CaptureStdout();
+  const auto all = list_project_folders(projects_);
+  const auto log = ::testing::internal::GetCapturedStdout();
+
+  ASSERT_TRUE(all.ok()) << all.error().display();
+  ASSERT_EQ(all->size(), 1u);
+  EXPECT_EQ(all->front(), original);
+  EXPECT_NE(log.find("skipping an unreadable record error=\"the record at " + (copy / "project.json").string() +
+                     " could not be read: it holds the project " + original.id.to_string()),
+            std::string::npos)
+      << log;
+  for (const auto& folder : {projects_ / "stranger", projects_ / upper})
+    EXPECT_NE(log.find("skipping a folder that is not named by a project id path=" + folder.string()),
+              std::string::npos)
+        << log;
+  EXPECT_EQ(list_projects_for_page(projects_, {})->counts.all, 1u);
 }
 
 TEST_F(LibraryScanTest, AFolderThatCannotBeListedFailsEveryScanButAnEmptySearch) {

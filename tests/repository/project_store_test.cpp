@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -195,6 +197,178 @@ TEST_F(ProjectStoreTest, UnreadableRecordFallsBackToTheBackupThenTheNewestCheckp
   EXPECT_EQ(none.error().kind, ProjectStoreError::Kind::Corrupt);
   EXPECT_EQ(none.error().display().rfind("the record at " + record.string() + " could not be read: ", 0), 0u)
       << none.error().display();
+}
+
+struct ForeignCopyCase {
+  std::string name;
+  // Puts files into A's folder, given A's and B's records and A's record path.
+  std::function<void(const Project& a, const Project& b, const fs::path& record)> place;
+  std::optional<std::string> opened;  // the name of A's copy that loads; none when none does
+};
+
+class ForeignCopyTest : public ProjectStoreTest, public ::testing::WithParamInterface<ForeignCopyCase> {};
+
+TEST_P(ForeignCopyTest, ACopyOfAnotherProjectIsNeverReadAsThisOne) {
+  const auto& c = GetParam();
+  const auto a = sample_project("a");
+  const auto b = sample_project("b");
+  save(b);
+  const auto record = record_of(a);
+  c.place(a, b, record);
+
+  ::testing::internal::CaptureStdout();
+  const auto loaded = load_project(projects_, a.id);
+  const auto log = ::testing::internal::GetCapturedStdout();
+
+  EXPECT_NE(log.find("a copy in a project's folder holds another project and was passed over"), std::string::npos);
+  EXPECT_NE(log.find("project=" + b.id.to_string()), std::string::npos) << log;
+  if (c.opened) {
+    ASSERT_TRUE(loaded.ok()) << loaded.error().display();
+    EXPECT_EQ(loaded->id, a.id);
+    EXPECT_EQ(loaded->name, *c.opened);
+  } else {
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().display(),
+              "the record at " + record.string() + " could not be read: it holds the project " + b.id.to_string());
+  }
+  EXPECT_EQ(load_project(projects_, b.id).value(), b) << "B's own record is untouched";
+}
+
+Project named(Project project, std::string name) {
+  project.name = std::move(name);
+  return project;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, ForeignCopyTest,
+    ::testing::Values(
+        ForeignCopyCase{"RecordThenBackup",
+                        [](const Project& a, const Project& b, const fs::path& record) {
+                          write_text(record, pretty(b));
+                          write_text(record.parent_path() / "project.json.backup", pretty(named(a, "backup")));
+                        },
+                        "backup"},
+        ForeignCopyCase{"BackupThenCheckpoint",
+                        [](const Project& a, const Project& b, const fs::path& record) {
+                          write_text(record, "{");
+                          write_text(record.parent_path() / "project.json.backup", pretty(b));
+                          write_text(record.parent_path() / "checkpoints" / "100.json", pretty(named(a, "checkpoint")));
+                        },
+                        "checkpoint"},
+        ForeignCopyCase{"NewestCheckpointThenTheNewestOfThisProject",
+                        [](const Project& a, const Project& b, const fs::path& record) {
+                          write_text(record, "{");
+                          write_text(record.parent_path() / "checkpoints" / "100.json", pretty(named(a, "oldest")));
+                          write_text(record.parent_path() / "checkpoints" / "200.json", pretty(named(a, "older")));
+                          write_text(record.parent_path() / "checkpoints" / "300.json", pretty(b));
+                        },
+                        "older"},
+        ForeignCopyCase{"EveryCopy",
+                        [](const Project&, const Project& b, const fs::path& record) {
+                          write_text(record, pretty(b));
+                          write_text(record.parent_path() / "project.json.backup", pretty(b));
+                          write_text(record.parent_path() / "checkpoints" / "100.json", pretty(b));
+                        },
+                        std::nullopt}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(ProjectStoreTest, AProjectFolderThatIsALinkIsNeverWrittenThrough) {
+  const auto a = sample_project("a");
+  const auto b = sample_project("b");
+  save(b);
+  fs::create_directory_symlink(record_of(b).parent_path(), record_of(a).parent_path());
+
+  EXPECT_FALSE(load_project(projects_, a.id).ok());
+  const auto saved = save_project_record(projects_, a);
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error().display(), "could not create the project directory " + record_of(a).parent_path().string() +
+                                         ": Not a directory (os error 20)");
+  EXPECT_EQ(names_in(record_of(b).parent_path()), std::vector<std::string>{"project.json"});
+  EXPECT_EQ(load_project(projects_, b.id).value(), b);
+}
+
+// Runs `save` in a child process that ends by a signal: its own, or SIGKILL
+// after `kill_after` when one is given.
+void crash_while(const std::function<void()>& save, std::optional<std::chrono::microseconds> kill_after) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    save();
+    ::_exit(0);
+  }
+  if (kill_after) {
+    std::this_thread::sleep_for(*kill_after);
+    ::kill(child, SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+}
+
+TEST_F(ProjectStoreTest, SavesKilledAtAnyMomentLeaveTheRecordAndItsKeptCopyReadable) {
+  auto project = sample_project("v");
+  project.name = std::string(256 * 1024, 'v');
+  save(project);
+  save(project);
+  const auto folder = record_of(project).parent_path();
+  const auto both_read = [&](const std::string& trial) {
+    const auto loaded = read_record_at(record_of(project));
+    ASSERT_TRUE(loaded.ok()) << trial << ": " << loaded.error().display();
+    const auto kept = read_record_at(folder / "project.json.backup");
+    ASSERT_TRUE(kept.ok()) << trial << ": " << kept.error().display();
+  };
+
+  // Writing past the file size limit stops the process with SIGXFSZ inside
+  // the first write of the save: the copy of the record it replaces.
+  crash_while(
+      [&] {
+        const rlimit file_size{64 * 1024, 64 * 1024};
+        const rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        ::setrlimit(RLIMIT_FSIZE, &file_size);
+        (void)save_project_record(projects_, project);
+      },
+      std::nullopt);
+  both_read("cut inside the kept copy");
+  EXPECT_TRUE(fs::exists(folder / "project.json.backup.partial"));
+
+  std::srand(12);
+  for (int trial = 0; trial < 100; ++trial) {
+    crash_while(
+        [&] {
+          for (std::uint64_t round = 0;; ++round) {
+            project.job.processing_ms = round;
+            (void)save_project_record(projects_, project);
+          }
+        },
+        std::chrono::microseconds(1'000 + std::rand() % 30'000));
+    both_read("trial " + std::to_string(trial));
+  }
+
+  // Side files a crash left behind go with the next save.
+  write_text(folder / "project.json.backup.partial", "half");
+  write_text(folder / "checkpoints" / "1.json.partial", "half");
+  save(project);
+  for (const auto& place : {folder, folder / "checkpoints"}) {
+    for (const auto& name : names_in(place)) EXPECT_FALSE(name.ends_with(".partial")) << name;
+  }
+}
+
+TEST_F(ProjectStoreTest, AWorkFolderAnotherRecordNamesIsLeftInPlace) {
+  const auto jobs = root_ / "jobs";
+  auto doomed = sample_project("deleted");
+  doomed.job.working_directory = jobs / doomed.job.engine_job_id.to_string();
+  auto other = sample_project("other");
+  other.job.engine_job_id = doomed.job.engine_job_id;
+  other.job.working_directory = doomed.job.working_directory;
+  save(doomed);
+  save(other);
+  write_text(doomed.job.working_directory / "proxy.mp4", "proxy");
+
+  ASSERT_TRUE(remove_project_folder(projects_, doomed, jobs, root_ / "sources").ok());
+  EXPECT_TRUE(fs::exists(doomed.job.working_directory / "proxy.mp4"));
+  EXPECT_FALSE(fs::exists(record_of(doomed).parent_path()));
+  EXPECT_EQ(load_project(projects_, other.id).value(), other);
 }
 
 TEST_F(ProjectStoreTest, AnUnreadableRecordNeverReplacesTheKeptCopies) {

@@ -81,6 +81,27 @@ TEST_F(RecoveryTest, PointsAreTheRecordItsKeptCopyAndCheckpointsNewestFirst) {
   EXPECT_TRUE(points(core::Uuid::generate_v4()).empty()) << "an id without a folder has no points";
 }
 
+TEST_F(RecoveryTest, ACopyOfAnotherProjectIsNeverOffered) {
+  auto project = sample_project("mine");
+  save(project);
+  project.name = "mine again";
+  save(project);
+  const auto stranger = sample_project("stranger");
+  write_text(folder_of(project) / "checkpoints" / "123.json", pretty(stranger));
+  write_text(folder_of(project) / "project.json.backup", pretty(stranger));
+
+  const auto listed = points(project.id);
+  ASSERT_EQ(listed.size(), 2u);
+  for (const auto& point : listed) EXPECT_NE(point.name, "stranger");
+  const auto backup_at = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::file_clock::to_sys(fs::last_write_time(folder_of(project) / "project.json.backup"))
+          .time_since_epoch());
+  for (const auto at : {std::uint64_t{123}, static_cast<std::uint64_t>(backup_at.count())}) {
+    EXPECT_EQ(restore_recovery_point(projects_, project.id, at).error(),
+              "no project with the id " + project.id.to_string());
+  }
+}
+
 TEST_F(RecoveryTest, RestoreSavesTheChosenCopyAndKeepsTheReplacedRecord) {
   auto project = sample_project("original");
   save(project);

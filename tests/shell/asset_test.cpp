@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -223,6 +224,33 @@ TEST_F(AssetRouteTest, OnlyFilesInScopeAndNoSecretsAreServed) {
   running_.assets().forbid_folder(scope_ / "sub");
   running_.assets().forbid_suffix(".tmp");
   for (const auto& path : forbidden) EXPECT_EQ(get(asset_target(path)).status, 403u) << path;
+}
+
+TEST_F(AssetRouteTest, AGrantedFileIsServedAloneAndAFolderIsNeverGranted) {
+  const std::string outside = outside_.string();
+  write_bytes(outside_ / "granted.txt", "granted");
+  fs::create_directories(outside_ / "inner");
+  write_bytes(outside_ / "inner" / "deep.txt", "deep");
+  ASSERT_EQ(::mkfifo((outside_ / "pipe").c_str(), 0600), 0);
+  for (const auto& refused : {outside_, outside_ / "inner", outside_ / "pipe", outside_ / "missing.txt"}) {
+    const auto granted = running_.assets().grant_file(refused);
+    ASSERT_FALSE(granted.ok()) << refused;
+    EXPECT_EQ(granted.error(), "Only a file can be opened to the page, and " + refused.string() + " is not one.");
+  }
+  ASSERT_TRUE(running_.assets().grant_file(outside_ / "granted.txt").ok());
+
+  const auto served = get(asset_target(outside + "/granted.txt"));
+  EXPECT_EQ(served.status, 200u);
+  EXPECT_EQ(served.body, "granted");
+  for (const auto& path : {outside + "/secret.txt", outside + "/inner/deep.txt", outside + "/granted.txt/x", outside})
+    EXPECT_EQ(get(asset_target(path)).status, 403u) << path;
+}
+
+TEST_F(AssetRouteTest, APathWithANulIsRefused) {
+  const auto answer = get(asset_target((scope_ / "small.txt").string()) + "%00.html");
+  EXPECT_EQ(answer.status, 403u);
+  EXPECT_EQ(answer.body, "");
+  EXPECT_FALSE(answer.header("Content-Type"));
 }
 
 TEST_F(AssetRouteTest, ThePathIsPercentDecodedAsTheBridgeEncodesIt) {

@@ -154,7 +154,7 @@ TEST_F(ShellCommandsTest, TheOpenerStartsItsProgramWithOneArgumentForOurOwnThing
 
   const std::string only_web = "Only web links that start with http:// or https:// can be opened.";
   const std::string only_own = "Only files in QueskCut's own folders can be opened from here.";
-  const std::vector<Call> refused = {
+  std::vector<Call> refused = {
       {"plugin%3Aopener%7Copen_url", R"({"url":"file:///etc/passwd"})", 400, only_web},
       {"plugin%3Aopener%7Copen_url", R"j({"url":"javascript:alert(1)"})j", 400, only_web},
       {"plugin%3Aopener%7Copen_url", R"({"url":"-h"})", 400, only_web},
@@ -169,6 +169,17 @@ TEST_F(ShellCommandsTest, TheOpenerStartsItsProgramWithOneArgumentForOurOwnThing
       {"plugin%3Aopener%7Copen_path", json::write_value(json::Value{{"path", (own / "gone.mp4").string()}}), 400,
        "Nothing was found at " + (own / "gone.mp4").string() + "."},
   };
+  // The files the asset route never serves are not opened either, nor a path a NUL would cut short.
+  for (const auto* name : {"session.json", "cookies.txt", "local/library.sqlite3", "clips/clip.mp4.partial"}) {
+    fs::create_directories((own / name).parent_path());
+    std::ofstream(own / name) << "private";
+    for (const auto* command : {"open_path", "reveal_item_in_dir"}) {
+      refused.push_back({std::string("plugin%3Aopener%7C") + command,
+                         json::write_value(json::Value{{"path", (own / name).string()}}), 400, only_own});
+    }
+  }
+  refused.push_back({"plugin%3Aopener%7Copen_path",
+                     json::write_value(json::Value{{"path", clip + std::string(1, '\0') + ".html"}}), 400, only_own});
   for (const auto& call : refused) {
     const auto answer = running.page_call("POST", "/ipc/" + call.name, call.args);
     EXPECT_EQ(answer.status, call.status) << call.args;
