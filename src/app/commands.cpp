@@ -3,12 +3,12 @@
 #include "app/diagnostics.h"
 #include "auth/commands.h"
 #include "core/clock.h"
+#include "core/paths.h"
 #include "editing/commands.h"
 #include "following/commands.h"
 #include "footage/commands.h"
 #include "library/commands.h"
 #include "offline_setup/commands.h"
-#include "core/paths.h"
 #include "source/commands.h"
 #include "templates/commands.h"
 
@@ -53,7 +53,7 @@ Context* in(CommandContexts* contexts, Context CommandContexts::*member) {
 
 }  // namespace
 
-CommandContexts command_contexts(AppState& state, RequestRestart request_restart, jobs::GrantFile grant) {
+CommandContexts command_contexts(AppState& state, RequestRestart request_restart, ShellFacilities shell) {
   const AppPaths& paths = state.paths();
   return {
       .app = {state, std::move(request_restart)},
@@ -61,7 +61,7 @@ CommandContexts command_contexts(AppState& state, RequestRestart request_restart
       .repository = {paths.library_root, paths.app_data, state.events()},
       .settings = {paths.app_data, paths.library_root,
                    [&state] { return state.queue().running().has_value() || !state.queue().waiting().empty(); }},
-      .jobs = {state.jobs(), std::move(grant)},
+      .jobs = {state.jobs(), std::move(shell.grant)},
   };
 }
 

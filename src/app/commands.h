@@ -31,8 +31,13 @@ struct CommandContexts {
   jobs::CommandContext jobs;
 };
 
+// What the shell lends the commands.
+struct ShellFacilities {
+  jobs::GrantFile grant;  // opens one file to the page
+};
+
 // The contexts of a running application.
-CommandContexts command_contexts(AppState& state, RequestRestart request_restart, jobs::GrantFile grant);
+CommandContexts command_contexts(AppState& state, RequestRestart request_restart, ShellFacilities shell);
 
 // Every command of the program in the page's order. Without contexts the
 // commands are only declared, which is what the page's contract is written from.

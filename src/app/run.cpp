@@ -207,7 +207,7 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
     main_executor->post([&ending, mark] { ending.restart(std::move(*mark)); });
     return {};
   };
-  CommandContexts contexts = command_contexts(state, request_restart, grant);
+  CommandContexts contexts = command_contexts(state, request_restart, {.grant = grant});
   const command::Surface surface = command_surface(&contexts);
   const Dispatcher dispatcher(surface, *pool);
   pool->post([&state] { jobs::job_worker(state.jobs()); });

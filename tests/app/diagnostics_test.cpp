@@ -73,8 +73,8 @@ TEST_F(Diagnostics, TheCommandWritesANamedReportWithItsMembersInOrder) {
   jobs::WakeChannel wake;
   AppState state(paths, wake, [](std::string_view, std::string_view) { return Status{}; });
   core::TaskPool pool(1);
-  CommandContexts contexts = command_contexts(
-      state, [](jobs::WorkGuard) { return Status{}; }, [](const fs::path&) { return Status{}; });
+  CommandContexts contexts = command_contexts(state, [](jobs::WorkGuard) { return Status{}; },
+                                              {.grant = [](const fs::path&) { return Status{}; }});
   const command::Surface surface = command_surface(&contexts);
   Dispatcher dispatcher(surface, pool);
 

@@ -126,14 +126,13 @@ class ApplicationCommands : public AppFolder {
     auto made = setup_app(app_data, root / "program", job_wake, sink);
     ASSERT_TRUE(made.ok()) << made.error();
     setup = std::move(*made);
-    contexts.emplace(command_contexts(
-        *setup.state,
-        [this](jobs::WorkGuard update_mark) -> Status {
-          if (!restart_answer) return restart_answer;
-          restart_marks.push_back(std::move(update_mark));
-          return {};
-        },
-        [](const fs::path&) { return Status{}; }));
+    contexts.emplace(command_contexts(*setup.state,
+                                      [this](jobs::WorkGuard update_mark) -> Status {
+                                        if (!restart_answer) return restart_answer;
+                                        restart_marks.push_back(std::move(update_mark));
+                                        return {};
+                                      },
+                                      {.grant = [](const fs::path&) { return Status{}; }}));
     surface = command_surface(&*contexts);
   }
 
