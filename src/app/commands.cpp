@@ -9,7 +9,6 @@
 #include "footage/commands.h"
 #include "library/commands.h"
 #include "offline_setup/commands.h"
-#include "source/commands.h"
 #include "templates/commands.h"
 
 namespace quesk::app {
@@ -62,6 +61,7 @@ CommandContexts command_contexts(AppState& state, RequestRestart request_restart
       .settings = {paths.app_data, paths.library_root,
                    [&state] { return state.queue().running().has_value() || !state.queue().waiting().empty(); }},
       .jobs = {state.jobs(), std::move(shell.grant)},
+      .source = {std::move(shell.reveal)},
   };
 }
 
@@ -73,7 +73,7 @@ command::Surface command_surface(CommandContexts* contexts) {
   surface.add(std::span<const Command<Context>>(table), in(contexts, &CommandContexts::app));
   surface.add(repository::commands(), in(contexts, &CommandContexts::repository));
   surface.add(offline_settings::commands(), in(contexts, &CommandContexts::settings));
-  surface.add(source::commands());
+  surface.add(source::commands(), in(contexts, &CommandContexts::source));
   surface.add(editing::commands());
   surface.add(following::commands());
   surface.add(library::commands());

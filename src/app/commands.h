@@ -10,6 +10,7 @@
 #include "offline_settings/commands.h"
 #include "repository/commands.h"
 #include "shell/commands.h"
+#include "source/commands.h"
 
 namespace quesk::app {
 
@@ -29,11 +30,13 @@ struct CommandContexts {
   repository::CommandContext repository;
   offline_settings::CommandContext settings;
   jobs::CommandContext jobs;
+  source::CommandContext source;
 };
 
 // What the shell lends the commands.
 struct ShellFacilities {
   jobs::GrantFile grant;  // opens one file to the page
+  std::function<Status(const std::filesystem::path&)> reveal;
 };
 
 // The contexts of a running application.

@@ -132,7 +132,11 @@ class ApplicationCommands : public AppFolder {
                                         restart_marks.push_back(std::move(update_mark));
                                         return {};
                                       },
-                                      {.grant = [](const fs::path&) { return Status{}; }}));
+                                      {.grant = [](const fs::path&) { return Status{}; },
+                                       .reveal = [this](const fs::path& path) -> Status {
+                                         revealed.push_back(path);
+                                         return reveal_answer;
+                                       }}));
     surface = command_surface(&*contexts);
   }
 
@@ -146,6 +150,8 @@ class ApplicationCommands : public AppFolder {
 
   StartUp setup;
   Status restart_answer;                       // what asking for a restart answers
+  Status reveal_answer;                        // what the file manager's reveal answers
+  std::vector<fs::path> revealed;              // the paths handed to it
   std::vector<jobs::WorkGuard> restart_marks;  // the update marks handed over with each restart asked for
   std::optional<CommandContexts> contexts;
   command::Surface surface;
@@ -340,6 +346,14 @@ TEST_F(ApplicationCommands, ProjectCommandsReadTheirArgumentsAsThePageSendsThem)
   const std::string refused =
       call("create_project", {{"name", ""}, {"sourcePath", missing}, {"options", {{"preset", "podcast"}}}});
   EXPECT_TRUE(refused.starts_with("error:invalid args `options` for command `create_project`")) << refused;
+}
+
+TEST_F(ApplicationCommands, RevealHandsThePathToTheFileManagerAndAnswersItsRefusal) {
+  const fs::path video = root / "talk.mp4";
+  EXPECT_EQ(call("reveal_path", {{"path", video.string()}}), "ok:null");
+  reveal_answer = Error{"path doesn't exist"};
+  EXPECT_EQ(call("reveal_path", {{"path", "/nowhere"}}), "error:path doesn't exist");
+  EXPECT_EQ(revealed, (std::vector<fs::path>{video, "/nowhere"}));
 }
 
 }  // namespace

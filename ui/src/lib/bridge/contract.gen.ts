@@ -469,7 +469,7 @@ export const importMediaFile = <T = unknown>(id: string, path: string) => invoke
 export const importMediaUrl = <T = unknown>(id: string, url: string) => invokeCommand<T>("import_media_url", { id, url });
 export const listProjectMedia = <T = unknown>(id: string) => invokeCommand<T>("list_project_media", { id });
 export const offlineImportLibrary = <T = unknown>(path: string) => invokeCommand<T>("offline_import_library", { path });
-export const revealPath = <T = unknown>(path: string) => invokeCommand<T>("reveal_path", { path });
+export const revealPath = (path: string) => invokeCommand<null>("reveal_path", { path });
 export const clipSpec = <T = unknown>(id: string, rank: number) => invokeCommand<T>("clip_spec", { id, rank });
 export const editClip = <T = unknown>(id: string, rank: number, change: unknown) => invokeCommand<T>("edit_clip", { id, rank, change });
 export const applyToProjectClips = <T = unknown>(id: string, exceptRank: number, change: unknown, dryRun?: boolean | null) => invokeCommand<T>("apply_to_project_clips", { id, exceptRank, change, dryRun });
