@@ -25,6 +25,11 @@ Visual track_faces(const runtime::Environment& env, const std::filesystem::path&
 Transcript transcribe(const runtime::Pcm& speech, const AudioAnalysis& audio, unsigned threads,
                       const std::vector<Correction>& vocabulary, const Progress& progress);
 
+// Process-wide state of the recogniser and picture libraries, set once before
+// any stage starts worker threads.
+void set_up_recogniser_library();
+void set_up_picture_library();
+
 // Size of the analysed picture: the long side at most `long_side`, both even.
 std::pair<int, int> analysis_size(const runtime::MediaFacts& facts, int long_side);
 

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
@@ -165,6 +167,12 @@ std::vector<Subject> link(const std::map<std::size_t, std::vector<Detection>>& f
 
 }  // namespace
 
+void set_up_picture_library() {
+  // Faces are found frame by frame on our own workers; OpenCV's pool inside
+  // each would only crowd the same cores.
+  cv::setNumThreads(0);
+}
+
 Visual track_faces(const runtime::Environment& env, const std::filesystem::path& proxy,
                    const runtime::MediaFacts& facts, unsigned threads, const Progress& progress) {
   Visual visual;
@@ -182,7 +190,7 @@ Visual track_faces(const runtime::Environment& env, const std::filesystem::path&
   std::size_t done = 0;
   const double expected = seconds * fps;
   std::vector<std::jthread> workers;
-  std::optional<runtime::Failure> worker_failure;
+  std::exception_ptr worker_failure;
   for (unsigned t = 0; t < std::max(1u, threads); ++t) {
     workers.emplace_back([&] {
       try {
@@ -201,9 +209,9 @@ Visual track_faces(const runtime::Environment& env, const std::filesystem::path&
           ++done;
           if (progress) progress(std::min(1.0, static_cast<double>(done) / expected));
         }
-      } catch (const runtime::Failure& failure) {
+      } catch (...) {
         std::lock_guard lock(mutex);
-        worker_failure = failure;
+        if (!worker_failure) worker_failure = std::current_exception();
       }
     });
   }
@@ -232,7 +240,7 @@ Visual track_faces(const runtime::Environment& env, const std::filesystem::path&
   }
   changed.notify_all();
   workers.clear();
-  if (worker_failure) throw *worker_failure;
+  if (worker_failure) std::rethrow_exception(worker_failure);
   visual.subjects = link(found, visual.sample_every_ms);
   return visual;
 }

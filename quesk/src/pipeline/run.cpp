@@ -139,6 +139,8 @@ void quick_look(const Options& o, const runtime::Environment& env, const runtime
 int pipeline(std::span<const std::string> args) {
   const Options o = parse_options(args);
   runtime::install_process_guards(o.exit_with_parent);
+  set_up_recogniser_library();
+  set_up_picture_library();
   const auto env = runtime::Environment::from_process();
   const auto work = o.output;
   std::error_code error;
