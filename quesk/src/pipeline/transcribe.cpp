@@ -3,18 +3,15 @@
 // not depend on which worker decodes it, nor on what that worker decoded before.
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cmath>
-#include <exception>
 #include <mutex>
-#include <numeric>
-#include <thread>
 
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
 
 #include "pipeline/analysis.h"
+#include "pipeline/workers.h"
 #include "runtime/failure.h"
 #include "runtime/models.h"
 
@@ -167,42 +164,21 @@ Transcript transcribe(const runtime::Pcm& speech, const AudioAnalysis& audio, un
   if (speech.sample_rate != 16000) runtime::fail("The speech sound must be at 16 kHz; run again to make it anew.");
   const auto parts = chunks(speech.duration_ms(), audio);
   if (parts.empty()) return {{}, "en", "pocketsphinx-en-us"};
-  // Longest first, so that no worker is left alone with a long chunk at the end.
-  std::vector<std::size_t> order(parts.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return parts[a].length() > parts[b].length(); });
   const double total_ms = static_cast<double>(speech.duration_ms());
   std::vector<std::vector<Word>> found(parts.size());
-  std::atomic<std::size_t> next{0};
   std::mutex mutex;
   std::uint64_t decoded_ms = 0;
-  std::exception_ptr failure;
-  {
-    std::vector<std::jthread> workers;
-    const unsigned count = std::clamp<unsigned>(threads, 1, static_cast<unsigned>(parts.size()));
-    for (unsigned t = 0; t < count; ++t) {
-      workers.emplace_back([&] {
-        try {
-          Recogniser recogniser;
-          for (std::size_t at = next++; at < order.size(); at = next++) {
-            const Span& part = parts[order[at]];
-            const std::size_t first = part.start * speech.sample_rate / 1000;
-            const std::size_t last = std::min(speech.samples.size(), part.end * speech.sample_rate / 1000);
-            found[order[at]] = recogniser.words(speech.samples.data() + first, last - first, part.start);
-            std::lock_guard lock(mutex);
-            decoded_ms += part.length();
-            if (progress) progress(static_cast<double>(decoded_ms) / total_ms);
-          }
-        } catch (...) {
-          std::lock_guard lock(mutex);
-          if (!failure) failure = std::current_exception();
-          next = order.size();
-        }
+  share_out(
+      largest_first(parts.size(), [&](std::size_t i) { return parts[i].length(); }), threads,
+      [] { return Recogniser(); },
+      [&](Recogniser& recogniser, std::size_t i) {
+        const std::size_t first = parts[i].start * speech.sample_rate / 1000;
+        const std::size_t last = std::min(speech.samples.size(), parts[i].end * speech.sample_rate / 1000);
+        found[i] = recogniser.words(speech.samples.data() + first, last - first, parts[i].start);
+        std::lock_guard lock(mutex);
+        decoded_ms += parts[i].length();
+        if (progress) progress(static_cast<double>(decoded_ms) / total_ms);
       });
-    }
-  }
-  if (failure) std::rethrow_exception(failure);
   std::vector<Word> words;
   for (auto& part : found) words.insert(words.end(), part.begin(), part.end());
   correct(words, vocabulary);
