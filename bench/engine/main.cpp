@@ -1,17 +1,29 @@
-// Times a whole engine run on a generated 10-minute talk, stage by stage, beside
-// a plain ffmpeg decode of the same file, with one thread and with all cores.
+// Times whole engine runs on generated talks of one and ten minutes, stage by
+// stage, beside the floors measured in the same run: a plain decode of the
+// source, the recogniser alone on its speech, and a plain encode of each clip
+// at 1080x1920 with the render's codec settings. The work of the recogniser
+// and of the encodes is counted in CPU seconds spread over all cores, the
+// best the pipeline could do with them; the decode is counted as it runs.
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <pocketsphinx.h>
+#include <sphinxbase/err.h>
 
 #include "core/files.h"
 #include "core/json.h"
@@ -20,10 +32,18 @@ extern char** environ;
 
 namespace {
 
+namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+struct Timing {
+  double wall_s = 0;
+  double cpu_s = 0;  // user and system time of the program and its children
+};
+
+double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
 // Standard error goes to `log`, whose end is shown when the program fails.
-double run(const std::vector<std::string>& argv, const std::filesystem::path& log = "/dev/null") {
+Timing run(const std::vector<std::string>& argv, const fs::path& log = "/dev/null") {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -40,26 +60,28 @@ double run(const std::vector<std::string>& argv, const std::filesystem::path& lo
   }
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     const auto text = quesk::core::read_file(log);
     const std::string tail = text ? text->substr(text->size() > 2000 ? text->size() - 2000 : 0) : "";
     std::fprintf(stderr, "%s failed:\n%s\n", argv[0].c_str(), tail.c_str());
     std::exit(1);
   }
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  return {std::chrono::duration<double>(Clock::now() - start).count(),
+          seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime)};
 }
 
-}  // namespace
+std::string load_text() {
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f, %.2f, %.2f", load[0], load[1], load[2]);
+  return text;
+}
 
-int main() {
-  constexpr double length_s = 600;
-  const auto folder = std::filesystem::temp_directory_path() / "quesk-bench-engine";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+void make_talk(const fs::path& folder, int seconds, const fs::path& talk) {
   const auto voice = folder / "voice.wav";
-  const auto talk = folder / "talk.mp4";
-  std::printf("making a %.0f s talk video in %s\n", length_s, folder.c_str());
   run({"espeak-ng", "-s", "150", "-w", voice.string(), "--",
        "Why do short videos work so well? Here is the secret that nobody tells you. First, keep it simple and keep "
        "it moving. Second, show your face so that people trust you. Third, tell one story, not five. Finally, stop "
@@ -88,7 +110,7 @@ int main() {
        "-map",
        "2:a",
        "-t",
-       std::to_string(length_s),
+       std::to_string(seconds),
        "-c:v",
        "libx264",
        "-preset",
@@ -96,27 +118,153 @@ int main() {
        "-c:a",
        "aac",
        "file:" + talk.string()});
+}
 
-  const double decode = run({"ffmpeg", "-v", "error", "-nostdin", "-i", "file:" + talk.string(), "-f", "null", "-"});
-  std::printf("\nplain ffmpeg decode (the floor): %.2f s, real-time factor %.4f\n", decode, decode / length_s);
+double process_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  for (const unsigned threads : {1u, cores}) {
-    const auto work = folder / ("work-" + std::to_string(threads));
-    const double total =
-        run({QUESK_ENGINE_PATH, "pipeline", talk.string(), "--output", work.string(), "--count", "3", "--length",
-             "auto", "--aspect", "9:16", "--format", "json", "--log-json", "--threads", std::to_string(threads)},
-            folder / ("engine-" + std::to_string(threads) + ".log"));
-    std::printf("\nquesk pipeline, --threads %u: %.2f s, real-time factor %.4f (%.1f x the decode)\n", threads, total,
-                total / length_s, total / decode);
-    auto text = quesk::core::read_file(work / "pipeline.json");
-    auto outcome = quesk::json::parse_value(text ? *text : "");
-    if (!outcome) continue;
-    for (const auto& stage : (*outcome)["stage_ms"]) {
-      const double seconds = stage[1].get<double>() / 1000.0;
-      std::printf("  %-16s %8.2f s  real-time factor %.4f\n", stage[0].get<std::string>().c_str(), seconds,
-                  seconds / length_s);
-    }
+// One recogniser with the engine's model over the whole speech, in 12 s pieces.
+Timing recogniser_alone(const fs::path& talk, const fs::path& folder) {
+  const auto raw = folder / "speech.raw";
+  run({"ffmpeg", "-v", "error", "-nostdin", "-y", "-i", "file:" + talk.string(), "-vn", "-ac", "1", "-ar", "16000",
+       "-f", "s16le", "file:" + raw.string()});
+  const auto bytes = quesk::core::read_file(raw);
+  const auto* samples = reinterpret_cast<const std::int16_t*>(bytes->data());
+  const std::size_t count = bytes->size() / 2;
+  err_set_logfp(nullptr);
+  const std::string dir = std::string(QUESK_POCKETSPHINX_MODEL_DIR) + "/en-us";
+  const auto wall = Clock::now();
+  const double cpu = process_cpu_seconds();
+  cmd_ln_t* config =
+      cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", (dir + "/en-us").c_str(), "-lm", (dir + "/en-us.lm.bin").c_str(),
+                  "-dict", (dir + "/cmudict-en-us.dict").c_str(), "-bestpath", "yes", nullptr);
+  ps_decoder_t* decoder = ps_init(config);
+  constexpr std::size_t piece = 12 * 16000;
+  for (std::size_t at = 0; at < count; at += piece) {
+    ps_start_stream(decoder);
+    ps_start_utt(decoder);
+    ps_process_raw(decoder, samples + at, std::min(piece, count - at), FALSE, TRUE);
+    ps_end_utt(decoder);
+    for (ps_seg_t* seg = ps_seg_iter(decoder); seg; seg = ps_seg_next(seg)) ps_seg_word(seg);
   }
+  ps_free(decoder);
+  cmd_ln_free_r(config);
+  return {std::chrono::duration<double>(Clock::now() - wall).count(), process_cpu_seconds() - cpu};
+}
+
+struct Clip {
+  double start_s = 0;
+  double playing_s = 0;
+};
+
+// A plain encode of each clip's length at 1080x1920, with the full render's codec settings.
+Timing plain_encodes(const fs::path& talk, const std::vector<Clip>& clips, const fs::path& folder) {
+  Timing sum;
+  for (const auto& clip : clips) {
+    const auto t = run({"ffmpeg",
+                        "-v",
+                        "error",
+                        "-nostdin",
+                        "-y",
+                        "-ss",
+                        std::to_string(clip.start_s),
+                        "-t",
+                        std::to_string(clip.playing_s),
+                        "-i",
+                        "file:" + talk.string(),
+                        "-vf",
+                        "scale=1080:1920,setsar=1",
+                        "-c:v",
+                        "libx264",
+                        "-preset",
+                        "veryfast",
+                        "-crf",
+                        "20",
+                        "-pix_fmt",
+                        "yuv420p",
+                        "-c:a",
+                        "aac",
+                        "-b:a",
+                        "128k",
+                        "-movflags",
+                        "+faststart",
+                        "file:" + (folder / "plain.mp4").string()});
+    sum.wall_s += t.wall_s;
+    sum.cpu_s += t.cpu_s;
+  }
+  return sum;
+}
+
+void bench_talk(int seconds, unsigned cores) {
+  const auto folder = fs::temp_directory_path() / ("quesk-bench-engine-" + std::to_string(seconds));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const auto talk = folder / "talk.mp4";
+  std::printf("\n== a %d s talk, 1280x720 at 30 fps, in %s\n", seconds, folder.c_str());
+  make_talk(folder, seconds, talk);
+
+  std::printf("load average before the run: %s\n", load_text().c_str());
+  const auto work = folder / "work";
+  const auto pipeline =
+      run({QUESK_ENGINE_PATH, "pipeline", talk.string(), "--output", work.string(), "--count", "3", "--length", "auto",
+           "--aspect", "9:16", "--format", "json", "--log-json", "--threads", std::to_string(cores)},
+          folder / "engine.log");
+  std::printf("load average after the run:  %s\n", load_text().c_str());
+  const auto text = quesk::core::read_file(work / "pipeline.json");
+  const auto outcome = quesk::json::parse_value(text ? *text : "");
+  if (!outcome) {
+    std::fprintf(stderr, "the engine left no readable pipeline.json\n");
+    std::exit(1);
+  }
+  std::map<std::string, double> stages;
+  std::vector<std::string> order;
+  for (const auto& stage : (*outcome)["stage_ms"]) {
+    order.push_back(stage[0].get<std::string>());
+    stages[order.back()] = stage[1].get<double>() / 1000.0;
+  }
+  std::vector<Clip> clips;
+  for (const auto& clip : (*outcome)["clips"]) {
+    const auto ms = [&](const char* name) { return clip[name].get<double>() / 1000.0; };
+    clips.push_back({ms("start_ms"), ms("end_ms") - ms("start_ms") - ms("removed_ms")});
+  }
+
+  const auto decode = run({"ffmpeg", "-v", "error", "-nostdin", "-i", "file:" + talk.string(), "-f", "null", "-"});
+  const auto recogniser = recogniser_alone(talk, folder);
+  const auto encodes = plain_encodes(talk, clips, folder);
+  double clip_seconds = 0;
+  for (const auto& clip : clips) clip_seconds += clip.playing_s;
+
+  const std::map<std::string, double> floors{
+      {"normalizing", decode.wall_s}, {"transcribing", recogniser.cpu_s / cores}, {"rendering", encodes.cpu_s / cores}};
+  std::printf(
+      "floors: plain decode %.2f s; recogniser alone %.2f s (%.2f CPU s, /%u cores = %.2f s); "
+      "%zu plain encodes of %.1f s in all %.2f s (%.2f CPU s, /%u cores = %.2f s)\n",
+      decode.wall_s, recogniser.wall_s, recogniser.cpu_s, cores, floors.at("transcribing"), clips.size(), clip_seconds,
+      encodes.wall_s, encodes.cpu_s, cores, floors.at("rendering"));
+  std::printf("  %-16s %9s %9s %7s\n", "stage", "time s", "floor s", "ratio");
+  double floor_total = 0;
+  for (const auto& name : order) {
+    const auto floor = floors.find(name);
+    if (floor == floors.end()) {
+      std::printf("  %-16s %9.2f %9s %7s\n", name.c_str(), stages[name], "-", "-");
+      continue;
+    }
+    floor_total += floor->second;
+    std::printf("  %-16s %9.2f %9.2f %7.2f\n", name.c_str(), stages[name], floor->second, stages[name] / floor->second);
+  }
+  std::printf("  %-16s %9.2f %9.2f %7.2f   (the whole run, %.2f x real time)\n", "whole pipeline", pipeline.wall_s,
+              floor_total, pipeline.wall_s / floor_total, pipeline.wall_s / seconds);
+}
+
+}  // namespace
+
+int main() {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  std::printf("quesk pipeline with --threads %u against the floors (load average now %s)\n", cores,
+              load_text().c_str());
+  for (const int seconds : {60, 600}) bench_talk(seconds, cores);
   return 0;
 }

@@ -8,14 +8,14 @@
 namespace quesk::engine_test {
 
 std::vector<std::string> pipeline_args(const std::filesystem::path& source, const std::filesystem::path& work,
-                                       std::vector<std::string> extra) {
+                                       std::vector<std::string> extra, unsigned threads) {
   std::vector<std::string> args{"pipeline",   source.string(),     "--output",     work.string(), "--preset",
                                 "podcast",    "--caption-style",   "bold_social",  "--pace",      "natural",
                                 "--model",    "large-v3",          "--count",      "1",           "--length",
                                 "short",      "--preview",         "--first-pass", "--format",    "json",
                                 "--log-json", "--exit-with-parent"};
   args.insert(args.end(), extra.begin(), extra.end());
-  args.insert(args.end(), {"--threads", "4"});
+  args.insert(args.end(), {"--threads", std::to_string(threads)});
   return args;
 }
 
@@ -39,6 +39,21 @@ FirstRun first_run(const std::string& name, const std::filesystem::path& source,
 const FirstRun& talk_first_run() {
   static const FirstRun run = first_run("first run", media().talk, "it's [a], work:dir", {"--aspect", "9:16,1:1"});
   return run;
+}
+
+const std::filesystem::path& longer_talk() {
+  static const auto talk =
+      shared_folder("longer talk",
+                    [](const std::filesystem::path& folder) {
+                      make_talk(folder / "talk.mp4",
+                                "Short videos travel far when they get to the point. Open with the question "
+                                "your viewers already have. Show the answer on screen, then say it again in "
+                                "plain words. Cut every pause that does not help the story. End on the one "
+                                "thing you want people to remember, and stop there.",
+                                30);
+                    }) /
+      "talk.mp4";
+  return talk;
 }
 
 std::filesystem::path copy_of(const std::filesystem::path& work, const std::string& name) {

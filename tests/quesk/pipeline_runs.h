@@ -13,7 +13,7 @@ namespace quesk::engine_test {
 
 // The application's command line for a preview run on `source`, with `extra` options.
 std::vector<std::string> pipeline_args(const std::filesystem::path& source, const std::filesystem::path& work,
-                                       std::vector<std::string> extra = {});
+                                       std::vector<std::string> extra = {}, unsigned threads = 4);
 
 // pipeline.json, read by the application's reader.
 records::PipelineOutcome outcome_in(const std::filesystem::path& work);
@@ -30,6 +30,9 @@ FirstRun first_run(const std::string& name, const std::filesystem::path& source,
 // The run on the generated talk, in 9:16 and 1:1, into a work folder whose
 // name holds quotes, brackets and colons (they reach the filter graph).
 const FirstRun& talk_first_run();
+
+// A 30 s talk, long enough for its speech to be cut into several chunks.
+const std::filesystem::path& longer_talk();
 
 // A private copy of a work folder, for a run that changes it.
 std::filesystem::path copy_of(const std::filesystem::path& work, const std::string& name);

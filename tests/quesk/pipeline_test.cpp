@@ -139,7 +139,22 @@ TEST_F(Pipeline, LeavesResultFilesTheApplicationReads) {
     EXPECT_LT(b["y"].get<double>(), 0.6);
     EXPECT_GT(p["confidence"].get<double>(), 0);
   }
-  EXPECT_NEAR(video_facts(work_ / "proxy.mp4").duration_s, 12, 0.1);
+  // The page plays an H.264 talk in MP4 as it is: no proxy is made for it.
+  EXPECT_FALSE(std::filesystem::exists(work_ / "proxy.mp4"));
+}
+
+TEST_F(Pipeline, ASourceThePageCannotPlayGetsAProxy) {
+  const auto folder = temp_folder("proxy");
+  const auto source = folder / "talk.avi";
+  make({"ffmpeg", "-v", "error", "-nostdin", "-y", "-i", "file:" + media().talk.string(), "-c:v", "mpeg4", "-q:v", "4",
+        "-c:a", "pcm_s16le", "file:" + source.string()});
+  const auto work = folder / "work";
+  const auto run = run_engine(pipeline_args(source, work, {"--no-transcription", "--no-captions"}));
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const auto proxy = video_facts(work / "proxy.mp4");
+  EXPECT_NEAR(proxy.duration_s, 12, 0.1);
+  EXPECT_EQ(proxy.height, 360);
+  EXPECT_FALSE(outcome_in(work).clips.empty());
 }
 
 TEST_F(Pipeline, RendersPlayableFramedCaptionedClips) {

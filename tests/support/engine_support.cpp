@@ -225,6 +225,43 @@ std::filesystem::path shared_folder(const std::string& name,
 
 namespace quesk::engine_test {
 
+void make_talk(const std::filesystem::path& file, const std::string& spoken, int seconds) {
+  const auto voice = file.parent_path() / (file.stem().string() + "-voice.wav");
+  make({"espeak-ng", "-s", "150", "-w", voice.string(), "--", spoken});
+  make({"ffmpeg",
+        "-v",
+        "error",
+        "-nostdin",
+        "-y",
+        "-f",
+        "lavfi",
+        "-i",
+        "color=c=0x336699:s=640x360:r=25",
+        "-loop",
+        "1",
+        "-i",
+        "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg",
+        "-stream_loop",
+        "-1",
+        "-i",
+        "file:" + voice.string(),
+        "-filter_complex",
+        "[1:v]crop=110:120:190:35,scale=260:-2[face];[0:v][face]overlay=x='100+80*sin(t)':y=40:shortest=1[v]",
+        "-map",
+        "[v]",
+        "-map",
+        "2:a",
+        "-t",
+        std::to_string(seconds),
+        "-c:v",
+        "libx264",
+        "-preset",
+        "ultrafast",
+        "-c:a",
+        "aac",
+        "file:" + file.string()});
+}
+
 const Media& media() {
   static const Media made = [] {
     Media m;
@@ -232,38 +269,7 @@ const Media& media() {
         "Why do people love short videos? Here is the secret that nobody tells you. First, keep it simple. "
         "Second, show your face. Finally, stop talking when the point is made.";
     m.folder = shared_folder("media", [&](const std::filesystem::path& folder) {
-      const auto voice = folder / "voice.wav";
-      make({"espeak-ng", "-s", "150", "-w", voice.string(), "--", m.spoken});
-      make({"ffmpeg",
-            "-v",
-            "error",
-            "-nostdin",
-            "-y",
-            "-f",
-            "lavfi",
-            "-i",
-            "color=c=0x336699:s=640x360:r=25",
-            "-loop",
-            "1",
-            "-i",
-            "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg",
-            "-i",
-            "file:" + voice.string(),
-            "-filter_complex",
-            "[1:v]crop=110:120:190:35,scale=260:-2[face];[0:v][face]overlay=x='100+80*sin(t)':y=40:shortest=1[v]",
-            "-map",
-            "[v]",
-            "-map",
-            "2:a",
-            "-t",
-            "12",
-            "-c:v",
-            "libx264",
-            "-preset",
-            "ultrafast",
-            "-c:a",
-            "aac",
-            "file:" + (folder / "talk.mp4").string()});
+      make_talk(folder / "talk.mp4", m.spoken, 12);
       make({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "4",
             "-c:v", "libx264", "-preset", "ultrafast", "file:" + (folder / "silent.mp4").string()});
       make({"ffmpeg",

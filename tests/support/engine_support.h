@@ -62,6 +62,10 @@ void install_test_models(const std::filesystem::path& models_dir);
 
 namespace quesk::engine_test {
 
+// A talk of `seconds`: a face moving over a plain 640x360 background and a voice
+// saying `spoken`, again and again to the end.
+void make_talk(const std::filesystem::path& file, const std::string& spoken, int seconds);
+
 // Made once per test program, in a temporary folder.
 struct Media {
   std::filesystem::path folder;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 
 #include "commands/commands.h"
 #include "core/files.h"
 #include "core/json_record.h"
 #include "pipeline/analysis.h"
+#include "pipeline/normalize.h"
 #include "pipeline/options.h"
 #include "pipeline/render.h"
 #include "pipeline/select.h"
@@ -15,6 +17,7 @@
 #include "runtime/failure.h"
 #include "runtime/process_guards.h"
 #include "runtime/report.h"
+#include "runtime/stall_watch.h"
 #include "runtime/validation.h"
 
 namespace quesk::commands {
@@ -73,31 +76,41 @@ std::string file_stamp(const std::filesystem::path& path) {
   return path.empty() ? std::string("-") : source_identity(path);
 }
 
+// A stage of the quick look: reported and watched as the full cut's are, never reused.
+void quick_look_stage(JobState stage, const std::function<void()>& work) {
+  Report::stage("stage started", stage);
+  {
+    const runtime::WatchedStage watched(stage);
+    work();
+  }
+  Report::stage("stage finished", stage);
+}
+
 // The loudest stretch of the recording, cut roughly for a first look.
 void quick_look(const Options& o, const runtime::Environment& env, const runtime::MediaFacts& facts,
                 const std::filesystem::path& out) {
-  Report::stage("stage started", JobState::analyzing_audio);
-  const auto pcm = runtime::decode_pcm(env, o.source, 8000);
-  const auto audio = analyse_audio(pcm);
-  const auto& levels = audio.envelope.levels_db;
-  const std::size_t width = quick_look_length_ms / audio.envelope.window;
-  std::size_t best = 0;
-  double best_sum = -1e18;
-  double sum = 0;
-  for (std::size_t i = 0; i < levels.size(); ++i) {
-    sum += levels[i];
-    if (i >= width) sum -= levels[i - width];
-    if (i + 1 >= width && sum > best_sum) {
-      best_sum = sum;
-      best = i + 1 - width;
+  std::uint64_t start = 0;
+  quick_look_stage(JobState::analyzing_audio, [&] {
+    const auto audio = analyse_audio(runtime::decode_pcm(env, o.source, 8000));
+    const auto& levels = audio.envelope.levels_db;
+    const std::size_t width = quick_look_length_ms / audio.envelope.window;
+    std::size_t best = 0;
+    double best_sum = -1e18;
+    double sum = 0;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+      sum += levels[i];
+      if (i >= width) sum -= levels[i - width];
+      if (i + 1 >= width && sum > best_sum) {
+        best_sum = sum;
+        best = i + 1 - width;
+      }
     }
-  }
-  Report::stage("stage finished", JobState::analyzing_audio);
-  Report::stage("stage started", JobState::rendering);
-  const std::uint64_t start = best * audio.envelope.window;
-  render_rough_preview(env, facts, o.source,
-                       {start, std::min(facts.duration_ms.value_or(0), start + quick_look_length_ms)}, out);
-  Report::stage("stage finished", JobState::rendering);
+    start = best * audio.envelope.window;
+  });
+  quick_look_stage(JobState::rendering, [&] {
+    render_rough_preview(env, facts, o.source,
+                         {start, std::min(facts.duration_ms.value_or(0), start + quick_look_length_ms)}, out);
+  });
   Report::info("pipeline", "preview ready", {{"path", out.string()}, {"rank", 1}});
 }
 
@@ -106,6 +119,9 @@ void quick_look(const Options& o, const runtime::Environment& env, const runtime
 int pipeline(std::span<const std::string> args) {
   const Options o = parse_options(args);
   runtime::install_process_guards(o.exit_with_parent);
+  set_up_recogniser_library();
+  set_up_picture_library();
+  runtime::start_stall_watch();
   const auto env = runtime::Environment::from_process();
   const auto work = o.output;
   std::error_code error;
@@ -113,7 +129,6 @@ int pipeline(std::span<const std::string> args) {
   if (error) runtime::fail("The work folder " + work.string() + " could not be made: " + error.message() + ".");
   const std::string identity = source_identity(o.source);
   const auto source_file = work / "source.json";
-  const auto proxy = work / "proxy.mp4";
   const auto speech_file = work / "speech.wav";
   const auto audio_file = work / "audio.json";
   const auto media_file = work / "media.json";
@@ -142,52 +157,22 @@ int pipeline(std::span<const std::string> args) {
       runtime::fail(refusals.front().sentence);
     write_work_file(source_file, json::write_value(answer, json::Style::pretty));
   });
-  const auto facts = runtime::media_facts_from(load<json::Value>(source_file), 0);
+  const auto source_answer = load<json::Value>(source_file);
+  const auto facts = runtime::media_facts_from(source_answer, 0);
   const std::uint64_t duration = facts.duration_ms.value_or(0);
 
-  runner.run(JobState::normalizing, "", {proxy, speech_file}, [&] {
-    auto argv = runtime::ffmpeg_command(env, o.threads);
-    argv.insert(argv.end(), {"-i",
-                             runtime::media_url(o.source),
-                             "-map",
-                             "0:v:0",
-                             "-map",
-                             "0:a:0",
-                             "-vf",
-                             "scale=-2:'min(480,ih)',setsar=1",
-                             "-c:v",
-                             "libx264",
-                             "-preset",
-                             "veryfast",
-                             "-crf",
-                             "26",
-                             "-pix_fmt",
-                             "yuv420p",
-                             "-c:a",
-                             "aac",
-                             "-b:a",
-                             "96k",
-                             "-movflags",
-                             "+faststart",
-                             runtime::media_url(proxy),
-                             "-map",
-                             "0:a:0",
-                             "-ac",
-                             "1",
-                             "-ar",
-                             "16000",
-                             "-c:a",
-                             "pcm_s16le",
-                             runtime::media_url(speech_file)});
-    runtime::run_ffmpeg(argv, "prepare the video for analysis", duration, progress_of(JobState::normalizing));
-  });
+  const NormalizedFiles normalized{speech_file, work / "motion-frames.mkv", work / "face-frames.mkv",
+                                   plays_in_page(source_answer) ? std::filesystem::path() : work / "proxy.mp4"};
+  runner.run(JobState::normalizing, "", normalized.all(),
+             [&] { normalize(env, o.source, facts, o.threads, normalized, progress_of(JobState::normalizing)); });
 
   runner.run(JobState::analyzing_audio, "", {audio_file},
              [&] { save(audio_file, analyse_audio(runtime::read_wav(speech_file))); });
   const auto audio = load<AudioAnalysis>(audio_file);
 
-  runner.run(JobState::analyzing_video, "", {media_file},
-             [&] { save(media_file, analyse_video(env, proxy, facts, progress_of(JobState::analyzing_video))); });
+  runner.run(JobState::analyzing_video, "", {media_file}, [&] {
+    save(media_file, analyse_video(env, normalized.motion, facts, progress_of(JobState::analyzing_video)));
+  });
   const auto media = load<MediaDescription>(media_file);
 
   std::string vocabulary_text;
@@ -203,7 +188,8 @@ int pipeline(std::span<const std::string> args) {
 
   runner.run(JobState::tracking_faces, o.subject_tracking ? "faces" : "off", {visual_file}, [&] {
     Visual visual;
-    if (o.subject_tracking) visual = track_faces(env, proxy, facts, o.threads, progress_of(JobState::tracking_faces));
+    if (o.subject_tracking)
+      visual = track_faces(env, normalized.faces, facts, o.threads, progress_of(JobState::tracking_faces));
     save(visual_file, visual);
   });
   const auto visual = load<Visual>(visual_file);

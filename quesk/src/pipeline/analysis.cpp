@@ -18,6 +18,23 @@ double percentile(std::vector<double> values, double p) {
   return values[at];
 }
 
+// Size of the analysed picture: the long side at most `long_side`, both even.
+std::pair<int, int> analysis_size(const runtime::MediaFacts& facts, int long_side) {
+  const double w = std::max<std::uint32_t>(facts.width, 2);
+  const double h = std::max<std::uint32_t>(facts.height, 2);
+  const double scale = std::min(1.0, long_side / std::max(w, h));
+  const auto even = [](double v) { return std::max(2, static_cast<int>(std::lround(v / 2)) * 2); };
+  return {even(w * scale), even(h * scale)};
+}
+
+// At most `most_fps`, and at most `most_frames` over the whole source.
+Sampling sampling(const runtime::MediaFacts& facts, double most_fps, double most_frames, int long_side) {
+  const double seconds = std::max(1.0, static_cast<double>(facts.duration_ms.value_or(0)) / 1000.0);
+  const double fps = std::min(most_fps, most_frames / seconds);
+  const auto [width, height] = analysis_size(facts, long_side);
+  return {fps, width, height, seconds * fps};
+}
+
 double round_to(double value, double step) { return std::round(value / step) * step; }
 
 // Runs of windows where `inside(i)` holds, as spans of at least `shortest` ms.
@@ -42,13 +59,11 @@ std::vector<Stretch> runs(std::size_t count, std::uint64_t window, std::uint64_t
 
 }  // namespace
 
-std::pair<int, int> analysis_size(const runtime::MediaFacts& facts, int long_side) {
-  const double w = std::max<std::uint32_t>(facts.width, 2);
-  const double h = std::max<std::uint32_t>(facts.height, 2);
-  const double scale = std::min(1.0, long_side / std::max(w, h));
-  const auto even = [](double v) { return std::max(2, static_cast<int>(std::lround(v / 2)) * 2); };
-  return {even(w * scale), even(h * scale)};
-}
+std::uint64_t Sampling::every_ms() const { return static_cast<std::uint64_t>(std::lround(1000.0 / fps)); }
+
+Sampling motion_sampling(const runtime::MediaFacts& facts) { return sampling(facts, 4.0, 4000.0, 96); }
+
+Sampling faces_sampling(const runtime::MediaFacts& facts) { return sampling(facts, 2.0, 1200.0, 640); }
 
 AudioAnalysis analyse_audio(const runtime::Pcm& speech) {
   AudioAnalysis out;
@@ -83,7 +98,7 @@ AudioAnalysis analyse_audio(const runtime::Pcm& speech) {
   return out;
 }
 
-MediaDescription analyse_video(const runtime::Environment& env, const std::filesystem::path& proxy,
+MediaDescription analyse_video(const runtime::Environment& env, const std::filesystem::path& frames,
                                const runtime::MediaFacts& facts, const Progress& progress) {
   MediaDescription out;
   out.duration_ms = facts.duration_ms.value_or(0);
@@ -96,15 +111,11 @@ MediaDescription analyse_video(const runtime::Environment& env, const std::files
   out.video.average_frame_rate = {facts.average_frame_rate.numerator, facts.average_frame_rate.denominator};
   out.video.codec = facts.video_codec;
 
-  // Four looks a second, fewer for long recordings: enough for cuts and motion.
-  const double seconds = std::max(1.0, static_cast<double>(out.duration_ms) / 1000.0);
-  const double fps = std::min(4.0, 4000.0 / seconds);
-  out.motion.window = static_cast<std::uint64_t>(std::lround(1000.0 / fps));
-  const auto [width, height] = analysis_size(facts, 96);
+  const auto sampling = motion_sampling(facts);
+  out.motion.window = sampling.every_ms();
   std::vector<std::uint8_t> previous;
   std::vector<double> changes;
-  const double expected = seconds * fps;
-  runtime::decode_gray_frames(env, proxy, fps, width, height,
+  runtime::decode_gray_frames(env, frames, sampling.fps, sampling.width, sampling.height,
                               [&](std::size_t index, const std::vector<std::uint8_t>& frame) {
                                 double change = 0;
                                 if (!previous.empty()) {
@@ -115,7 +126,7 @@ MediaDescription analyse_video(const runtime::Environment& env, const std::files
                                 }
                                 changes.push_back(change);
                                 previous = frame;
-                                if (progress) progress(std::min(1.0, static_cast<double>(index + 1) / expected));
+                                if (progress) progress(std::min(1.0, static_cast<double>(index + 1) / sampling.frames));
                               });
   for (std::size_t i = 0; i < changes.size(); ++i) {
     out.motion.levels.push_back(round_to(changes[i], 0.0001));

@@ -14,18 +14,34 @@ namespace quesk::pipeline {
 
 using Progress = std::function<void(double)>;
 
+// How a stage samples the picture: frames a second, and their size.
+struct Sampling {
+  double fps = 0;
+  int width = 0;
+  int height = 0;
+  double frames = 0;  // expected over the whole source, for progress
+  std::uint64_t every_ms() const;
+};
+
+// Four looks a second, fewer for long recordings, small: enough for cuts and motion.
+Sampling motion_sampling(const runtime::MediaFacts& facts);
+// Two looks a second, fewer for long recordings, large enough to find faces.
+Sampling faces_sampling(const runtime::MediaFacts& facts);
+
 AudioAnalysis analyse_audio(const runtime::Pcm& speech);
 
-MediaDescription analyse_video(const runtime::Environment& env, const std::filesystem::path& proxy,
+// Both read the frames that normalizing took as the samplings above say.
+MediaDescription analyse_video(const runtime::Environment& env, const std::filesystem::path& frames,
                                const runtime::MediaFacts& facts, const Progress& progress);
-
-Visual track_faces(const runtime::Environment& env, const std::filesystem::path& proxy,
+Visual track_faces(const runtime::Environment& env, const std::filesystem::path& frames,
                    const runtime::MediaFacts& facts, unsigned threads, const Progress& progress);
 
 Transcript transcribe(const runtime::Pcm& speech, const AudioAnalysis& audio, unsigned threads,
                       const std::vector<Correction>& vocabulary, const Progress& progress);
 
-// Size of the analysed picture: the long side at most `long_side`, both even.
-std::pair<int, int> analysis_size(const runtime::MediaFacts& facts, int long_side);
+// Process-wide state of the recogniser and picture libraries, set once before
+// any stage starts worker threads.
+void set_up_recogniser_library();
+void set_up_picture_library();
 
 }  // namespace quesk::pipeline

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
@@ -21,7 +23,6 @@
 namespace quesk::pipeline {
 namespace {
 
-constexpr int analysed_long_side = 640;
 constexpr std::uint64_t link_gap_ms = 1500;
 
 struct Detection {
@@ -165,14 +166,20 @@ std::vector<Subject> link(const std::map<std::size_t, std::vector<Detection>>& f
 
 }  // namespace
 
-Visual track_faces(const runtime::Environment& env, const std::filesystem::path& proxy,
+void set_up_picture_library() {
+  // Faces are found frame by frame on our own workers; OpenCV's pool inside
+  // each would only crowd the same cores.
+  cv::setNumThreads(0);
+}
+
+Visual track_faces(const runtime::Environment& env, const std::filesystem::path& frames,
                    const runtime::MediaFacts& facts, unsigned threads, const Progress& progress) {
   Visual visual;
-  const double seconds = std::max(1.0, static_cast<double>(facts.duration_ms.value_or(0)) / 1000.0);
-  const double fps = std::min(2.0, 1200.0 / seconds);
-  visual.sample_every_ms = static_cast<std::uint64_t>(std::lround(1000.0 / fps));
+  const auto sampling = faces_sampling(facts);
+  visual.sample_every_ms = sampling.every_ms();
   const auto make_detector = detector_factory(env, visual.detector);
-  const auto [width, height] = analysis_size(facts, analysed_long_side);
+  const int width = sampling.width;
+  const int height = sampling.height;
 
   std::mutex mutex;
   std::condition_variable changed;
@@ -180,9 +187,8 @@ Visual track_faces(const runtime::Environment& env, const std::filesystem::path&
   bool finished = false;
   std::map<std::size_t, std::vector<Detection>> found;
   std::size_t done = 0;
-  const double expected = seconds * fps;
   std::vector<std::jthread> workers;
-  std::optional<runtime::Failure> worker_failure;
+  std::exception_ptr worker_failure;
   for (unsigned t = 0; t < std::max(1u, threads); ++t) {
     workers.emplace_back([&] {
       try {
@@ -199,17 +205,17 @@ Visual track_faces(const runtime::Environment& env, const std::filesystem::path&
           lock.lock();
           found[index] = std::move(detections);
           ++done;
-          if (progress) progress(std::min(1.0, static_cast<double>(done) / expected));
+          if (progress) progress(std::min(1.0, static_cast<double>(done) / sampling.frames));
         }
-      } catch (const runtime::Failure& failure) {
+      } catch (...) {
         std::lock_guard lock(mutex);
-        worker_failure = failure;
+        if (!worker_failure) worker_failure = std::current_exception();
       }
     });
   }
   try {
     runtime::decode_gray_frames(
-        env, proxy, fps, width, height, [&](std::size_t index, const std::vector<std::uint8_t>& pixels) {
+        env, frames, sampling.fps, width, height, [&](std::size_t index, const std::vector<std::uint8_t>& pixels) {
           cv::Mat frame(height, width, CV_8UC1);
           std::copy(pixels.begin(), pixels.end(), frame.data);
           std::unique_lock lock(mutex);
@@ -232,7 +238,7 @@ Visual track_faces(const runtime::Environment& env, const std::filesystem::path&
   }
   changed.notify_all();
   workers.clear();
-  if (worker_failure) throw *worker_failure;
+  if (worker_failure) std::rethrow_exception(worker_failure);
   visual.subjects = link(found, visual.sample_every_ms);
   return visual;
 }

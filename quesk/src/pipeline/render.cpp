@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/json_record.h"
 #include "pipeline/select.h"
 #include "pipeline/stages.h"
+#include "pipeline/workers.h"
 #include "runtime/failure.h"
 
 namespace quesk::pipeline {
@@ -16,6 +18,7 @@ namespace {
 
 constexpr int full_short_side = 1080;
 constexpr int preview_short_side = 540;
+constexpr unsigned threads_per_render = 4;
 
 FrameSize output_size(const AspectRatio& aspect, bool preview) {
   const int base = preview ? preview_short_side : full_short_side;
@@ -319,9 +322,9 @@ std::string audio_filter(const RenderInputs& in, int music_input) {
 }
 
 void render_one(const RenderInputs& in, const ClipPlan& plan, const std::filesystem::path& video,
-                const std::filesystem::path& ass, const std::function<void(double)>& on_fraction) {
+                const std::filesystem::path& ass, unsigned threads, const std::function<void(double)>& on_fraction) {
   const auto& m = plan.moment;
-  auto argv = runtime::ffmpeg_command(in.env, in.options.threads);
+  auto argv = runtime::ffmpeg_command(in.env, threads);
   argv.insert(argv.end(), {"-ss", runtime::seconds_text(m.span.start), "-t", runtime::seconds_text(m.span.length()),
                            "-i", runtime::media_url(in.options.source)});
   int next_input = 1;
@@ -348,9 +351,30 @@ void render_one(const RenderInputs& in, const ClipPlan& plan, const std::filesys
   graph += concat_inputs + "concat=n=" + std::to_string(m.keep.size()) + ":v=1:a=1[vc][ac];" +
            video_filter(in, plan, ass, logo_input) + ";" + audio_filter(in, music_input);
   const bool preview = in.options.preview;
-  argv.insert(argv.end(), {"-filter_complex", graph, "-map", "[vout]", "-map", "[aout]", "-c:v", "libx264", "-preset",
-                           preview ? "ultrafast" : "veryfast", "-crf", preview ? "28" : "20", "-c:a", "aac", "-b:a",
-                           "128k", "-movflags", "+faststart", runtime::media_url(video)});
+  const std::string share = std::to_string(threads);
+  argv.insert(argv.end(), {"-filter_complex_threads",
+                           share,
+                           "-filter_complex",
+                           graph,
+                           "-map",
+                           "[vout]",
+                           "-map",
+                           "[aout]",
+                           "-threads",
+                           share,
+                           "-c:v",
+                           "libx264",
+                           "-preset",
+                           preview ? "ultrafast" : "veryfast",
+                           "-crf",
+                           preview ? "28" : "20",
+                           "-c:a",
+                           "aac",
+                           "-b:a",
+                           "128k",
+                           "-movflags",
+                           "+faststart",
+                           runtime::media_url(video)});
   runtime::run_ffmpeg(argv, "render " + video.filename().string(), m.span.length() - m.removed_ms(), on_fraction);
 }
 
@@ -360,6 +384,91 @@ void grab_cover(const runtime::Environment& env, const std::filesystem::path& vi
   argv.insert(argv.end(), {"-ss", runtime::seconds_text(at_ms), "-i", runtime::media_url(video), "-frames:v", "1",
                            "-q:v", "3", runtime::media_url(cover)});
   runtime::run_ffmpeg(argv, "take the cover of " + video.filename().string());
+}
+
+// A clip to render, with the files it leaves.
+struct ClipWork {
+  ClipPlan plan;
+  std::string title;
+  std::filesystem::path video;
+  std::filesystem::path cover;
+  std::filesystem::path spec;
+  std::filesystem::path done_mark;
+  std::string key;  // what the clip was made from; written to `done_mark` once all is there
+  std::uint64_t playing_ms() const { return plan.moment.span.length() - plan.moment.removed_ms(); }
+};
+
+records::PipelineClip clip_record(const ClipWork& work, const std::filesystem::path& srt) {
+  const auto& moment = work.plan.moment;
+  records::PipelineClip clip;
+  clip.rank = moment.rank;
+  clip.start_ms = moment.span.start;
+  clip.end_ms = moment.span.end;
+  clip.removed_ms = moment.removed_ms();
+  clip.score = moment.score;
+  clip.excerpt = moment.excerpt;
+  clip.layout = work.plan.frame.layout;
+  if (!work.plan.frame.fallback.is_null()) clip.layout_fallback = work.plan.frame.fallback;
+  clip.aspect_ratio = work.plan.aspect.text;
+  clip.path = work.video;
+  clip.subtitle_path = srt;
+  clip.cover_path = work.cover;
+  json::Value contributions = json::Value::array();
+  for (const auto& c : moment.contributions) contributions.push_back({{"signal", c.signal}, {"score", c.score}});
+  clip.explanation = json::Value{{"contributions", contributions}, {"warnings", moment.warnings}};
+  clip.spec_path = work.spec;
+  clip.title = work.title;
+  clip.description = moment.excerpt;
+  return clip;
+}
+
+void render_clip(const RenderInputs& in, const ClipWork& work, unsigned threads,
+                 const std::function<void(double)>& on_fraction) {
+  const auto& plan = work.plan;
+  const auto ass = std::filesystem::path(work.video).replace_extension(".ass");
+  const bool captioned = in.options.captions && in.transcript && !plan.phrases.empty();
+  std::optional<HookCard> hook;
+  if (in.options.hook_seconds) hook = HookCard{work.title, *in.options.hook_seconds};
+  if (captioned || hook)
+    write_work_file(ass, ass_document(plan.style, plan.phrases, plan.size.width, plan.size.height, hook));
+  render_one(in, plan, work.video, captioned || hook ? ass : std::filesystem::path(), threads, on_fraction);
+  const std::uint64_t playing = work.playing_ms();
+  const std::uint64_t cover_ms =
+      plan.phrases.empty() ? playing / 3 : (plan.phrases.front().start + plan.phrases.front().end) / 2;
+  grab_cover(in.env, work.video, std::min(cover_ms, playing > 100 ? playing - 100 : 0), work.cover);
+  json::Value spec = spec_document(in, plan, work.title, cover_ms);
+  const std::string spec_digest = digest(json::write_value(spec));
+  spec["render_digest"] = spec_digest;
+  write_work_file(work.spec, json::write_value(spec, json::Style::pretty));
+  write_work_file(std::filesystem::path(work.video).replace_extension(".rendered.json"),
+                  json::write_value(json::Value{{"spec_digest", spec_digest}}, json::Style::pretty));
+  write_work_file(work.done_mark, work.key);
+}
+
+// One encoder makes poor use of many cores (its filters run on one), so
+// clips render side by side, each with a share of the threads; the longest
+// first, so that no core waits on a long clip at the end.
+void render_all(const RenderInputs& in, const std::vector<ClipWork>& pending, const Progress& progress) {
+  if (pending.empty()) return;
+  const unsigned threads = std::max(1u, in.options.threads);
+  const auto side_by_side =
+      std::clamp<unsigned>(threads / threads_per_render, 1, static_cast<unsigned>(pending.size()));
+  const unsigned share = std::max(1u, threads / side_by_side);
+  double total_ms = 0;
+  for (const auto& work : pending) total_ms += static_cast<double>(work.playing_ms());
+  std::vector<double> fractions(pending.size(), 0.0);
+  std::mutex mutex;
+  share_out(largest_first(pending.size(), [&](std::size_t i) { return pending[i].playing_ms(); }), side_by_side,
+            [&](std::size_t i) {
+              render_clip(in, pending[i], share, [&](double f) {
+                std::lock_guard lock(mutex);
+                fractions[i] = f;
+                double done = 0;
+                for (std::size_t k = 0; k < pending.size(); ++k)
+                  done += fractions[k] * static_cast<double>(pending[k].playing_ms());
+                if (progress) progress(done / total_ms);
+              });
+            });
 }
 
 }  // namespace
@@ -381,9 +490,9 @@ std::vector<records::PipelineClip> render_clips(const RenderInputs& in, const Se
                               in.media,
                               {static_cast<int>(std::max<std::uint32_t>(2, in.facts.width)),
                                static_cast<int>(std::max<std::uint32_t>(2, in.facts.height))}};
+  // Planned one by one; rendered several at once.
   std::vector<records::PipelineClip> clips;
-  const std::size_t total = selection.moments.size() * in.options.aspects.size();
-  std::size_t done = 0;
+  std::vector<ClipWork> pending;
   for (const auto& moment : selection.moments) {
     const auto words = clip_words(in.transcript, moment.keep);
     const std::string title = title_of(moment);
@@ -392,68 +501,28 @@ std::vector<records::PipelineClip> render_clips(const RenderInputs& in, const Se
       std::snprintf(stem, sizeof stem, "clip-%02llu-%dx%d", static_cast<unsigned long long>(moment.rank), aspect.width,
                     aspect.height);
       const FrameSize size = output_size(aspect, in.options.preview);
-      ClipPlan plan{
-          moment, aspect, size, plan_frame(framing, moment, size), group_phrases(words, style.words_per_caption),
-          style,  stem};
-
-      const auto video = clips_dir / (plan.stem + ".mp4");
-      const auto cover = clips_dir / (plan.stem + ".jpg");
-      const auto srt = clips_dir / (plan.stem + ".srt");
-      const auto ass = clips_dir / (plan.stem + ".ass");
-      const auto spec_path = clips_dir / (plan.stem + ".spec.json");
-      const auto done_mark = clips_dir / (plan.stem + ".done");
-      const bool captioned = in.options.captions && in.transcript && !plan.phrases.empty();
-      const std::uint64_t playing = moment.span.length() - moment.removed_ms();
-      const std::uint64_t cover_ms =
-          plan.phrases.empty() ? playing / 3 : (plan.phrases.front().start + plan.phrases.front().end) / 2;
-      const std::string clip_key = digest(in.key + "\n" + plan.stem);
-      const auto mark = core::read_file(done_mark);
-      const bool reusable = mark && *mark == clip_key && std::filesystem::exists(video, error) &&
-                            std::filesystem::exists(cover, error) && std::filesystem::exists(spec_path, error);
+      ClipWork work{{moment, aspect, size, plan_frame(framing, moment, size),
+                     group_phrases(words, style.words_per_caption), style, stem},
+                    title,
+                    clips_dir / (std::string(stem) + ".mp4"),
+                    clips_dir / (std::string(stem) + ".jpg"),
+                    clips_dir / (std::string(stem) + ".spec.json"),
+                    clips_dir / (std::string(stem) + ".done"),
+                    digest(in.key + "\n" + stem)};
+      const auto srt = clips_dir / (std::string(stem) + ".srt");
+      const auto mark = core::read_file(work.done_mark);
+      const bool reusable = mark && *mark == work.key && std::filesystem::exists(work.video, error) &&
+                            std::filesystem::exists(work.cover, error) && std::filesystem::exists(work.spec, error);
       if (!reusable) {
-        std::filesystem::remove(done_mark, error);
-        std::optional<HookCard> hook;
-        if (in.options.hook_seconds) hook = HookCard{title, *in.options.hook_seconds};
-        if (captioned || hook)
-          write_work_file(ass, ass_document(style, plan.phrases, plan.size.width, plan.size.height, hook));
-        write_work_file(srt, srt_document(plan.phrases));
-        render_one(in, plan, video, captioned || hook ? ass : std::filesystem::path(), [&](double f) {
-          if (progress) progress((static_cast<double>(done) + f) / static_cast<double>(total));
-        });
-        grab_cover(in.env, video, std::min(cover_ms, playing > 100 ? playing - 100 : 0), cover);
-        json::Value spec = spec_document(in, plan, title, cover_ms);
-        const std::string spec_digest = digest(json::write_value(spec));
-        spec["render_digest"] = spec_digest;
-        write_work_file(spec_path, json::write_value(spec, json::Style::pretty));
-        write_work_file(clips_dir / (plan.stem + ".rendered.json"),
-                        json::write_value(json::Value{{"spec_digest", spec_digest}}, json::Style::pretty));
-        write_work_file(done_mark, clip_key);
+        std::filesystem::remove(work.done_mark, error);
+        write_work_file(srt, srt_document(work.plan.phrases));
       }
-      ++done;
-      if (progress) progress(static_cast<double>(done) / static_cast<double>(total));
-
-      records::PipelineClip clip;
-      clip.rank = moment.rank;
-      clip.start_ms = moment.span.start;
-      clip.end_ms = moment.span.end;
-      clip.removed_ms = moment.removed_ms();
-      clip.score = moment.score;
-      clip.excerpt = moment.excerpt;
-      clip.layout = plan.frame.layout;
-      if (!plan.frame.fallback.is_null()) clip.layout_fallback = plan.frame.fallback;
-      clip.aspect_ratio = aspect.text;
-      clip.path = video;
-      clip.subtitle_path = srt;
-      clip.cover_path = cover;
-      json::Value contributions = json::Value::array();
-      for (const auto& c : moment.contributions) contributions.push_back({{"signal", c.signal}, {"score", c.score}});
-      clip.explanation = json::Value{{"contributions", contributions}, {"warnings", moment.warnings}};
-      clip.spec_path = spec_path;
-      clip.title = title;
-      clip.description = moment.excerpt;
-      clips.push_back(std::move(clip));
+      clips.push_back(clip_record(work, srt));
+      if (!reusable) pending.push_back(std::move(work));
     }
   }
+  render_all(in, pending, progress);
+  if (progress) progress(1.0);
   return clips;
 }
 

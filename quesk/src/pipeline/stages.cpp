@@ -7,12 +7,13 @@
 #include "core/json_record.h"
 #include "runtime/failure.h"
 #include "runtime/report.h"
+#include "runtime/stall_watch.h"
 
 namespace quesk::pipeline {
 namespace {
 
 // Bump when a stage's output changes shape, so old work folders are redone.
-constexpr std::string_view engine_revision = "quesk-engine-2";
+constexpr std::string_view engine_revision = "quesk-engine-3";
 
 struct StageMark {
   std::string key;
@@ -68,7 +69,10 @@ void StageRunner::run(records::JobState stage, const std::string& inputs,
     std::error_code error;
     std::filesystem::remove(mark_path, error);
     runtime::Report::stage("stage started", stage);
-    work();
+    {
+      const runtime::WatchedStage watched(stage);
+      work();
+    }
     const auto ms = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
     auto text = json::write_pretty(StageMark{key_, ms});

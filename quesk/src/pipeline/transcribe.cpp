@@ -1,24 +1,26 @@
 // Speech to words with times: pocketsphinx with the packaged US English model,
-// the sound cut at pauses into chunks decoded in parallel.
+// the sound cut at pauses into chunks decoded in parallel. A chunk's words do
+// not depend on which worker decodes it, nor on what that worker decoded before.
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <mutex>
-#include <thread>
 
 #include <pocketsphinx.h>
+#include <sphinxbase/err.h>
 
 #include "pipeline/analysis.h"
+#include "pipeline/workers.h"
 #include "runtime/failure.h"
 #include "runtime/models.h"
 
 namespace quesk::pipeline {
 namespace {
 
-constexpr std::uint64_t longest_chunk_ms = 30000;
-constexpr std::uint64_t shortest_chunk_ms = 8000;
+// Short chunks keep every core busy to the end of a short talk.
+constexpr std::uint64_t longest_chunk_ms = 12000;
+constexpr std::uint64_t shortest_chunk_ms = 4000;
 constexpr std::uint64_t segment_gap_ms = 700;
 constexpr std::size_t segment_words = 14;
 constexpr int frames_per_second = 100;  // the recogniser's frame rate
@@ -31,7 +33,7 @@ class Recogniser {
     const std::string lm = (dir / "en-us.lm.bin").string();
     const std::string dict = (dir / "cmudict-en-us.dict").string();
     config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict", dict.c_str(),
-                          "-logfn", "/dev/null", "-bestpath", "yes", nullptr);
+                          "-bestpath", "yes", nullptr);
     decoder_ = config_ ? ps_init(config_) : nullptr;
     if (!decoder_)
       runtime::fail("The speech recogniser could not load its English model from " + dir.string() +
@@ -46,6 +48,8 @@ class Recogniser {
 
   std::vector<Word> words(const std::int16_t* samples, std::size_t count, std::uint64_t offset_ms) {
     std::vector<Word> out;
+    // A stream of its own: the noise estimate of the chunk before does not carry over.
+    ps_start_stream(decoder_);
     ps_start_utt(decoder_);
     ps_process_raw(decoder_, samples, count, FALSE, TRUE);
     ps_end_utt(decoder_);
@@ -149,38 +153,32 @@ std::vector<Segment> segments(const std::vector<Word>& words) {
 
 }  // namespace
 
+void set_up_recogniser_library() {
+  // The recogniser's log is one process-wide file: a recogniser that opened its
+  // own (-logfn) closed the one another thread was still writing to.
+  err_set_logfp(nullptr);
+}
+
 Transcript transcribe(const runtime::Pcm& speech, const AudioAnalysis& audio, unsigned threads,
                       const std::vector<Correction>& vocabulary, const Progress& progress) {
   if (speech.sample_rate != 16000) runtime::fail("The speech sound must be at 16 kHz; run again to make it anew.");
   const auto parts = chunks(speech.duration_ms(), audio);
   if (parts.empty()) return {{}, "en", "pocketsphinx-en-us"};
+  const double total_ms = static_cast<double>(speech.duration_ms());
   std::vector<std::vector<Word>> found(parts.size());
-  std::atomic<std::size_t> next{0};
-  std::atomic<std::size_t> done{0};
-  std::mutex failure_mutex;
-  std::optional<runtime::Failure> failure;
-  {
-    std::vector<std::jthread> workers;
-    const unsigned count = std::clamp<unsigned>(threads, 1, static_cast<unsigned>(parts.size()));
-    for (unsigned t = 0; t < count; ++t) {
-      workers.emplace_back([&] {
-        try {
-          Recogniser recogniser;
-          for (std::size_t i = next++; i < parts.size(); i = next++) {
-            const std::size_t first = parts[i].start * speech.sample_rate / 1000;
-            const std::size_t last = std::min(speech.samples.size(), parts[i].end * speech.sample_rate / 1000);
-            found[i] = recogniser.words(speech.samples.data() + first, last - first, parts[i].start);
-            if (progress) progress(static_cast<double>(++done) / static_cast<double>(parts.size()));
-          }
-        } catch (const runtime::Failure& f) {
-          std::lock_guard lock(failure_mutex);
-          failure = f;
-          next = parts.size();
-        }
+  std::mutex mutex;
+  std::uint64_t decoded_ms = 0;
+  share_out(
+      largest_first(parts.size(), [&](std::size_t i) { return parts[i].length(); }), threads,
+      [] { return Recogniser(); },
+      [&](Recogniser& recogniser, std::size_t i) {
+        const std::size_t first = parts[i].start * speech.sample_rate / 1000;
+        const std::size_t last = std::min(speech.samples.size(), parts[i].end * speech.sample_rate / 1000);
+        found[i] = recogniser.words(speech.samples.data() + first, last - first, parts[i].start);
+        std::lock_guard lock(mutex);
+        decoded_ms += parts[i].length();
+        if (progress) progress(static_cast<double>(decoded_ms) / total_ms);
       });
-    }
-  }
-  if (failure) throw *failure;
   std::vector<Word> words;
   for (auto& part : found) words.insert(words.end(), part.begin(), part.end());
   correct(words, vocabulary);

@@ -1,10 +1,12 @@
 #include "runtime/report.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
 
 #include "core/json_record.h"
+#include "runtime/stall_watch.h"
 
 namespace quesk::runtime {
 namespace {
@@ -12,6 +14,7 @@ namespace {
 std::mutex output_mutex;
 bool json_lines = false;
 std::chrono::steady_clock::time_point last_progress{};
+std::chrono::steady_clock::time_point last_line{};
 double last_fraction = -1;
 
 constexpr std::string_view level_name(Level level) {
@@ -30,6 +33,7 @@ void write_line(const std::string& text) {
   std::lock_guard lock(output_mutex);
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
+  last_line = std::chrono::steady_clock::now();
 }
 
 std::string state_name(records::JobState state) { return std::string(json::enum_name(state)); }
@@ -79,6 +83,7 @@ void Report::state_changed(records::JobState state) {
 }
 
 void Report::stage_progress(records::JobState stage, double fraction, bool force) {
+  stage_progressed();
   const auto now = std::chrono::steady_clock::now();
   {
     std::lock_guard lock(output_mutex);
@@ -87,6 +92,16 @@ void Report::stage_progress(records::JobState stage, double fraction, bool force
     if (fraction == last_fraction && !force) return;
     last_progress = now;
     last_fraction = fraction;
+  }
+  info("pipeline", "stage progress", {{"stage", state_name(stage)}, {"fraction", fraction}});
+}
+
+void Report::repeat_progress_if_quiet(records::JobState stage, std::chrono::seconds quiet) {
+  double fraction = 0;
+  {
+    std::lock_guard lock(output_mutex);
+    if (std::chrono::steady_clock::now() - last_line < quiet) return;
+    fraction = std::max(0.0, last_fraction);
   }
   info("pipeline", "stage progress", {{"stage", state_name(stage)}, {"fraction", fraction}});
 }

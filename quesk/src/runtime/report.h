@@ -2,6 +2,7 @@
 // What the engine says on standard error: JSON lines for the long runs
 // (`--log-json`), plain lines otherwise. Safe to call from any thread.
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,8 @@ class Report {
   static void state_changed(records::JobState state);
   // At most a few lines a second per stage; the last fraction always goes out.
   static void stage_progress(records::JobState stage, double fraction, bool force = false);
+  // Says the stage's progress again when nothing at all was said for `quiet`.
+  static void repeat_progress_if_quiet(records::JobState stage, std::chrono::seconds quiet);
 };
 
 }  // namespace quesk::runtime
