@@ -30,7 +30,10 @@ after(async () => {
   await folders.remove();
 });
 
-/** The X window with that title and what the window manager is told of its sizes; waits until it is mapped. */
+/**
+ * The X window with that title and what the window manager is told of its sizes; waits until it is mapped
+ * and its size limits are set (GTK sets them just after the window appears).
+ */
 async function findWindow(title) {
   const env = { ...process.env, DISPLAY: display };
   for (;;) {
@@ -39,7 +42,7 @@ async function findWindow(title) {
     if (line) {
       const [, id, width, height] = /(0x[0-9a-f]+) .* (\d+)x(\d+)\+/.exec(line);
       const { stdout: hints } = await run("xprop", ["-id", id, "WM_NORMAL_HINTS"], { env });
-      return { width: Number(width), height: Number(height), hints };
+      if (hints.includes("minimum size")) return { width: Number(width), height: Number(height), hints };
     }
     await new Promise((wait) => setTimeout(wait, 100));
   }

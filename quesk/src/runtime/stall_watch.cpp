@@ -1,5 +1,7 @@
 #include "runtime/stall_watch.h"
 
+#include "core/process.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,8 +49,8 @@ std::string stage_text(records::JobState stage) {
 [[noreturn]] void give_up(records::JobState stage, std::chrono::seconds limit) {
   Report::error("The " + stage_text(stage) + " stage made no progress for " + duration_text(limit) +
                 ", so the engine stopped it.");
-  // The stuck work cannot be unwound; ending the process ends the children too
-  // (each dies with its parent).
+  // The stuck work cannot be unwound: its children are taken down, then the process ends.
+  core::kill_running_children();
   ::_exit(1);
 }
 
