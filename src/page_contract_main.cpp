@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path file = argv[argc - 1];
-  const std::string contract = quesk::app::page_contract(quesk::app::command_surface(nullptr));
+  const std::string contract =
+      quesk::app::page_contract(quesk::app::command_surface(nullptr), quesk::app::page_events());
   const auto current = quesk::core::read_file(file);
   if (current && *current == contract) return 0;
   if (check) {

@@ -7,6 +7,7 @@
 #include "editing/commands.h"
 #include "following/commands.h"
 #include "footage/commands.h"
+#include "jobs/events.h"
 #include "library/commands.h"
 #include "offline_setup/commands.h"
 #include "templates/commands.h"
@@ -81,6 +82,12 @@ command::Surface command_surface(CommandContexts* contexts) {
   surface.add(templates::commands());
   surface.add(offline_setup::commands());
   return surface;
+}
+
+std::vector<command::EventDeclaration> page_events() {
+  std::vector<command::EventDeclaration> events;
+  for (const auto& list : {jobs::events(), repository::events()}) events.insert(events.end(), list.begin(), list.end());
+  return events;
 }
 
 }  // namespace quesk::app

@@ -3,6 +3,7 @@
 // into the one surface the page calls.
 
 #include <functional>
+#include <vector>
 
 #include "app/app_state.h"
 #include "command/surface.h"
@@ -45,5 +46,8 @@ CommandContexts command_contexts(AppState& state, RequestRestart request_restart
 // Every command of the program in the page's order. Without contexts the
 // commands are only declared, which is what the page's contract is written from.
 command::Surface command_surface(CommandContexts* contexts);
+
+// Every event the page listens to.
+std::vector<command::EventDeclaration> page_events();
 
 }  // namespace quesk::app

@@ -9,8 +9,8 @@
 #include "app/config.h"
 #include "core/files.h"
 #include "core/json_record.h"
-#include "repository/library_scan.h"
 #include "core/paths.h"
+#include "repository/library_scan.h"
 
 namespace quesk::app {
 

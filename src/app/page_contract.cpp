@@ -82,7 +82,7 @@ std::string wrapper(const command::Entry& command, json::TypeScript& types) {
 
 }  // namespace
 
-std::string page_contract(const command::Surface& surface) {
+std::string page_contract(const command::Surface& surface, std::span<const command::EventDeclaration> events) {
   json::TypeScript types;
   std::string wrappers;
   std::string names;
@@ -90,11 +90,15 @@ std::string page_contract(const command::Surface& surface) {
     wrappers += wrapper(command, types);
     names += "  \"" + std::string(command.name) + "\",\n";
   }
+  std::string payloads;
+  for (const auto& event : events) payloads += "  \"" + std::string(event.name) + "\": " + event.payload(types) + ";\n";
   return "// Written by quesk-contract from the program's own declarations; the build keeps it current.\n"
          "import { invokeCommand } from \"./ipc\";\n\n" +
          types.declarations() +
          "\n// Every command the program answers, in its order.\nexport const COMMAND_NAMES = [\n" + names +
-         "] as const;\nexport type CommandName = (typeof COMMAND_NAMES)[number];\n\n" + wrappers;
+         "] as const;\nexport type CommandName = (typeof COMMAND_NAMES)[number];\n\n" +
+         "// What each event the program sends carries.\nexport interface PageEvents {\n" + payloads + "}\n\n" +
+         wrappers;
 }
 
 }  // namespace quesk::app

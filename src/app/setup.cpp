@@ -5,10 +5,10 @@
 
 #include "core/clock.h"
 #include "core/log.h"
+#include "core/paths.h"
 #include "offline_settings/offline_settings.h"
 #include "repository/library_scan.h"
 #include "repository/project_store.h"
-#include "core/paths.h"
 
 namespace quesk::app {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command/args.h"
+#include "core/event_sink.h"
 #include "core/json_record.h"
 #include "core/result.h"
 #include "core/type_script.h"
@@ -66,6 +67,16 @@ struct Command {
   // None yet: the command answers `not_built_text`.
   Answer (*handler)(Context& context, const Args& args) = nullptr;
 };
+
+// An event the page listens to, with the page's type of its payload.
+struct EventDeclaration {
+  std::string_view name;
+  PageType payload;
+};
+template <class Payload>
+constexpr EventDeclaration page_event(core::PageEvent<Payload> event) {
+  return {event.name, &page_type<Payload>};
+}
 
 // The context of commands whose handlers need nothing, or that are declared
 // before their feature is built.

@@ -33,4 +33,15 @@ void emit_record(const EventSink& sink, std::string_view name, const T& record) 
   emit_text(sink, name, payload);
 }
 
+// An event of the page's, named once beside the record it carries.
+template <class Payload>
+struct PageEvent {
+  std::string_view name;
+};
+
+template <class Payload>
+void emit(const EventSink& sink, PageEvent<Payload> event, const Payload& payload) {
+  emit_record(sink, event.name, payload);
+}
+
 }  // namespace quesk::core

@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "engine/pipeline.h"
 #include "engine/results_intake.h"
+#include "jobs/events.h"
 #include "jobs/run_options.h"
 #include "models/models.h"
 #include "offline_settings/offline_settings.h"
@@ -26,37 +27,6 @@ using records::JobState;
 using RunOutcome = Outcome<void, EngineRunError>;
 
 constexpr const char* target = "quesk_desktop::jobs";
-
-struct JobProgressEvent {
-  core::Uuid project_id;
-  JobState state = JobState::queued;
-  double progress = 0;
-  bool provisional = false;
-
-  static const auto& record() {
-    using E = JobProgressEvent;
-    static const auto r =
-        json::record<E>("JobProgress",  //
-                        json::field("project_id", &E::project_id), json::field("state", &E::state),
-                        json::field("progress", &E::progress), json::field("provisional", &E::provisional));
-    return r;
-  }
-};
-
-struct JobPreviewEvent {
-  core::Uuid project_id;
-  std::uint64_t rank = 0;
-  std::string path;
-
-  static const auto& record() {
-    using E = JobPreviewEvent;
-    static const auto r =
-        json::record<E>("JobPreview",  //
-                        json::field("project_id", &E::project_id), json::field<json::UsizeCodec>("rank", &E::rank),
-                        json::field("path", &E::path));
-    return r;
-  }
-};
 
 double stage_start(JobState state) {
   const auto k = static_cast<int>(state);
@@ -132,7 +102,7 @@ RunOutcome Run::finish_stopped() {
   project_.job.state = JobState::cancelled;
   project_.job.failure_reason = stopped_text;
   if (auto saved = save(); !saved) return saved;
-  core::emit_record(context_.emit, "job:finished", project_);
+  core::emit(context_.emit, job_finished, project_);
   return {};
 }
 
@@ -165,7 +135,7 @@ RunOutcome Run::execute() {
 RunOutcome Run::engine_step() {
   project_.job.state = JobState::validating;
   if (auto saved = save(); !saved) return saved;
-  core::emit_record(context_.emit, "job:progress", JobProgressEvent{id(), JobState::validating, 0, false});
+  core::emit(context_.emit, job_progress, JobProgressEvent{id(), JobState::validating, 0, false});
 
   const auto& app_data = context_.paths.app_data;
   auto vocabulary =
@@ -188,7 +158,7 @@ RunOutcome Run::engine_step() {
 
 void Run::on_engine_event(const EngineEvent& event, ProgressScale& scale) {
   if (event.kind == EngineEvent::Kind::PreviewReady) {
-    core::emit_record(context_.emit, "job:preview", JobPreviewEvent{id(), event.rank, event.path});
+    core::emit(context_.emit, job_preview, JobPreviewEvent{id(), event.rank, event.path});
   }
   const auto progress = scale.apply(event, project_.job.state);
   if (!progress) return;
@@ -199,7 +169,7 @@ void Run::on_engine_event(const EngineEvent& event, ProgressScale& scale) {
     core::log_warn(target, "the job's progress could not be saved",
                    {{"id", id().to_string()}, {"error", saved.error().display()}});
   }
-  core::emit_record(context_.emit, "job:progress", JobProgressEvent{id(), state, *progress, scale.provisional()});
+  core::emit(context_.emit, job_progress, JobProgressEvent{id(), state, *progress, scale.provisional()});
 }
 
 RunOutcome Run::end_engine_run(const engine::EngineEnd& end) {
@@ -215,7 +185,7 @@ RunOutcome Run::end_engine_run(const engine::EngineEnd& end) {
     project_.job.failure_reason = end.failure();
     if (auto saved = save(); !saved) return saved;
   }
-  core::emit_record(context_.emit, "job:finished", project_);
+  core::emit(context_.emit, job_finished, project_);
   return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/log.h"
+#include "jobs/events.h"
 #include "jobs/job_runner.h"
 #include "repository/project_store.h"
 
@@ -11,9 +12,7 @@ namespace {
 
 constexpr const char* target = "quesk_desktop::jobs";
 
-void emit_queue_changed(JobContext& context) {
-  core::emit_record(context.emit, "queue:changed", context.queue.queue_status());
-}
+void emit_queue_changed(JobContext& context) { core::emit(context.emit, queue_changed, context.queue.queue_status()); }
 
 // Ends a job the runner could not finish: failed, with the runner's reason.
 void mark_failed(JobContext& context, const core::Uuid& id, const std::string& reason) {
@@ -27,7 +26,7 @@ void mark_failed(JobContext& context, const core::Uuid& id, const std::string& r
     core::log_warn(target, "a failed job could not be recorded", {{"id", id.to_string()}, {"error", saved.error()}});
     return;
   }
-  core::emit_record(context.emit, "job:finished", *saved);
+  core::emit(context.emit, job_finished, *saved);
 }
 
 // Runs one job while its registration is held; the registration ends with it.
@@ -72,14 +71,14 @@ void job_worker(JobContext& context) {
 records::QueueStatus reorder_queue(JobContext& context, std::span<const core::Uuid> ids) {
   context.queue.reorder(ids);
   auto status = context.queue.queue_status();
-  core::emit_record(context.emit, "queue:changed", status);
+  core::emit(context.emit, queue_changed, status);
   return status;
 }
 
 bool set_safe_mode(JobContext& context, bool on) {
   context.queue.set_safe_mode(on);
   if (!on) context.queue.wake_worker();
-  core::emit_text(context.emit, "safe-mode:changed", on ? "true" : "false");
+  core::emit(context.emit, safe_mode_changed, on);
   return context.queue.safe_mode();
 }
 
@@ -102,7 +101,7 @@ Status cancel_job(JobContext& context, const core::Uuid& id) {
     return {};
   });
   if (!saved) return Error{saved.error()};
-  core::emit_record(context.emit, "job:finished", *saved);
+  core::emit(context.emit, job_finished, *saved);
   return {};
 }
 

@@ -45,7 +45,7 @@ const std::vector<Command<Context>> table = {
      [](Context& c, const Args& args) -> Answer {
        auto project = restore_recovery_point(c.projects, args.uuid("id"), args.integer("atMs"));
        if (!project) return Error{project.error()};
-       core::emit_record(c.events, "project:changed", *project);
+       core::emit(c.events, project_changed, *project);
        return answer_record(*project);
      }},
     {"save_recovery_copy",
@@ -75,5 +75,10 @@ const std::vector<Command<Context>> table = {
 }  // namespace
 
 std::span<const command::Command<CommandContext>> commands() { return table; }
+
+std::span<const command::EventDeclaration> events() {
+  static constexpr command::EventDeclaration declared[] = {command::page_event(project_changed)};
+  return declared;
+}
 
 }  // namespace quesk::repository

@@ -7,6 +7,7 @@
 
 #include "command/command.h"
 #include "core/event_sink.h"
+#include "records/project.h"
 
 namespace quesk::repository {
 
@@ -17,5 +18,8 @@ struct CommandContext {
 };
 
 std::span<const command::Command<CommandContext>> commands();
+
+inline constexpr core::PageEvent<records::Project> project_changed{"project:changed"};
+std::span<const command::EventDeclaration> events();
 
 }  // namespace quesk::repository

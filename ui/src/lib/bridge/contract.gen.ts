@@ -136,6 +136,17 @@ export interface JobOptions {
   describe_clips: boolean;
   preview: boolean;
 }
+export interface JobPreview {
+  project_id: string;
+  rank: number;
+  path: string;
+}
+export interface JobProgress {
+  project_id: string;
+  state: JobState;
+  progress: number;
+  provisional: boolean;
+}
 export const JobStateNames = ["queued", "validating", "normalizing", "analyzing_audio", "analyzing_video", "transcribing", "tracking_faces", "selecting_clips", "rendering", "completed", "failed", "cancelled"] as const;
 export type JobState = (typeof JobStateNames)[number];
 export interface JobSummary {
@@ -412,6 +423,16 @@ export const COMMAND_NAMES = [
   "offline_update",
 ] as const;
 export type CommandName = (typeof COMMAND_NAMES)[number];
+
+// What each event the program sends carries.
+export interface PageEvents {
+  "queue:changed": QueueStatus;
+  "job:finished": Project;
+  "job:progress": JobProgress;
+  "job:preview": JobPreview;
+  "safe-mode:changed": boolean;
+  "project:changed": Project;
+}
 
 export const session = () => invokeCommand<AccountStatus>("session");
 export const refreshSession = <T = unknown>() => invokeCommand<T>("refresh_session");

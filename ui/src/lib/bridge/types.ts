@@ -1,7 +1,6 @@
-// The records the page reads: the native ones come from the contract the
-// program writes; the rest are events and answers of parts not built yet,
-// described here as the page expects them.
-import type { JobState } from "./contract.gen";
+// The records the page reads: the native ones, and the payloads of the events
+// the program sends, come from the contract the program writes; the rest are
+// answers of parts not built yet, described here as the page expects them.
 
 export type {
   Capabilities,
@@ -12,10 +11,13 @@ export type {
   DownloadSettings,
   EmptyResultReason,
   JobOptions,
+  JobPreview,
+  JobProgress,
   JobState,
   JobSummary,
   LibraryDigest,
   LibrarySearch,
+  PageEvents,
   Probed,
   Project,
   ProjectPage as ProjectsPage,
@@ -31,19 +33,6 @@ export { JobStateNames as JOB_STATES } from "./contract.gen";
 export interface ClipContribution {
   signal: string;
   score: number;
-}
-
-export interface JobProgress {
-  project_id: string;
-  state: JobState;
-  progress: number | null;
-  provisional: boolean;
-}
-
-export interface JobPreview {
-  project_id: string;
-  rank: number;
-  path: string;
 }
 
 export interface JobDownload {

@@ -1,0 +1,57 @@
+#pragma once
+// The events the job queue and its runs send to the page, each named once
+// with the record it carries.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "command/command.h"
+#include "core/event_sink.h"
+#include "core/uuid.h"
+#include "records/job_state.h"
+#include "records/payloads.h"
+#include "records/project.h"
+
+namespace quesk::jobs {
+
+struct JobProgressEvent {
+  core::Uuid project_id;
+  records::JobState state = records::JobState::queued;
+  double progress = 0;
+  bool provisional = false;
+
+  static const auto& record() {
+    using E = JobProgressEvent;
+    static const auto r =
+        json::record<E>("JobProgress",  //
+                        json::field("project_id", &E::project_id), json::field("state", &E::state),
+                        json::field("progress", &E::progress), json::field("provisional", &E::provisional));
+    return r;
+  }
+};
+
+struct JobPreviewEvent {
+  core::Uuid project_id;
+  std::uint64_t rank = 0;
+  std::string path;
+
+  static const auto& record() {
+    using E = JobPreviewEvent;
+    static const auto r =
+        json::record<E>("JobPreview",  //
+                        json::field("project_id", &E::project_id), json::field<json::UsizeCodec>("rank", &E::rank),
+                        json::field("path", &E::path));
+    return r;
+  }
+};
+
+inline constexpr core::PageEvent<records::QueueStatus> queue_changed{"queue:changed"};
+inline constexpr core::PageEvent<records::Project> job_finished{"job:finished"};
+inline constexpr core::PageEvent<JobProgressEvent> job_progress{"job:progress"};
+inline constexpr core::PageEvent<JobPreviewEvent> job_preview{"job:preview"};
+inline constexpr core::PageEvent<bool> safe_mode_changed{"safe-mode:changed"};
+
+std::span<const command::EventDeclaration> events();
+
+}  // namespace quesk::jobs
