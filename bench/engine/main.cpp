@@ -1,9 +1,10 @@
 // Times whole engine runs on generated talks of one and ten minutes, stage by
 // stage, beside the floors measured in the same run: a plain decode of the
 // source, the recogniser alone on its speech, and a plain encode of each clip
-// at 1080x1920 with the render's codec settings. The work of the recogniser
-// and of the encodes is counted in CPU seconds spread over all cores, the
-// best the pipeline could do with them; the decode is counted as it runs.
+// at 1080x1920 with the render's codec settings. The recogniser and the
+// encodes run on one thread each, and their time spread over all cores is the
+// floor: the best the pipeline could do with them on this machine, as loaded
+// as it is now. The decode is counted as it runs.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -126,7 +127,7 @@ double process_cpu_seconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// One recogniser with the engine's model over the whole speech, in 12 s pieces.
+// One recogniser with the engine's model over the whole speech, in 12 s pieces, on this thread.
 Timing recogniser_alone(const fs::path& talk, const fs::path& folder) {
   const auto raw = folder / "speech.raw";
   run({"ffmpeg", "-v", "error", "-nostdin", "-y", "-i", "file:" + talk.string(), "-vn", "-ac", "1", "-ar", "16000",
@@ -160,7 +161,7 @@ struct Clip {
   double playing_s = 0;
 };
 
-// A plain encode of each clip's length at 1080x1920, with the full render's codec settings.
+// A plain encode of each clip's length at 1080x1920, with the full render's codec settings, on one thread.
 Timing plain_encodes(const fs::path& talk, const std::vector<Clip>& clips, const fs::path& folder) {
   Timing sum;
   for (const auto& clip : clips) {
@@ -169,6 +170,8 @@ Timing plain_encodes(const fs::path& talk, const std::vector<Clip>& clips, const
                         "error",
                         "-nostdin",
                         "-y",
+                        "-threads",
+                        "1",
                         "-ss",
                         std::to_string(clip.start_s),
                         "-t",
@@ -177,6 +180,10 @@ Timing plain_encodes(const fs::path& talk, const std::vector<Clip>& clips, const
                         "file:" + talk.string(),
                         "-vf",
                         "scale=1080:1920,setsar=1",
+                        "-filter_threads",
+                        "1",
+                        "-threads",
+                        "1",
                         "-c:v",
                         "libx264",
                         "-preset",

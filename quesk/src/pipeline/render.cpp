@@ -18,7 +18,7 @@ namespace {
 
 constexpr int full_short_side = 1080;
 constexpr int preview_short_side = 540;
-constexpr unsigned threads_per_render = 4;
+constexpr unsigned threads_per_render = 4;  // cores one encoder keeps busy
 
 FrameSize output_size(const AspectRatio& aspect, bool preview) {
   const int base = preview ? preview_short_side : full_short_side;
@@ -445,22 +445,21 @@ void render_clip(const RenderInputs& in, const ClipWork& work, unsigned threads,
   write_work_file(work.done_mark, work.key);
 }
 
-// One encoder makes poor use of many cores (its filters run on one), so
-// clips render side by side, each with a share of the threads; the longest
-// first, so that no core waits on a long clip at the end.
+// One encoder makes poor use of many cores, so clips render side by side, the
+// longest first; each may use every thread, so that the last one still has
+// every core once the others are done.
 void render_all(const RenderInputs& in, const std::vector<ClipWork>& pending, const Progress& progress) {
   if (pending.empty()) return;
   const unsigned threads = std::max(1u, in.options.threads);
-  const auto side_by_side =
-      std::clamp<unsigned>(threads / threads_per_render, 1, static_cast<unsigned>(pending.size()));
-  const unsigned share = std::max(1u, threads / side_by_side);
+  const auto side_by_side = std::clamp<unsigned>((threads + threads_per_render - 1) / threads_per_render, 1,
+                                                 static_cast<unsigned>(pending.size()));
   double total_ms = 0;
   for (const auto& work : pending) total_ms += static_cast<double>(work.playing_ms());
   std::vector<double> fractions(pending.size(), 0.0);
   std::mutex mutex;
   share_out(largest_first(pending.size(), [&](std::size_t i) { return pending[i].playing_ms(); }), side_by_side,
             [&](std::size_t i) {
-              render_clip(in, pending[i], share, [&](double f) {
+              render_clip(in, pending[i], threads, [&](double f) {
                 std::lock_guard lock(mutex);
                 fractions[i] = f;
                 double done = 0;
