@@ -12,7 +12,6 @@
 #include "jobs/run_options.h"
 #include "repository/library_scan.h"
 #include "repository/project_store.h"
-#include "core/paths.h"
 
 namespace quesk::jobs {
 
@@ -135,8 +134,11 @@ Result<std::vector<engine::SpokenSegment>> transcript_words(JobContext& context,
 Status delete_project(JobContext& context, const core::Uuid& id) {
   const auto& paths = context.paths;
   auto project = repository::load_project(paths.library_root, id);
-  if (!project) return Error{project.error().display()};
-  if (is_waiting_or_running(project->job.state)) return Error{stop_before_deleting_text};
+  // A folder copied by hand under this id holds another project's record: it
+  // is deleted by this id alone, and nothing its record names is touched.
+  const bool copy_of_another = !project && project.error().other_project;
+  if (!project && !copy_of_another) return Error{project.error().display()};
+  if (project && is_waiting_or_running(project->job.state)) return Error{stop_before_deleting_text};
 
   const fs::path media_folder = paths.engine.tools.media_dir / id.to_string();
   std::error_code error;
@@ -147,11 +149,11 @@ Status delete_project(JobContext& context, const core::Uuid& id) {
                      {{"path", core::display_path(media_folder)}, {"error", core::display_os_error(error)}});
     }
   }
-  if (auto removed = repository::remove_project_folder(paths.library_root, *project, paths.engine.tools.jobs_dir,
-                                                       paths.engine.tools.sources_dir);
-      !removed) {
-    return Error{removed.error().display()};
-  }
+  const auto& tools = paths.engine.tools;
+  auto removed = copy_of_another ? repository::remove_copied_folder(paths.library_root, id, tools.sources_dir)
+                                 : repository::remove_project_folder(paths.library_root, *project, tools.jobs_dir,
+                                                                     tools.sources_dir);
+  if (!removed) return Error{removed.error().display()};
   return {};
 }
 

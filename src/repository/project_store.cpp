@@ -214,7 +214,7 @@ ProjectStoreResult<Project> read_project_file(const fs::path& record, const core
     auto project = read_record_at(file);
     if (!project || project->id == id) return project;
     log_passed_over(file, *project);
-    return ProjectStoreError::corrupt(file, "it holds the project " + project->id.to_string());
+    return ProjectStoreError::copy_of(file, project->id);
   };
   auto own = read_own(record);
   if (own) return own;
@@ -269,6 +269,14 @@ ProjectStoreResult<void> remove_project_folder(const fs::path& projects, const P
                      {{"path", core::display_path(clip.path)}});
   }
   return remove_record_folder_locked(projects, project.id);
+}
+
+ProjectStoreResult<void> remove_copied_folder(const fs::path& projects, const core::Uuid& id, const fs::path& sources) {
+  const auto lock = detail::lock_project(id);
+  core::log_warn(log_target, "a project folder that only held a copy of another project was removed",
+                 {{"path", core::display_path(projects / id.to_string())}});
+  remove_if_folder(sources / id.to_string());
+  return remove_record_folder_locked(projects, id);
 }
 
 Result<fs::path> find_idle_project_clip(const fs::path& projects, const core::Uuid& id, std::uint64_t rank) {

@@ -62,6 +62,12 @@ ProjectStoreResult<void> remove_record_folder(const std::filesystem::path& proje
 ProjectStoreResult<void> remove_project_folder(const std::filesystem::path& projects, const records::Project& project,
                                                const std::filesystem::path& jobs, const std::filesystem::path& sources);
 
+// Removes the folders named by `id` alone (<sources>/<id>, then <projects>/<id>)
+// when that project's folder holds only another project's copy: nothing the copy
+// names is touched.
+ProjectStoreResult<void> remove_copied_folder(const std::filesystem::path& projects, const core::Uuid& id,
+                                              const std::filesystem::path& sources);
+
 // The spec document of the first clip of that rank, when the project is not
 // running; otherwise the sentence that says why not.
 Result<std::filesystem::path> find_idle_project_clip(const std::filesystem::path& projects, const core::Uuid& id,

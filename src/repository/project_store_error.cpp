@@ -21,6 +21,12 @@ ProjectStoreError ProjectStoreError::corrupt(std::filesystem::path path, std::st
   return error;
 }
 
+ProjectStoreError ProjectStoreError::copy_of(std::filesystem::path path, const core::Uuid& other) {
+  auto error = corrupt(std::move(path), "it holds the project " + other.to_string());
+  error.other_project = other;
+  return error;
+}
+
 ProjectStoreError ProjectStoreError::not_found(const core::Uuid& id) {
   ProjectStoreError error;
   error.kind = Kind::NotFound;

@@ -313,6 +313,8 @@ TEST_P(ForeignCopy, OneProjectNeverActsOnAnothersFiles) {
   const auto b = make("B");
   c.damage(a, b, projects);
   const auto b_files = files_of(b);
+  const fs::path a_media = context->paths.engine.tools.media_dir / a.id.to_string();
+  std::ofstream(write_place(a_media / "fetched") / "sound.mp3") << "A's sound";
 
   const auto got = repository::load_project(projects, a.id);
   const auto verdict = set_clip_verdict(*context, a.id, 1, records::ClipVerdict::approved);
@@ -331,16 +333,18 @@ TEST_P(ForeignCopy, OneProjectNeverActsOnAnothersFiles) {
     EXPECT_EQ(verdict->id, a.id);
     EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
               (std::set<std::string>{a.id.to_string() + " A", b.id.to_string() + " B"}));
-    ASSERT_TRUE(deleted.ok()) << deleted.error();
-    for (const auto& gone : {projects / a.id.to_string(), a.job.working_directory, sources(a)})
-      EXPECT_FALSE(fs::exists(gone)) << gone;
   } else {
     const std::string unreadable = "the record at " + repository::project_record_path(projects, a.id).string() +
                                    " could not be read: it holds the project " + b.id.to_string();
     EXPECT_EQ(got.error().display(), unreadable);
     EXPECT_EQ(verdict.error(), unreadable);
     EXPECT_EQ(listed, std::vector<std::string>{b.id.to_string() + " B"});
-    EXPECT_EQ(deleted.error(), unreadable);
+  }
+  // A copy holds no work folder of A's own: what is gone is all that A's id names.
+  ASSERT_TRUE(deleted.ok()) << deleted.error();
+  for (const auto& gone : {projects / a.id.to_string(), sources(a), a_media}) EXPECT_FALSE(fs::exists(gone)) << gone;
+  if (c.a_reads) {
+    EXPECT_FALSE(fs::exists(a.job.working_directory));
   }
 }
 
