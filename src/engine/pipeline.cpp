@@ -16,7 +16,7 @@ Outcome<EngineEnd, EngineRunError> run_pipeline(const EngineSetup& setup, const 
   const std::string temp = settings.temp_folder.string();
   auto end =
       EngineRun(setup, std::move(arguments), {{"TMPDIR", temp}, {"TMP", temp}, {"TEMP", temp}}).run(on_event, &stop);
-  if (!end) return EngineRunError::not_started(end.error());
+  if (!end) return EngineRunError::message(end.error());  // already says the engine could not start
   return std::move(*end);
 }
 

@@ -74,7 +74,7 @@ TEST_F(Diagnostics, TheCommandWritesANamedReportWithItsMembersInOrder) {
   AppState state(paths, wake, [](std::string_view, std::string_view) { return Status{}; });
   core::TaskPool pool(1);
   CommandContexts contexts = command_contexts(state, [](jobs::WorkGuard) { return Status{}; },
-                                              {.grant = [](const fs::path&) { return Status{}; }});
+                                              {.grant = [](const fs::path&) { return Status{}; }, .reveal = {}});
   const command::Surface surface = command_surface(&contexts);
   Dispatcher dispatcher(surface, pool);
 

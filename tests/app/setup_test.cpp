@@ -114,7 +114,9 @@ TEST_F(AppFolder, ToolsAreTakenFromBesideTheProgramElseFromTheSearchPath) {
     const std::string warning = std::string("no bundled binary; falling back to PATH tool=") + c.tool + "\n";
     const auto at = log.find(warning);
     EXPECT_EQ(at != std::string::npos, !c.beside) << c.name << ": " << log;
-    if (at != std::string::npos) EXPECT_EQ(log.find(warning, at + 1), std::string::npos) << c.name << ": " << log;
+    if (at != std::string::npos) {
+      EXPECT_EQ(log.find(warning, at + 1), std::string::npos) << c.name << ": " << log;
+    }
   }
 }
 

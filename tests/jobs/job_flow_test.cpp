@@ -205,6 +205,12 @@ TEST_F(JobsTest, FailuresBecomeTheProjectsFailureReason) {
        "This file can't be read as a video. It may be damaged, or not a video at all."},
       {"a model is missing", [&] { fs::remove(context->paths.engine.tools.models_dir / "ggml-large-v3.bin"); },
        engine_test::media().talk, "Install ggml-large-v3.bin before processing videos."},
+      {"the engine program is gone",
+       [&] {
+         engine_test::install_test_models(context->paths.engine.tools.models_dir);
+         context->paths.engine.program = "/nonexistent/quesk";
+       },
+       engine_test::media().talk, "the engine could not be found: there is no program at /nonexistent/quesk"},
   };
   start_worker();
   for (const auto& c : cases) {
