@@ -16,6 +16,9 @@ constexpr Rgba gold{255, 214, 10, 255};
 constexpr double minimum_tone_distance = 0.25;
 
 // Each style names only what differs from the defaults in CaptionStyle.
+// GCC before 14 warns about every member a designated initializer leaves to its default.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 const std::array<CaptionStyle, 13>& styles() {
   // clang-format off
   static const std::array<CaptionStyle, 13> table{{
@@ -36,6 +39,7 @@ const std::array<CaptionStyle, 13>& styles() {
   // clang-format on
   return table;
 }
+#pragma GCC diagnostic pop
 
 std::optional<Rgba> parse_colour(const std::optional<std::string>& text) {
   if (!text || !is_colour_text(*text)) return std::nullopt;
