@@ -42,19 +42,9 @@ after(async () => {
 });
 
 test("the capabilities name the offline edition", async () => {
-  assert.deepEqual(await invoke(app.page, "desktop_capabilities", {}), {
-    ok: true,
-    value: {
-      edition: "offline",
-      local_processing: false,
-      max_clips_per_project: null,
-      cloud_ai: false,
-      account_sync: false,
-      media_uploads: false,
-      credits: false,
-      browse_projects: true,
-    },
-  });
+  // The same record the page's unit tests take as this edition's.
+  const offline = JSON.parse(await readFile(new URL("../../ui/src/test/offline-capabilities.json", import.meta.url), "utf8"));
+  assert.deepEqual(await invoke(app.page, "desktop_capabilities", {}), { ok: true, value: offline });
 });
 
 const REFUSALS = [

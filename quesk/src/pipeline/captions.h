@@ -17,16 +17,17 @@ struct Rgba {
 
 struct CaptionStyle {
   std::string_view name;
-  double font_size;      // fraction of the frame height
-  double outline_width;  // multiples of the font size
-  double background_padding;
-  double placement;  // vertical centre, fraction of the frame height
-  bool uppercase;
-  bool black_weight;
-  double shadow_offset;
-  Rgba text, highlight, outline, background, highlight_box;
+  double font_size = 0;      // fraction of the frame height
+  double outline_width = 0;  // multiples of the font size
+  double background_padding = 0.35;
+  double placement = 0.72;  // vertical centre, fraction of the frame height (the lower third)
+  bool uppercase = false;
+  bool black_weight = false;
+  double shadow_offset = 0;
+  // White text over a black outline, with no background, highlight box or shadow.
+  Rgba text{255, 255, 255, 255}, highlight, outline, background{0, 0, 0, 0}, highlight_box{0, 0, 0, 0};
   std::optional<Rgba> upcoming;
-  Rgba shadow;
+  Rgba shadow{0, 0, 0, 0};
   bool reveal = false;  // words appear as they are spoken
   unsigned words_per_caption = 3;
 };

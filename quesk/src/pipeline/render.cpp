@@ -11,6 +11,7 @@
 #include "pipeline/select.h"
 #include "pipeline/stages.h"
 #include "pipeline/workers.h"
+#include "runtime/encoding.h"
 #include "runtime/failure.h"
 
 namespace quesk::pipeline {
@@ -352,29 +353,11 @@ void render_one(const RenderInputs& in, const ClipPlan& plan, const std::filesys
            video_filter(in, plan, ass, logo_input) + ";" + audio_filter(in, music_input);
   const bool preview = in.options.preview;
   const std::string share = std::to_string(threads);
-  argv.insert(argv.end(), {"-filter_complex_threads",
-                           share,
-                           "-filter_complex",
-                           graph,
-                           "-map",
-                           "[vout]",
-                           "-map",
-                           "[aout]",
-                           "-threads",
-                           share,
-                           "-c:v",
-                           "libx264",
-                           "-preset",
-                           preview ? "ultrafast" : "veryfast",
-                           "-crf",
-                           preview ? "28" : "20",
-                           "-c:a",
-                           "aac",
-                           "-b:a",
-                           "128k",
-                           "-movflags",
-                           "+faststart",
-                           runtime::media_url(video)});
+  argv.insert(argv.end(), {"-filter_complex_threads", share, "-filter_complex", graph, "-map", "[vout]", "-map",
+                           "[aout]", "-threads", share});
+  const auto encoding = runtime::clip_encoding(preview);
+  argv.insert(argv.end(), encoding.begin(), encoding.end());
+  argv.push_back(runtime::media_url(video));
   runtime::run_ffmpeg(argv, "render " + video.filename().string(), m.span.length() - m.removed_ms(), on_fraction);
 }
 
@@ -529,27 +512,11 @@ void render_rough_preview(const runtime::Environment& env, const runtime::MediaF
                           const std::filesystem::path& source, const Span& span, const std::filesystem::path& out) {
   const int height = std::max(2, static_cast<int>(std::min<std::uint32_t>(facts.height, 720)) / 4 * 2);
   auto argv = runtime::ffmpeg_command(env);
-  argv.insert(argv.end(), {"-ss",
-                           runtime::seconds_text(span.start),
-                           "-t",
-                           runtime::seconds_text(span.length()),
-                           "-i",
-                           runtime::media_url(source),
-                           "-vf",
-                           "scale=-2:" + std::to_string(height) + ",setsar=1",
-                           "-c:v",
-                           "libx264",
-                           "-preset",
-                           "ultrafast",
-                           "-crf",
-                           "30",
-                           "-c:a",
-                           "aac",
-                           "-b:a",
-                           "96k",
-                           "-movflags",
-                           "+faststart",
-                           runtime::media_url(out)});
+  argv.insert(argv.end(), {"-ss", runtime::seconds_text(span.start), "-t", runtime::seconds_text(span.length()), "-i",
+                           runtime::media_url(source), "-vf", "scale=-2:" + std::to_string(height) + ",setsar=1"});
+  const auto encoding = runtime::mp4_encoding("ultrafast", 30, "96k");
+  argv.insert(argv.end(), encoding.begin(), encoding.end());
+  argv.push_back(runtime::media_url(out));
   runtime::run_ffmpeg(argv, "cut a first look at the recording");
 }
 

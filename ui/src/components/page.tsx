@@ -13,6 +13,16 @@ export function Page({ narrow = false, className, ...props }: ComponentProps<"di
   );
 }
 
+/** Text with its icon, if any, on a tile before it; `tile` sizes and colours the tile. */
+function WithIcon({ icon, tile, children }: { icon?: ReactNode; tile: string; children: ReactNode }) {
+  return (
+    <div className="flex min-w-0 items-start gap-3">
+      {icon && <div className={cn("flex shrink-0 items-center justify-center", tile)}>{icon}</div>}
+      <div className="min-w-0">{children}</div>
+    </div>
+  );
+}
+
 export function PageHeader({
   icon,
   above,
@@ -28,18 +38,11 @@ export function PageHeader({
 }) {
   return (
     <header data-slot="page-header" className="mb-6 flex flex-wrap items-start justify-between gap-4">
-      <div className="flex min-w-0 items-start gap-3">
-        {icon && (
-          <div className="flex size-11 shrink-0 items-center justify-center rounded-lg bg-primary/10 text-primary [&_svg]:size-5">
-            {icon}
-          </div>
-        )}
-        <div className="min-w-0">
-          {above}
-          <h1 className="text-3xl font-semibold tracking-tight md:text-4xl">{title}</h1>
-          {description && <p className="mt-1 text-sm text-muted-foreground">{description}</p>}
-        </div>
-      </div>
+      <WithIcon icon={icon} tile="size-11 rounded-lg bg-primary/10 text-primary [&_svg]:size-5">
+        {above}
+        <h1 className="text-3xl font-semibold tracking-tight md:text-4xl">{title}</h1>
+        {description && <p className="mt-1 text-sm text-muted-foreground">{description}</p>}
+      </WithIcon>
       {actions && <div className="flex flex-wrap items-center gap-2">{actions}</div>}
     </header>
   );
@@ -92,17 +95,10 @@ export function SettingRow({
 }) {
   return (
     <div data-slot="setting-row" className={cn("flex gap-3", stacked ? "flex-col" : "flex-wrap items-center justify-between")}>
-      <div className="flex min-w-0 items-start gap-3">
-        {icon && (
-          <div className="flex size-9 shrink-0 items-center justify-center rounded-md bg-muted text-muted-foreground [&_svg]:size-4">
-            {icon}
-          </div>
-        )}
-        <div className="min-w-0">
-          {controlId ? <Label htmlFor={controlId}>{label}</Label> : <p className="text-sm font-medium">{label}</p>}
-          {description && <div className="mt-0.5 text-sm text-muted-foreground">{description}</div>}
-        </div>
-      </div>
+      <WithIcon icon={icon} tile="size-9 rounded-md bg-muted text-muted-foreground [&_svg]:size-4">
+        {controlId ? <Label htmlFor={controlId}>{label}</Label> : <p className="text-sm font-medium">{label}</p>}
+        {description && <div className="mt-0.5 text-sm text-muted-foreground">{description}</div>}
+      </WithIcon>
       {children}
     </div>
   );

@@ -20,39 +20,21 @@ const notice = (id: string, finished_at_ms: number): ProjectRow =>
     job: jobSummary({ state: "completed", started_at_ms: 0, finished_at_ms }),
   });
 
+// The entries every edition shows, before and after the account's own.
+const CREATING = ["Dashboard", "Projects", "Media", "Templates", "Brand Kit"];
+const AFTERWARDS = ["Exports", "Support", "Help", "Settings"];
+
 describe("the sidebar", () => {
   it("lists this edition's entries in order", () => {
     installFakeBridge({ account_preferences: () => ({}) });
     renderLayout();
-    expect(entries()).toEqual([
-      "Dashboard",
-      "Projects",
-      "Media",
-      "Templates",
-      "Brand Kit",
-      "Exports",
-      "Support",
-      "Help",
-      "Settings",
-    ]);
+    expect(entries()).toEqual([...CREATING, ...AFTERWARDS]);
   });
 
   it("adds posting and analytics when the edition offers account services", () => {
     installFakeBridge({ account_preferences: () => ({}) });
     renderLayout({ capabilities: { ...OFFLINE, account_sync: true } });
-    expect(entries()).toEqual([
-      "Dashboard",
-      "Projects",
-      "Media",
-      "Templates",
-      "Brand Kit",
-      "Posting",
-      "Analytics",
-      "Exports",
-      "Support",
-      "Help",
-      "Settings",
-    ]);
+    expect(entries()).toEqual([...CREATING, "Posting", "Analytics", ...AFTERWARDS]);
   });
 
   it.each<[Screen, string]>([

@@ -5,17 +5,10 @@ import type { Screen } from "@/navigation/screens";
 import { CapabilitiesContext } from "@/lib/capabilities";
 import type { Capabilities, ProjectRow } from "@/lib/bridge/types";
 import { AppLayout } from "@/layout/AppLayout";
+import offlineCapabilities from "./offline-capabilities.json";
 
-export const OFFLINE: Capabilities = {
-  edition: "offline",
-  local_processing: false,
-  max_clips_per_project: null,
-  cloud_ai: false,
-  account_sync: false,
-  media_uploads: false,
-  credits: false,
-  browse_projects: true,
-};
+/** This edition's record, as the program answers it (the browser suite checks the same file). */
+export const OFFLINE: Capabilities = offlineCapabilities;
 
 /** The layout around `children` on `screen`, with this edition's record. */
 export function renderLayout({

@@ -7,13 +7,13 @@ export function Sheet(props: ComponentProps<typeof SheetPrimitive.Root>) {
   return <SheetPrimitive.Root data-slot="sheet" {...props} />;
 }
 
+const SLIDE = "data-[state=open]:animate-[sheet-in_500ms] data-[state=closed]:animate-[sheet-out_300ms]";
+
 const SIDES = {
-  right:
-    "inset-y-0 right-0 h-full w-3/4 border-l sm:max-w-sm data-[state=open]:animate-[sheet-in-right_500ms] data-[state=closed]:animate-[sheet-out-right_300ms]",
-  left: "inset-y-0 left-0 h-full w-3/4 border-r sm:max-w-sm data-[state=open]:animate-[sheet-in-left_500ms] data-[state=closed]:animate-[sheet-out-left_300ms]",
-  top: "inset-x-0 top-0 h-auto border-b data-[state=open]:animate-[sheet-in-top_500ms] data-[state=closed]:animate-[sheet-out-top_300ms]",
-  bottom:
-    "inset-x-0 bottom-0 h-auto border-t data-[state=open]:animate-[sheet-in-bottom_500ms] data-[state=closed]:animate-[sheet-out-bottom_300ms]",
+  right: `inset-y-0 right-0 h-full w-3/4 border-l sm:max-w-sm [--sheet-offset:translateX(100%)] ${SLIDE}`,
+  left: `inset-y-0 left-0 h-full w-3/4 border-r sm:max-w-sm [--sheet-offset:translateX(-100%)] ${SLIDE}`,
+  top: `inset-x-0 top-0 h-auto border-b [--sheet-offset:translateY(-100%)] ${SLIDE}`,
+  bottom: `inset-x-0 bottom-0 h-auto border-t [--sheet-offset:translateY(100%)] ${SLIDE}`,
 } as const;
 
 export function SheetContent({

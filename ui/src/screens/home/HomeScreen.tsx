@@ -1,4 +1,5 @@
 import { LayoutTemplateIcon, type LucideIcon, ScissorsIcon, SparklesIcon } from "lucide-react";
+import type { ReactNode } from "react";
 import { Page, PageHeader } from "@/components/page";
 import { Button } from "@/components/ui/button";
 import { Card, CardSection } from "@/components/ui/card";
@@ -39,6 +40,21 @@ function greeting(accountName: string): string {
   return first ? `Welcome back, ${first} 👋` : "Welcome back, 👋";
 }
 
+/** A section of the home screen under its heading, with an action beside the heading. */
+function HomeSection({ id, title, action, children }: { id: string; title: string; action?: ReactNode; children: ReactNode }) {
+  return (
+    <section aria-labelledby={id} className="mt-8">
+      <div className="mb-3 flex items-center justify-between">
+        <h2 id={id} className="text-lg font-semibold">
+          {title}
+        </h2>
+        {action}
+      </div>
+      {children}
+    </section>
+  );
+}
+
 export function HomeScreen({ accountName }: { accountName: string }) {
   const navigate = useNavigate();
   const { digest } = useLibrary();
@@ -67,10 +83,7 @@ export function HomeScreen({ accountName }: { accountName: string }) {
         </CardSection>
       </div>
 
-      <section aria-labelledby="quick-actions" className="mt-8">
-        <h2 id="quick-actions" className="mb-3 text-lg font-semibold">
-          Quick actions
-        </h2>
+      <HomeSection id="quick-actions" title="Quick actions">
         <div className="grid gap-3 md:grid-cols-3">
           {QUICK_ACTIONS.map(({ title, text, action, to, icon: Icon }) => (
             <Card key={title} className="flex flex-col gap-2 p-4">
@@ -83,19 +96,20 @@ export function HomeScreen({ accountName }: { accountName: string }) {
             </Card>
           ))}
         </div>
-      </section>
+      </HomeSection>
 
-      <section aria-labelledby="recent-projects" className="mt-8">
-        <div className="mb-3 flex items-center justify-between">
-          <h2 id="recent-projects" className="text-lg font-semibold">
-            Recent projects
-          </h2>
-          {digest && digest.total > 0 && (
+      <HomeSection
+        id="recent-projects"
+        title="Recent projects"
+        action={
+          digest &&
+          digest.total > 0 && (
             <Button variant="link" size="sm" onClick={() => navigate({ name: "projects" })}>
               View all
             </Button>
-          )}
-        </div>
+          )
+        }
+      >
         {digest &&
           (digest.recent.length === 0 ? (
             <EmptyState
@@ -111,7 +125,7 @@ export function HomeScreen({ accountName }: { accountName: string }) {
               ))}
             </div>
           ))}
-      </section>
+      </HomeSection>
     </Page>
   );
 }

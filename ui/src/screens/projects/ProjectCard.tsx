@@ -1,4 +1,5 @@
 import { FilmIcon } from "lucide-react";
+import type { ReactNode } from "react";
 import { StateBadge } from "@/components/job/job-badges";
 import { isFinal } from "@/lib/job-display";
 import { Progress } from "@/components/ui/progress";
@@ -25,19 +26,32 @@ function Cover({ card, className }: { card: ProjectRowView; className: string })
   );
 }
 
-/** Opens the project of a card. */
-function useOpen(id: string) {
-  const navigate = useNavigate();
-  return () => navigate({ name: "project", id });
-}
-
 const CARD = "group w-full rounded-lg border bg-card text-left text-card-foreground transition-colors hover:bg-accent/50";
 
-export function ProjectListCard({ card }: { card: ProjectRowView }) {
-  const open = useOpen(card.id);
-  const active = !isFinal(card.state);
+/** A card that opens its project, laid out by `className`. */
+function CardButton({ card, className, children }: { card: ProjectRowView; className: string; children: ReactNode }) {
+  const navigate = useNavigate();
   return (
-    <button type="button" data-slot="project-card" className={`${CARD} flex items-center gap-4 p-3`} onClick={open}>
+    <button
+      type="button"
+      data-slot="project-card"
+      className={`${CARD} ${className}`}
+      onClick={() => navigate({ name: "project", id: card.id })}
+    >
+      {children}
+    </button>
+  );
+}
+
+/** The progress of a project still being worked on; nothing once it is done. */
+function Processing({ card, className }: { card: ProjectRowView; className: string }) {
+  if (isFinal(card.state)) return null;
+  return <Progress value={card.progress} label={`Processing ${card.name}`} className={className} />;
+}
+
+export function ProjectListCard({ card }: { card: ProjectRowView }) {
+  return (
+    <CardButton card={card} className="flex items-center gap-4 p-3">
       <Cover card={card} className="aspect-video w-28" />
       <span className="min-w-0 flex-1 space-y-1">
         <span className="block truncate font-medium">{card.name}</span>
@@ -49,23 +63,21 @@ export function ProjectListCard({ card }: { card: ProjectRowView }) {
             timeAgo(card.created_at_ms),
           ])}
         </span>
-        {active && <Progress value={card.progress} label={`Processing ${card.name}`} className="max-w-sm" />}
+        <Processing card={card} className="max-w-sm" />
       </span>
       <span className="flex shrink-0 flex-col items-end gap-1">
         <StateBadge state={card.state} />
         <span className="text-xs text-muted-foreground tabular-nums">
-          {active ? formatPercent(card.progress) : clipCountText(card.clips_count)}
+          {isFinal(card.state) ? clipCountText(card.clips_count) : formatPercent(card.progress)}
         </span>
       </span>
-    </button>
+    </CardButton>
   );
 }
 
 export function ProjectGridCard({ card }: { card: ProjectRowView }) {
-  const open = useOpen(card.id);
-  const active = !isFinal(card.state);
   return (
-    <button type="button" data-slot="project-card" className={`${CARD} flex flex-col gap-2 p-2`} onClick={open}>
+    <CardButton card={card} className="flex flex-col gap-2 p-2">
       <Cover card={card} className="aspect-video w-full" />
       <span className="flex items-start justify-between gap-2 px-1">
         <span className="min-w-0 truncate font-medium">{card.name}</span>
@@ -74,7 +86,7 @@ export function ProjectGridCard({ card }: { card: ProjectRowView }) {
       <span className="block truncate px-1 text-xs text-muted-foreground">
         {joinParts([card.preset, clipCountText(card.clips_count), timeAgo(card.created_at_ms)])}
       </span>
-      {active && <Progress value={card.progress} label={`Processing ${card.name}`} className="mx-1 mb-1 w-auto" />}
-    </button>
+      <Processing card={card} className="mx-1 mb-1 w-auto" />
+    </CardButton>
   );
 }
