@@ -28,6 +28,8 @@
 
 #include "core/files.h"
 #include "core/json.h"
+#include "engine_support.h"
+#include "runtime/encoding.h"
 
 extern char** environ;
 
@@ -81,46 +83,6 @@ std::string load_text() {
   return text;
 }
 
-void make_talk(const fs::path& folder, int seconds, const fs::path& talk) {
-  const auto voice = folder / "voice.wav";
-  run({"espeak-ng", "-s", "150", "-w", voice.string(), "--",
-       "Why do short videos work so well? Here is the secret that nobody tells you. First, keep it simple and keep "
-       "it moving. Second, show your face so that people trust you. Third, tell one story, not five. Finally, stop "
-       "talking when the point is made, and let the silence do its work."});
-  run({"ffmpeg",
-       "-v",
-       "error",
-       "-nostdin",
-       "-y",
-       "-f",
-       "lavfi",
-       "-i",
-       "color=c=0x336699:s=1280x720:r=30",
-       "-loop",
-       "1",
-       "-i",
-       "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg",
-       "-stream_loop",
-       "-1",
-       "-i",
-       "file:" + voice.string(),
-       "-filter_complex",
-       "[1:v]crop=110:120:190:35,scale=420:-2[face];[0:v][face]overlay=x='300+200*sin(t/3)':y=80[v]",
-       "-map",
-       "[v]",
-       "-map",
-       "2:a",
-       "-t",
-       std::to_string(seconds),
-       "-c:v",
-       "libx264",
-       "-preset",
-       "veryfast",
-       "-c:a",
-       "aac",
-       "file:" + talk.string()});
-}
-
 double process_cpu_seconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -165,40 +127,31 @@ struct Clip {
 Timing plain_encodes(const fs::path& talk, const std::vector<Clip>& clips, const fs::path& folder) {
   Timing sum;
   for (const auto& clip : clips) {
-    const auto t = run({"ffmpeg",
-                        "-v",
-                        "error",
-                        "-nostdin",
-                        "-y",
-                        "-threads",
-                        "1",
-                        "-ss",
-                        std::to_string(clip.start_s),
-                        "-t",
-                        std::to_string(clip.playing_s),
-                        "-i",
-                        "file:" + talk.string(),
-                        "-vf",
-                        "scale=1080:1920,setsar=1",
-                        "-filter_threads",
-                        "1",
-                        "-threads",
-                        "1",
-                        "-c:v",
-                        "libx264",
-                        "-preset",
-                        "veryfast",
-                        "-crf",
-                        "20",
-                        "-pix_fmt",
-                        "yuv420p",
-                        "-c:a",
-                        "aac",
-                        "-b:a",
-                        "128k",
-                        "-movflags",
-                        "+faststart",
-                        "file:" + (folder / "plain.mp4").string()});
+    std::vector<std::string> argv{"ffmpeg",
+                                  "-v",
+                                  "error",
+                                  "-nostdin",
+                                  "-y",
+                                  "-threads",
+                                  "1",
+                                  "-ss",
+                                  std::to_string(clip.start_s),
+                                  "-t",
+                                  std::to_string(clip.playing_s),
+                                  "-i",
+                                  "file:" + talk.string(),
+                                  "-vf",
+                                  "scale=1080:1920,setsar=1",
+                                  "-filter_threads",
+                                  "1",
+                                  "-threads",
+                                  "1",
+                                  "-pix_fmt",
+                                  "yuv420p"};
+    const auto encoding = quesk::runtime::clip_encoding(false);
+    argv.insert(argv.end(), encoding.begin(), encoding.end());
+    argv.push_back("file:" + (folder / "plain.mp4").string());
+    const auto t = run(argv);
     sum.wall_s += t.wall_s;
     sum.cpu_s += t.cpu_s;
   }
@@ -211,7 +164,18 @@ void bench_talk(int seconds, unsigned cores) {
   fs::create_directories(folder);
   const auto talk = folder / "talk.mp4";
   std::printf("\n== a %d s talk, 1280x720 at 30 fps, in %s\n", seconds, folder.c_str());
-  make_talk(folder, seconds, talk);
+  quesk::engine_test::make_talk(
+      talk,
+      "Why do short videos work so well? Here is the secret that nobody tells you. First, keep it simple and keep "
+      "it moving. Second, show your face so that people trust you. Third, tell one story, not five. Finally, stop "
+      "talking when the point is made, and let the silence do its work.",
+      seconds,
+      {.size = "1280x720",
+       .rate = 30,
+       .face_width = 420,
+       .face_x = "300+200*sin(t/3)",
+       .face_y = 80,
+       .preset = "veryfast"});
 
   std::printf("load average before the run: %s\n", load_text().c_str());
   const auto work = folder / "work";

@@ -602,33 +602,11 @@ std::string_view TextReader::parse_string_body(std::string& scratch) {
 
 std::string TextReader::take_found() {
   const char c = peek();
-  switch (c) {
-    case 0:
-      fail("EOF while parsing a value");
-    case 'n':
-      advance();
-      parse_ident("ull");
-      return "null";
-    case 't':
-      advance();
-      parse_ident("rue");
-      return "boolean `true`";
-    case 'f':
-      advance();
-      parse_ident("alse");
-      return "boolean `false`";
-    case '"':
-      advance();
-      return quoted_found(parse_string_body(scratch_));
-    case '[':
-      return "sequence";
-    case '{':
-      return "map";
-    default:
-      break;
-  }
+  if (c == '[') return "sequence";
+  if (c == '{') return "map";
   if (c == '-' || (c >= '0' && c <= '9')) return read_number().found();
-  fail("expected value");
+  // Anything else is read as a value, which also fails on what is not one.
+  return found_text(read_value_at_depth());
 }
 
 bool TextReader::next_element(bool first) {
@@ -671,17 +649,11 @@ Value TextReader::read_value_at_depth() {
     case 0:
       fail("EOF while parsing a value");
     case 'n':
-      advance();
-      parse_ident("ull");
+      take_null();
       return Value(nullptr);
     case 't':
-      advance();
-      parse_ident("rue");
-      return Value(true);
     case 'f':
-      advance();
-      parse_ident("alse");
-      return Value(false);
+      return Value(read_bool());
     case '"':
       advance();
       return Value(std::string(parse_string_body(scratch_)));
@@ -753,16 +725,11 @@ void TextReader::skip_value() {
         parse_string_body(scratch_);
         break;
       case 'n':
-        advance();
-        parse_ident("ull");
+        take_null();
         break;
       case 't':
-        advance();
-        parse_ident("rue");
-        break;
       case 'f':
-        advance();
-        parse_ident("alse");
+        read_bool();
         break;
       default:
         if (c != '-' && (c < '0' || c > '9')) fail("expected value");
@@ -772,24 +739,18 @@ void TextReader::skip_value() {
     while (true) {
       if (open.empty()) return;
       const char next = peek();
-      if (open.back() == '[') {
-        if (next == ']') {
-          advance();
-          open.pop_back();
-          continue;
-        }
-        if (next != ',') fail(next == 0 ? "EOF while parsing a list" : "expected `,` or `]`");
-        advance();
-        if (peek() == ']') fail("trailing comma");
-        break;
-      }
-      if (next == '}') {
+      const char close = open.back() == '[' ? ']' : '}';
+      if (next == close) {
         advance();
         open.pop_back();
         continue;
       }
-      if (next != ',') fail(next == 0 ? "EOF while parsing an object" : "expected `,` or `}`");
+      if (next != ',') expect_close(close);  // neither the end nor a comma: fails
       advance();
+      if (close == ']') {
+        if (peek() == ']') fail("trailing comma");
+        break;
+      }
       const char key = peek();
       if (key == '}') fail("trailing comma");
       if (key != '"') fail(key == 0 ? "EOF while parsing an object" : "key must be a string");

@@ -13,6 +13,7 @@
 
 #include "app/commands.h"
 #include "app/dispatcher.h"
+#include "project_fixture.h"
 #include "repository/project_store.h"
 
 namespace quesk::app {
@@ -45,13 +46,7 @@ class Diagnostics : public ::testing::Test {
   void TearDown() override { fs::remove_all(root); }
 
   void plant(JobState state) {
-    records::Project project;
-    project.id = core::Uuid::generate_v4();
-    project.name = "Secret talk";
-    project.options.preset = "podcast";
-    project.options.caption_style = "spotlight";
-    project.options.pace = "natural";
-    project.job.engine_job_id = core::Uuid::generate_v4();
+    records::Project project = testing::named_project("Secret talk");
     project.job.state = state;
     ASSERT_TRUE(repository::save_project_record(paths.library_root, project).ok());
   }

@@ -14,6 +14,7 @@
 
 #include "app/commands.h"
 #include "app/dispatcher.h"
+#include "project_fixture.h"
 #include "repository/project_store.h"
 #include "temp_folder.h"
 
@@ -33,14 +34,8 @@ class AppFolder : public quesk::testing::TempFolderTest {
 
   // A project saved where the default settings keep the library.
   records::Project plant(JobState state, std::uint64_t created_at_ms) {
-    records::Project project;
-    project.id = core::Uuid::generate_v4();
-    project.name = "Project " + std::to_string(created_at_ms);
-    project.options.preset = "podcast";
-    project.options.caption_style = "spotlight";
-    project.options.pace = "natural";
+    records::Project project = testing::named_project("Project " + std::to_string(created_at_ms));
     project.created_at_ms = created_at_ms;
-    project.job.engine_job_id = core::Uuid::generate_v4();
     project.job.state = state;
     EXPECT_TRUE(repository::save_project_record(app_data / "library", project).ok());
     return project;

@@ -19,40 +19,16 @@ const std::filesystem::path& panel() {
   static const auto file =
       shared_folder("panel",
                     [](const std::filesystem::path& folder) {
-                      make({"ffmpeg",
-                            "-v",
-                            "error",
-                            "-nostdin",
-                            "-y",
-                            "-f",
-                            "lavfi",
-                            "-i",
-                            "color=c=0x303030:s=960x360:r=25",
-                            "-loop",
-                            "1",
-                            "-i",
-                            "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg",
-                            "-i",
-                            "file:" + media().talk.string(),
-                            "-filter_complex",
-                            "[0:v]drawbox=x=320:y=0:w=320:h=360:c=0x707070:t=fill,"
-                            "drawbox=x=640:y=0:w=320:h=360:c=0xb0b0b0:t=fill[bg];"
-                            "[1:v]crop=110:120:190:35,scale=280:-2,split=3[f1][f2][f3];[f2]hflip[g2];"
-                            "[f3]eq=gamma=1.3[g3];[bg][f1]overlay=x='20+15*sin(t)':y=20:enable='gte(t,1.5)'[a];"
-                            "[a][g2]overlay=x=340:y='20+10*sin(t)'[b];[b][g3]overlay=x=660:y=30:shortest=1[v]",
-                            "-map",
-                            "[v]",
-                            "-map",
-                            "2:a",
-                            "-t",
-                            "8",
-                            "-c:v",
-                            "libx264",
-                            "-preset",
-                            "ultrafast",
-                            "-c:a",
-                            "aac",
-                            "file:" + (folder / "panel.mp4").string()});
+                      encode({"-f", "lavfi", "-i", "color=c=0x303030:s=960x360:r=25", "-loop", "1", "-i",
+                              "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg", "-i",
+                              "file:" + media().talk.string(), "-filter_complex",
+                              "[0:v]drawbox=x=320:y=0:w=320:h=360:c=0x707070:t=fill,"
+                              "drawbox=x=640:y=0:w=320:h=360:c=0xb0b0b0:t=fill[bg];"
+                              "[1:v]crop=110:120:190:35,scale=280:-2,split=3[f1][f2][f3];[f2]hflip[g2];"
+                              "[f3]eq=gamma=1.3[g3];[bg][f1]overlay=x='20+15*sin(t)':y=20:enable='gte(t,1.5)'[a];"
+                              "[a][g2]overlay=x=340:y='20+10*sin(t)'[b];[b][g3]overlay=x=660:y=30:shortest=1[v]",
+                              "-map", "[v]", "-map", "2:a", "-t", "8"},
+                             folder / "panel.mp4");
                     }) /
       "panel.mp4";
   return file;

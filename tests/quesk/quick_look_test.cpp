@@ -21,33 +21,12 @@ TEST(QuickLook, ALongRecordingIsPreviewedAtItsLoudestBeforeTheFullCut) {
   const auto folder = temp_folder("quick look");
   const auto source = folder / "long.mp4";
   // Over three minutes, small, dark and quiet but for a bright, loud stretch from 120 s to 145 s.
-  make({"ffmpeg",
-        "-v",
-        "error",
-        "-nostdin",
-        "-y",
-        "-f",
-        "lavfi",
-        "-i",
-        "color=c=0x202020:s=256x144:r=10:d=200",
-        "-f",
-        "lavfi",
-        "-i",
-        "sine=frequency=300:sample_rate=16000:duration=200",
-        "-filter_complex",
-        "[0:v]drawbox=c=white:t=fill:enable='between(t,120,145)'[v];"
-        "[1:a]volume='if(between(t,120,145),1,0.02)':eval=frame[a]",
-        "-map",
-        "[v]",
-        "-map",
-        "[a]",
-        "-c:v",
-        "libx264",
-        "-preset",
-        "ultrafast",
-        "-c:a",
-        "aac",
-        "file:" + source.string()});
+  encode({"-f", "lavfi", "-i", "color=c=0x202020:s=256x144:r=10:d=200", "-f", "lavfi", "-i",
+          "sine=frequency=300:sample_rate=16000:duration=200", "-filter_complex",
+          "[0:v]drawbox=c=white:t=fill:enable='between(t,120,145)'[v];"
+          "[1:a]volume='if(between(t,120,145),1,0.02)':eval=frame[a]",
+          "-map", "[v]", "-map", "[a]"},
+         source);
   const auto work = folder / "work";
   const auto run = run_engine(pipeline_args(source, work, {"--no-transcription", "--no-captions"}));
   ASSERT_EQ(run.exit_code, 0) << run.err;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/uuid.h"
+#include "project_fixture.h"
 #include "records/project.h"
 #include "temp_folder.h"
 
@@ -26,16 +27,10 @@ class TempFolderTest : public quesk::testing::TempFolderTest {
 };
 
 inline records::Project sample_project(std::string name, std::uint64_t created_at_ms = 1'700'000'000'000) {
-  records::Project project;
-  project.id = core::Uuid::generate_v4();
-  project.name = std::move(name);
+  records::Project project = quesk::testing::named_project(std::move(name));
   project.source_path = "/videos/talk.mp4";
   project.source_filename = "talk.mp4";
-  project.options.preset = "podcast";
-  project.options.caption_style = "spotlight";
-  project.options.pace = "natural";
   project.created_at_ms = created_at_ms;
-  project.job.engine_job_id = core::Uuid::generate_v4();
   project.job.state = records::JobState::completed;
   return project;
 }

@@ -225,41 +225,43 @@ std::filesystem::path shared_folder(const std::string& name,
 
 namespace quesk::engine_test {
 
-void make_talk(const std::filesystem::path& file, const std::string& spoken, int seconds) {
+void ffmpeg(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"ffmpeg", "-v", "error", "-nostdin", "-y"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  make(argv);
+}
+
+void encode(const std::vector<std::string>& inputs, const std::filesystem::path& file, const std::string& preset) {
+  auto args = inputs;
+  args.insert(args.end(), {"-c:v", "libx264", "-preset", preset, "-c:a", "aac", "file:" + file.string()});
+  ffmpeg(args);
+}
+
+void make_talk(const std::filesystem::path& file, const std::string& spoken, int seconds, const TalkLook& look) {
   const auto voice = file.parent_path() / (file.stem().string() + "-voice.wav");
   make({"espeak-ng", "-s", "150", "-w", voice.string(), "--", spoken});
-  make({"ffmpeg",
-        "-v",
-        "error",
-        "-nostdin",
-        "-y",
-        "-f",
-        "lavfi",
-        "-i",
-        "color=c=0x336699:s=640x360:r=25",
-        "-loop",
-        "1",
-        "-i",
-        "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg",
-        "-stream_loop",
-        "-1",
-        "-i",
-        "file:" + voice.string(),
-        "-filter_complex",
-        "[1:v]crop=110:120:190:35,scale=260:-2[face];[0:v][face]overlay=x='100+80*sin(t)':y=40:shortest=1[v]",
-        "-map",
-        "[v]",
-        "-map",
-        "2:a",
-        "-t",
-        std::to_string(seconds),
-        "-c:v",
-        "libx264",
-        "-preset",
-        "ultrafast",
-        "-c:a",
-        "aac",
-        "file:" + file.string()});
+  encode({"-f",
+          "lavfi",
+          "-i",
+          "color=c=0x336699:s=" + look.size + ":r=" + std::to_string(look.rate),
+          "-loop",
+          "1",
+          "-i",
+          "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg",
+          "-stream_loop",
+          "-1",
+          "-i",
+          "file:" + voice.string(),
+          "-filter_complex",
+          "[1:v]crop=110:120:190:35,scale=" + std::to_string(look.face_width) + ":-2[face];[0:v][face]overlay=x='" +
+              look.face_x + "':y=" + std::to_string(look.face_y) + ":shortest=1[v]",
+          "-map",
+          "[v]",
+          "-map",
+          "2:a",
+          "-t",
+          std::to_string(seconds)},
+         file, look.preset);
 }
 
 const Media& media() {
@@ -270,34 +272,15 @@ const Media& media() {
         "Second, show your face. Finally, stop talking when the point is made.";
     m.folder = shared_folder("media", [&](const std::filesystem::path& folder) {
       make_talk(folder / "talk.mp4", m.spoken, 12);
-      make({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "4",
-            "-c:v", "libx264", "-preset", "ultrafast", "file:" + (folder / "silent.mp4").string()});
-      make({"ffmpeg",
-            "-v",
-            "error",
-            "-nostdin",
-            "-y",
-            "-f",
-            "lavfi",
-            "-i",
-            "testsrc=size=320x240:rate=25",
-            "-f",
-            "lavfi",
-            "-i",
-            "sine=frequency=440",
-            "-t",
-            "2",
-            "-c:v",
-            "libx264",
-            "-preset",
-            "ultrafast",
-            "-c:a",
-            "aac",
-            "file:" + (folder / "short.mp4").string()});
-      make({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "sine=frequency=440", "-t", "4", "-c:a",
-            "aac", "file:" + (folder / "tone.m4a").string()});
-      make({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240", "-frames:v", "1",
-            "file:" + (folder / "still.png").string()});
+      ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "4", "-c:v", "libx264", "-preset", "ultrafast",
+              "file:" + (folder / "silent.mp4").string()});
+      encode(
+          {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f", "lavfi", "-i", "sine=frequency=440", "-t", "2"},
+          folder / "short.mp4");
+      ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440", "-t", "4", "-c:a", "aac",
+              "file:" + (folder / "tone.m4a").string()});
+      ffmpeg(
+          {"-f", "lavfi", "-i", "testsrc=size=320x240", "-frames:v", "1", "file:" + (folder / "still.png").string()});
       if (!core::write_file_atomically(folder / "notes.txt", "these are words, not pictures\n"))
         throw std::runtime_error("write");
     });

@@ -62,9 +62,27 @@ void install_test_models(const std::filesystem::path& models_dir);
 
 namespace quesk::engine_test {
 
-// A talk of `seconds`: a face moving over a plain 640x360 background and a voice
+// Runs ffmpeg with `args`, quietly and over any file it writes; it must succeed.
+void ffmpeg(const std::vector<std::string>& args);
+
+// Encodes what `inputs` (ffmpeg's inputs, filters and maps) give into `file`:
+// H.264 at `preset` with AAC sound.
+void encode(const std::vector<std::string>& inputs, const std::filesystem::path& file,
+            const std::string& preset = "ultrafast");
+
+// How a talk looks: its frame, and the face moving across it.
+struct TalkLook {
+  std::string size = "640x360";
+  int rate = 25;
+  int face_width = 260;
+  std::string face_x = "100+80*sin(t)";  // an ffmpeg expression of t
+  int face_y = 40;
+  std::string preset = "ultrafast";
+};
+
+// A talk of `seconds`: a face moving over a plain background and a voice
 // saying `spoken`, again and again to the end.
-void make_talk(const std::filesystem::path& file, const std::string& spoken, int seconds);
+void make_talk(const std::filesystem::path& file, const std::string& spoken, int seconds, const TalkLook& look = {});
 
 // Made once per test program, in a temporary folder.
 struct Media {

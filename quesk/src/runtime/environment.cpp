@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "records/engine_environment.h"
+
 namespace quesk::runtime {
 namespace {
 
@@ -14,11 +16,11 @@ std::string variable(const char* name, std::string_view fallback) {
 
 Environment Environment::from_process() {
   Environment env;
-  env.ffmpeg = variable("QUESK_TOOLS__FFMPEG", "ffmpeg");
-  env.ffprobe = variable("QUESK_TOOLS__FFPROBE", "ffprobe");
-  env.models_dir = variable("QUESK_WORKSPACE__MODELS_DIR", "");
-  env.work_dir = variable("QUESK_WORKSPACE__WORK_DIR", "");
-  env.presets_dir = variable("QUESK_WORKSPACE__PRESETS_DIR", "");
+  env.ffmpeg = variable(records::engine_variable::ffmpeg, "ffmpeg");
+  env.ffprobe = variable(records::engine_variable::ffprobe, "ffprobe");
+  env.models_dir = variable(records::engine_variable::models_dir, "");
+  env.work_dir = variable(records::engine_variable::work_dir, "");
+  env.presets_dir = variable(records::engine_variable::presets_dir, "");
   return env;
 }
 
