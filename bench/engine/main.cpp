@@ -228,6 +228,11 @@ void bench_talk(int seconds, unsigned cores) {
   }
   std::printf("  %-16s %9.2f %9.2f %7.2f   (the whole run, %.2f x real time)\n", "whole pipeline", pipeline.wall_s,
               floor_total, pipeline.wall_s / floor_total, pipeline.wall_s / seconds);
+  // The floor the speed goal is set against: the recogniser counted whole, as
+  // one recogniser alone takes it, the encodes spread over the cores.
+  const double goal_floor = decode.wall_s + recogniser.wall_s + floors.at("rendering");
+  std::printf("  %-16s %9.2f %9.2f %7.2f   (decode + recogniser alone + encodes spread over the cores)\n",
+              "against the goal", pipeline.wall_s, goal_floor, pipeline.wall_s / goal_floor);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
@@ -58,6 +59,10 @@ class ChildProcess {
 
   // The next event; blocks until there is one. After `Exited`, none.
   std::optional<ProcessEvent> next_event() { return events_.receive(); }
+  // The same, waiting no later than `deadline`.
+  Channel<ProcessEvent>::Waited next_event_until(std::chrono::steady_clock::time_point deadline) {
+    return events_.receive_until(deadline);
+  }
 
   // Asks the child's process group (the child alone when it has none of its
   // own) to end (SIGTERM) and kills it (SIGKILL) when it has not ended a few

@@ -2,6 +2,7 @@
 // Executors and channels: the main executor runs its tasks one at a time in
 // order; the task pool runs any number at once; a channel is an unbounded queue.
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -34,6 +35,22 @@ class Channel {
     T message = std::move(messages_.front());
     messages_.pop_front();
     return message;
+  }
+
+  // What a wait with a deadline found: a message, nothing by the deadline
+  // (`timed_out`), or neither once the channel is closed and drained.
+  struct Waited {
+    std::optional<T> message;
+    bool timed_out = false;
+  };
+
+  Waited receive_until(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    if (!ready_.wait_until(lock, deadline, [&] { return closed_ || !messages_.empty(); })) return {std::nullopt, true};
+    if (messages_.empty()) return {};
+    Waited waited{std::move(messages_.front())};
+    messages_.pop_front();
+    return waited;
   }
 
   void close() {

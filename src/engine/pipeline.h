@@ -23,6 +23,6 @@ struct PipelineRunSettings {
 // chapters could not be written (Storage), the engine did not start (NotStarted).
 Outcome<EngineEnd, EngineRunError> run_pipeline(const EngineSetup& setup, const records::Project& project,
                                                 const PipelineRunSettings& settings, StopRegistration& stop,
-                                                const EventHandler& on_event);
+                                                const EventHandler& on_event, const SilenceWatch& silence);
 
 }  // namespace quesk::engine

@@ -43,12 +43,40 @@ class Kept {
   StopRegistration* stop_;
 };
 
+// Tells the watch of each silence as it grows, and of its end.
+class SilenceTimer {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit SilenceTimer(const SilenceWatch& watch) : watch_(watch) {}
+
+  Clock::time_point deadline() const { return heard_ + watch_.limit * (told_ + 1); }
+
+  void ran_out() {
+    ++told_;
+    if (watch_.on_silent)
+      watch_.on_silent(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - heard_));
+  }
+
+  void heard() {
+    heard_ = Clock::now();
+    if (told_ == 0) return;
+    told_ = 0;
+    if (watch_.on_heard_again) watch_.on_heard_again();
+  }
+
+ private:
+  const SilenceWatch& watch_;
+  Clock::time_point heard_ = Clock::now();
+  int told_ = 0;  // how many limits the current silence has passed
+};
+
 }  // namespace
 
 EngineRun::EngineRun(EngineSetup setup, std::vector<std::string> arguments, Environment extra)
     : setup_(std::move(setup)), arguments_(std::move(arguments)), extra_(std::move(extra)) {}
 
-Result<EngineEnd> EngineRun::run(const EventHandler& on_event, StopRegistration* stop) {
+Result<EngineEnd> EngineRun::run(const EventHandler& on_event, StopRegistration* stop, const SilenceWatch* silence) {
   if (::access(setup_.program.c_str(), X_OK) != 0) {
     return Error{"the engine could not be found: there is no program at " + core::display_path(setup_.program)};
   }
@@ -60,13 +88,29 @@ Result<EngineEnd> EngineRun::run(const EventHandler& on_event, StopRegistration*
   const Kept kept(stop, *child);
 
   EngineEnd end;
-  while (auto event = (*child)->next_event()) {
+  std::optional<SilenceTimer> timer;
+  if (silence && silence->limit.count() > 0) timer.emplace(*silence);
+  for (;;) {
+    std::optional<core::ProcessEvent> event;
+    if (timer) {
+      auto waited = (*child)->next_event_until(timer->deadline());
+      if (waited.timed_out) {
+        timer->ran_out();
+        continue;
+      }
+      event = std::move(waited.message);
+    } else {
+      event = (*child)->next_event();
+    }
+    if (!event) break;
     switch (event->kind) {
       case core::ProcessEvent::Kind::StdoutLine:
+        if (timer) timer->heard();
         if (!end.output.empty()) end.output += '\n';
         end.output += event->line;
         break;
       case core::ProcessEvent::Kind::StderrLine:
+        if (timer) timer->heard();
         read_error_line(end, event->line, on_event);
         break;
       case core::ProcessEvent::Kind::Exited:

@@ -3,6 +3,7 @@
 // started with the engine environment, kept for a stop while it runs, its
 // standard error read line by line into events and the failure text.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -36,6 +37,16 @@ class StopRegistration {
 
 using EventHandler = std::function<void(const EngineEvent&)>;
 
+// A live engine repeats its progress while it works, so one that prints
+// nothing for `limit` may be stuck: `on_silent` is told so, with how long it
+// has been silent, and again after each further `limit`; `on_heard_again` at
+// its first line after that.
+struct SilenceWatch {
+  std::chrono::milliseconds limit{0};
+  std::function<void(std::chrono::milliseconds silent)> on_silent;
+  std::function<void()> on_heard_again;
+};
+
 // How a run ended and what it left to read.
 struct EngineEnd {
   std::optional<int> exit_code;
@@ -54,7 +65,8 @@ class EngineRun {
 
   // Starts the engine and reads it to its end; its events go to `on_event`.
   // Errors: "the engine could not be found: ..." or "the engine could not be started: ...".
-  Result<EngineEnd> run(const EventHandler& on_event = {}, StopRegistration* stop = nullptr);
+  Result<EngineEnd> run(const EventHandler& on_event = {}, StopRegistration* stop = nullptr,
+                        const SilenceWatch* silence = nullptr);
 
   // The standard output of a run that ended with code 0; else its refusal.
   Result<std::string> answer();

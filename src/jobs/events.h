@@ -46,10 +46,25 @@ struct JobPreviewEvent {
   }
 };
 
+// A running engine has printed nothing for `silent_ms`; the job runs on.
+struct JobSilentEvent {
+  core::Uuid project_id;
+  std::uint64_t silent_ms = 0;
+
+  static const auto& record() {
+    using E = JobSilentEvent;
+    static const auto r =
+        json::record<E>("JobSilent",  //
+                        json::field("project_id", &E::project_id), json::field("silent_ms", &E::silent_ms));
+    return r;
+  }
+};
+
 inline constexpr core::PageEvent<records::QueueStatus> queue_changed{"queue:changed"};
 inline constexpr core::PageEvent<records::Project> job_finished{"job:finished"};
 inline constexpr core::PageEvent<JobProgressEvent> job_progress{"job:progress"};
 inline constexpr core::PageEvent<JobPreviewEvent> job_preview{"job:preview"};
+inline constexpr core::PageEvent<JobSilentEvent> job_silent{"job:silent"};
 inline constexpr core::PageEvent<bool> safe_mode_changed{"safe-mode:changed"};
 
 std::span<const command::EventDeclaration> events();

@@ -1,6 +1,7 @@
 #include "jobs/job_runner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -70,6 +71,7 @@ class Run {
   RunOutcome finish_stopped();
   RunOutcome engine_step();
   void on_engine_event(const EngineEvent& event, ProgressScale& scale);
+  engine::SilenceWatch silence_watch(const ProgressScale& scale);
   RunOutcome end_engine_run(const engine::EngineEnd& end);
 
   const core::Uuid& id() const { return project_.id; }
@@ -150,8 +152,10 @@ RunOutcome Run::engine_step() {
   if (context_.queue.take_stop_request(id())) return finish_stopped();
   QueueStop stop(context_.queue, id());
   ProgressScale scale;
-  auto end = engine::run_pipeline(context_.paths.engine, project_, run_settings, stop,
-                                  [&](const EngineEvent& event) { on_engine_event(event, scale); });
+  const auto silence = silence_watch(scale);
+  auto end = engine::run_pipeline(
+      context_.paths.engine, project_, run_settings, stop,
+      [&](const EngineEvent& event) { on_engine_event(event, scale); }, silence);
   if (!end) return end.error();
   return end_engine_run(*end);
 }
@@ -170,6 +174,24 @@ void Run::on_engine_event(const EngineEvent& event, ProgressScale& scale) {
                    {{"id", id().to_string()}, {"error", saved.error().display()}});
   }
   core::emit(context_.emit, job_progress, JobProgressEvent{id(), state, *progress, scale.provisional()});
+}
+
+// The job runs on while the engine is silent: the engine ends a stage that
+// stays stuck, and the user may stop it. The page shows the silence until the
+// engine's next line, when it gets the progress again.
+engine::SilenceWatch Run::silence_watch(const ProgressScale& scale) {
+  return {context_.silence_limit,
+          [this](std::chrono::milliseconds silent) {
+            core::log_warn(target, "the engine has printed nothing for a while",
+                           {{"id", id().to_string()}, {"silent_ms", std::to_string(silent.count())}});
+            core::emit(context_.emit, job_silent, JobSilentEvent{id(), static_cast<std::uint64_t>(silent.count())});
+          },
+          [this, &scale] {
+            core::log_info(target, "the engine is heard again", {{"id", id().to_string()}});
+            core::emit(
+                context_.emit, job_progress,
+                JobProgressEvent{id(), project_.job.state, project_.job.progress.value_or(0), scale.provisional()});
+          }};
 }
 
 RunOutcome Run::end_engine_run(const engine::EngineEnd& end) {

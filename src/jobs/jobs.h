@@ -2,6 +2,7 @@
 // What the job queue, the job runner and the project commands share: the
 // folders, the engine, the queue state, the work gate and the event sink.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -18,11 +19,17 @@ struct JobPaths {
   engine::EngineSetup engine;          // the engine program and the tool and folder paths
 };
 
+// The engine repeats its progress every 30 quiet seconds; two minutes without
+// a line is more than any healthy run on a slow machine keeps silent.
+inline constexpr std::chrono::milliseconds engine_silence_limit = std::chrono::minutes(2);
+
 struct JobContext {
   JobPaths paths;
   JobQueue& queue;
   std::shared_ptr<WorkGate> gate;
   core::EventSink emit;
+  // How long a running engine may print nothing before the page is told.
+  std::chrono::milliseconds silence_limit = engine_silence_limit;
 };
 
 }  // namespace quesk::jobs

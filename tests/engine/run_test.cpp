@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -115,6 +116,31 @@ TEST(EngineRun, TheRunningProcessIsKeptForAStopAndReleasedAtTheEnd) {
   ASSERT_TRUE(stop.kept);
   EXPECT_FALSE(end->exit_code.has_value());
   EXPECT_EQ(stop.released, 1);
+}
+
+TEST(EngineRun, ASilentEngineIsToldAtEachLimitUntilItIsHeardAgain) {
+  using std::chrono::milliseconds;
+  std::vector<milliseconds> silences;
+  std::vector<std::size_t> heard_again_after;  // how many silences were told before each
+  const SilenceWatch watch{milliseconds(150), [&](milliseconds silent) { silences.push_back(silent); },
+                           [&] { heard_again_after.push_back(silences.size()); }};
+  // Silent long enough for at least two limits, then a line, then a short end.
+  auto end =
+      stand_in("echo first >&2; sleep 0.6; echo second >&2; sleep 0.05; echo third >&2").run({}, nullptr, &watch);
+  ASSERT_TRUE(end.ok()) << end.error();
+  EXPECT_EQ(end->exit_code, 0);
+  ASSERT_GE(silences.size(), 2u);
+  EXPECT_GE(silences[0], milliseconds(150));
+  for (std::size_t i = 1; i < silences.size(); ++i) EXPECT_GT(silences[i], silences[i - 1]);
+  EXPECT_EQ(heard_again_after, std::vector<std::size_t>{silences.size()});
+  EXPECT_EQ(held(end->lines), (std::vector<std::string>{"first", "second", "third"}));
+
+  silences.clear();
+  heard_again_after.clear();
+  const SilenceWatch patient{std::chrono::seconds(30), watch.on_silent, watch.on_heard_again};
+  ASSERT_TRUE(stand_in("echo one >&2; sleep 0.2; echo two >&2").run({}, nullptr, &patient).ok());
+  EXPECT_TRUE(silences.empty());
+  EXPECT_TRUE(heard_again_after.empty());
 }
 
 TEST(EngineRun, AMissingProgramIsNotStarted) {

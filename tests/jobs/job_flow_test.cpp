@@ -224,6 +224,43 @@ TEST_F(JobsTest, FailuresBecomeTheProjectsFailureReason) {
   }
 }
 
+TEST_F(JobsTest, AnEngineThatFallsSilentIsShownSoAndTheJobRunsOnToTheEnginesOwnEnd) {
+  const auto project = create(engine_test::media().short_clip);
+  // A stand-in for an engine that goes quiet in a stage, then stops it itself.
+  const auto silent_engine = root / "silent-engine";
+  std::ofstream(silent_engine) << R"(#!/bin/sh
+echo '{"fields":{"message":"stage started","stage":"transcribing"}}' >&2
+sleep 1
+echo '{"fields":{"message":"stage progress","stage":"transcribing","fraction":0.5}}' >&2
+echo 'The transcribing stage made no progress for 10 minutes, so the engine stopped it.' >&2
+exit 1
+)";
+  fs::permissions(silent_engine, fs::perms::owner_all);
+  context->paths.engine.program = silent_engine;
+  context->silence_limit = std::chrono::milliseconds(200);
+  start_worker();
+
+  const auto finished = events.wait_finished(project.id);
+  EXPECT_EQ(finished["job"]["state"], "failed");
+  EXPECT_EQ(finished["job"]["failure_reason"],
+            "The transcribing stage made no progress for 10 minutes, so the engine stopped it.");
+
+  // What the page heard, in order: the stage, the silence (told again while it
+  // lasts), the stage's progress again at the engine's next line, then the rest.
+  std::vector<std::string> heard;
+  for (const auto& event : events.snapshot()) {
+    if (event.name == "job:silent") {
+      EXPECT_EQ(event.payload["project_id"], project.id.to_string());
+      EXPECT_GE(event.payload["silent_ms"].get<std::uint64_t>(), 200u);
+      if (heard.empty() || heard.back() != "silent") heard.push_back("silent");
+    } else if (event.name == "job:progress") {
+      heard.push_back(event.payload["state"].get<std::string>() + " " + json::write_value(event.payload["progress"]));
+    }
+  }
+  EXPECT_EQ(heard, (std::vector<std::string>{"validating 0.0", "transcribing 0.5", "silent", "transcribing 0.5",
+                                             "transcribing 0.5625"}));
+}
+
 TEST_F(JobsTest, DeletingAFinishedProjectRemovesItsFoldersButNotARunningOne) {
   const auto project = create(engine_test::media().short_clip);
   auto refused = delete_project(*context, project.id);

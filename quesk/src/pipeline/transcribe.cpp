@@ -18,9 +18,12 @@
 namespace quesk::pipeline {
 namespace {
 
-// Short chunks keep every core busy to the end of a short talk.
+// Chunks of up to 12 s, which the recogniser decodes with the least overhead per
+// second; a short talk is cut finer, into about eight, to spread over the cores.
+// Either way the cut depends on the sound alone, never on the thread count.
 constexpr std::uint64_t longest_chunk_ms = 12000;
-constexpr std::uint64_t shortest_chunk_ms = 4000;
+constexpr std::uint64_t finest_chunk_ms = 6000;
+constexpr std::uint64_t short_talk_chunks = 8;
 constexpr std::uint64_t segment_gap_ms = 700;
 constexpr std::size_t segment_words = 14;
 constexpr int frames_per_second = 100;  // the recogniser's frame rate
@@ -77,14 +80,16 @@ class Recogniser {
 
 // Chunk ends in the middle of pauses, so that no word is cut in two.
 std::vector<Span> chunks(std::uint64_t total, const AudioAnalysis& audio) {
+  const std::uint64_t longest = std::clamp(total / short_talk_chunks, finest_chunk_ms, longest_chunk_ms);
+  const std::uint64_t shortest = longest / 3;
   std::vector<Span> out;
   std::uint64_t start = 0;
   while (start < total) {
-    std::uint64_t end = std::min(total, start + longest_chunk_ms);
+    std::uint64_t end = std::min(total, start + longest);
     if (end < total) {
       for (const auto& pause : audio.silence) {
         const std::uint64_t middle = (pause.range.start + pause.range.end) / 2;
-        if (middle > start + shortest_chunk_ms && middle <= start + longest_chunk_ms) end = middle;
+        if (middle > start + shortest && middle <= start + longest) end = middle;
       }
     }
     out.push_back({start, end});

@@ -14,7 +14,7 @@ import {
 import { toast } from "sonner";
 import { jobQueue, libraryDigest } from "@/lib/bridge/commands";
 import { errorText, listenEvent } from "@/lib/bridge/ipc";
-import type { JobDownload, JobPreview, JobProgress, LibraryDigest, Project, QueueStatus } from "@/lib/bridge/types";
+import type { JobDownload, JobPreview, JobProgress, JobSilent, LibraryDigest, Project, QueueStatus } from "@/lib/bridge/types";
 import { useLatest } from "@/lib/use-answer";
 import { useNavigate } from "@/navigation/navigation";
 import { finishedToast, initialLiveState, liveReducer, type LiveState } from "./live-state";
@@ -71,6 +71,7 @@ export function JobsProvider({ children }: { children: ReactNode }) {
       listenEvent<JobProgress>("job:progress", ({ payload }) => dispatch({ type: "job:progress", payload })),
       listenEvent<JobPreview>("job:preview", ({ payload }) => dispatch({ type: "job:preview", payload })),
       listenEvent<JobDownload>("job:download", ({ payload }) => dispatch({ type: "job:download", payload })),
+      listenEvent<JobSilent>("job:silent", ({ payload }) => dispatch({ type: "job:silent", payload, at: Date.now() })),
       listenEvent<Project>("job:finished", ({ payload }) => finished(payload)),
     ];
     return () => {
@@ -132,6 +133,8 @@ export function useJobLive(id: string) {
     /** The project's source is being downloaded (it has a download entry). */
     fetching: id in state.downloading,
     downloadFraction: state.downloading[id] ?? null,
+    /** When the running engine was last heard, while it has gone silent; else null. */
+    silentSince: state.silentSince[id] ?? null,
     /** The user asked to be told when the job ends. */
     alerting: state.alerting.has(id),
     setAlerting: (on: boolean) => actions.alert(id, on),

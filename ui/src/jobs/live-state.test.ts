@@ -63,12 +63,24 @@ describe("the live maps", () => {
       download(0.4),
       { type: "job:preview", payload: { project_id: A, rank: 1, path: "/p.jpg" } },
       { type: "alert", id: A, on: true },
+      { type: "job:silent", payload: { project_id: A, silent_ms: 120_000 }, at: 500_000 },
       { type: "job:finished", project: ended("completed", [1]) },
     ]);
     expect(state.live).toEqual({ [B]: { progress: 0.1, provisional: false } });
+    expect(state.silentSince).toEqual({});
     expect(state.preview).toEqual({});
     expect(state.downloading).toEqual({});
     expect(state.alerting.has(A)).toBe(false);
+  });
+
+  it("keeps when a silent engine was last heard until its next progress, without asking screens again", () => {
+    const silent = run([
+      progress("transcribing"),
+      { type: "job:silent", payload: { project_id: A, silent_ms: 120_000 }, at: 500_000 },
+    ]);
+    expect(silent.silentSince).toEqual({ [A]: 380_000 });
+    expect(silent.revision).toBe(1);
+    expect(run([progress("transcribing")], silent).silentSince).toEqual({});
   });
 
   it("takes the queue as the event gives it", () => {

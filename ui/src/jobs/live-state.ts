@@ -1,6 +1,6 @@
 // The live job state gathered from the job events for every screen.
 import { countWithNoun } from "@/lib/format";
-import type { JobDownload, JobPreview, JobProgress, JobState, Project, QueueStatus } from "@/lib/bridge/types";
+import type { JobDownload, JobPreview, JobProgress, JobSilent, JobState, Project, QueueStatus } from "@/lib/bridge/types";
 import { NO_REASON } from "@/lib/job-display";
 
 export interface Live {
@@ -15,6 +15,8 @@ export interface LiveState {
   live: Record<string, Live>;
   preview: Record<string, JobPreview>;
   downloading: Record<string, number | null>;
+  /** When a running engine was last heard, for each project whose engine has gone silent since. */
+  silentSince: Record<string, number>;
   /** The last job state seen for each project. */
   states: Record<string, JobState>;
   alerting: ReadonlySet<string>;
@@ -26,6 +28,8 @@ export type LiveAction =
   | { type: "job:progress"; payload: JobProgress }
   | { type: "job:preview"; payload: JobPreview }
   | { type: "job:download"; payload: JobDownload }
+  /** `at`: when the event arrived, in ms since the epoch. */
+  | { type: "job:silent"; payload: JobSilent; at: number }
   | { type: "job:finished"; project: Project }
   | { type: "alert"; id: string; on: boolean };
 
@@ -35,6 +39,7 @@ export const initialLiveState: LiveState = {
   live: {},
   preview: {},
   downloading: {},
+  silentSince: {},
   states: {},
   alerting: new Set(),
 };
@@ -59,12 +64,17 @@ export function liveReducer(state: LiveState, action: LiveAction): LiveState {
         ...state,
         live: { ...state.live, [id]: { progress, provisional } },
         downloading: without(state.downloading, id),
+        silentSince: without(state.silentSince, id),
         states: changed ? { ...state.states, [id]: jobState } : state.states,
         revision: changed ? state.revision + 1 : state.revision,
       };
     }
     case "job:preview":
       return { ...state, preview: { ...state.preview, [action.payload.project_id]: action.payload } };
+    case "job:silent": {
+      const { project_id: id, silent_ms } = action.payload;
+      return { ...state, silentSince: { ...state.silentSince, [id]: action.at - silent_ms } };
+    }
     case "job:download": {
       const { project_id: id, fraction } = action.payload;
       const first = !(id in state.downloading);
@@ -84,6 +94,7 @@ export function liveReducer(state: LiveState, action: LiveAction): LiveState {
         preview: without(state.preview, id),
         live: without(state.live, id),
         downloading: without(state.downloading, id),
+        silentSince: without(state.silentSince, id),
         states: without(state.states, id),
         revision: state.revision + 1,
       };

@@ -147,6 +147,10 @@ export interface JobProgress {
   progress: number;
   provisional: boolean;
 }
+export interface JobSilent {
+  project_id: string;
+  silent_ms: number;
+}
 export const JobStateNames = ["queued", "validating", "normalizing", "analyzing_audio", "analyzing_video", "transcribing", "tracking_faces", "selecting_clips", "rendering", "completed", "failed", "cancelled"] as const;
 export type JobState = (typeof JobStateNames)[number];
 export interface JobSummary {
@@ -430,6 +434,7 @@ export interface PageEvents {
   "job:finished": Project;
   "job:progress": JobProgress;
   "job:preview": JobPreview;
+  "job:silent": JobSilent;
   "safe-mode:changed": boolean;
   "project:changed": Project;
 }

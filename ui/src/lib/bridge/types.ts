@@ -13,6 +13,7 @@ export type {
   JobOptions,
   JobPreview,
   JobProgress,
+  JobSilent,
   JobState,
   JobSummary,
   LibraryDigest,

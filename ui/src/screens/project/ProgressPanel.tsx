@@ -1,6 +1,7 @@
 import { BellIcon, BellRingIcon, CheckIcon } from "lucide-react";
 import { useEffect, useState } from "react";
 import { type DisplayState, jobProgress, requestedClips } from "@/lib/job-display";
+import { Alert } from "@/components/ui/alert";
 import { Button } from "@/components/ui/button";
 import { CardSection } from "@/components/ui/card";
 import { ProgressRing } from "@/components/ui/progress";
@@ -15,6 +16,7 @@ import { isLinkProject, phaseSteps, rangesOf, spokenLine, type StepState } from 
 import { Tip } from "./Tip";
 
 const TICK_MS = 1000;
+const MINUTE_MS = 60_000;
 
 /** The time now, renewed every second while `running`. */
 function useNow(running: boolean): number {
@@ -61,7 +63,7 @@ export function ProgressPanel({
   site: string | null;
   view: View;
 }) {
-  const { live, preview, downloadFraction, alerting, setAlerting } = useJobLive(project.id);
+  const { live, preview, downloadFraction, silentSince, alerting, setAlerting } = useJobLive(project.id);
   const { options, job } = project;
   const progress = jobProgress(job, downloadFraction, live?.progress);
   const requested = options ? requestedClips(options) : 0;
@@ -87,6 +89,13 @@ export function ProgressPanel({
               </li>
             ))}
           </ol>
+          {silentSince !== null && (
+            <Alert tone="warning" role="status" aria-label="The engine is silent">
+              The engine has not answered for {countWithNoun(Math.max(1, Math.round((now - silentSince) / MINUTE_MS)), "minute")},
+              so it may be stuck. It is left to run in case it recovers: Stop ends it, and Run again resumes from the last
+              finished stage.
+            </Alert>
+          )}
           {live?.provisional && (
             <p className="text-sm text-muted-foreground">
               Taking a quick look first, so there is one clip to see before the rest are cut. Nothing leaves this machine.

@@ -129,6 +129,26 @@ describe("the project page while the job is active", () => {
     expect(screen.getByText("00:01:06")).toBeInTheDocument();
   });
 
+  it("says so while the running engine is silent, keeps the stage, and drops it when the engine is heard again", async () => {
+    vi.useFakeTimers({ now: 1_000_000 });
+    const running = project({ job: { state: "transcribing", progress: 0.5, started_at_ms: 700_000, finished_at_ms: null } });
+    const { fake } = await show(running, [["job:silent", { project_id: ID, silent_ms: 120_000 }]]);
+    const notice = () => screen.queryByRole("status", { name: "The engine is silent" });
+    expect(notice()).toHaveTextContent(
+      "The engine has not answered for 2 minutes, so it may be stuck. It is left to run in case it recovers: " +
+        "Stop ends it, and Run again resumes from the last finished stage.",
+    );
+    expect(screen.getByText("Transcribing what is said…")).toBeInTheDocument();
+    expect(screen.getByRole("progressbar", { name: "Progress" })).toHaveAttribute("aria-valuenow", "50");
+    expect(button("Stop")).toBeInTheDocument();
+    await act(() => vi.advanceTimersByTimeAsync(60_000));
+    expect(notice()).toHaveTextContent("for 3 minutes");
+    await act(async () => {
+      fake.emit("job:progress", { project_id: ID, state: "transcribing", progress: 0.5, provisional: false });
+    });
+    expect(notice()).not.toBeInTheDocument();
+  });
+
   it.each([
     ["the number chosen", {}, "Clips requested", "5"],
     ["the whole video", { clip_length: "full" }, "Clip requested", "1"],
