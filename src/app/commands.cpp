@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include "app/config.h"
 #include "app/diagnostics.h"
 #include "auth/commands.h"
 #include "core/clock.h"
@@ -31,7 +32,7 @@ const std::vector<Command<Context>> table = {
      page_null,
      [](Context& c, const Args&) -> Answer {
        auto update_mark = c.state.jobs().gate->refuse_update_while_busy();
-       if (!update_mark || c.state.queue().running()) return Error{finish_work_text};
+       if (!update_mark || !offline_updates::require_idle_for_update(c.state.queue())) return Error{finish_work_text};
        if (auto requested = c.request_restart(std::move(*update_mark)); !requested) return Error{requested.error()};
        return answer_null();
      }},
@@ -53,8 +54,11 @@ Context* in(CommandContexts* contexts, Context CommandContexts::*member) {
 
 }  // namespace
 
-CommandContexts command_contexts(AppState& state, RequestRestart request_restart, ShellFacilities shell) {
+CommandContexts command_contexts(AppState& state, RequestRestart request_restart, ShellFacilities shell,
+                                 offline_updates::UpdateSettings updates) {
   const AppPaths& paths = state.paths();
+  updates.version = app_version;
+  updates.updates_dir = paths.app_data / "updates";
   return {
       .app = {state, std::move(request_restart)},
       .shell = {paths.app_data / "opening.lock"},
@@ -63,6 +67,7 @@ CommandContexts command_contexts(AppState& state, RequestRestart request_restart
                    [&state] { return state.queue().running().has_value() || !state.queue().waiting().empty(); }},
       .jobs = {state.jobs(), std::move(shell.grant)},
       .source = {std::move(shell.reveal)},
+      .setup = {.jobs = state.jobs(), .updates = std::move(updates)},
   };
 }
 
@@ -80,13 +85,14 @@ command::Surface command_surface(CommandContexts* contexts) {
   surface.add(library::commands());
   surface.add(footage::commands());
   surface.add(templates::commands());
-  surface.add(offline_setup::commands());
+  surface.add(offline_setup::commands(), in(contexts, &CommandContexts::setup));
   return surface;
 }
 
 std::vector<command::EventDeclaration> page_events() {
   std::vector<command::EventDeclaration> events;
-  for (const auto& list : {jobs::events(), repository::events()}) events.insert(events.end(), list.begin(), list.end());
+  for (const auto& list : {jobs::events(), repository::events(), offline_setup::events()})
+    events.insert(events.end(), list.begin(), list.end());
   return events;
 }
 

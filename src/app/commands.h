@@ -9,6 +9,7 @@
 #include "command/surface.h"
 #include "jobs/commands.h"
 #include "offline_settings/commands.h"
+#include "offline_setup/commands.h"
 #include "repository/commands.h"
 #include "shell/commands.h"
 #include "source/commands.h"
@@ -32,6 +33,7 @@ struct CommandContexts {
   offline_settings::CommandContext settings;
   jobs::CommandContext jobs;
   source::CommandContext source;
+  offline_setup::CommandContext setup;
 };
 
 // What the shell lends the commands.
@@ -40,8 +42,10 @@ struct ShellFacilities {
   std::function<Status(const std::filesystem::path&)> reveal;
 };
 
-// The contexts of a running application.
-CommandContexts command_contexts(AppState& state, RequestRestart request_restart, ShellFacilities shell);
+// The contexts of a running application. Updates are checked with the settings
+// this build was made with; tests hand in their own service and keys.
+CommandContexts command_contexts(AppState& state, RequestRestart request_restart, ShellFacilities shell,
+                                 offline_updates::UpdateSettings updates = offline_updates::built_in_update_settings());
 
 // Every command of the program in the page's order. Without contexts the
 // commands are only declared, which is what the page's contract is written from.

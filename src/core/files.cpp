@@ -72,6 +72,45 @@ std::error_code move_into_place(const std::filesystem::path& from, const std::fi
   return {};
 }
 
+std::error_code OutputFile::open(const std::filesystem::path& path, bool append, OutputFile& out) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
+  if (fd < 0) return last_error();
+  out = OutputFile();
+  out.fd_ = fd;
+  return {};
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::error_code OutputFile::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto written = ::write(fd_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return last_error();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+std::error_code OutputFile::finish() {
+  std::error_code failure;
+  if (::fsync(fd_) != 0) failure = last_error();
+  if (::close(std::exchange(fd_, -1)) != 0 && !failure) failure = last_error();
+  return failure;
+}
+
 std::filesystem::path side_file_of(const std::filesystem::path& target) {
   auto side = target;
   side += ".partial";

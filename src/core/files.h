@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "core/result.h"
 
@@ -51,6 +52,25 @@ std::error_code write_secret_file(const std::filesystem::path& target, std::stri
 
 // Replaces `to` with the content and the last-modified time of `from`, through `to`'s side file.
 std::error_code copy_keeping_time(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// A file written piece by piece, as a download arrives: opened to append to
+// what it holds or cut to empty first, written whole piece by piece, then
+// synced and closed. Every step fails with the system's error code.
+class OutputFile {
+ public:
+  static std::error_code open(const std::filesystem::path& path, bool append, OutputFile& out);
+  OutputFile() = default;
+  OutputFile(OutputFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  OutputFile& operator=(OutputFile&& other) noexcept;
+  ~OutputFile();
+
+  std::error_code write(std::string_view bytes);
+  // Syncs to disk and closes; the file takes no more writes after it.
+  std::error_code finish();
+
+ private:
+  int fd_ = -1;
+};
 
 // Creates the folder with its missing parents; an existing folder is fine.
 // The failure is the system's error text.

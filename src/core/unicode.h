@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quesk::core {
 
@@ -15,6 +16,8 @@ std::string lowercase(std::string_view text);
 
 // Without the characters of the Unicode White_Space property at either end.
 std::string_view trim_white_space(std::string_view text);
+// The lines of a text split at line feeds, a carriage return before one dropped.
+std::vector<std::string_view> split_lines(std::string_view text);
 bool contains_white_space(std::string_view text);
 
 // The bytes as UTF-8 text, each ill-formed sequence replaced by U+FFFD.

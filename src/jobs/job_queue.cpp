@@ -88,6 +88,11 @@ std::map<core::Uuid, std::shared_ptr<core::ChildProcess>> JobQueue::take_all_pro
   return std::exchange(processes_, {});
 }
 
+bool JobQueue::has_processes() const {
+  const std::lock_guard lock(processes_mutex_);
+  return !processes_.empty();
+}
+
 void JobQueue::request_stop(const core::Uuid& id) {
   const std::lock_guard lock(stops_mutex_);
   stop_requests_.insert(id);

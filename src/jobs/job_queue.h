@@ -44,6 +44,7 @@ class JobQueue {
   void register_process(const core::Uuid& id, std::shared_ptr<core::ChildProcess> child);
   std::shared_ptr<core::ChildProcess> take_process(const core::Uuid& id);
   std::map<core::Uuid, std::shared_ptr<core::ChildProcess>> take_all_processes();
+  bool has_processes() const;
 
   void request_stop(const core::Uuid& id);
   // True (and forgotten) when the user asked to stop that job.

@@ -3,10 +3,15 @@
 // downloaded from, its SHA-256 digest, and whether the installed set is intact.
 
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/http_client.h"
 #include "core/json_record.h"
 #include "core/result.h"
 
@@ -51,5 +56,40 @@ Status verify_model_checksum(const std::filesystem::path& path, std::string_view
 Status verify_installed_models(const std::filesystem::path& models_dir, const ModelTable& table);
 // The same over the table of this run.
 Status verify_installed_models(const std::filesystem::path& models_dir);
+
+// How far the download of one model has come: after every piece written.
+struct DownloadProgress {
+  std::uint64_t bytes = 0;             // in the partial file
+  std::string model;                   // the model's name
+  std::optional<std::uint64_t> total;  // the resume offset plus the announced length, if announced
+
+  static const auto& record() {
+    using D = DownloadProgress;
+    static const auto r = json::record<D>("DownloadProgress",  //
+                                          json::field("bytes", &D::bytes), json::field("model", &D::model),
+                                          json::field("total", &D::total));
+    return r;
+  }
+};
+
+struct InstallOptions {
+  // A server that sends nothing for this long fails the download; the partial file stays.
+  std::chrono::milliseconds stall_limit{60'000};
+  // The bytes the user may still fill on the volume of a folder; none when unknown.
+  std::function<std::optional<std::uint64_t>(const std::filesystem::path& folder)> free_space{};
+};
+
+// The free bytes the user may fill on the volume that holds `folder` (statvfs f_bavail).
+std::optional<std::uint64_t> available_space(const std::filesystem::path& folder);
+
+// Brings one model into `models_dir`: a file that verifies is left alone;
+// else it is downloaded into "<stem>.partial", resuming from what that file
+// holds, verified, and moved onto its name. A damaged model is only ever
+// replaced by a verified one.
+Status install_model(core::http::Client& client, const std::filesystem::path& models_dir, const ModelFile& model,
+                     const std::function<void(const DownloadProgress&)>& on_progress, const InstallOptions& options);
+
+// "ggml-large-v3.partial" for "ggml-large-v3.bin".
+std::filesystem::path partial_file_of(const std::filesystem::path& models_dir, const ModelFile& model);
 
 }  // namespace quesk::models

@@ -1,5 +1,7 @@
 #include "offline_setup/commands.h"
 
+#include "offline_setup/readiness.h"
+
 namespace quesk::offline_setup {
 
 namespace {
@@ -7,15 +9,28 @@ namespace {
 using namespace command;
 using enum ArgKind;
 using enum RunMode;
+using Context = CommandContext;
 
-const std::vector<Command<NoContext>> table = {
-    {"offline_setup_status", async, {}},
-    {"offline_install_models", async, {}},
-    {"offline_update", async, {{"install", boolean}}},
+const std::vector<Command<Context>> table = {
+    {"offline_setup_status",
+     async,
+     {},
+     page_type<ReadinessReport>,
+     [](Context& c, const Args&) { return answer_record(build_readiness_report(c.jobs.paths.engine.tools)); }},
+    {"offline_install_models", async, {}, page_null, [](Context& c, const Args&) { return answer(install_models(c)); }},
+    {"offline_update",
+     async,
+     {{"install", boolean}},
+     nullptr,
+     [](Context& c, const Args& args) -> Answer {
+       auto checked = offline_updates::check_for_update(c.updates, c.jobs, args.boolean("install"));
+       if (!checked) return Error{checked.error()};
+       return answer_value(*checked);
+     }},
 };
 
 }  // namespace
 
-std::span<const command::Command<command::NoContext>> commands() { return table; }
+std::span<const command::Command<CommandContext>> commands() { return table; }
 
 }  // namespace quesk::offline_setup

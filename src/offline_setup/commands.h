@@ -1,13 +1,15 @@
 #pragma once
-// Setup of the local models, and updates.
-// Declared here until their part is built; each answers that it is not built yet.
+// The setup screen's commands: the readiness report, the model installation and updates.
 
 #include <span>
 
 #include "command/command.h"
+#include "offline_setup/setup.h"
 
 namespace quesk::offline_setup {
 
-std::span<const command::Command<command::NoContext>> commands();
+using CommandContext = SetupContext;
+
+std::span<const command::Command<CommandContext>> commands();
 
 }  // namespace quesk::offline_setup

@@ -278,6 +278,12 @@ TEST_F(ApplicationCommands, RestartingAfterAnUpdateWaitsForIdleWork) {
          return std::optional<jobs::WorkGuard>();
        },
        nullptr, refused},
+      {"a job's engine still registered",
+       [&] {
+         setup.state->queue().register_process(core::Uuid::generate_v4(), nullptr);
+         return std::optional<jobs::WorkGuard>();
+       },
+       nullptr, refused},
       {"a restart that cannot be carried out", [] { return std::optional<jobs::WorkGuard>(); },
        "QueskCut cannot start again because its program file is missing.",
        "error:QueskCut cannot start again because its program file is missing."},
@@ -289,6 +295,7 @@ TEST_F(ApplicationCommands, RestartingAfterAnUpdateWaitsForIdleWork) {
       EXPECT_EQ(call("restart_after_update", none), c.answer) << c.name;
     }
     setup.state->queue().set_running(std::nullopt);
+    setup.state->queue().take_all_processes();
     EXPECT_TRUE(restart_marks.empty()) << c.name;
     // Refused, the gate is as it was: new work is taken.
     EXPECT_TRUE(gate.refuse_while_updating().ok()) << c.name;
@@ -301,6 +308,14 @@ TEST_F(ApplicationCommands, RestartingAfterAnUpdateWaitsForIdleWork) {
   const auto refused_work = gate.refuse_while_updating();
   ASSERT_FALSE(refused_work.ok());
   EXPECT_EQ(refused_work.error(), jobs::updating_text);
+}
+
+TEST_F(ApplicationCommands, UpdatesNeedTheirFlagAndABuildWithAnUpdateService) {
+  // This test program is built without the release settings.
+  EXPECT_EQ(call("offline_update", json::Value{{"install", false}}),
+            "error:Updates are not set up in this build of QueskCut.");
+  EXPECT_TRUE(call("offline_update", json::Value::object()).starts_with("error:"));
+  EXPECT_TRUE(call("offline_update", json::Value{{"install", "yes"}}).starts_with("error:"));
 }
 
 // The project commands' arguments as the page sends them; the engine is not

@@ -157,10 +157,10 @@ TEST(Models, ListsWhatIsInstalledAndFetchesNothing) {
     bool succeeds;
     std::string sentence_start;
   };
-  for (const auto& c :
-       std::vector<Case>{{"pocketsphinx-en-us", true, ""},
-                         {"subject-detector", false, "This edition downloads nothing: put subject-detector.onnx in "},
-                         {"--help", false, "There is no model called \u201c--help\u201d"}}) {
+  for (const auto& c : std::vector<Case>{
+           {"pocketsphinx-en-us", true, ""},
+           {"subject-detector", false, "The engine downloads no models: install subject-detector.onnx with "},
+           {"--help", false, "There is no model called \u201c--help\u201d"}}) {
     SCOPED_TRACE(c.name);
     const auto run = run_engine({"models", "pull", c.name, "--format", "json"});
     EXPECT_EQ(run.exit_code == 0, c.succeeds) << run.err;

@@ -1,4 +1,4 @@
-// `models list` and `models pull`: nothing is downloaded in this edition.
+// `models list` and `models pull`: the application downloads the models, never the engine.
 
 #include <algorithm>
 #include <array>
@@ -60,8 +60,8 @@ int pull(std::span<const std::string> args, const Environment& env) {
     fail("There is no model called " + in_quotes(name) + "; the models are " + names + ".");
   }
   if (!model->present())
-    fail("This edition downloads nothing: put " + model->path.filename().string() + " in " +
-         model->path.parent_path().string() + " to use it.");
+    fail("The engine downloads no models: install " + model->path.filename().string() +
+         " with Install components on the setup screen of QueskCut.");
   print_answer(model_entry(*model));
   return 0;
 }

@@ -18,7 +18,7 @@ export function SystemPanel() {
           </p>
           <p>{report.graphics.length ? report.graphics.join(", ") : "CPU processing"}</p>
           <p>
-            {report.free_disk_bytes === null
+            {report.free_disk_bytes == null
               ? "Free disk space unavailable"
               : `${gigabytes(report.free_disk_bytes, 1)} GB free on model volume`}
           </p>

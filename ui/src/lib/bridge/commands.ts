@@ -3,7 +3,7 @@
 // answers the program does not declare yet the shape the page reads.
 import * as contract from "./contract.gen";
 import { toAssetUrl } from "./ipc";
-import type { JobOptions, JsonObject, Project, SetupStatus, TemplatePage, UpdateStatus } from "./types";
+import type { JobOptions, JsonObject, Project, TemplatePage, UpdateStatus } from "./types";
 
 export {
   accountAnalytics,
@@ -42,9 +42,11 @@ export {
   listProjectMedia,
   listProjectsPage,
   listVocabulary,
+  offlineInstallModels,
   offlineRemoveLibraryMedia,
   offlineSaveSettings,
   offlineSettings,
+  offlineSetupStatus,
   openingProject,
   pollBrowserSignIn,
   prepareBrandKit,
@@ -204,6 +206,5 @@ export const exportClip = (id: string, rank: number, start: number, end: number,
 
 // --- Setup and updates
 
-export const offlineSetupStatus = () => contract.offlineSetupStatus<SetupStatus>();
 export const checkForUpdate = () => contract.offlineUpdate<UpdateStatus>(false);
 export const installUpdate = () => contract.offlineUpdate<UpdateStatus>(true);

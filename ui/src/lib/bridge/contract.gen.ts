@@ -88,6 +88,11 @@ export interface DoctorReport {
   ffmpeg_version: string;
   ffprobe_version: string;
 }
+export interface DownloadProgress {
+  bytes: number;
+  model: string;
+  total?: number | null;
+}
 export interface DownloadSettings {
   cookies_from_browser?: string | null;
   cookies_file?: string | null;
@@ -276,6 +281,19 @@ export interface QueueStatus {
   running?: string | null;
   waiting: string[];
 }
+export interface ReadinessReport {
+  ready: boolean;
+  models: string[];
+  logical_cpus: number;
+  cpu: string;
+  free_disk_bytes?: number | null;
+  encoders: string[];
+  acceleration: string[];
+  graphics: string[];
+  memory_bytes: number;
+  platform: string;
+  architecture: string;
+}
 export const RecoveryKindNames = ["current", "backup", "checkpoint"] as const;
 export type RecoveryKind = (typeof RecoveryKindNames)[number];
 export interface RecoveryPoint {
@@ -437,6 +455,7 @@ export interface PageEvents {
   "job:silent": JobSilent;
   "safe-mode:changed": boolean;
   "project:changed": Project;
+  "offline:download": DownloadProgress;
 }
 
 export const session = () => invokeCommand<AccountStatus>("session");
@@ -541,6 +560,6 @@ export const accountAnalytics = <T = unknown>(days: number) => invokeCommand<T>(
 export const quoteRun = <T = unknown>(sourceDurationMs: number, options?: JobOptions | null) => invokeCommand<T>("quote_run", { sourceDurationMs, options });
 export const clipSharing = <T = unknown>(project: string) => invokeCommand<T>("clip_sharing", { project });
 export const shareClip = <T = unknown>(project: string, rank: number, account: number, aspectRatio: string, caption?: string | null) => invokeCommand<T>("share_clip", { project, rank, account, aspectRatio, caption });
-export const offlineSetupStatus = <T = unknown>() => invokeCommand<T>("offline_setup_status");
-export const offlineInstallModels = <T = unknown>() => invokeCommand<T>("offline_install_models");
+export const offlineSetupStatus = () => invokeCommand<ReadinessReport>("offline_setup_status");
+export const offlineInstallModels = () => invokeCommand<null>("offline_install_models");
 export const offlineUpdate = <T = unknown>(install: boolean) => invokeCommand<T>("offline_update", { install });

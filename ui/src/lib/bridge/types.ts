@@ -6,6 +6,7 @@ export type {
   Capabilities,
   Clip,
   ClipHit,
+  DownloadProgress,
   ClipRange,
   ClipVerdict,
   DownloadSettings,
@@ -26,6 +27,7 @@ export type {
   ProjectRow,
   ProjectTab,
   QueueStatus,
+  ReadinessReport,
   RecoveryPoint,
   Settings,
 } from "./contract.gen";
@@ -45,25 +47,14 @@ export interface JobDownload {
 
 export interface UpdateStatus {
   available: boolean;
-  version: string | null;
-  notes: string | null;
-  installed: boolean;
+  version?: string | null;
+  notes?: string | null;
+  installed?: boolean;
+  /** Where a verified package was kept for the package manager. */
+  package?: string | null;
 }
 
 export const PROFILES = ["eco", "balanced", "performance", "custom"] as const;
-
-export interface SetupStatus {
-  ready: boolean;
-  cpu: string;
-  logical_cpus: number;
-  memory_bytes: number;
-  platform: string;
-  architecture: string;
-  graphics: string[];
-  free_disk_bytes: number | null;
-  encoders: string[];
-  acceleration: string[];
-}
 
 export interface TemplatePage {
   assets: { id: string; name: string; description?: string | null }[];

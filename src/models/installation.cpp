@@ -1,0 +1,189 @@
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "core/files.h"
+#include "core/paths.h"
+#include "models/models.h"
+
+namespace quesk::models {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* invalid_range_text = "The model server returned an invalid resume range.";
+constexpr const char* must_restart_text = "The interrupted model must restart. Run setup again.";
+
+// "1.5 GB": divided by 1024 while a larger unit exists, one decimal past bytes.
+std::string size_text(std::uint64_t bytes) {
+  static constexpr const char* units[] = {"B", "KB", "MB", "GB", "TB"};
+  double size = static_cast<double>(bytes);
+  std::size_t unit = 0;
+  while (size >= 1024 && unit + 1 < std::size(units)) {
+    size /= 1024;
+    ++unit;
+  }
+  char text[32];
+  if (unit == 0) {
+    std::snprintf(text, sizeof text, "%llu B", static_cast<unsigned long long>(bytes));
+  } else {
+    std::snprintf(text, sizeof text, "%.1f %s", size, units[unit]);
+  }
+  return text;
+}
+
+bool printable_ascii_or_tab(std::string_view text) {
+  for (const unsigned char c : text) {
+    if (c != '\t' && (c < 0x20 || c > 0x7E)) return false;
+  }
+  return true;
+}
+
+std::optional<std::uint64_t> size_of(const fs::path& file) {
+  std::error_code error;
+  const auto size = fs::file_size(file, error);
+  if (error) return std::nullopt;
+  return size;
+}
+
+// One download of one model into its partial file: what the answer's head
+// decided and what writing its body met.
+class Download {
+ public:
+  Download(const fs::path& models_dir, const ModelFile& model, std::uint64_t offset,
+           const std::function<void(const DownloadProgress&)>& on_progress, const InstallOptions& options)
+      : models_dir_(models_dir),
+        model_(model),
+        partial_(partial_file_of(models_dir, model)),
+        on_progress_(on_progress),
+        options_(options),
+        progress_{offset, model.name, std::nullopt} {}
+
+  core::http::Receiver receiver() {
+    return {[this](const core::http::Response& head) { return take_head(head); },
+            [this](std::string_view piece) { return take_piece(piece); }};
+  }
+
+  bool range_refused() const { return range_refused_; }
+  const std::optional<std::string>& failure() const { return failure_; }
+  const fs::path& partial() const { return partial_; }
+
+  // Syncs and closes the partial file once the body is whole.
+  Status finish() {
+    if (const auto error = file_.finish()) return file_error(partial_, error);
+    return {};
+  }
+
+  Error file_error(const fs::path& file, std::error_code error) const {
+    return Error{file.filename().string() + " could not be written in " + core::display_path(models_dir_) + ": " +
+                 error.message()};
+  }
+
+ private:
+  bool stop_with(std::string sentence) {
+    failure_ = std::move(sentence);
+    return false;
+  }
+
+  bool take_head(const core::http::Response& head) {
+    if (head.status == 416) {
+      range_refused_ = true;
+      return false;
+    }
+    if (head.failed()) return stop_with(core::http::status_error_text(head.status, model_.url));
+    if (head.status == 206) {
+      const auto range = head.header("content-range");
+      const auto expected = "bytes " + std::to_string(progress_.bytes) + "-";
+      if (!range || !printable_ascii_or_tab(*range) || !range->starts_with(expected)) {
+        return stop_with(invalid_range_text);
+      }
+    } else {
+      // The server sends the whole file: start again from its first byte.
+      progress_.bytes = 0;
+    }
+    if (head.content_length) progress_.total = progress_.bytes + *head.content_length;
+
+    if (head.content_length && options_.free_space) {
+      const auto free = options_.free_space(models_dir_);
+      if (free && *head.content_length > *free) {
+        return stop_with("There is not enough free space for " + model_.name + ": it needs " +
+                         size_text(*head.content_length) + " and " + size_text(*free) + " is free.");
+      }
+    }
+    if (const auto error = core::OutputFile::open(partial_, progress_.bytes > 0, file_)) {
+      return stop_with(file_error(partial_, error).message);
+    }
+    return true;
+  }
+
+  bool take_piece(std::string_view piece) {
+    if (const auto error = file_.write(piece)) return stop_with(file_error(partial_, error).message);
+    progress_.bytes += piece.size();
+    on_progress_(progress_);
+    return true;
+  }
+
+  const fs::path& models_dir_;
+  const ModelFile& model_;
+  fs::path partial_;
+  const std::function<void(const DownloadProgress&)>& on_progress_;
+  const InstallOptions& options_;
+  DownloadProgress progress_;
+  core::OutputFile file_;
+  bool range_refused_ = false;
+  std::optional<std::string> failure_;
+};
+
+}  // namespace
+
+fs::path partial_file_of(const fs::path& models_dir, const ModelFile& model) {
+  return models_dir / fs::path(model.name).replace_extension("partial");
+}
+
+std::optional<std::uint64_t> available_space(const fs::path& folder) {
+  struct statvfs volume {};
+  if (::statvfs(folder.c_str(), &volume) != 0) return std::nullopt;
+  return std::uint64_t{volume.f_bavail} * volume.f_frsize;
+}
+
+Status install_model(core::http::Client& client, const fs::path& models_dir, const ModelFile& model,
+                     const std::function<void(const DownloadProgress&)>& on_progress, const InstallOptions& options) {
+  const auto target = models_dir / model.name;
+  if (verify_model_checksum(target, model.sha256)) return {};
+
+  const auto partial = partial_file_of(models_dir, model);
+  const std::uint64_t offset = size_of(partial).value_or(0);
+  core::http::Request request{.url = model.url,
+                              .connect_timeout = std::chrono::seconds(30),
+                              .stall_limit = options.stall_limit,
+                              .max_redirects = 10};
+  if (offset > 0) request.headers.push_back({"Range", "bytes=" + std::to_string(offset) + "-"});
+
+  Download download(models_dir, model, offset, on_progress, options);
+  auto receiver = download.receiver();
+  const auto answer = client.send(request, &receiver);
+  if (download.failure()) return Error{*download.failure()};
+  if (!answer) return Error{answer.error()};
+
+  if (download.range_refused()) {
+    // The partial file may already hold the whole model: the move did not happen.
+    if (!verify_model_checksum(partial, model.sha256)) {
+      if (::unlink(partial.c_str()) != 0) return Error{std::system_category().message(errno)};
+      return Error{must_restart_text};
+    }
+  } else {
+    if (auto finished = download.finish(); !finished) return finished;
+    if (auto verified = verify_model_checksum(partial, model.sha256); !verified) {
+      ::unlink(partial.c_str());
+      return verified;
+    }
+  }
+  if (const auto error = core::move_into_place(partial, target)) return download.file_error(target, error);
+  return {};
+}
+
+}  // namespace quesk::models
