@@ -10,7 +10,6 @@
 #include "jobs/events.h"
 #include "library/commands.h"
 #include "offline_setup/commands.h"
-#include "templates/commands.h"
 
 namespace quesk::app {
 
@@ -63,6 +62,7 @@ CommandContexts command_contexts(AppState& state, RequestRestart request_restart
                    [&state] { return state.queue().running().has_value() || !state.queue().waiting().empty(); }},
       .jobs = {state.jobs(), std::move(shell.grant)},
       .source = {std::move(shell.reveal)},
+      .templates = {paths.app_data, paths.tools.brand_dir, {paths.engine_program, paths.tools}},
   };
 }
 
@@ -79,7 +79,7 @@ command::Surface command_surface(CommandContexts* contexts) {
   surface.add(following::commands());
   surface.add(library::commands());
   surface.add(footage::commands());
-  surface.add(templates::commands());
+  surface.add(templates::commands(), in(contexts, &CommandContexts::templates));
   surface.add(offline_setup::commands());
   return surface;
 }

@@ -12,6 +12,7 @@
 #include "repository/commands.h"
 #include "shell/commands.h"
 #include "source/commands.h"
+#include "templates/commands.h"
 
 namespace quesk::app {
 
@@ -32,6 +33,7 @@ struct CommandContexts {
   offline_settings::CommandContext settings;
   jobs::CommandContext jobs;
   source::CommandContext source;
+  templates::CommandContext templates;
 };
 
 // What the shell lends the commands.
