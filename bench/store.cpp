@@ -5,6 +5,9 @@
 // folder, beside plainly reading the same project.json files without parsing.
 // Document store: reads of one template through the route as commands make
 // them (a connection each), beside the same reads on one open connection.
+// Brand kits: a save with a 40 MiB music bed, and the preparation of that
+// file for a run (first from the store, then already in place), beside a
+// plain copy of the same file.
 
 #include <stdlib.h>
 
@@ -24,6 +27,7 @@
 #include "records/project.h"
 #include "repository/library_scan.h"
 #include "support.h"
+#include "templates/brand_files.h"
 
 namespace {
 
@@ -81,9 +85,40 @@ void document_reads(const fs::path& scratch) {
   std::printf("%-14s %8d %15.1f ms %15.1f ms\n", "", reads, by_route, one_connection);
 }
 
+void brand_kits(const fs::path& scratch) {
+  const fs::path music = scratch / "bed.mp3";
+  {
+    std::string bytes(40 * 1024 * 1024, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    std::ofstream(music, std::ios::binary) << bytes;
+  }
+  const auto store = quesk::library::open_document_store(scratch / "local");
+  if (!store) std::abort();
+  const double plain_copy =
+      best_ms(3, [&] { fs::copy_file(music, scratch / "copy.mp3", fs::copy_options::overwrite_existing); });
+  quesk::json::Value kit;
+  const std::vector<quesk::library::LocalFile> files = {{"music", music}};
+  const double save = best_ms(3, [&] {
+    auto saved = quesk::library::repository_write(*store, "brand-kits", {{"name", "Bench"}}, files);
+    if (!saved) std::abort();
+    kit = std::move(*saved);
+  });
+  const std::vector<quesk::templates::BrandFile> wanted = {{"music", kit["music_uuid"].get<std::string>(), "bed.mp3"}};
+  const auto prepare = [&] {
+    if (!quesk::templates::prepare_brand_kit(*store, scratch / "brand", kit["id"].get<std::uint64_t>(), wanted))
+      std::abort();
+  };
+  const double first = best_ms(1, prepare);
+  const double again = best_ms(3, prepare);
+  std::printf("%-14s %10s %14s %14s %14s %14s\n", "brand kits", "music bed", "plain copy", "save", "prepare", "again");
+  std::printf("%-14s %7.1f MB %11.1f ms %11.1f ms %11.1f ms %11.3f ms\n", "", 40 * 1.048576, plain_copy, save, first,
+              again);
+}
+
 const std::vector<Section> sections = {
     {"library scan", library_scan},
     {"document store", document_reads},
+    {"brand kits", brand_kits},
 };
 
 }  // namespace

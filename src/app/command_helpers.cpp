@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "core/unicode.h"
-#include "records/value_helpers.h"
 #include "repository/project_store.h"
 
 namespace quesk::app {
@@ -65,19 +64,6 @@ std::string classify_media_file(const fs::path& path) {
   return "video";
 }
 
-std::string brand_kit_file_name(std::string_view text) {
-  std::string kept;
-  for (const char c : text) {
-    if (c != '/' && c != ':' && c != '\\') kept += c;
-  }
-  std::string_view rest = kept;
-  rest.remove_prefix(std::min(rest.find_first_not_of('.'), rest.size()));
-  rest = core::trim_white_space(rest);
-  // " ." would otherwise come out as a name that means a folder.
-  if (rest.empty() || rest == "." || rest == "..") return "file";
-  return std::string(rest);
-}
-
 std::string_view trim_dots_and_spaces(std::string_view text) {
   const auto first = text.find_first_not_of(". ");
   if (first == std::string_view::npos) return {};
@@ -113,22 +99,6 @@ std::vector<std::string> collect_key_members(const std::vector<json::Value>& val
     keys.push_back(key && key->is_string() ? key->get<std::string>() : std::string());
   }
   return keys;
-}
-
-json::Value quote_request_body(std::uint64_t source_duration_ms, const records::JobOptions& options) {
-  return json::Value{
-      {"source_duration_ms", source_duration_ms},
-      {"clip_count", options.clip_count},
-      {"clip_ranges", records::spans_to_json_value(options.clip_ranges)},
-      {"combine_clip_ranges", options.combine_clip_ranges && !options.clip_ranges.empty()},
-      {"clip_length", options.clip_length},
-      {"aspect_ratios", options.aspect_ratios},
-      {"captions", options.captions},
-      {"describe_clips", options.describe_clips},
-      {"subject_tracking", options.subject_tracking},
-      {"transcribe", options.transcribe},
-      {"translate", options.translate},
-  };
 }
 
 std::vector<fs::path> clips_for_bulk_change(const records::Project& project, std::uint64_t except_rank) {

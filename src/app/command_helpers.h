@@ -1,8 +1,7 @@
 #pragma once
 // Small rules that the commands of several subsystems share: file names of
-// subtitles, media and brand files, values read from documents, the body of
-// a run quote, the clips a change to all clips reaches, and a fetched
-// sound's name in its project.
+// subtitles and media files, values read from documents, the clips a change
+// to all clips reaches, and a fetched sound's name in its project.
 
 #include <cstdint>
 #include <filesystem>
@@ -14,7 +13,6 @@
 #include "core/json.h"
 #include "core/result.h"
 #include "core/uuid.h"
-#include "records/job_options.h"
 #include "records/project.h"
 
 namespace quesk::app {
@@ -32,10 +30,6 @@ std::optional<SubtitleFileName> subtitle_file_name(const std::filesystem::path& 
 // "image", "audio" or "video" by the file's extension; unknown ones are video.
 std::string classify_media_file(const std::filesystem::path& path);
 
-// A name for a file copied into a brand kit: no separators, no leading dots,
-// trimmed; "file" when nothing usable is left.
-std::string brand_kit_file_name(std::string_view text);
-
 // Without full stops and spaces at either end.
 std::string_view trim_dots_and_spaces(std::string_view text);
 
@@ -47,9 +41,6 @@ std::vector<std::uint64_t> read_beats_ms(const json::Value& value);
 
 // Each value's `key` text, or an empty text where it has none.
 std::vector<std::string> collect_key_members(const std::vector<json::Value>& values);
-
-// What a run of that length with these options is quoted by.
-json::Value quote_request_body(std::uint64_t source_duration_ms, const records::JobOptions& options);
 
 // The clip documents a change to all clips but `except_rank` reaches.
 std::vector<std::filesystem::path> clips_for_bulk_change(const records::Project& project, std::uint64_t except_rank);

@@ -11,7 +11,6 @@
 #include "jobs/events.h"
 #include "library/commands.h"
 #include "offline_setup/commands.h"
-#include "templates/commands.h"
 
 namespace quesk::app {
 
@@ -68,6 +67,7 @@ CommandContexts command_contexts(AppState& state, RequestRestart request_restart
       .jobs = {state.jobs(), std::move(shell.grant)},
       .source = {std::move(shell.reveal)},
       .setup = {.jobs = state.jobs(), .updates = std::move(updates)},
+      .templates = {paths.app_data, paths.tools.brand_dir, {paths.engine_program, paths.tools}},
   };
 }
 
@@ -84,7 +84,7 @@ command::Surface command_surface(CommandContexts* contexts) {
   surface.add(following::commands());
   surface.add(library::commands());
   surface.add(footage::commands());
-  surface.add(templates::commands());
+  surface.add(templates::commands(), in(contexts, &CommandContexts::templates));
   surface.add(offline_setup::commands(), in(contexts, &CommandContexts::setup));
   return surface;
 }

@@ -13,6 +13,7 @@
 #include "repository/commands.h"
 #include "shell/commands.h"
 #include "source/commands.h"
+#include "templates/commands.h"
 
 namespace quesk::app {
 
@@ -34,6 +35,7 @@ struct CommandContexts {
   jobs::CommandContext jobs;
   source::CommandContext source;
   offline_setup::CommandContext setup;
+  templates::CommandContext templates;
 };
 
 // What the shell lends the commands.

@@ -195,6 +195,8 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
     scope.allow(folder);
   }
   scope.forbid_folder(paths.app_data / "local");
+  // The copies of brand kit files, which kit cards and the kit form show.
+  scope.allow_inside_forbidden(paths.app_data / "local" / "assets");
   const jobs::GrantFile grant = [&scope](const std::filesystem::path& file) { return scope.grant_file(file); };
 
   // Both are emptied explicitly on the way out, before what their tasks use goes.

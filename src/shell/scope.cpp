@@ -63,7 +63,8 @@ void AssetScope::forbid_suffix(std::string suffix) {
 }
 
 bool AssetScope::allows(const fs::path& resolved) const {
-  if (!resolved.is_absolute() || is_private_file(resolved) || forbidden_.contains(resolved)) return false;
+  if (!resolved.is_absolute() || is_private_file(resolved)) return false;
+  if (forbidden_.contains(resolved) && !carved_out_.contains(resolved)) return false;
   const bool in_allowed_folder = allowed_.contains(resolved);
   const std::string name = resolved.filename().native();
   std::lock_guard lock(mutex_);

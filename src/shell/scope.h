@@ -39,6 +39,11 @@ class AssetScope {
   // resolves to; a folder, a device or a pipe is refused with a sentence.
   Status grant_file(const std::filesystem::path& file);
   void forbid_folder(const std::filesystem::path& folder) { forbidden_.add(folder); }
+  // Serves a folder that lies inside a forbidden one; the rest stays forbidden.
+  void allow_inside_forbidden(const std::filesystem::path& folder) {
+    allowed_.add(folder);
+    carved_out_.add(folder);
+  }
   // A file name refused wherever it lies.
   void forbid_name(std::string name);
   // File names ending in this are refused wherever they lie (".tmp").
@@ -50,6 +55,7 @@ class AssetScope {
  private:
   FolderSet allowed_;
   FolderSet forbidden_;
+  FolderSet carved_out_;  // served although they lie in a forbidden folder
   mutable std::mutex mutex_;  // guards the three lists below
   std::vector<std::filesystem::path> files_;
   std::vector<std::string> names_;

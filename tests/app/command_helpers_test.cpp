@@ -55,20 +55,7 @@ TEST(FileNames, SubtitlesAndMediaKindsByExtension) {
   }
 }
 
-TEST(FileNames, BrandFilesAndTrimmedTitles) {
-  const std::pair<std::string, std::string> brand_files[] = {
-      {"..\\logo:2.png", "logo2.png"},
-      {"  .hidden", ".hidden"},  // the full stops go before the spaces
-      {"/:\\", "file"},
-      {"", "file"},
-      {"...", "file"},
-      {" .", "file"},
-      {" .. ", "file"},
-      {"../../etc/passwd", "etcpasswd"},
-      {"Intro music.mp3", "Intro music.mp3"},
-  };
-  for (const auto& [text, name] : brand_files) EXPECT_EQ(brand_kit_file_name(text), name) << text;
-
+TEST(FileNames, TrimmedTitles) {
   const std::pair<std::string, std::string> titles[] = {
       {". My talk. ", "My talk"}, {"...", ""}, {"a.b", "a.b"}, {"\tTabs stay\t", "\tTabs stay\t"}, {"", ""},
   };
@@ -108,25 +95,6 @@ TEST(DocumentValues, BeatsAndKeysAreReadLeniently) {
   const std::vector<json::Value> entries = {parse(R"({"key":"a1"})"), parse(R"({"key":7})"), parse(R"("key")"),
                                             parse(R"({})"), parse(R"({"key":"b2","rank":1})")};
   EXPECT_EQ(collect_key_members(entries), (std::vector<std::string>{"a1", "", "", "", "b2"}));
-}
-
-TEST(RunQuote, TheBodyCarriesTheOptionsThatDecideThePrice) {
-  records::JobOptions options;
-  options.clip_count = 4;
-  options.clip_length = "short";
-  options.aspect_ratios = {"9:16", "1:1"};
-  options.captions = false;
-  options.translate = {"de"};
-  options.combine_clip_ranges = true;
-  EXPECT_EQ(json::write_value(quote_request_body(90'000, options)),
-            R"({"aspect_ratios":["9:16","1:1"],"captions":false,"clip_count":4,"clip_length":"short",)"
-            R"("clip_ranges":[],"combine_clip_ranges":false,"describe_clips":true,"source_duration_ms":90000,)"
-            R"("subject_tracking":true,"transcribe":true,"translate":["de"]})");
-
-  options.clip_ranges = {{1000, 5000}};
-  const auto body = quote_request_body(90'000, options);
-  EXPECT_EQ(json::write_value(body["clip_ranges"]), R"([{"end_ms":5000,"start_ms":1000}])");
-  EXPECT_EQ(body["combine_clip_ranges"], true);
 }
 
 TEST(BulkChange, ReachesTheOtherClipsWithDocuments) {

@@ -224,6 +224,14 @@ TEST_F(AssetRouteTest, OnlyFilesInScopeAndNoSecretsAreServed) {
   running_.assets().forbid_folder(scope_ / "sub");
   running_.assets().forbid_suffix(".tmp");
   for (const auto& path : forbidden) EXPECT_EQ(get(asset_target(path)).status, 403u) << path;
+
+  // A folder carved out of a forbidden one is served; its neighbours stay refused.
+  fs::create_directories(scope_ / "sub" / "assets");
+  write_bytes(scope_ / "sub" / "assets" / "kept.png", "kept");
+  EXPECT_EQ(get(asset_target(scope + "/sub/assets/kept.png")).status, 403u);
+  running_.assets().allow_inside_forbidden(scope_ / "sub" / "assets");
+  EXPECT_EQ(get(asset_target(scope + "/sub/assets/kept.png")).status, 200u);
+  EXPECT_EQ(get(asset_target(scope + "/sub/inner.txt")).status, 403u);
 }
 
 TEST_F(AssetRouteTest, AGrantedFileIsServedAloneAndAFolderIsNeverGranted) {

@@ -11,6 +11,10 @@ import { notBuiltScreen } from "@/screens/NotBuilt";
 import { ProjectScreen } from "@/screens/project/ProjectScreen";
 import { ProjectsScreen } from "@/screens/projects/ProjectsScreen";
 import { LocalSettings } from "@/screens/settings/LocalSettings";
+import { TemplatePage } from "@/screens/templates/TemplatePage";
+import { TemplatesScreen } from "@/screens/templates/TemplatesScreen";
+import { BrandKitsScreen } from "@/screens/brand/BrandKitsScreen";
+import { AnalyticsScreen } from "@/screens/analytics/AnalyticsScreen";
 
 export interface Place<N extends ScreenName = ScreenName> {
   Component: ComponentType<{ screen: ScreenOf<N> }>;
@@ -19,8 +23,6 @@ export interface Place<N extends ScreenName = ScreenName> {
   /** Shown on its own, without the sidebar and the header. */
   bare?: boolean;
 }
-
-const TemplatesNotBuilt = notBuiltScreen("Templates are not built yet.");
 
 export const SCREEN_TABLE: { [N in ScreenName]: Place<N> } = {
   home: { Component: () => <HomeScreen accountName={NO_ACCOUNT.name} />, entry: "home" },
@@ -33,10 +35,10 @@ export const SCREEN_TABLE: { [N in ScreenName]: Place<N> } = {
   project: { Component: ProjectScreen, entry: "projects" },
   editor: { Component: EditorScreen, entry: "projects", bare: true },
   media: { Component: notBuiltScreen("The media library is not built yet."), entry: "media" },
-  templates: { Component: TemplatesNotBuilt, entry: "templates" },
-  template: { Component: TemplatesNotBuilt, entry: "templates" },
-  brand: { Component: notBuiltScreen("Brand kits are not built yet."), entry: "brand" },
-  analytics: { Component: notBuiltScreen("Analytics are not built yet."), entry: "analytics" },
+  templates: { Component: TemplatesScreen, entry: "templates" },
+  template: { Component: TemplatePage, entry: "templates" },
+  brand: { Component: BrandKitsScreen, entry: "brand" },
+  analytics: { Component: AnalyticsScreen, entry: "analytics" },
   exports: { Component: notBuiltScreen("Exports are not built yet."), entry: "exports" },
   settings: { Component: LocalSettings, entry: "settings" },
 };

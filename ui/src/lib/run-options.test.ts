@@ -84,7 +84,29 @@ describe("the first run options", () => {
   it.each<[string, Record<string, unknown> | undefined, typeof OFFLINE, Partial<RunOptions>]>([
     ["with cloud features, descriptions are asked for", undefined, CLOUD, { describe_clips: true }],
     ["a template's preset brings its layout", { preset: "gaming" }, OFFLINE, { preset: "gaming", layout: "action_crop" }],
-    ["a template's own layout wins, Automatic included", { preset: "gaming", layout: null }, OFFLINE, { layout: null }],
+    ["a template's own layout wins", { preset: "gaming", layout: "grid" }, OFFLINE, { layout: "grid" }],
+    [
+      "what a template leaves to the form, and what is not a run option, is not laid over",
+      {
+        name: "Mine",
+        slug: "mine",
+        built_in: false,
+        preset: "gaming",
+        layout: null,
+        transcribe: null,
+        caption_style: null,
+        clip_length: "short",
+      },
+      OFFLINE,
+      {
+        preset: "gaming",
+        layout: "action_crop",
+        transcribe: true,
+        captions: true,
+        caption_style: "spotlight",
+        clip_length: "short",
+      },
+    ],
     ["a template's pin of the first speaker is kept", { pin_first_speaker: true }, OFFLINE, { pin_first_speaker: true }],
     [
       "a template without transcription turns off all that reads the words",
@@ -99,7 +121,9 @@ describe("the first run options", () => {
       { prompt: null, translate: [], describe_clips: false },
     ],
   ])("%s", (_case, template, capabilities, expected) => {
-    expect(initialRunOptions(template, capabilities)).toMatchObject(expected);
+    const options = initialRunOptions(template, capabilities);
+    expect(options).toMatchObject(expected);
+    expect(Object.keys(options).filter((member) => !JOB_OPTION_MEMBERS.includes(member))).toEqual([]);
   });
 });
 
@@ -154,7 +178,9 @@ describe("operations on the run options", () => {
     ["a kit no longer listed goes", [{ id: 8, name: "Other" }], null],
     ["a kit stays while the list is not known", undefined, 7],
   ])("fitting to the choices: %s", (_case, brand_kits, expected) => {
-    expect(fitOptionsToChoices({ ...first, brand_kit_id: 7 }, { ...STANDARD_CHOICES, brand_kits }, first).brand_kit_id).toBe(expected);
+    expect(fitOptionsToChoices({ ...first, brand_kit_id: 7 }, { ...STANDARD_CHOICES, brand_kits }, first).brand_kit_id).toBe(
+      expected,
+    );
   });
 });
 
@@ -188,7 +214,11 @@ describe("writing the form back", () => {
   });
 
   it.each<[string, typeof OFFLINE, Partial<RunOptions>]>([
-    ["without cloud features never a prompt, subtitles or descriptions", OFFLINE, { prompt: null, translate: [], describe_clips: false }],
+    [
+      "without cloud features never a prompt, subtitles or descriptions",
+      OFFLINE,
+      { prompt: null, translate: [], describe_clips: false },
+    ],
     ["with cloud features the form's own", CLOUD, { prompt: "pricing", translate: ["de"], describe_clips: true }],
   ])("%s", (_case, capabilities, expected) => {
     const written = formValuesToOptions(first, { ...form, prompt: "pricing", translate: ["de"] }, capabilities);

@@ -211,10 +211,24 @@ export function setTranscription<T extends TranscriptionMembers>(options: T, on:
   return { ...options, transcribe: false, captions: false, language: null, translate: [], prompt: null };
 }
 
+/**
+ * The run options a template decides: the members that are run options, with a
+ * value. Null leaves an option to the form; the template's name, category and
+ * the like are not run options.
+ */
+function decidedBy(template: JsonObject): Partial<RunOptions> {
+  return Object.fromEntries(
+    Object.entries(template).filter(
+      ([member, value]) => value !== null && (member in FIRST_VALUES || member === "allowed_layouts"),
+    ),
+  );
+}
+
 /** The first run options, from a template's when the user started from one. */
 export function initialRunOptions(template: JsonObject | undefined, capabilities: Pick<RunCapabilities, "cloud_ai">): RunOptions {
-  let options = { ...FIRST_VALUES, describe_clips: capabilities.cloud_ai, ...template } as RunOptions;
-  if (!template || !("layout" in template)) options.layout = defaultLayout(options.preset);
+  const decided = template ? decidedBy(template) : {};
+  let options = { ...FIRST_VALUES, describe_clips: capabilities.cloud_ai, ...decided } as RunOptions;
+  if (!("layout" in decided)) options.layout = defaultLayout(options.preset);
   if (!options.transcribe) options = { ...setTranscription(options, false), describe_clips: false };
   return withinEdition(options, capabilities);
 }

@@ -9,7 +9,7 @@ export type Screen =
   | { name: "project"; id: string }
   | { name: "editor"; id: string; rank: number }
   | { name: "media" }
-  | { name: "templates"; edit?: string; duplicate?: JsonObject }
+  | { name: "templates"; edit?: JsonObject; duplicate?: JsonObject }
   | { name: "template"; id: string }
   | { name: "brand" }
   | { name: "analytics" }

@@ -145,8 +145,15 @@ export const subjectsAt = (id: string, time: number) => contract.subjectsAt(id, 
 
 // --- Text intelligence
 
-export const clipSuggestions = ({ transcript, durationMs, taken }: { transcript: unknown; durationMs: number; taken: unknown }) =>
-  contract.clipSuggestions(transcript, durationMs, taken);
+export const clipSuggestions = ({
+  transcript,
+  durationMs,
+  taken,
+}: {
+  transcript: unknown[];
+  durationMs: number;
+  taken: unknown[];
+}) => contract.clipSuggestions(transcript, durationMs, taken);
 
 export interface PromptAsk {
   title: string;

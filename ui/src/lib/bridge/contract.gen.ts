@@ -23,6 +23,11 @@ export interface AskedTarget {
   kind: string;
   anchors: AskedAnchor[];
 }
+export interface BrandFile {
+  collection: string;
+  uuid: string;
+  name: string;
+}
 export interface Capabilities {
   edition: string;
   local_processing: boolean;
@@ -550,10 +555,10 @@ export const listBrandKitChoices = <T = unknown>() => invokeCommand<T>("list_bra
 export const showBrandKit = <T = unknown>(kit: number) => invokeCommand<T>("show_brand_kit", { kit });
 export const saveBrandKit = <T = unknown>(kit: number | null, fields: unknown, logo?: string | null, music?: string | null) => invokeCommand<T>("save_brand_kit", { kit, fields, logo, music });
 export const deleteBrandKit = <T = unknown>(kit: number) => invokeCommand<T>("delete_brand_kit", { kit });
-export const prepareBrandKit = <T = unknown>(kit: number, files: unknown) => invokeCommand<T>("prepare_brand_kit", { kit, files });
+export const prepareBrandKit = <T = unknown>(kit: number, files: BrandFile[]) => invokeCommand<T>("prepare_brand_kit", { kit, files });
 export const suggestPrompt = <T = unknown>(title: string, category: string | null, tags: string[], preset: string, durationMs?: number | null) => invokeCommand<T>("suggest_prompt", { title, category, tags, preset, durationMs });
-export const clipSuggestions = <T = unknown>(transcript: unknown, durationMs: number, taken: unknown) => invokeCommand<T>("clip_suggestions", { transcript, durationMs, taken });
-export const clipKeyWords = <T = unknown>(lines: unknown) => invokeCommand<T>("clip_key_words", { lines });
+export const clipSuggestions = <T = unknown>(transcript: unknown[], durationMs: number, taken: unknown[]) => invokeCommand<T>("clip_suggestions", { transcript, durationMs, taken });
+export const clipKeyWords = <T = unknown>(lines: string[][]) => invokeCommand<T>("clip_key_words", { lines });
 export const accountPreferences = <T = unknown>() => invokeCommand<T>("account_preferences");
 export const saveAccountPreferences = <T = unknown>(changes: unknown) => invokeCommand<T>("save_account_preferences", { changes });
 export const accountAnalytics = <T = unknown>(days: number) => invokeCommand<T>("account_analytics", { days });

@@ -57,7 +57,10 @@ export interface UpdateStatus {
 export const PROFILES = ["eco", "balanced", "performance", "custom"] as const;
 
 export interface TemplatePage {
-  assets: { id: string; name: string; description?: string | null }[];
+  assets: ({ id: string; name: string; description?: string | null } & JsonObject)[];
+  next_cursor?: string | null;
+  /** Templates per gallery tab, after the search and before the category. */
+  counts?: Record<string, number>;
 }
 
 /** A JSON object whose members the front end passes on without reading them all. */

@@ -11,6 +11,7 @@ import { errorText } from "@/lib/bridge/ipc";
 import { openDialog } from "@/lib/bridge/shell-facilities";
 import { PROFILES, type Settings } from "@/lib/bridge/types";
 import { useAnswer } from "@/lib/use-answer";
+import { Appearance } from "./Appearance";
 import { LinkFetching } from "./LinkFetching";
 
 const FOLDERS = ["workspace", "projects", "cache", "temp", "exports"] as const;
@@ -52,6 +53,7 @@ export function LocalSettings() {
   return (
     <Page narrow className="space-y-6">
       <PageHeader title="Local settings" />
+      <Appearance />
       <SystemPanel />
       <Card className="space-y-5">
         <p className="text-sm text-muted-foreground">

@@ -1,0 +1,20 @@
+#include "library/store_commands.h"
+
+namespace quesk::library {
+
+Error store_refusal(std::string_view sentence) { return Error{std::string(refused_prefix) + std::string(sentence)}; }
+
+Result<DocumentStore> open_repository(const std::filesystem::path& app_data) {
+  return open_document_store(app_data / "local");
+}
+
+command::Answer answer_store_route(const std::filesystem::path& app_data, const RouteRequest& request,
+                                   const json::Value& body, std::span<const LocalFile> files) {
+  const auto store = open_repository(app_data);
+  if (!store) return Error{store.error()};
+  const auto answer = answer_route(*store, request, body, files);
+  if (!answer) return store_refusal(answer.error());
+  return command::answer_value(*answer);
+}
+
+}  // namespace quesk::library

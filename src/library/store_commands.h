@@ -1,0 +1,33 @@
+#pragma once
+// How the commands of the library, templates and brand kits reach the
+// document store: opened afresh for each call, with a route's refusal put
+// behind the account sentence's prefix, as the page shows every store failure.
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "command/command.h"
+#include "core/json.h"
+#include "core/result.h"
+#include "library/store.h"
+
+namespace quesk::library {
+
+inline constexpr std::string_view refused_prefix = "the site refused this project: ";
+
+// "the site refused this project: " and the store's sentence.
+Error store_refusal(std::string_view sentence);
+
+// The store in the folder `local` of the application data folder. Its
+// failure is answered as it is, without the prefix.
+Result<DocumentStore> open_repository(const std::filesystem::path& app_data);
+
+// One route call for a command: the store opened for it, the route's value
+// as the answer, its refusal behind the prefix.
+command::Answer answer_store_route(const std::filesystem::path& app_data, const RouteRequest& request,
+                                   const json::Value& body = json::Value::object(),
+                                   std::span<const LocalFile> files = {});
+
+}  // namespace quesk::library

@@ -1,0 +1,490 @@
+// The form that makes or edits a brand kit, beside a live preview of its look.
+import { MusicIcon, XIcon } from "lucide-react";
+import { type ReactNode, useId, useState } from "react";
+import { CaptionFrame } from "@/components/caption-preview";
+import { Alert } from "@/components/ui/alert";
+import { Button } from "@/components/ui/button";
+import { Card } from "@/components/ui/card";
+import { Input } from "@/components/ui/input";
+import { Label } from "@/components/ui/label";
+import { Switch } from "@/components/ui/switch";
+import type { JsonObject } from "@/lib/bridge/types";
+import { formatBytes } from "@/lib/format";
+import { useShellPlatform } from "@/layout/platform";
+import {
+  COLOUR_FIELDS,
+  type ColourField,
+  colourFallback,
+  cornerLabel,
+  hasMusicBed,
+  hasWatermark,
+  type KitForm as Form,
+  MUSIC_FILTER,
+  outlineTooClose,
+  PREVIEW_HEIGHT,
+  PREVIEW_WIDTH,
+  previewStyle,
+  styleShownName,
+  WATERMARK_FILTER,
+  watermarkBox,
+} from "./brand-kit-form";
+
+export interface KitChoices {
+  caption_styles: string[];
+  corners: string[];
+  limits: { logo_kb: number; music_kb: number };
+}
+
+const SELECT = "h-9 rounded-md border border-input bg-background px-3 text-sm shadow-xs";
+const PREVIEW_ZOOM = 1.45;
+
+/** A titled field; the control inside names itself. */
+function Row({ label, hint, children }: { label: string; hint?: ReactNode; children: ReactNode }) {
+  return (
+    <div className="space-y-1.5">
+      <p className="text-sm font-medium">{label}</p>
+      {hint && <p className="text-sm text-muted-foreground">{hint}</p>}
+      {children}
+    </div>
+  );
+}
+
+function Slider({
+  label,
+  reading,
+  min,
+  max,
+  step,
+  value,
+  onChange,
+}: {
+  label: string;
+  reading: string;
+  min: number;
+  max: number;
+  step: number;
+  value: number;
+  onChange: (value: number) => void;
+}) {
+  return (
+    <div className="space-y-1">
+      <div className="flex justify-between text-sm">
+        <span className="font-medium">{label}</span>
+        <span className="text-muted-foreground">{reading}</span>
+      </div>
+      <input
+        type="range"
+        aria-label={label}
+        className="w-full accent-primary"
+        min={min}
+        max={max}
+        step={step}
+        value={value}
+        onChange={(event) => onChange(Number(event.target.value))}
+      />
+    </div>
+  );
+}
+
+function Toggle({
+  label,
+  hint,
+  checked,
+  onChange,
+}: {
+  label: string;
+  hint: string;
+  checked: boolean;
+  onChange: (on: boolean) => void;
+}) {
+  const id = useId();
+  return (
+    <div className="flex items-start justify-between gap-4">
+      <div>
+        <Label htmlFor={id}>{label}</Label>
+        <p className="text-sm text-muted-foreground">{hint}</p>
+      </div>
+      <Switch id={id} checked={checked} onCheckedChange={onChange} />
+    </div>
+  );
+}
+
+function ColourRow({
+  field,
+  label,
+  value,
+  fallback,
+  onChange,
+}: {
+  field: ColourField;
+  label: string;
+  value: string | null;
+  fallback: string;
+  onChange: (value: string | null) => void;
+}) {
+  return (
+    <div className="flex flex-wrap items-center gap-2">
+      <span className="w-20 text-sm font-medium">{label}</span>
+      <input
+        type="color"
+        aria-label={`${label} colour`}
+        data-field={field}
+        className="h-9 w-12 rounded border"
+        value={value ?? fallback}
+        onChange={(event) => onChange(event.target.value)}
+      />
+      <select
+        aria-label={`Where the ${label.toLowerCase()} comes from`}
+        className={SELECT}
+        value={value === null ? "style" : "own"}
+        onChange={(event) => onChange(event.target.value === "style" ? null : (value ?? fallback))}
+      >
+        <option value="style">Style’s own</option>
+        <option value="own">{value ?? "Choose a colour"}</option>
+      </select>
+    </div>
+  );
+}
+
+function FileRow({
+  label,
+  hint,
+  format,
+  has,
+  removed,
+  shownName,
+  image,
+  buttonTitle,
+  onPick,
+  onRemove,
+  weight,
+}: {
+  label: string;
+  hint: string;
+  format: string;
+  has: boolean;
+  removed: boolean;
+  shownName: string;
+  image: string | null;
+  buttonTitle: string;
+  onPick: () => void;
+  onRemove: () => void;
+  weight: string;
+}) {
+  return (
+    <div className="rounded-lg border p-3">
+      <div className="flex flex-wrap items-start justify-between gap-2">
+        <div>
+          <p className="text-sm font-medium">{label}</p>
+          <p className="text-sm text-muted-foreground">{hint}</p>
+        </div>
+        <span className="rounded border px-1.5 text-xs text-muted-foreground">{format}</span>
+      </div>
+      <div className="mt-2 flex flex-wrap items-center gap-2">
+        {has ? (
+          <>
+            {image ? (
+              <img src={image} alt={`${label} in use`} className="size-10 rounded border object-contain" />
+            ) : (
+              label === "Music bed" && <MusicIcon className="size-4" aria-hidden="true" />
+            )}
+            <span className="text-sm">{shownName}</span>
+            <Button type="button" variant="ghost" size="icon-sm" aria-label={`Remove ${label.toLowerCase()}`} onClick={onRemove}>
+              <XIcon />
+            </Button>
+          </>
+        ) : (
+          <span className="text-sm text-muted-foreground">{removed ? "Removed on save" : weight}</span>
+        )}
+        <Button type="button" variant="outline" size="sm" title={buttonTitle} onClick={onPick}>
+          {has ? "Replace" : "Choose a file"}
+        </Button>
+      </div>
+    </div>
+  );
+}
+
+export function KitForm({
+  kit,
+  start,
+  choices,
+  saving,
+  onSave,
+  onClose,
+}: {
+  kit: JsonObject | null;
+  start: Form;
+  choices: KitChoices;
+  saving: boolean;
+  onSave: (form: Form) => void;
+  onClose: () => void;
+}) {
+  const [form, setForm] = useState(start);
+  const [chosenPreview, setChosenPreview] = useState<string | null>(null);
+  const platform = useShellPlatform();
+  const set =
+    <K extends keyof Form>(key: K) =>
+    (value: Form[K]) =>
+      setForm((was) => ({ ...was, [key]: value }));
+  const shown = previewStyle(chosenPreview, form, choices.caption_styles);
+  const watermark = hasWatermark(form, kit);
+  const music = hasMusicBed(form, kit);
+  const savedLogo = !form.remove_logo && form.logo === null && typeof kit?.logo_url === "string" ? kit.logo_url : null;
+  const box = watermarkBox(form.logo_corner, form.logo_scale);
+
+  const pick = async (slot: "logo" | "music") => {
+    const [file] = await platform.pickFiles(
+      slot === "logo"
+        ? { accept: WATERMARK_FILTER, title: "Choose a watermark" }
+        : { accept: MUSIC_FILTER, title: "Choose a music bed" },
+    );
+    if (!file) return;
+    const picked = { name: file.name, path: file.path };
+    setForm((was) =>
+      slot === "logo" ? { ...was, logo: picked, remove_logo: false } : { ...was, music: picked, remove_music: false },
+    );
+  };
+
+  return (
+    <Card className="space-y-5" data-testid="brand-kit-form">
+      <div className="flex items-start justify-between gap-4">
+        <div>
+          <h2 className="text-lg font-semibold">{kit ? `Editing ${String(kit.name ?? "")}` : "New brand kit"}</h2>
+          <p className="text-sm text-muted-foreground">
+            Everything here reaches the engine. A field left alone keeps whatever the caption style says.
+          </p>
+        </div>
+        <Button variant="ghost" size="icon-sm" aria-label="Close" onClick={onClose}>
+          <XIcon />
+        </Button>
+      </div>
+      <form
+        className="grid gap-6 lg:grid-cols-[minmax(0,1fr)_auto]"
+        onSubmit={(event) => {
+          event.preventDefault();
+          onSave(form);
+        }}
+      >
+        <div className="space-y-5">
+          <Row label="Name">
+            <Input aria-label="Name" maxLength={60} value={form.name} onChange={(event) => set("name")(event.target.value)} />
+          </Row>
+          <Toggle
+            label="Default"
+            hint="Applied to every new project unless another is chosen"
+            checked={form.is_default}
+            onChange={set("is_default")}
+          />
+          <Row label="Caption style" hint="What a run starts from. The colours below override whatever it says.">
+            <select
+              aria-label="Caption style"
+              className={SELECT}
+              value={form.caption_style ?? ""}
+              onChange={(event) => set("caption_style")(event.target.value || null)}
+            >
+              <option value="">No preference</option>
+              {choices.caption_styles.map((name) => (
+                <option key={name} value={name}>
+                  {styleShownName(name)}
+                </option>
+              ))}
+            </select>
+          </Row>
+          <div className="space-y-2">
+            {COLOUR_FIELDS.map(({ field, label }) => (
+              <ColourRow
+                key={field}
+                field={field}
+                label={label}
+                value={form[field]}
+                fallback={colourFallback(field, shown)}
+                onChange={set(field)}
+              />
+            ))}
+            {outlineTooClose(form) && (
+              <Alert tone="warning">
+                That outline is too close in tone to the text, so the engine will ignore it and use the style’s own.
+              </Alert>
+            )}
+          </div>
+          <Toggle
+            label="Capitals"
+            hint="Overrides whatever the caption style says"
+            checked={form.uppercase}
+            onChange={set("uppercase")}
+          />
+          <Slider
+            label="Caption size"
+            reading={`${Math.round(form.scale * 100)}% of the style's own`}
+            min={0.7}
+            max={1.4}
+            step={0.05}
+            value={form.scale}
+            onChange={set("scale")}
+          />
+          <FileRow
+            label="Watermark"
+            hint={`A PNG with transparency, up to ${formatBytes(choices.limits.logo_kb * 1024)}.`}
+            format="PNG"
+            weight="Recommended"
+            has={watermark}
+            removed={form.remove_logo}
+            shownName={form.logo?.name ?? (typeof kit?.logo_name === "string" ? kit.logo_name : "Current watermark")}
+            image={savedLogo}
+            buttonTitle="Choose a watermark"
+            onPick={() => void pick("logo")}
+            onRemove={() => setForm((was) => ({ ...was, logo: null, remove_logo: true }))}
+          />
+          {watermark && (
+            <div className="space-y-3">
+              <Row label="Corner">
+                <select
+                  aria-label="Corner"
+                  className={SELECT}
+                  value={form.logo_corner}
+                  onChange={(event) => set("logo_corner")(event.target.value)}
+                >
+                  {choices.corners.map((corner) => (
+                    <option key={corner} value={corner}>
+                      {cornerLabel(corner)}
+                    </option>
+                  ))}
+                </select>
+              </Row>
+              <Slider
+                label="Size"
+                reading={`${Math.round(form.logo_scale * 100)}% of frame width`}
+                min={0.02}
+                max={0.4}
+                step={0.01}
+                value={form.logo_scale}
+                onChange={set("logo_scale")}
+              />
+              <Slider
+                label="Opacity"
+                reading={`${Math.round(form.logo_opacity * 100)}%`}
+                min={0.05}
+                max={1}
+                step={0.05}
+                value={form.logo_opacity}
+                onChange={set("logo_opacity")}
+              />
+            </div>
+          )}
+          <FileRow
+            label="Music bed"
+            hint={`Laid under the speech and ducked beneath it, up to ${formatBytes(choices.limits.music_kb * 1024)}.`}
+            format="Audio"
+            weight="Optional"
+            has={music}
+            removed={form.remove_music}
+            shownName={form.music?.name ?? (typeof kit?.music_name === "string" ? kit.music_name : "Current music bed")}
+            image={null}
+            buttonTitle="Choose a music bed"
+            onPick={() => void pick("music")}
+            onRemove={() => setForm((was) => ({ ...was, music: null, remove_music: true }))}
+          />
+          {music && (
+            <div className="space-y-3">
+              <Slider
+                label="Music level"
+                reading={`${form.music_gain} dB below the speech`}
+                min={-40}
+                max={0}
+                step={1}
+                value={form.music_gain}
+                onChange={set("music_gain")}
+              />
+              <Toggle
+                label="Duck under speech"
+                hint="Drops the bed whenever somebody is talking"
+                checked={form.ducking}
+                onChange={set("ducking")}
+              />
+            </div>
+          )}
+          <Toggle
+            label="Hook card"
+            hint="Opens each clip with its own first line, drawn over the picture"
+            checked={form.hook_card}
+            onChange={set("hook_card")}
+          />
+          {form.hook_card && (
+            <Slider
+              label="Hook length"
+              reading={`${form.hook_seconds}s`}
+              min={0.5}
+              max={6}
+              step={0.5}
+              value={form.hook_seconds}
+              onChange={set("hook_seconds")}
+            />
+          )}
+          <div className="flex gap-2">
+            <Button type="submit" disabled={saving}>
+              {kit ? "Save changes" : "Save brand kit"}
+            </Button>
+            <Button type="button" variant="outline" onClick={onClose}>
+              Cancel
+            </Button>
+          </div>
+        </div>
+        <aside className="space-y-2" aria-label="Preview">
+          <h3 className="font-semibold">Preview</h3>
+          <p className="text-sm text-muted-foreground">Choose a caption style to see it drawn.</p>
+          <select
+            aria-label="Preview caption style"
+            className={SELECT}
+            value={shown ?? ""}
+            onChange={(event) => setChosenPreview(event.target.value || null)}
+          >
+            {choices.caption_styles.map((name) => (
+              <option key={name} value={name}>
+                {styleShownName(name)}
+              </option>
+            ))}
+          </select>
+          {form.caption_style && shown && form.caption_style !== shown && (
+            <p className="text-sm text-muted-foreground">The kit itself starts from {styleShownName(form.caption_style)}.</p>
+          )}
+          <div
+            className="relative"
+            data-testid="brand-kit-preview"
+            style={{ width: PREVIEW_WIDTH * PREVIEW_ZOOM, height: PREVIEW_HEIGHT * PREVIEW_ZOOM }}
+          >
+            {shown && (
+              <CaptionFrame
+                styleName={shown}
+                brand={{
+                  highlight: form.highlight,
+                  text: form.text,
+                  outline: form.outline,
+                  uppercase: form.uppercase,
+                  scale: form.scale,
+                }}
+                words={["Every", "word", "lands"]}
+                width={PREVIEW_WIDTH * PREVIEW_ZOOM}
+                label="Brand kit preview"
+              />
+            )}
+            {savedLogo && (
+              <img
+                src={savedLogo}
+                alt="Watermark preview"
+                className="absolute"
+                style={{
+                  opacity: form.logo_opacity,
+                  width: box.width * PREVIEW_ZOOM,
+                  top: box.top === undefined ? undefined : box.top * PREVIEW_ZOOM,
+                  bottom: box.bottom === undefined ? undefined : box.bottom * PREVIEW_ZOOM,
+                  left: box.left === undefined ? undefined : box.left * PREVIEW_ZOOM,
+                  right: box.right === undefined ? undefined : box.right * PREVIEW_ZOOM,
+                }}
+              />
+            )}
+          </div>
+        </aside>
+      </form>
+    </Card>
+  );
+}

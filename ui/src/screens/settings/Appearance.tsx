@@ -1,0 +1,69 @@
+// The account's appearance preferences: the theme, set live and kept in the
+// store, and whether notifications are shown.
+import { useEffect, useState } from "react";
+import { SettingRow, SettingsSection } from "@/components/page";
+import { Switch } from "@/components/ui/switch";
+import { accountPreferences, saveAccountPreferences } from "@/lib/bridge/commands";
+import type { JsonObject } from "@/lib/bridge/types";
+import { type Appearance as Theme, setAppearance } from "@/lib/theme";
+import { cn } from "@/lib/utils";
+
+const THEMES: readonly { value: Theme; label: string }[] = [
+  { value: "light", label: "Light" },
+  { value: "dark", label: "Dark" },
+  { value: "system", label: "System" },
+];
+
+export function Appearance() {
+  const [stored, setStored] = useState<JsonObject | null>(null);
+
+  useEffect(() => {
+    let live = true;
+    // A failure leaves the section on its defaults: nothing here is worth an error.
+    accountPreferences().then(
+      (answer) => live && setStored(answer),
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  const save = (changes: JsonObject) => saveAccountPreferences(changes).then(setStored, () => undefined);
+  const theme = typeof stored?.theme === "string" ? stored.theme : "system";
+
+  return (
+    <SettingsSection title="Appearance">
+      <SettingRow label="Theme">
+        <div role="radiogroup" aria-label="Theme" className="flex gap-2">
+          {THEMES.map(({ value, label }) => (
+            <button
+              key={value}
+              type="button"
+              role="radio"
+              aria-checked={theme === value}
+              className={cn(
+                "rounded-md border px-3 py-1.5 text-sm",
+                theme === value ? "border-primary bg-primary/10 font-medium" : "hover:bg-accent",
+              )}
+              onClick={() => {
+                setAppearance(value);
+                void save({ theme: value });
+              }}
+            >
+              {label}
+            </button>
+          ))}
+        </div>
+      </SettingRow>
+      <SettingRow label="Notifications" controlId="notifications-enabled">
+        <Switch
+          id="notifications-enabled"
+          aria-label="Notifications"
+          checked={stored?.notifications_enabled !== false}
+          onCheckedChange={(on) => void save({ notifications_enabled: on })}
+        />
+      </SettingRow>
+    </SettingsSection>
+  );
+}
