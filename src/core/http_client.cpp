@@ -232,6 +232,7 @@ Result<Response> Client::send(const Request& request, Receiver* receiver) {
   ::curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   ::curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
   ::curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  // Large reads keep a local or fast download from being bound by the calls per piece.
   ::curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024);
   if (request.user_agent) ::curl_easy_setopt(easy, CURLOPT_USERAGENT, request.user_agent->c_str());
 
@@ -274,6 +275,7 @@ Result<Response> Client::send(const Request& request, Receiver* receiver) {
   ::curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
 
   Transfer transfer;
+  transfer.pending.reserve(piece_size);
   transfer.easy = easy;
   transfer.receiver = receiver;
   if (request.stall_limit) transfer.stall_limit = *request.stall_limit;

@@ -2,13 +2,11 @@
 // watch it, open the clips, play one, approve one, find the project at home.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { createHash } from "node:crypto";
-import { mkdir, writeFile } from "node:fs/promises";
+import { writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import test from "node:test";
 import { freshFolders, invoke, launchBrowser, openApp, screenshot, send, sessionCookie, startProgram } from "./support/harness.js";
-
-const MODEL_NAMES = ["ggml-large-v3.bin", "face-detector.onnx", "subject-detector.onnx", "word-aligner.onnx"];
+import { startModelServer } from "./support/model-server.js";
 const SPOKEN =
   "Why do people love short videos? Here is the secret that nobody tells you. First, keep it simple. " +
   "Second, show your face. Finally, stop talking when the point is made.";
@@ -32,19 +30,11 @@ function makeVideo(folder) {
   return video;
 }
 
-/** Small model files in the models folder and a model table naming their digests. */
-async function installTestModels(folders) {
-  const models = join(folders.appData, "models");
-  await mkdir(models, { recursive: true });
-  const table = [];
-  for (const name of MODEL_NAMES) {
-    const content = `test model ${name}`;
-    await writeFile(join(models, name), content);
-    table.push({ name, url: `http://127.0.0.1:9/${name}`, sha256: createHash("sha256").update(content).digest("hex") });
-  }
-  const file = join(folders.root, "models.json");
-  await writeFile(file, JSON.stringify(table));
-  return file;
+/** Installs the four (small, generated) models as a new user does, from the setup screen. */
+async function installTestModels(page) {
+  await page.getByRole("button", { name: "Install components" }).click();
+  await page.getByRole("button", { name: "Components verified" }).waitFor({ timeout: 60_000 });
+  await page.getByRole("button", { name: "Browse projects" }).click();
 }
 
 test("a new user turns a video into clips, plays one, approves it and finds the project at home", async () => {
@@ -52,13 +42,15 @@ test("a new user turns a video into clips, plays one, approves it and finds the 
   const video = makeVideo(folders.root);
   const answers = join(folders.root, "dialog-answers.json");
   await writeFile(answers, JSON.stringify({ open: [video] }));
+  const models = await startModelServer();
   const running = await startProgram(folders, {
     QUESK_DIALOG_ANSWERS: answers,
-    QUESK_MODEL_TABLE: await installTestModels(folders),
+    QUESK_MODEL_TABLE: await models.writeTable(folders.root),
   });
   const browser = await launchBrowser();
   try {
-    const { page, failures } = await openApp(browser, running);
+    const { page, failures } = await openApp(browser, running, { setup: true });
+    await installTestModels(page);
     await page.getByText("Ready to make something today?").waitFor();
     await screenshot(page, "road-1-home");
 
@@ -112,6 +104,7 @@ test("a new user turns a video into clips, plays one, approves it and finds the 
   } finally {
     await browser.close();
     await running.stop();
+    await models.close();
     await folders.remove();
   }
 });

@@ -1,6 +1,7 @@
 // Starts the built program in fresh folders, and the system's chromium against it.
 // Nothing is built here: the program must already be there.
 import { spawn } from "node:child_process";
+import { createHash } from "node:crypto";
 import { once } from "node:events";
 import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
 import { request } from "node:http";
@@ -10,6 +11,7 @@ import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import { after, before } from "node:test";
 import { chromium } from "playwright-core";
+import { MODEL_NAMES } from "./model-server.js";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const program = process.env.QUESK_DESKTOP ?? resolve(here, "../../../build/bin/quesk-desktop");
@@ -61,10 +63,30 @@ export async function writeJson(file, record) {
 }
 
 /**
+ * A machine that has been set up: small model files in the models folder and a
+ * model table naming their digests; answers the table's path.
+ */
+async function setUpModels(folders) {
+  const models = join(folders.appData, "models");
+  await mkdir(models, { recursive: true });
+  const table = [];
+  for (const name of MODEL_NAMES) {
+    const content = `test model ${name}`;
+    await writeFile(join(models, name), content);
+    table.push({ name, url: `http://127.0.0.1:9/${name}`, sha256: createHash("sha256").update(content).digest("hex") });
+  }
+  const file = join(folders.root, "models.json");
+  await writeFile(file, JSON.stringify(table));
+  return file;
+}
+
+/**
  * Starts the program on `folders` and waits for the address it prints.
  * `env` adds variables (e.g. prepared dialog answers); `args` go to the program.
+ * Unless `env` names a model table of its own, the models are already in place.
  */
 export async function startProgram(folders, env = {}, args = []) {
+  const models = env.QUESK_MODEL_TABLE ? {} : { QUESK_MODEL_TABLE: await setUpModels(folders) };
   const child = spawn(program, args, {
     // No window unless a test gives a display of its own.
     env: {
@@ -73,6 +95,7 @@ export async function startProgram(folders, env = {}, args = []) {
       WAYLAND_DISPLAY: "",
       XDG_DATA_HOME: folders.dataHome,
       XDG_CACHE_HOME: folders.cacheHome,
+      ...models,
       ...env,
     },
     stdio: ["ignore", "pipe", "pipe"],
@@ -175,17 +198,19 @@ export function launchBrowser() {
 }
 
 /**
- * A new page in its own context that has opened the launch address and shows the home screen.
+ * A new page in its own context that has opened the launch address and shows
+ * the home screen, or with `setup` the setup screen of a machine without its models.
  * `beforeLoad(page)` runs before the first request, for waits that must start early.
  */
-export async function openApp(browser, running, { viewport = { width: 1240, height: 860 }, beforeLoad } = {}) {
+export async function openApp(browser, running, { viewport = { width: 1240, height: 860 }, beforeLoad, setup = false } = {}) {
   const context = await browser.newContext({ viewport });
   const page = await context.newPage();
   const failures = [];
   page.on("pageerror", (error) => failures.push(error.message));
   await beforeLoad?.(page);
   await page.goto(running.launchAddress);
-  await page.getByRole("navigation", { name: "Main" }).waitFor();
+  if (setup) await page.getByRole("button", { name: "Browse projects" }).waitFor();
+  else await page.getByRole("navigation", { name: "Main" }).waitFor();
   return { page, context, failures };
 }
 

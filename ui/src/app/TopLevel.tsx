@@ -1,17 +1,16 @@
 import { useEffect, useState } from "react";
-import { Button } from "@/components/ui/button";
 import { CapabilitiesContext } from "@/lib/capabilities";
 import { desktopCapabilities, offlineSetupStatus } from "@/lib/bridge/commands";
 import { errorText } from "@/lib/bridge/ipc";
 import { showStartupFailure, takeDownStartup } from "@/lib/startup";
 import type { Capabilities } from "@/lib/bridge/types";
-import { NotBuilt } from "@/screens/NotBuilt";
+import { SetupScreen } from "@/screens/setup/SetupScreen";
 import { useUpdateOffer } from "@/screens/setup/use-update-offer";
 import { Root } from "./Root";
 
 /**
  * Waits for the edition's capabilities behind the startup screen, then shows
- * the root, or first the setup place while the local models are missing.
+ * the root, or first the setup screen while the local models are missing.
  */
 export function TopLevel() {
   const updates = useUpdateOffer();
@@ -38,11 +37,7 @@ export function TopLevel() {
   return (
     <CapabilitiesContext.Provider value={capabilities}>
       {setupFirst ? (
-        <NotBuilt sentence="The local models are not installed, and the setup screen that installs them is not built yet.">
-          <Button variant="outline" onClick={() => setSetupFirst(false)}>
-            Browse projects
-          </Button>
-        </NotBuilt>
+        <SetupScreen onBrowse={() => setSetupFirst(false)} onUpdateInstalled={updates.installedElsewhere} />
       ) : (
         <Root updates={updates} />
       )}

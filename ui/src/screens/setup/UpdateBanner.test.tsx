@@ -173,6 +173,25 @@ describe("the update banner", () => {
   });
 });
 
+describe("a package kept for the package manager", () => {
+  it("says so and shows the package in its folder", async () => {
+    const kept = "/data/updates/queskcut_2.0.0_amd64.deb";
+    const fake = installFakeBridge({
+      offline_update: ({ install: installing }) => (installing ? { ...INSTALLED, package: kept } : offered("2.0.0")),
+      "plugin:app|version": () => "1.4.0",
+      reveal_path: () => null,
+    });
+    await show();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Install update" })));
+    expect(within(banner()!).getByRole("status")).toHaveTextContent(
+      "QueskCut 2.0.0 is downloaded and verified. Install it with your package manager, then restart.",
+    );
+    expect(buttonNames()).toEqual(["Later", "Show the package", "Restart now"]);
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Show the package" })));
+    expect(fake.callsOf("reveal_path")).toEqual([{ path: kept }]);
+  });
+});
+
 describe("the update offer", () => {
   const checks = (fake: ReturnType<typeof bridge>) => fake.callsOf("offline_update").filter((args) => !args?.install).length;
 
@@ -200,6 +219,24 @@ describe("the update offer", () => {
     answer = offered("2.1.0");
     await act(() => vi.advanceTimersByTimeAsync(CHECK_EVERY_MS));
     expect(hook.result.current.offer).toBeNull();
+  });
+
+  it("shows a release installed from the setup screen as installed, also after Later", async () => {
+    vi.useFakeTimers();
+    bridge({ check: () => offered("2.0.0") });
+    const hook = renderHook(() => useUpdateOffer());
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    act(() => hook.result.current.later());
+    expect(hook.result.current.offer).toBeNull();
+    act(() => hook.result.current.installedElsewhere("2.0.0", "/data/updates/queskcut_2.0.0_amd64.deb"));
+    expect(hook.result.current.offer).toEqual({
+      phase: "installed",
+      version: "2.0.0",
+      notes: null,
+      package: "/data/updates/queskcut_2.0.0_amd64.deb",
+    });
+    await act(() => vi.advanceTimersByTimeAsync(CHECK_EVERY_MS));
+    expect(hook.result.current.offer?.phase).toBe("installed");
   });
 
   it("installs once, and a check during the install leaves it alone", async () => {

@@ -1,6 +1,9 @@
 import { CircleArrowDownIcon, CircleCheckIcon, Loader2Icon } from "lucide-react";
 import { type ReactNode, useId, useState } from "react";
+import { toast } from "sonner";
 import { Button } from "@/components/ui/button";
+import { revealPath } from "@/lib/bridge/commands";
+import { errorText } from "@/lib/bridge/ipc";
 import { appVersion } from "@/lib/bridge/shell-facilities";
 import { useAnswer } from "@/lib/use-answer";
 import type { UpdateOffer, UpdateOffers } from "./use-update-offer";
@@ -31,10 +34,19 @@ function statusOf(
     case "installed":
       return {
         icon: <CircleCheckIcon className="size-4 shrink-0 text-success" aria-hidden="true" />,
-        lead: `QueskCut ${offer.version} is installed.`,
-        note: running ? "Restart once your run finishes." : "Restart before your next run.",
+        // A package kept for the package manager is installed by the user, then the program restarts.
+        lead: offer.package ? `QueskCut ${offer.version} is downloaded and verified.` : `QueskCut ${offer.version} is installed.`,
+        note: offer.package
+          ? "Install it with your package manager, then restart."
+          : running
+            ? "Restart once your run finishes."
+            : "Restart before your next run.",
       };
   }
+}
+
+function showPackage(path: string) {
+  revealPath(path).catch((failure) => toast.error(errorText(failure)));
 }
 
 /** The update offer across the top of the main view; nothing when there is none. */
@@ -82,9 +94,16 @@ export function UpdateBanner({ updates, running }: { updates: UpdateOffers; runn
               Install update
             </Button>
           ) : (
-            <Button size="sm" disabled={running} onClick={updates.restart}>
-              Restart now
-            </Button>
+            <>
+              {offer.package && (
+                <Button size="sm" variant="outline" onClick={() => showPackage(offer.package!)}>
+                  Show the package
+                </Button>
+              )}
+              <Button size="sm" disabled={running} onClick={updates.restart}>
+                Restart now
+              </Button>
+            </>
           )}
         </div>
       )}

@@ -15,6 +15,8 @@ export interface UpdateOffer {
   version: string;
   /** Release notes; only an available release has them. */
   notes: string | null;
+  /** Where an installed release waits for the package manager, when the program kept it. */
+  package?: string;
 }
 
 export interface UpdateOffers {
@@ -23,11 +25,17 @@ export interface UpdateOffers {
   install: () => Promise<void>;
   restart: () => Promise<void>;
   later: () => void;
+  /** A release installed from elsewhere (the setup screen): shown as installed, also after `later`. */
+  installedElsewhere: (version: string, packagePath?: string | null) => void;
 }
 
 export function offerFromAnswer(answer: UpdateStatus): UpdateOffer | null {
   if (!answer.available || !answer.version) return null;
   return { phase: "available", version: answer.version, notes: answer.notes ?? null };
+}
+
+function installedOffer(version: string, packagePath?: string | null): UpdateOffer {
+  return { phase: "installed", version, notes: null, ...(packagePath ? { package: packagePath } : {}) };
 }
 
 export function useUpdateOffer(): UpdateOffers {
@@ -65,7 +73,7 @@ export function useUpdateOffer(): UpdateOffers {
     try {
       const answer = await installUpdate();
       if (answer.installed && answer.version) {
-        setOffer({ phase: "installed", version: answer.version, notes: null });
+        setOffer(installedOffer(answer.version, answer.package));
         return;
       }
       const next = offerFromAnswer(answer);
@@ -87,5 +95,13 @@ export function useUpdateOffer(): UpdateOffers {
 
   const later = useCallback(() => setHidden(true), []);
 
-  return { offer: hidden ? null : offer, install, restart, later };
+  const installedElsewhere = useCallback(
+    (version: string, packagePath: string | null = null) => {
+      setOffer(installedOffer(version, packagePath));
+      setHidden(false);
+    },
+    [setOffer],
+  );
+
+  return { offer: hidden ? null : offer, install, restart, later, installedElsewhere };
 }

@@ -1,0 +1,79 @@
+// What the setup screen's install step shows, from the last report, the
+// action running and the last progress event.
+import { formatBytes } from "@/lib/format";
+import type { DownloadProgress, ReadinessReport } from "@/lib/bridge/types";
+
+export type SetupAction = "offline_setup_status" | "offline_install_models" | "offline_update";
+
+export interface StepState {
+  status: ReadinessReport | null;
+  failed: boolean;
+  running: SetupAction | null;
+  progress: DownloadProgress | null;
+}
+
+export function stepLabel({ status, failed, running }: StepState): string {
+  if (running === "offline_install_models") return "Downloading components…";
+  if (failed && !running) return "Check components again";
+  if (status?.ready) return "Components verified";
+  if (status) return "Install components";
+  return "Checking components…";
+}
+
+export type StepIcon = "loader" | "check" | "download";
+
+/** The loader while installing, while checking, and until a report or a failure arrives. */
+export function stepIcon({ status, failed, running }: StepState): StepIcon {
+  if (running === "offline_install_models" || running === "offline_setup_status" || (!status && !failed)) {
+    return "loader";
+  }
+  return status?.ready ? "check" : "download";
+}
+
+export function stepDisabled({ status, failed, running }: StepState): boolean {
+  return running !== null || (!status && !failed) || status?.ready === true;
+}
+
+export interface Bar {
+  label: string;
+  /** Null: the bar sweeps, saying only that work goes on. */
+  fraction: number | null;
+}
+
+/** The bar under the step while its loader shows; none otherwise. */
+export function stepBar(state: StepState): Bar | null {
+  if (stepIcon(state) !== "loader") return null;
+  const installing = state.running === "offline_install_models";
+  const label = installing ? "Downloading components" : "Checking components";
+  const progress = state.progress;
+  if (!installing || !progress || !progress.total || progress.bytes >= progress.total) return { label, fraction: null };
+  return { label, fraction: Math.min(1, Math.max(0, progress.bytes / progress.total)) };
+}
+
+/** "Downloading 2 of 4 · 1.5 GB of 2.9 GB", or "Verifying …" once the bytes reach the total. */
+export function stepStatusLine({ status, running, progress }: StepState): string | null {
+  if (running !== "offline_install_models" || !progress || !status) return null;
+  const verifying = progress.total != null && progress.bytes >= progress.total;
+  const position = status.models.indexOf(progress.model) + 1;
+  const sizes =
+    progress.total != null ? `${formatBytes(progress.bytes)} of ${formatBytes(progress.total)}` : formatBytes(progress.bytes);
+  return `${verifying ? "Verifying" : "Downloading"} ${position} of ${status.models.length} · ${sizes}`;
+}
+
+export interface UpdateAnswer {
+  available: boolean;
+  installed?: boolean;
+  version?: string | null;
+  package?: string | null;
+}
+
+/** The note under the update row after an answer. */
+export function updateNote(answer: UpdateAnswer): string {
+  if (answer.installed && answer.version) {
+    return answer.package
+      ? `Version ${answer.version} is downloaded and verified. Install ${answer.package} with your package manager, then restart QueskCut.`
+      : `Version ${answer.version} installed. Restart QueskCut to use the update.`;
+  }
+  if (answer.available && answer.version) return `Version ${answer.version} is available.`;
+  return "Your installed version is up to date.";
+}
