@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { JOB_OPTION_MEMBERS } from "@/lib/bridge/types";
 import { installFakeBridge } from "@/test/fake-bridge";
 import {
   type BrandKit,
@@ -20,45 +21,6 @@ import {
 
 const OFFLINE = { cloud_ai: false };
 const CLOUD = { cloud_ai: true };
-
-/** The members the native reader takes, in its declaration order. */
-const JOB_OPTION_MEMBERS = [
-  "preset",
-  "layout",
-  "caption_style",
-  "pace",
-  "brand_highlight",
-  "brand_text",
-  "brand_outline",
-  "brand_uppercase",
-  "brand_scale",
-  "brand_kit_id",
-  "brand_logo_path",
-  "brand_logo_corner",
-  "brand_logo_scale",
-  "brand_logo_opacity",
-  "brand_music_path",
-  "brand_music_gain",
-  "brand_ducking",
-  "brand_hook_card",
-  "brand_hook_seconds",
-  "model",
-  "language",
-  "translate",
-  "aspect_ratios",
-  "prompt",
-  "clip_length",
-  "subject_tracking",
-  "captions",
-  "transcribe",
-  "clip_count",
-  "clip_ranges",
-  "combine_clip_ranges",
-  "pin_first_speaker",
-  "allowed_layouts",
-  "describe_clips",
-  "preview",
-];
 
 describe("the first run options", () => {
   it("hold every member the create commands read but the allowed layouts, in their order, with nothing this edition refuses", () => {
@@ -154,7 +116,9 @@ describe("operations on the run options", () => {
     ["a kit no longer listed goes", [{ id: 8, name: "Other" }], null],
     ["a kit stays while the list is not known", undefined, 7],
   ])("fitting to the choices: %s", (_case, brand_kits, expected) => {
-    expect(fitOptionsToChoices({ ...first, brand_kit_id: 7 }, { ...STANDARD_CHOICES, brand_kits }, first).brand_kit_id).toBe(expected);
+    expect(fitOptionsToChoices({ ...first, brand_kit_id: 7 }, { ...STANDARD_CHOICES, brand_kits }, first).brand_kit_id).toBe(
+      expected,
+    );
   });
 });
 
@@ -188,7 +152,11 @@ describe("writing the form back", () => {
   });
 
   it.each<[string, typeof OFFLINE, Partial<RunOptions>]>([
-    ["without cloud features never a prompt, subtitles or descriptions", OFFLINE, { prompt: null, translate: [], describe_clips: false }],
+    [
+      "without cloud features never a prompt, subtitles or descriptions",
+      OFFLINE,
+      { prompt: null, translate: [], describe_clips: false },
+    ],
     ["with cloud features the form's own", CLOUD, { prompt: "pricing", translate: ["de"], describe_clips: true }],
   ])("%s", (_case, capabilities, expected) => {
     const written = formValuesToOptions(first, { ...form, prompt: "pricing", translate: ["de"] }, capabilities);
