@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "records/job_options.h"
+
 namespace quesk::app {
 
 namespace {
@@ -80,6 +82,18 @@ std::string wrapper(const command::Entry& command, json::TypeScript& types) {
          ";\n";
 }
 
+// The members of a record in their declared order, for a page that needs the
+// order itself (the run options are sent whole, member by member).
+template <class Rec>
+std::string member_names(json::TypeScript& types) {
+  const std::string name = types.type<Rec>();
+  std::string list;
+  for (std::string_view member : Rec::record().names())
+    list += (list.empty() ? "\"" : ", \"") + std::string(member) + "\"";
+  return "// The members of " + name + " in the order the program declares them.\nexport const " + name +
+         "Members = [" + list + "] as const;\n";
+}
+
 }  // namespace
 
 std::string page_contract(const command::Surface& surface, std::span<const command::EventDeclaration> events) {
@@ -90,13 +104,14 @@ std::string page_contract(const command::Surface& surface, std::span<const comma
     wrappers += wrapper(command, types);
     names += "  \"" + std::string(command.name) + "\",\n";
   }
+  const std::string members = member_names<records::JobOptions>(types);
   std::string payloads;
   for (const auto& event : events) payloads += "  \"" + std::string(event.name) + "\": " + event.payload(types) + ";\n";
   return "// Written by quesk-contract from the program's own declarations; the build keeps it current.\n"
          "import { invokeCommand } from \"./ipc\";\n\n" +
          types.declarations() +
          "\n// Every command the program answers, in its order.\nexport const COMMAND_NAMES = [\n" + names +
-         "] as const;\nexport type CommandName = (typeof COMMAND_NAMES)[number];\n\n" +
+         "] as const;\nexport type CommandName = (typeof COMMAND_NAMES)[number];\n\n" + members + "\n" +
          "// What each event the program sends carries.\nexport interface PageEvents {\n" + payloads + "}\n\n" +
          wrappers;
 }

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { JOB_OPTION_MEMBERS } from "@/lib/bridge/types";
 import { installFakeBridge } from "@/test/fake-bridge";
 import {
   type BrandKit,
@@ -20,45 +21,6 @@ import {
 
 const OFFLINE = { cloud_ai: false };
 const CLOUD = { cloud_ai: true };
-
-/** The members the native reader takes, in its declaration order. */
-const JOB_OPTION_MEMBERS = [
-  "preset",
-  "layout",
-  "caption_style",
-  "pace",
-  "brand_highlight",
-  "brand_text",
-  "brand_outline",
-  "brand_uppercase",
-  "brand_scale",
-  "brand_kit_id",
-  "brand_logo_path",
-  "brand_logo_corner",
-  "brand_logo_scale",
-  "brand_logo_opacity",
-  "brand_music_path",
-  "brand_music_gain",
-  "brand_ducking",
-  "brand_hook_card",
-  "brand_hook_seconds",
-  "model",
-  "language",
-  "translate",
-  "aspect_ratios",
-  "prompt",
-  "clip_length",
-  "subject_tracking",
-  "captions",
-  "transcribe",
-  "clip_count",
-  "clip_ranges",
-  "combine_clip_ranges",
-  "pin_first_speaker",
-  "allowed_layouts",
-  "describe_clips",
-  "preview",
-];
 
 describe("the first run options", () => {
   it("hold every member the create commands read but the allowed layouts, in their order, with nothing this edition refuses", () => {

@@ -3,7 +3,7 @@
 // that is sent as the `options` argument of the create commands.
 import { CAPTION_STYLES, type CaptionBrand } from "./caption-styles";
 import { prepareBrandKit, showBrandKit } from "./bridge/commands";
-import type { Capabilities, ClipRange, JobOptions, JsonObject } from "./bridge/types";
+import { type Capabilities, type ClipRange, JOB_OPTION_MEMBERS, type JobOptions, type JsonObject } from "./bridge/types";
 
 export type { ClipRange };
 
@@ -258,23 +258,7 @@ export function fitOptionsToChoices(options: RunOptions, choices: RunOptionsChoi
   };
 }
 
-const BRAND_MEMBERS = [
-  "brand_highlight",
-  "brand_text",
-  "brand_outline",
-  "brand_uppercase",
-  "brand_scale",
-  "brand_kit_id",
-  "brand_logo_path",
-  "brand_logo_corner",
-  "brand_logo_scale",
-  "brand_logo_opacity",
-  "brand_music_path",
-  "brand_music_gain",
-  "brand_ducking",
-  "brand_hook_card",
-  "brand_hook_seconds",
-] as const satisfies readonly (keyof RunOptions)[];
+const BRAND_MEMBERS = JOB_OPTION_MEMBERS.filter((member) => member.startsWith("brand_"));
 
 export function clearBrandOptions(options: RunOptions): RunOptions {
   return { ...options, ...Object.fromEntries(BRAND_MEMBERS.map((member) => [member, null])) };

@@ -451,6 +451,9 @@ export const COMMAND_NAMES = [
 ] as const;
 export type CommandName = (typeof COMMAND_NAMES)[number];
 
+// The members of JobOptions in the order the program declares them.
+export const JobOptionsMembers = ["preset", "layout", "caption_style", "pace", "brand_highlight", "brand_text", "brand_outline", "brand_uppercase", "brand_scale", "brand_kit_id", "brand_logo_path", "brand_logo_corner", "brand_logo_scale", "brand_logo_opacity", "brand_music_path", "brand_music_gain", "brand_ducking", "brand_hook_card", "brand_hook_seconds", "model", "language", "translate", "aspect_ratios", "prompt", "clip_length", "subject_tracking", "captions", "transcribe", "clip_count", "clip_ranges", "combine_clip_ranges", "pin_first_speaker", "allowed_layouts", "describe_clips", "preview"] as const;
+
 // What each event the program sends carries.
 export interface PageEvents {
   "queue:changed": QueueStatus;

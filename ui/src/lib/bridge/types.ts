@@ -31,7 +31,7 @@ export type {
   RecoveryPoint,
   Settings,
 } from "./contract.gen";
-export { JobStateNames as JOB_STATES } from "./contract.gen";
+export { JobOptionsMembers as JOB_OPTION_MEMBERS, JobStateNames as JOB_STATES } from "./contract.gen";
 
 export interface ClipContribution {
   signal: string;
