@@ -99,6 +99,12 @@ export interface Entry {
   heard: string;
   meant: string;
 }
+export interface JobDownload {
+  project_id: string;
+  downloaded: number;
+  total?: number | null;
+  fraction?: number | null;
+}
 export interface JobOptions {
   preset: string;
   layout?: string | null;
@@ -175,6 +181,17 @@ export interface LibraryDigest {
 export interface LibrarySearch {
   projects: ProjectRow[];
   clips: ClipHit[];
+}
+export interface LinkInfo {
+  title: string;
+  duration_ms: number;
+  source: string;
+  url: string;
+  categories: string[];
+  tags: string[];
+  filesize_approx?: number | null;
+  frame_rate?: number | null;
+  chapters: Chapter[];
 }
 export interface ModelStatus {
   name: string;
@@ -430,6 +447,7 @@ export interface PageEvents {
   "job:finished": Project;
   "job:progress": JobProgress;
   "job:preview": JobPreview;
+  "job:download": JobDownload;
   "safe-mode:changed": boolean;
   "project:changed": Project;
 }
@@ -484,11 +502,11 @@ export const downloadSettings = () => invokeCommand<DownloadSettings>("download_
 export const setCookieBrowser = (browser?: string | null) => invokeCommand<DownloadSettings>("set_cookie_browser", { browser });
 export const setCookiesFile = (path: string) => invokeCommand<DownloadSettings>("set_cookies_file", { path });
 export const syncSettings = () => invokeCommand<SyncSettings>("sync_settings");
-export const createProjectFromUrl = <T = unknown>(url: string, name: string, options?: JobOptions | null) => invokeCommand<T>("create_project_from_url", { url, name, options });
-export const inspectLink = <T = unknown>(url: string) => invokeCommand<T>("inspect_link", { url });
-export const importMediaFile = <T = unknown>(id: string, path: string) => invokeCommand<T>("import_media_file", { id, path });
-export const importMediaUrl = <T = unknown>(id: string, url: string) => invokeCommand<T>("import_media_url", { id, url });
-export const listProjectMedia = <T = unknown>(id: string) => invokeCommand<T>("list_project_media", { id });
+export const createProjectFromUrl = (url: string, name: string, options?: JobOptions | null) => invokeCommand<Project>("create_project_from_url", { url, name, options });
+export const inspectLink = (url: string) => invokeCommand<LinkInfo>("inspect_link", { url });
+export const importMediaFile = (id: string, path: string) => invokeCommand<ProjectMedia>("import_media_file", { id, path });
+export const importMediaUrl = (id: string, url: string) => invokeCommand<ProjectMedia>("import_media_url", { id, url });
+export const listProjectMedia = (id: string) => invokeCommand<ProjectMedia[]>("list_project_media", { id });
 export const offlineImportLibrary = <T = unknown>(path: string) => invokeCommand<T>("offline_import_library", { path });
 export const revealPath = (path: string) => invokeCommand<null>("reveal_path", { path });
 export const clipSpec = <T = unknown>(id: string, rank: number) => invokeCommand<T>("clip_spec", { id, rank });

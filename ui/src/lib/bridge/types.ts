@@ -10,6 +10,7 @@ export type {
   ClipVerdict,
   DownloadSettings,
   EmptyResultReason,
+  JobDownload,
   JobOptions,
   JobPreview,
   JobProgress,
@@ -17,6 +18,7 @@ export type {
   JobSummary,
   LibraryDigest,
   LibrarySearch,
+  LinkInfo,
   PageEvents,
   Probed,
   Project,
@@ -33,13 +35,6 @@ export { JobStateNames as JOB_STATES } from "./contract.gen";
 export interface ClipContribution {
   signal: string;
   score: number;
-}
-
-export interface JobDownload {
-  project_id: string;
-  downloaded: number;
-  total: number | null;
-  fraction: number | null;
 }
 
 export interface UpdateStatus {
