@@ -71,7 +71,7 @@ void application_overhead(const fs::path& scratch) {
   jobs::WakeChannel wake;
   jobs::JobQueue queue(wake);
   FinishLine finish;
-  jobs::JobPaths paths{app_data, settings.projects, {QUESK_ENGINE_PATH, {}}};
+  jobs::JobPaths paths{app_data, settings.projects, {QUESK_ENGINE_PATH, {}}, {}};
   paths.engine.tools = {"/usr/bin/ffmpeg",   "/usr/bin/ffprobe", work.models,        work.jobs,           work.sources,
                         scratch / "presets", app_data / "media", app_data / "brand", app_data / "library"};
   jobs::JobContext context{paths, queue, jobs::WorkGate::create(), finish.sink()};

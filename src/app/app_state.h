@@ -14,10 +14,10 @@ struct AppPaths {
   std::filesystem::path library_root;
   std::filesystem::path engine_program;
   engine::ToolPaths tools;  // what every engine run is told
-  std::filesystem::path deno, yt_dlp;
-  std::filesystem::path session_file, downloads_file, cookies_file;
+  std::filesystem::path session_file;
+  download::DownloaderSetup downloader;
 
-  jobs::JobPaths job_paths() const { return {app_data, library_root, {engine_program, tools}}; }
+  jobs::JobPaths job_paths() const { return {app_data, library_root, {engine_program, tools}, downloader}; }
 };
 
 class AppState {

@@ -1,7 +1,6 @@
 #include "app/command_helpers.h"
 
 #include <algorithm>
-#include <array>
 #include <system_error>
 
 #include "core/unicode.h"
@@ -53,42 +52,11 @@ std::optional<SubtitleFileName> subtitle_file_name(const fs::path& path) {
   return SubtitleFileName{std::move(name), std::move(extension)};
 }
 
-std::string classify_media_file(const fs::path& path) {
-  const auto extension = extension_of(last_component(path));
-  if (!extension) return "video";
-  const std::string lower = core::lowercase(core::valid_text(*extension));
-  constexpr std::array<std::string_view, 5> images{"jpg", "jpeg", "png", "gif", "webp"};
-  constexpr std::array<std::string_view, 6> sounds{"mp3", "m4a", "wav", "aac", "ogg", "flac"};
-  if (std::find(images.begin(), images.end(), lower) != images.end()) return "image";
-  if (std::find(sounds.begin(), sounds.end(), lower) != sounds.end()) return "audio";
-  return "video";
-}
-
-std::string_view trim_dots_and_spaces(std::string_view text) {
-  const auto first = text.find_first_not_of(". ");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(". ") - first + 1);
-}
-
 std::optional<fs::path> canonicalize_path(const fs::path& path) {
   std::error_code error;
   fs::path canonical = fs::canonical(path, error);
   if (error || !fs::is_regular_file(canonical, error) || error) return std::nullopt;
   return canonical;
-}
-
-std::vector<std::uint64_t> read_beats_ms(const json::Value& value) {
-  std::vector<std::uint64_t> beats;
-  if (!value.is_object()) return beats;
-  const auto found = value.find("beats_ms");
-  if (found == value.end() || !found->is_array()) return beats;
-  for (const auto& beat : *found) {
-    // A value built in code holds a non-negative number as signed.
-    if (beat.is_number_unsigned() || (beat.is_number_integer() && beat.get<std::int64_t>() >= 0)) {
-      beats.push_back(beat.get<std::uint64_t>());
-    }
-  }
-  return beats;
 }
 
 std::vector<std::string> collect_key_members(const std::vector<json::Value>& values) {

@@ -27,17 +27,9 @@ struct SubtitleFileName {
 // The subtitle file's name and lowercase extension; none for any other file.
 std::optional<SubtitleFileName> subtitle_file_name(const std::filesystem::path& path);
 
-// "image", "audio" or "video" by the file's extension; unknown ones are video.
-std::string classify_media_file(const std::filesystem::path& path);
-
-// Without full stops and spaces at either end.
-std::string_view trim_dots_and_spaces(std::string_view text);
 
 // The absolute path with every link resolved, only when it names a regular file.
 std::optional<std::filesystem::path> canonicalize_path(const std::filesystem::path& path);
-
-// The non-negative whole numbers of the value's `beats_ms` array, in order.
-std::vector<std::uint64_t> read_beats_ms(const json::Value& value);
 
 // Each value's `key` text, or an empty text where it has none.
 std::vector<std::string> collect_key_members(const std::vector<json::Value>& values);

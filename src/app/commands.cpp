@@ -64,8 +64,8 @@ CommandContexts command_contexts(AppState& state, RequestRestart request_restart
       .repository = {paths.library_root, paths.app_data, state.events()},
       .settings = {paths.app_data, paths.library_root,
                    [&state] { return state.queue().running().has_value() || !state.queue().waiting().empty(); }},
-      .jobs = {state.jobs(), std::move(shell.grant)},
-      .source = {std::move(shell.reveal)},
+      .jobs = {state.jobs(), shell.grant},
+      .source = {state.jobs(), shell.grant, std::move(shell.reveal)},
       .setup = {.jobs = state.jobs(), .updates = std::move(updates)},
       .templates = {paths.app_data, paths.tools.brand_dir, {paths.engine_program, paths.tools}},
   };

@@ -171,6 +171,8 @@ class Ending {
 Result<bool> serve(const Options& options, const shell::Restart& restart) {
   auto app_data = shell::app_data_dir();
   if (!app_data) return Error{app_data.error()};
+  auto local_data = shell::app_local_data_dir();
+  if (!local_data) return Error{local_data.error()};
   auto program_folder = shell::resource_dir();
   if (!program_folder) return Error{program_folder.error()};
 
@@ -182,7 +184,7 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   shell::EventHub events;
   jobs::WakeChannel job_wake;
   auto setup =
-      setup_app(*app_data, *program_folder, job_wake,
+      setup_app(*app_data, *local_data, *program_folder, job_wake,
                 [&events](std::string_view name, std::string_view payload) { return events.emit(name, payload); });
   if (!setup) return Error{setup.error()};
   AppState& state = *setup->state;

@@ -61,8 +61,8 @@ std::vector<core::Uuid> settle_interrupted_jobs(const fs::path& library_root) {
   return waiting;
 }
 
-Result<StartUp> setup_app(const fs::path& app_data, const fs::path& program_folder, jobs::WakeChannel& job_wake,
-                          core::EventSink events) {
+Result<StartUp> setup_app(const fs::path& app_data, const fs::path& local_data, const fs::path& program_folder,
+                          jobs::WakeChannel& job_wake, core::EventSink events) {
   AppPaths paths;
   paths.app_data = app_data;
   paths.engine_program = program_folder / "quesk";
@@ -102,10 +102,12 @@ Result<StartUp> setup_app(const fs::path& app_data, const fs::path& program_fold
 
   paths.session_file = app_data / "session.json";
   const auto download_paths = offline_settings::download_settings_paths(app_data);
-  paths.downloads_file = download_paths.settings;
-  paths.cookies_file = download_paths.cookies;
-  paths.deno = locate_tool(program_folder, "deno");
-  paths.yt_dlp = locate_tool(program_folder, "yt-dlp");
+  auto& downloader = paths.downloader;
+  downloader.tool = download::shipped_tool_paths(locate_tool(program_folder, "yt-dlp"), local_data);
+  downloader.deno = locate_tool(program_folder, "deno");
+  downloader.ffmpeg = paths.tools.ffmpeg;
+  downloader.settings_file = download_paths.settings;
+  downloader.cookies_copy = download_paths.cookies;
 
   StartUp setup{std::make_unique<AppState>(std::move(paths), job_wake, std::move(events)), std::move(waiting)};
   for (const auto& id : setup.waiting) setup.state->queue().enqueue_project(id);

@@ -26,7 +26,9 @@ struct StartUp {
   std::vector<core::Uuid> waiting;  // already back on the queue
 };
 
-Result<StartUp> setup_app(const std::filesystem::path& app_data, const std::filesystem::path& program_folder,
-                          jobs::WakeChannel& job_wake, core::EventSink events);
+// `local_data` holds the writable copy of the downloader; nothing is made there at start-up.
+Result<StartUp> setup_app(const std::filesystem::path& app_data, const std::filesystem::path& local_data,
+                          const std::filesystem::path& program_folder, jobs::WakeChannel& job_wake,
+                          core::EventSink events);
 
 }  // namespace quesk::app

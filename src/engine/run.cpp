@@ -17,8 +17,7 @@ void log_start(const std::vector<std::string>& arguments) {
   core::log_info(target, "starting the engine", {{"arguments", json::write_value(logged)}});
 }
 
-void read_error_line(EngineEnd& end, const std::string& raw, const EventHandler& on_event) {
-  const std::string line = core::valid_text(raw);
+void read_error_line(EngineEnd& end, const std::string& line, const EventHandler& on_event) {
   if (!core::trim_white_space(line).empty()) end.last_line = line;
   if (auto event = parse_engine_event(line)) {
     if (on_event) on_event(*event);
@@ -83,13 +82,31 @@ Result<EngineEnd> EngineRun::run(const EventHandler& on_event, StopRegistration*
   core::SpawnOptions options{setup_.program, arguments_, engine_environment(setup_.tools)};
   options.environment.insert(options.environment.end(), extra_.begin(), extra_.end());
   log_start(arguments_);
-  auto child = core::ChildProcess::spawn(options);
-  if (!child) return Error{"the engine could not be started: " + child.error()};
-  const Kept kept(stop, *child);
-
   EngineEnd end;
+  auto exit_code = run_child(
+      options,
+      [&](const std::string& line, bool from_error) {
+        if (from_error) {
+          read_error_line(end, line, on_event);
+        } else {
+          if (!end.output.empty()) end.output += '\n';
+          end.output += line;
+        }
+      },
+      stop, silence);
+  if (!exit_code) return Error{"the engine could not be started: " + exit_code.error()};
+  end.exit_code = *exit_code;
+  return end;
+}
+
+Result<std::optional<int>> run_child(const core::SpawnOptions& options, const LineHandler& on_line,
+                                     StopRegistration* stop, const SilenceWatch* silence) {
+  auto child = core::ChildProcess::spawn(options);
+  if (!child) return Error{child.error()};
+  const Kept kept(stop, *child);
   std::optional<SilenceTimer> timer;
   if (silence && silence->limit.count() > 0) timer.emplace(*silence);
+  std::optional<int> exit_code;
   for (;;) {
     std::optional<core::ProcessEvent> event;
     if (timer) {
@@ -103,22 +120,14 @@ Result<EngineEnd> EngineRun::run(const EventHandler& on_event, StopRegistration*
       event = (*child)->next_event();
     }
     if (!event) break;
-    switch (event->kind) {
-      case core::ProcessEvent::Kind::StdoutLine:
-        if (timer) timer->heard();
-        if (!end.output.empty()) end.output += '\n';
-        end.output += event->line;
-        break;
-      case core::ProcessEvent::Kind::StderrLine:
-        if (timer) timer->heard();
-        read_error_line(end, event->line, on_event);
-        break;
-      case core::ProcessEvent::Kind::Exited:
-        end.exit_code = event->exit_code;
-        break;
+    if (event->kind == core::ProcessEvent::Kind::Exited) {
+      exit_code = event->exit_code;
+      continue;
     }
+    if (timer) timer->heard();
+    on_line(core::valid_text(event->line), event->kind == core::ProcessEvent::Kind::StderrLine);
   }
-  return end;
+  return exit_code;
 }
 
 Result<std::string> EngineRun::answer() {

@@ -47,6 +47,15 @@ struct SilenceWatch {
   std::function<void()> on_heard_again;
 };
 
+// One output line of a child, decoded as text, and whether it came on standard error.
+using LineHandler = std::function<void(const std::string& line, bool from_error)>;
+
+// The one way a child of the application runs: started, kept for a stop while
+// it runs, its lines handed over in order, its silences told to `silence`. Gives its exit code (none when a
+// signal ended it), or the system's text when it could not be started.
+Result<std::optional<int>> run_child(const core::SpawnOptions& options, const LineHandler& on_line,
+                                     StopRegistration* stop = nullptr, const SilenceWatch* silence = nullptr);
+
 // How a run ended and what it left to read.
 struct EngineEnd {
   std::optional<int> exit_code;

@@ -3,6 +3,7 @@
 // with the record it carries.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -60,11 +61,30 @@ struct JobSilentEvent {
   }
 };
 
+// One progress line of a link's download: bytes of the file being fetched,
+// its size as the downloader gives it, and the share of the whole download.
+struct JobDownloadEvent {
+  core::Uuid project_id;
+  std::uint64_t downloaded = 0;
+  std::optional<std::uint64_t> total;
+  std::optional<double> fraction;
+
+  static const auto& record() {
+    using E = JobDownloadEvent;
+    static const auto r =
+        json::record<E>("JobDownload",  //
+                        json::field("project_id", &E::project_id), json::field("downloaded", &E::downloaded),
+                        json::field("total", &E::total), json::field("fraction", &E::fraction));
+    return r;
+  }
+};
+
 inline constexpr core::PageEvent<records::QueueStatus> queue_changed{"queue:changed"};
 inline constexpr core::PageEvent<records::Project> job_finished{"job:finished"};
 inline constexpr core::PageEvent<JobProgressEvent> job_progress{"job:progress"};
 inline constexpr core::PageEvent<JobPreviewEvent> job_preview{"job:preview"};
 inline constexpr core::PageEvent<JobSilentEvent> job_silent{"job:silent"};
+inline constexpr core::PageEvent<JobDownloadEvent> job_download{"job:download"};
 inline constexpr core::PageEvent<bool> safe_mode_changed{"safe-mode:changed"};
 
 std::span<const command::EventDeclaration> events();

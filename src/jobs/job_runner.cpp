@@ -6,7 +6,9 @@
 #include <functional>
 
 #include "core/clock.h"
+#include "core/files.h"
 #include "core/log.h"
+#include "core/unicode.h"
 #include "engine/pipeline.h"
 #include "engine/results_intake.h"
 #include "jobs/events.h"
@@ -69,6 +71,7 @@ class Run {
   // intake folder, the engine's results are taken in on that fresh record.
   RunOutcome save(const fs::path* intake_folder = nullptr);
   RunOutcome finish_stopped();
+  RunOutcome download_step();
   RunOutcome engine_step();
   void on_engine_event(const EngineEvent& event, ProgressScale& scale);
   engine::SilenceWatch silence_watch(const ProgressScale& scale);
@@ -78,6 +81,7 @@ class Run {
 
   JobContext& context_;
   records::Project project_;
+  bool fetched_ = false;  // the source was downloaded in this run
 };
 
 RunOutcome Run::save(const fs::path* intake_folder) {
@@ -85,6 +89,12 @@ RunOutcome Run::save(const fs::path* intake_folder) {
   std::optional<EngineRunError> intake_error;
   auto saved = repository::update_project(context_.paths.library_root, id(), [&](records::Project& stored) -> Status {
     stored.job = project_.job;
+    if (fetched_) {
+      stored.source_path = project_.source_path;
+      stored.source_filename = project_.source_filename;
+      stored.source_removed_at_ms = project_.source_removed_at_ms;
+      stored.poster_path = project_.poster_path;
+    }
     if (intake_folder) {
       if (auto taken = engine::take_pipeline_results(stored, *intake_folder); !taken) {
         intake_error = taken.error();
@@ -128,10 +138,53 @@ RunOutcome Run::execute() {
   std::error_code error;
   const bool source_on_disk = fs::is_regular_file(project_.source_path, error);
   if (project_.source_url && !source_on_disk) {
-    // Fetching the source of a link project comes with the downloader.
-    return EngineRunError::message("Fetching a video from a link is not built yet.");
+    if (auto fetched = download_step(); !fetched || project_.job.state == JobState::cancelled) return fetched;
   }
   return engine_step();
+}
+
+RunOutcome Run::download_step() {
+  const fs::path folder = context_.paths.engine.tools.sources_dir / id().to_string();
+  if (auto created = core::create_folders(folder); !created) {
+    return EngineRunError::not_started("nowhere to put the download: " + created.error());
+  }
+  DownloadTally tally(project_.source_size_approx);
+  const std::uint64_t started = core::now_ms();
+  project_.job.fetch_started_at_ms = started;
+  if (auto saved = save(); !saved) return saved;
+
+  if (context_.queue.take_stop_request(id())) return finish_stopped();
+  QueueStop stop(context_.queue, id());
+  auto end = download::run_download(
+      context_.paths.downloader, *project_.source_url, folder,
+      [&](const download::DownloadProgress& progress) {
+        const auto fraction = tally.add(progress);
+        core::emit(context_.emit, job_download, JobDownloadEvent{id(), progress.downloaded, progress.total, fraction});
+      },
+      &stop);
+  if (!end) return EngineRunError::not_started(end.error());
+  if (context_.queue.take_stop_request(id())) return finish_stopped();
+  if (!end->succeeded()) {
+    std::string text = engine::engine_error_from_lines(end->lines, end->exit_code);
+    if (download::wants_signed_in_user(text)) text = download::cookie_failure_message(text, end->cookies).display();
+    return EngineRunError::message(std::move(text));
+  }
+  const auto found = download::find_downloaded_source(folder);
+  if (!found)
+    return EngineRunError::message(download::DownloadError{download::DownloadError::Kind::NoFile, {}}.display());
+  const fs::path source = download::replace_file_stem(*found, project_.name);
+  project_.source_path = source;
+  project_.source_filename = core::valid_text(source.filename().string());
+  project_.source_removed_at_ms.reset();
+  if (auto poster = download::find_downloaded_poster(folder)) {
+    project_.poster_path = *poster;
+  } else {
+    project_.poster_path.reset();
+  }
+  const std::uint64_t now = core::now_ms();
+  project_.job.fetch_ms = now > started ? now - started : 0;
+  fetched_ = true;
+  return save();
 }
 
 RunOutcome Run::engine_step() {
@@ -212,6 +265,25 @@ RunOutcome Run::end_engine_run(const engine::EngineEnd& end) {
 }
 
 }  // namespace
+
+DownloadTally::DownloadTally(std::optional<std::uint64_t> expected_bytes)
+    : expected_bytes_(expected_bytes == 0 ? std::nullopt : expected_bytes) {}
+
+std::optional<double> DownloadTally::add(const download::DownloadProgress& progress) {
+  const auto file_size = [](const download::DownloadProgress& line) {
+    return line.total ? std::max(*line.total, line.downloaded) : line.downloaded;
+  };
+  // The counts restart when the downloader begins its next file.
+  if (previous_ && progress.downloaded < previous_->downloaded) finished_bytes_ += file_size(*previous_);
+  previous_ = progress;
+  std::uint64_t denominator = finished_bytes_ + file_size(progress);
+  if (expected_bytes_ && *expected_bytes_ > denominator) denominator = *expected_bytes_;
+  if ((!progress.total && !expected_bytes_) || denominator == 0) return std::nullopt;
+  const double fraction =
+      std::min(1.0, static_cast<double>(finished_bytes_ + progress.downloaded) / static_cast<double>(denominator));
+  best_fraction_ = std::max(best_fraction_, fraction);
+  return best_fraction_;
+}
 
 JobProgress job_progress_fraction(const EngineEvent& event) {
   using Kind = EngineEvent::Kind;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/uuid.h"
+#include "download/downloader.h"
 #include "engine/events.h"
 #include "engine/failure_text.h"
 #include "jobs/jobs.h"
@@ -22,6 +23,22 @@ inline constexpr const char* closing_text = "QueskCut is closing.";
 // Nothing when the job ended (completed, failed by the engine or stopped) and
 // its end was saved and sent; otherwise why the runner could not finish it.
 Outcome<void, engine::EngineRunError> run_job(JobContext& context, const core::Uuid& id);
+
+// The share of a whole download from the progress lines of its files, which
+// come one after another (picture, then sound); it never goes down.
+class DownloadTally {
+ public:
+  // The link's approximate size, when the probe gave one.
+  explicit DownloadTally(std::optional<std::uint64_t> expected_bytes);
+  // The fraction to show after this line; none while no total is known.
+  std::optional<double> add(const download::DownloadProgress& progress);
+
+ private:
+  std::optional<download::DownloadProgress> previous_;
+  std::uint64_t finished_bytes_ = 0;  // of the files completed before this one
+  double best_fraction_ = 0;
+  std::optional<std::uint64_t> expected_bytes_;
+};
 
 // Where a two-pass engine run stands: a quick first look fills the first 70 %
 // of the bar, the full cut the rest.

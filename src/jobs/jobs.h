@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/event_sink.h"
+#include "download/runs.h"
 #include "engine/run.h"
 #include "jobs/job_queue.h"
 #include "jobs/work_gate.h"
@@ -17,6 +18,7 @@ struct JobPaths {
   std::filesystem::path app_data;
   std::filesystem::path library_root;  // one folder per project
   engine::EngineSetup engine;          // the engine program and the tool and folder paths
+  download::DownloaderSetup downloader;
 };
 
 // The engine repeats its progress every 30 quiet seconds; two minutes without

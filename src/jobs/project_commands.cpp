@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/paths.h"
 #include "core/unicode.h"
+#include "download/runs.h"
 #include "engine/probe.h"
 #include "jobs/run_options.h"
 #include "repository/library_scan.h"
@@ -89,6 +90,30 @@ Result<records::Project> create_project(JobContext& context, std::string_view na
   if (auto probed = engine::probe_with_engine(context.paths.engine, source_path)) {
     project.job.source_duration_ms = probed->duration_ms;
   }
+  if (auto saved = repository::save_project_record(context.paths.library_root, project); !saved) {
+    return Error{saved.error().display()};
+  }
+  context.queue.enqueue_project(project.id);
+  return project;
+}
+
+Result<records::Project> create_project_from_url(JobContext& context, const std::string& url, std::string_view name,
+                                                 std::optional<records::JobOptions> options) {
+  auto accepted = accept_run_options(std::move(options));
+  if (!accepted) return Error{accepted.error()};
+  if (!download::is_link(url)) return Error{download::not_a_link_text};
+  auto link = download::fetch_link_with_retry(context.paths.downloader, url);
+  if (!link) return Error{link.error().display()};
+
+  std::string chosen(core::trim_white_space(name));
+  if (chosen.empty()) chosen = link->title;
+  auto project =
+      new_project_record(std::move(chosen), fs::path(), std::move(*accepted), context.paths.engine.tools.jobs_dir);
+  project.source_url = link->url;
+  project.source_site = link->source;
+  project.source_chapters = link->chapters;
+  project.source_size_approx = link->filesize_approx;
+  project.job.source_duration_ms = link->duration_ms;
   if (auto saved = repository::save_project_record(context.paths.library_root, project); !saved) {
     return Error{saved.error().display()};
   }

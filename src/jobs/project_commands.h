@@ -31,6 +31,11 @@ records::Project new_project_record(std::string name, std::filesystem::path sour
 Result<records::Project> create_project(JobContext& context, std::string_view name, const std::string& source_path,
                                         std::optional<records::JobOptions> options);
 
+// Checks the options and the link, asks the downloader what the link holds,
+// saves the record and puts it on the queue; the job fetches the video.
+Result<records::Project> create_project_from_url(JobContext& context, const std::string& url, std::string_view name,
+                                                 std::optional<records::JobOptions> options);
+
 // Puts an ended project back on the queue.
 Status retry_project(JobContext& context, const core::Uuid& id);
 

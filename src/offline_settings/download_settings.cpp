@@ -14,8 +14,9 @@
 namespace quesk::offline_settings {
 namespace {
 
-constexpr std::array<std::string_view, 9> known_browsers = {"brave", "chrome", "chromium", "edge", "firefox",
-                                                            "opera", "safari", "vivaldi",  "whale"};
+// The browsers the packaged downloader reads cookies from (its --help lists them).
+constexpr std::array<std::string_view, 8> known_browsers = {"brave",   "chrome", "chromium", "edge",
+                                                            "firefox", "opera",  "safari",   "vivaldi"};
 
 constexpr std::size_t cookies_limit = 2'097'152;
 
@@ -31,15 +32,13 @@ Result<std::optional<std::string>> normalise_browser(const std::optional<std::st
   if (!name) return std::optional<std::string>();
   const auto trimmed = core::trim_white_space(*name);
   if (trimmed.empty()) return std::optional<std::string>();
-  auto lowered = core::lowercase(trimmed);
-  if (std::find(known_browsers.begin(), known_browsers.end(), lowered) != known_browsers.end())
-    return std::optional<std::string>(std::move(lowered));
+  if (auto known = known_cookie_browser(trimmed)) return known;
   std::string known;
   for (const auto browser : known_browsers) {
     if (!known.empty()) known += ", ";
     known += browser;
   }
-  return Error{"The downloader cannot read cookies from " + lowered + ". It knows: " + known + "."};
+  return Error{"The downloader cannot read cookies from " + core::lowercase(trimmed) + ". It knows: " + known + "."};
 }
 
 // At most one byte past the limit, so that a large file is refused unread.
@@ -117,6 +116,12 @@ Status check_cookies(std::string_view bytes) {
 
 DownloadPaths download_settings_paths(const std::filesystem::path& app_data) {
   return {app_data / "downloads.json", app_data / "cookies.txt"};
+}
+
+std::optional<std::string> known_cookie_browser(std::string_view name) {
+  auto lowered = core::lowercase(core::trim_white_space(name));
+  if (std::find(known_browsers.begin(), known_browsers.end(), lowered) == known_browsers.end()) return std::nullopt;
+  return lowered;
 }
 
 DownloadSettings load_download_settings(const std::filesystem::path& settings_file) {

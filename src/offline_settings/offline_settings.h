@@ -162,6 +162,10 @@ struct DownloadSettings {
   }
 };
 
+// The browser's name trimmed and lower-cased when the downloader can read its
+// cookies; none for any other name.
+std::optional<std::string> known_cookie_browser(std::string_view name);
+
 // A missing or unreadable downloads.json reads as no cookies; never fails.
 DownloadSettings load_download_settings(const std::filesystem::path& settings_file);
 

@@ -1,6 +1,8 @@
 #include "source/commands.h"
 
+#include "jobs/project_commands.h"
 #include "records/job_options.h"
+#include "source/intake.h"
 
 namespace quesk::source {
 
@@ -14,12 +16,46 @@ using Context = CommandContext;
 const ArgSpec options{"options", optional_record, records::job_options_problem, page_type<records::JobOptions>};
 
 const std::vector<Command<Context>> table = {
-    {"create_project_from_url", async, {{"url", text}, {"name", text}, options}},
-    {"inspect_link", async, {{"url", text}}},
-    {"import_media_file", async, {project_id, {"path", text}}},
-    {"import_media_url", async, {project_id, {"url", text}}},
-    {"list_project_media", async, {project_id}},
-    {"offline_import_library", async, {{"path", text}}},
+    {"create_project_from_url",
+     async,
+     {{"url", text}, {"name", text}, options},
+     page_type<records::Project>,
+     [](Context& c, const Args& args) {
+       std::optional<records::JobOptions> chosen;
+       if (!args.value("options").is_null()) chosen = records::job_options_from_value(args.value("options")).value();
+       return answer(jobs::create_project_from_url(c.jobs, args.text("url"), args.text("name"), std::move(chosen)));
+     }},
+    {"inspect_link",
+     async,
+     {{"url", text}},
+     page_type<download::LinkInfo>,
+     [](Context& c, const Args& args) { return answer(inspect_link(c.jobs, args.text("url"))); }},
+    {"import_media_file",
+     async,
+     {project_id, {"path", text}},
+     page_type<records::ProjectMedia>,
+     [](Context& c, const Args& args) {
+       return answer(import_media_file(c.jobs, args.uuid("id"), args.text("path")));
+     }},
+    {"import_media_url",
+     async,
+     {project_id, {"url", text}},
+     page_type<records::ProjectMedia>,
+     [](Context& c, const Args& args) { return answer(import_media_url(c.jobs, args.uuid("id"), args.text("url"))); }},
+    {"list_project_media",
+     async,
+     {project_id},
+     page_type<std::vector<records::ProjectMedia>>,
+     [](Context& c, const Args& args) { return answer(list_project_media(c.jobs, args.uuid("id"), c.grant)); }},
+    {"offline_import_library",
+     async,
+     {{"path", text}},
+     nullptr,
+     [](Context& c, const Args& args) -> Answer {
+       auto document = offline_import_library(c.jobs, args.text("path"));
+       if (!document) return Error{document.error()};
+       return answer_value(*document);
+     }},
     {"reveal_path",
      async,
      {{"path", text}},

@@ -17,36 +17,28 @@ namespace fs = std::filesystem;
 
 json::Value parse(std::string_view text) { return json::parse_value(text).value(); }
 
-TEST(FileNames, SubtitlesAndMediaKindsByExtension) {
+TEST(FileNames, SubtitlesByExtension) {
   const struct {
     const char* path;
     bool subtitle;
     const char* name;  // of a subtitle file that has one to show
     const char* extension;
-    const char* kind;
   } cases[] = {
-      {"/talks/Talk.SRT", true, "Talk.SRT", "srt", "video"},
-      {"a.b.vtt", true, "a.b.vtt", "vtt", "video"},
-      {"/out/Talk.VTT", true, "Talk.VTT", "vtt", "video"},
-      {"/out/.hidden.srt", true, ".hidden.srt", "srt", "video"},
-      {"/out/sub.srt/", true, "sub.srt", "srt", "video"},
-      {"/out/.srt", false, nullptr, nullptr, "video"},
-      {"srt", false, nullptr, nullptr, "video"},
-      {"notes.txt", false, nullptr, nullptr, "video"},
-      {"/out/..", false, nullptr, nullptr, "video"},
-      {"/out/talk.", false, nullptr, nullptr, "video"},
-      {"bad\xff.srt", true, nullptr, nullptr, "video"},
-      {"odd.sr\xff", false, nullptr, nullptr, "video"},
-      {"cover.JPEG", false, nullptr, nullptr, "image"},
-      {"frame.webp", false, nullptr, nullptr, "image"},
-      {"song.Flac", false, nullptr, nullptr, "audio"},
-      {"voice.m4a", false, nullptr, nullptr, "audio"},
-      {"clip.mkv", false, nullptr, nullptr, "video"},
-      {"/media/recording", false, nullptr, nullptr, "video"},
+      {"/talks/Talk.SRT", true, "Talk.SRT", "srt"},
+      {"a.b.vtt", true, "a.b.vtt", "vtt"},
+      {"/out/Talk.VTT", true, "Talk.VTT", "vtt"},
+      {"/out/.hidden.srt", true, ".hidden.srt", "srt"},
+      {"/out/sub.srt/", true, "sub.srt", "srt"},
+      {"/out/.srt", false, nullptr, nullptr},
+      {"srt", false, nullptr, nullptr},
+      {"notes.txt", false, nullptr, nullptr},
+      {"/out/..", false, nullptr, nullptr},
+      {"/out/talk.", false, nullptr, nullptr},
+      {"bad\xff.srt", true, nullptr, nullptr},
+      {"odd.sr\xff", false, nullptr, nullptr},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_subtitle_file(c.path), c.subtitle) << c.path;
-    EXPECT_EQ(classify_media_file(c.path), c.kind) << c.path;
     const auto named = subtitle_file_name(c.path);
     ASSERT_EQ(named.has_value(), c.name != nullptr) << c.path;
     if (!named) continue;
@@ -54,14 +46,6 @@ TEST(FileNames, SubtitlesAndMediaKindsByExtension) {
     EXPECT_EQ(named->extension, c.extension);
   }
 }
-
-TEST(FileNames, TrimmedTitles) {
-  const std::pair<std::string, std::string> titles[] = {
-      {". My talk. ", "My talk"}, {"...", ""}, {"a.b", "a.b"}, {"\tTabs stay\t", "\tTabs stay\t"}, {"", ""},
-  };
-  for (const auto& [text, trimmed] : titles) EXPECT_EQ(trim_dots_and_spaces(text), trimmed) << text;
-}
-
 TEST(FileNames, OnlyAnExistingRegularFileHasACanonicalPath) {
   auto pattern = (fs::temp_directory_path() / "quesk-helpers-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -82,16 +66,7 @@ TEST(FileNames, OnlyAnExistingRegularFileHasACanonicalPath) {
   fs::remove_all(root);
 }
 
-TEST(DocumentValues, BeatsAndKeysAreReadLeniently) {
-  const std::pair<const char*, std::vector<std::uint64_t>> beats[] = {
-      {R"({"beats_ms": [0, 500, -1, 2.5, "x", 1000]})", {0, 500, 1000}},
-      {R"({"beats_ms": {"0": 1}})", {}},
-      {R"({"tempo": 120})", {}},
-      {R"([0, 500])", {}},
-  };
-  for (const auto& [value, expected] : beats) EXPECT_EQ(read_beats_ms(parse(value)), expected) << value;
-  EXPECT_EQ(read_beats_ms(json::Value{{"beats_ms", {1, 2}}}), (std::vector<std::uint64_t>{1, 2}));
-
+TEST(DocumentValues, KeysAreReadLeniently) {
   const std::vector<json::Value> entries = {parse(R"({"key":"a1"})"), parse(R"({"key":7})"), parse(R"("key")"),
                                             parse(R"({})"), parse(R"({"key":"b2","rank":1})")};
   EXPECT_EQ(collect_key_members(entries), (std::vector<std::string>{"a1", "", "", "", "b2"}));

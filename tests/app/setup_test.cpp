@@ -56,7 +56,7 @@ TEST_F(AppFolder, StartUpRequeuesWaitingProjectsOldestFirstAndSettlesInterrupted
   const auto interrupted = plant(JobState::transcribing, 1500);
   const auto finished = plant(JobState::completed, 500);
 
-  auto setup = setup_app(app_data, root / "program", job_wake, sink);
+  auto setup = setup_app(app_data, root / "local", root / "program", job_wake, sink);
   ASSERT_TRUE(setup.ok()) << setup.error();
   EXPECT_EQ(setup->state->queue().waiting(), (std::vector<core::Uuid>{first.id, second.id, third.id}));
   for (const char* folder : {"models", "media", "jobs", "sources", "library"})
@@ -73,7 +73,7 @@ TEST_F(AppFolder, StartUpRequeuesWaitingProjectsOldestFirstAndSettlesInterrupted
 TEST_F(AppFolder, ALibraryFolderThatCannotBeCreatedStopsStartUp) {
   fs::create_directories(app_data);
   std::ofstream(app_data / "library") << "a file where the folder should be";
-  auto setup = setup_app(app_data, root / "program", job_wake, sink);
+  auto setup = setup_app(app_data, root / "local", root / "program", job_wake, sink);
   ASSERT_FALSE(setup.ok());
   EXPECT_NE(setup.error().find("Not a directory"), std::string::npos) << setup.error();
 }
@@ -120,7 +120,7 @@ class ApplicationCommands : public AppFolder {
  protected:
   void SetUp() override {
     AppFolder::SetUp();
-    auto made = setup_app(app_data, root / "program", job_wake, sink);
+    auto made = setup_app(app_data, root / "local", root / "program", job_wake, sink);
     ASSERT_TRUE(made.ok()) << made.error();
     setup = std::move(*made);
     contexts.emplace(command_contexts(*setup.state,

@@ -1,37 +1,15 @@
 // A new user's first video, tried as they would: pick a file, start the run,
 // watch it, open the clips, play one, approve one, find the project at home.
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
 import { writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import test from "node:test";
 import { freshFolders, invoke, launchBrowser, openApp, screenshot, send, sessionCookie, startProgram } from "./support/harness.js";
+import { makeVideo } from "./support/media.js";
 import { startModelServer } from "./support/model-server.js";
-const SPOKEN =
-  "Why do people love short videos? Here is the secret that nobody tells you. First, keep it simple. " +
-  "Second, show your face. Finally, stop talking when the point is made.";
-
-function make(argv) {
-  const run = spawnSync(argv[0], argv.slice(1), { encoding: "utf8" });
-  if (run.status !== 0) throw new Error(`${argv[0]} failed: ${run.stderr}`);
-}
-
-/** A talking video: a face moving over a plain background, with a spoken voice. */
-function makeVideo(folder) {
-  const voice = join(folder, "voice.wav");
-  const video = join(folder, "my first talk.mp4");
-  make(["espeak-ng", "-s", "150", "-w", voice, "--", SPOKEN]);
-  make([
-    "ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "color=c=0x336699:s=640x360:r=25",
-    "-loop", "1", "-i", "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg", "-i", `file:${voice}`,
-    "-filter_complex", "[1:v]crop=110:120:190:35,scale=260:-2[face];[0:v][face]overlay=x='100+80*sin(t)':y=40:shortest=1[v]",
-    "-map", "[v]", "-map", "2:a", "-t", "12", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", `file:${video}`,
-  ]);
-  return video;
-}
 
 /** Installs the four (small, generated) models as a new user does, from the setup screen. */
-async function installTestModels(page) {
+async function installModelsFromSetupScreen(page) {
   await page.getByRole("button", { name: "Install components" }).click();
   await page.getByRole("button", { name: "Components verified" }).waitFor({ timeout: 60_000 });
   await page.getByRole("button", { name: "Browse projects" }).click();
@@ -50,7 +28,7 @@ test("a new user turns a video into clips, plays one, approves it and finds the 
   const browser = await launchBrowser();
   try {
     const { page, failures } = await openApp(browser, running, { setup: true });
-    await installTestModels(page);
+    await installModelsFromSetupScreen(page);
     await page.getByText("Ready to make something today?").waitFor();
     await screenshot(page, "road-1-home");
 

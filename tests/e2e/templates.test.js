@@ -3,14 +3,12 @@
 // started from that template whose clips carry the watermark.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { createHash } from "node:crypto";
 import { mkdir, truncate, writeFile } from "node:fs/promises";
 import { dirname, join } from "node:path";
 import test from "node:test";
 import { fileURLToPath } from "node:url";
 import { freshFolders, invoke, launchBrowser, openApp, screenshot, startProgram } from "./support/harness.js";
 
-const MODEL_NAMES = ["ggml-large-v3.bin", "face-detector.onnx", "subject-detector.onnx", "word-aligner.onnx"];
 const SPOKEN =
   "Here is what I learned from ten years of making videos. The first second decides everything, so open with the point. " +
   "Nobody waits for an introduction. Second, cut every pause that does not carry meaning. People feel the rhythm before " +
@@ -41,20 +39,6 @@ function makePicture(file, bytes) {
   make(["ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "color=c=magenta:s=256x256", "-frames:v", "1",
         "-f", "image2", "-c:v", "png", `file:${file}`]);
   return bytes ? truncate(file, bytes).then(() => file) : Promise.resolve(file);
-}
-
-async function installTestModels(folders) {
-  const models = join(folders.appData, "models");
-  await mkdir(models, { recursive: true });
-  const table = [];
-  for (const name of MODEL_NAMES) {
-    const content = `test model ${name}`;
-    await writeFile(join(models, name), content);
-    table.push({ name, url: `http://127.0.0.1:9/${name}`, sha256: createHash("sha256").update(content).digest("hex") });
-  }
-  const file = join(folders.root, "models.json");
-  await writeFile(file, JSON.stringify(table));
-  return file;
 }
 
 /** How many pixels of the frame's top-right corner are magenta. */
@@ -89,7 +73,6 @@ test("a user makes a template and a brand kit and starts a project with them", a
   await writeFile(answers, JSON.stringify({ open: [big, words, magenta, talk] }));
   const running = await startProgram(folders, {
     QUESK_DIALOG_ANSWERS: answers,
-    QUESK_MODEL_TABLE: await installTestModels(folders),
   });
   const browser = await launchBrowser();
   try {

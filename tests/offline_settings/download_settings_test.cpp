@@ -60,7 +60,10 @@ TEST_F(CookieSettings, AnUnknownBrowserChangesNothing) {
   EXPECT_EQ(
       refused.error(),
       "The downloader cannot read cookies from netscape. It knows: brave, chrome, chromium, edge, firefox, opera, "
-      "safari, vivaldi, whale.");
+      "safari, vivaldi.");
+  EXPECT_EQ(download_settings(paths_).cookies_from_browser, "edge");
+  // The packaged downloader has no reader for whale's cookies.
+  EXPECT_FALSE(set_cookie_browser(paths_, "whale").ok());
   EXPECT_EQ(download_settings(paths_).cookies_from_browser, "edge");
 }
 

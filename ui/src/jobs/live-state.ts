@@ -80,7 +80,7 @@ export function liveReducer(state: LiveState, action: LiveAction): LiveState {
       const first = !(id in state.downloading);
       return {
         ...state,
-        downloading: { ...state.downloading, [id]: fraction },
+        downloading: { ...state.downloading, [id]: fraction ?? null },
         revision: first ? state.revision + 1 : state.revision,
       };
     }

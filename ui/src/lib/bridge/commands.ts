@@ -3,7 +3,7 @@
 // answers the program does not declare yet the shape the page reads.
 import * as contract from "./contract.gen";
 import { toAssetUrl } from "./ipc";
-import type { JobOptions, JsonObject, Project, TemplatePage, UpdateStatus } from "./types";
+import type { JobOptions, JsonObject, Project, SetupStatus, TemplatePage, UpdateStatus } from "./types";
 
 export {
   accountAnalytics,
@@ -14,6 +14,7 @@ export {
   clipSharing,
   clipSpec,
   createProject,
+  createProjectFromUrl,
   deleteBrandKit,
   deleteMediaFolder,
   deleteProject,
@@ -34,6 +35,7 @@ export {
   getProject,
   importAccountMedia,
   importMediaFile,
+  inspectLink,
   importMediaUrl,
   inspectSource,
   jobQueue,
@@ -84,13 +86,7 @@ export {
   troubleOpening,
 } from "./contract.gen";
 
-export const COOKIE_BROWSERS = ["brave", "chrome", "chromium", "edge", "firefox", "opera", "safari", "vivaldi", "whale"] as const;
-
-// --- Projects
-
-export const inspectLink = (url: string) => contract.inspectLink<JsonObject>(url);
-export const createProjectFromUrl = (url: string, name: string, options: JobOptions) =>
-  contract.createProjectFromUrl<Project>(url, name, options);
+export const COOKIE_BROWSERS = ["brave", "chrome", "chromium", "edge", "firefox", "opera", "safari", "vivaldi"] as const;
 
 // --- Media library
 

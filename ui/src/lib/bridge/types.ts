@@ -11,6 +11,7 @@ export type {
   ClipVerdict,
   DownloadSettings,
   EmptyResultReason,
+  JobDownload,
   JobOptions,
   JobPreview,
   JobProgress,
@@ -19,6 +20,7 @@ export type {
   JobSummary,
   LibraryDigest,
   LibrarySearch,
+  LinkInfo,
   PageEvents,
   Probed,
   Project,
@@ -36,13 +38,6 @@ export { JobOptionsMembers as JOB_OPTION_MEMBERS, JobStateNames as JOB_STATES } 
 export interface ClipContribution {
   signal: string;
   score: number;
-}
-
-export interface JobDownload {
-  project_id: string;
-  downloaded: number;
-  total: number | null;
-  fraction: number | null;
 }
 
 export interface UpdateStatus {

@@ -5,12 +5,27 @@ import { Button } from "@/components/ui/button";
 import { cn } from "@/lib/utils";
 import { fileName } from "./source-files";
 
-function SourceTab({ icon, title, line, active }: { icon: ReactNode; title: string; line: string; active: boolean }) {
+export type SourceTab = "file" | "link";
+
+function SourceChoice({
+  icon,
+  title,
+  line,
+  active,
+  onPick,
+}: {
+  icon: ReactNode;
+  title: string;
+  line: string;
+  active: boolean;
+  onPick?: () => void;
+}) {
   return (
     <button
       type="button"
       aria-pressed={active}
-      disabled={!active}
+      disabled={!onPick}
+      onClick={onPick}
       className={cn(
         "flex flex-1 items-center gap-3 rounded-md border px-3 py-2 text-left text-sm disabled:opacity-50 [&_svg]:size-5",
         active && "border-primary bg-accent",
@@ -25,13 +40,25 @@ function SourceTab({ icon, title, line, active }: { icon: ReactNode; title: stri
   );
 }
 
-/** Where a recording comes from; for now only files on this machine. */
-export function SourceTabs() {
+/** Where a recording comes from: files on this machine or a video link; the media library is not built yet. */
+export function SourceTabs({ tab, onTab }: { tab: SourceTab; onTab: (tab: SourceTab) => void }) {
   return (
     <div className="flex flex-col gap-2 sm:flex-row">
-      <SourceTab icon={<FileVideoIcon />} title="Upload a file" line="From your device" active />
-      <SourceTab icon={<LinkIcon />} title="Import from link" line="Not built yet" active={false} />
-      <SourceTab icon={<LibraryIcon />} title="Import from media" line="Not built yet" active={false} />
+      <SourceChoice
+        icon={<FileVideoIcon />}
+        title="Upload a file"
+        line="From your device"
+        active={tab === "file"}
+        onPick={() => onTab("file")}
+      />
+      <SourceChoice
+        icon={<LinkIcon />}
+        title="Import from link"
+        line="YouTube, Vimeo, etc."
+        active={tab === "link"}
+        onPick={() => onTab("link")}
+      />
+      <SourceChoice icon={<LibraryIcon />} title="Import from media" line="Not built yet" active={false} />
     </div>
   );
 }

@@ -300,3 +300,95 @@ describe("the stored draft", () => {
     expect(draftOf().draft).toMatchObject({ name: "New", options: { preset: "music", layout: "action_crop", clip_count: 3 } });
   });
 });
+
+describe("creating a project from a link", () => {
+  const listing = {
+    title: "Cooking pasta, step by step",
+    duration_ms: 754_000,
+    source: "Youtube",
+    url: "https://www.youtube.com/watch?v=abc",
+    categories: ["Howto & Style"],
+    tags: ["recipe"],
+    filesize_approx: 3 * 1024 ** 3,
+    frame_rate: 30,
+    chapters: [
+      { title: "Start", start_ms: 0, end_ms: 300_000 },
+      { title: "End", start_ms: 300_000, end_ms: 754_000 },
+    ],
+  };
+
+  async function checkLink(text: string) {
+    fireEvent.click(screen.getByRole("button", { name: /Import from link/ }));
+    const field = screen.getByLabelText("Video link");
+    fireEvent.change(field, { target: { value: text } });
+    await act(async () => fireEvent.keyDown(field, { key: "Enter" }));
+  }
+
+  it("checks the link, proposes its title and content type, warns of the space and creates from it", async () => {
+    const { fake, onCreated } = setUp({
+      answers: {
+        inspect_link: () => listing,
+        disk_space: () => ({ free_bytes: 8 * 1024 ** 3, total_bytes: null }),
+        create_project_from_url: ({ name }) => ({ id: "project-link", name }),
+      },
+    });
+    await checkLink("youtube.com/watch?v=abc");
+    expect(fake.callsOf("inspect_link")).toEqual([{ url: "https://youtube.com/watch?v=abc" }]);
+    expect(screen.getByLabelText("Video link")).toHaveValue("https://youtube.com/watch?v=abc");
+    expect(screen.getByText("Video found · YouTube · 00:12:34 · 2 chapters")).toBeInTheDocument();
+    expect(nameField()).toHaveValue("Cooking pasta, step by step");
+    expect(
+      screen.getByText(
+        "This may not fit. Fetching and processing it needs roughly 9.0 GB and there is 8.0 GB free — about 1.0 GB short. You can carry on, but the run may stop partway.",
+      ),
+    ).toBeInTheDocument();
+
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Fetch and process" })));
+    const [call] = fake.callsOf("create_project_from_url");
+    expect(call).toMatchObject({ url: "https://youtube.com/watch?v=abc", name: "Cooking pasta, step by step" });
+    expect((call?.options as RunOptions).preset).toBe("demo");
+    expect(onCreated).toHaveBeenCalledWith([{ id: "project-link", name: "Cooking pasta, step by step" }]);
+  });
+
+  it("empties the proposed name when the link is edited, and tells a refused link from an unreachable one", async () => {
+    let answer: () => unknown = () => listing;
+    setUp({ answers: { inspect_link: () => answer() } });
+    await checkLink("https://youtube.com/watch?v=abc");
+    expect(nameField()).toHaveValue("Cooking pasta, step by step");
+
+    answer = () => {
+      throw "that link is a playlist, a channel or a page of several videos. Link to a single video.";
+    };
+    await checkLink("https://youtube.com/playlist?list=1");
+    expect(nameField()).toHaveValue("");
+    expect(
+      screen.getByText("That link is a playlist, a channel or a page of several videos. Link to a single video."),
+    ).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Try a different link" })).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Fetch and process" })).toBeDisabled();
+
+    answer = () => {
+      throw "the downloader could not be started: No such file or directory";
+    };
+    await checkLink("https://youtube.com/watch?v=other");
+    expect(screen.getByText("Couldn't check this link right now.")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Retry" })).toBeInTheDocument();
+  });
+
+  it("fills named clip times from the link's chapters and takes them away with the link", async () => {
+    setUp({ answers: { inspect_link: () => listing } });
+    await checkLink("https://youtube.com/watch?v=abc");
+    fireEvent.click(screen.getByRole("button", { name: /Content type, captions/ }));
+    fireEvent.click(screen.getByRole("switch", { name: "Set the clip times myself" }));
+    expect(screen.getByText("Filled in from the video's 2 chapters, one clip each.")).toBeInTheDocument();
+    fireEvent.click(screen.getByRole("button", { name: /Upload a file/ }));
+    expect(screen.queryByText("Filled in from the video's 2 chapters, one clip each.")).not.toBeInTheDocument();
+  });
+
+  it("refuses a site's front page without asking", async () => {
+    const { fake } = setUp();
+    await checkLink("https://www.youtube.com/");
+    expect(screen.getByText("This link couldn't be recognised")).toBeInTheDocument();
+    expect(fake.callsOf("inspect_link")).toEqual([]);
+  });
+});

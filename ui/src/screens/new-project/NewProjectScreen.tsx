@@ -1,22 +1,28 @@
 import { ChevronDownIcon } from "lucide-react";
-import { type ReactNode, useEffect, useState } from "react";
+import { type ReactNode, useEffect, useRef, useState } from "react";
 import { Page, PageHeader } from "@/components/page";
 import { Alert, ErrorText } from "@/components/ui/alert";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
 import { Spinner } from "@/components/ui/spinner";
-import type { JsonObject, Project } from "@/lib/bridge/types";
+import { diskSpace } from "@/lib/bridge/commands";
+import type { JsonObject, LinkInfo, Project } from "@/lib/bridge/types";
 import { useCapabilities } from "@/lib/capabilities";
+import { changePreset, type RunOptions } from "@/lib/run-options";
+import { useAnswer } from "@/lib/use-answer";
 import { cn } from "@/lib/utils";
-import { nameTimes, startChapterTimes, timesNote } from "./chapter-times";
-import { FileSource, SourceTabs } from "./FileSource";
+import { type Chapter, giveChapters, nameTimes, startChapterTimes, timesNote } from "./chapter-times";
+import { FileSource, type SourceTab, SourceTabs } from "./FileSource";
+import { guessPreset } from "./link-source";
+import { LinkSource } from "./LinkSource";
 import { fileDraft, openScreen, savedAtText } from "./opening";
 import { ProjectDraftStore } from "./project-draft";
 import { RunOptionsSection } from "./RunOptionsSection";
 import { Step } from "./Step";
 import { useBrandKitChoices } from "./use-brand-kit-choices";
 import { useCreateProjects } from "./use-create-projects";
+import { useLinkChecker } from "./use-link-checker";
 import { useSourceFiles } from "./use-source-files";
 
 const NAME_LIMIT = 120;
@@ -73,11 +79,62 @@ function NewProject({
   const { paths } = sources;
   const brandKits = useBrandKitChoices(opening, template, setOptions);
 
+  const [tab, setTab] = useState<SourceTab>("file");
+  const [presetNote, setPresetNote] = useState<string | null>(null);
+  const [presetIsUsers, setPresetIsUsers] = useState(opening.stored !== null || (template !== undefined && "preset" in template));
+  const [guessed, setGuessed] = useState<string | null>(null);
+  const found = useRef<LinkInfo | null>(null);
+  // New chapters fill the clip times while they are named; the options change only then.
+  const showChapters = (chapters: Chapter[], from: RunOptions) => {
+    const outcome = giveChapters(chapterTimes, chapters, from, limit);
+    setChapterTimes(outcome.times);
+    if (outcome.options === options) return;
+    setOptions(outcome.options);
+    setFormGeneration((was) => was + 1);
+  };
+  const checker = useLinkChecker({
+    onListing: (listing) => {
+      found.current = listing;
+      setName((was) => (was === "" ? listing.title : was));
+      const guess = guessPreset({
+        title: listing.title,
+        categories: listing.categories,
+        tags: listing.tags,
+        frameRate: listing.frame_rate,
+      });
+      let next = options;
+      if (guess && !presetIsUsers) {
+        next = changePreset(options, guess.preset);
+        setPresetNote(guess.reason);
+        setGuessed(guess.preset);
+      }
+      showChapters(listing.chapters, next);
+    },
+    onCleared: () => {
+      const listing = found.current;
+      found.current = null;
+      if (listing === null) return;
+      setName((was) => (was === listing.title ? "" : was));
+      const unguessed =
+        guessed !== null && !presetIsUsers && options.preset === guessed ? changePreset(options, opening.first.preset) : options;
+      setGuessed(null);
+      setPresetNote(null);
+      showChapters([], unguessed);
+    },
+  });
+  const chooseTab = (chosen: SourceTab) => {
+    setTab(chosen);
+    showChapters(chosen === "link" ? (checker.listing?.chapters ?? []) : [], options);
+  };
+  const space = useAnswer(() => diskSpace(), []);
+  const onLinkTab = tab === "link";
+
   useEffect(() => {
     store.keep(fileDraft(paths, name, options));
   }, [store, paths, name, options]);
 
-  const sourceChosen = paths.length > 0;
+  const sourceChosen = onLinkTab ? checker.stage === "valid" : paths.length > 0;
+  const durationMs = onLinkTab ? (checker.listing?.duration_ms ?? null) : sources.durationMs;
   const note = timesNote(chapterTimes, options, limit);
 
   const applyChapters = (on: boolean, typed: boolean) => {
@@ -132,17 +189,21 @@ function NewProject({
       )}
 
       <Step number={1} title="Source" description="Add your video file to get started.">
-        <SourceTabs />
-        <FileSource
-          paths={paths}
-          errors={sources.errors}
-          inspecting={sources.inspecting}
-          onChoose={sources.choose}
-          onRemove={sources.remove}
-        />
+        <SourceTabs tab={tab} onTab={chooseTab} />
+        {onLinkTab ? (
+          <LinkSource checker={checker} freeBytes={space.answer?.free_bytes ?? null} />
+        ) : (
+          <FileSource
+            paths={paths}
+            errors={sources.errors}
+            inspecting={sources.inspecting}
+            onChoose={sources.choose}
+            onRemove={sources.remove}
+          />
+        )}
       </Step>
 
-      {paths.length > 1 && (
+      {!onLinkTab && paths.length > 1 && (
         <p className="text-sm text-muted-foreground">
           Each recording becomes its own project. They run one at a time, in the order picked.
         </p>
@@ -173,7 +234,12 @@ function NewProject({
             timesNote={note}
             namedTimes={chapterTimes.named}
             onNamedTimesChange={applyChapters}
-            durationMs={sources.durationMs}
+            durationMs={durationMs}
+            presetNote={presetNote}
+            onPresetPicked={() => {
+              setPresetIsUsers(true);
+              setPresetNote(null);
+            }}
             onBlockedChange={setBlocked}
             submitting={submitting}
           />
@@ -185,11 +251,11 @@ function NewProject({
       <div className="flex flex-wrap items-center gap-2">
         <Button
           size="lg"
-          disabled={submitting || sources.inspecting || !sourceChosen || blocked}
-          onClick={() => creation.submit(paths, name, options)}
+          disabled={submitting || (!onLinkTab && sources.inspecting) || !sourceChosen || blocked}
+          onClick={() => (onLinkTab ? creation.submitLink(checker.text, name, options) : creation.submit(paths, name, options))}
         >
-          {(submitting || sources.inspecting) && <Spinner />}
-          {paths.length > 1 ? `Queue ${paths.length} recordings` : "Start processing"}
+          {(submitting || (!onLinkTab && sources.inspecting)) && <Spinner />}
+          {onLinkTab ? "Fetch and process" : paths.length > 1 ? `Queue ${paths.length} recordings` : "Start processing"}
         </Button>
         <Button size="lg" variant="outline" onClick={cancel}>
           Cancel

@@ -1,5 +1,5 @@
 import { useRef, useState } from "react";
-import { createProject } from "@/lib/bridge/commands";
+import { createProject, createProjectFromUrl } from "@/lib/bridge/commands";
 import { errorText } from "@/lib/bridge/ipc";
 import type { Project } from "@/lib/bridge/types";
 import { capitalise } from "@/lib/format";
@@ -36,8 +36,21 @@ export function useCreateProjects(onCreated: (projects: Project[]) => void) {
     }
   };
 
+  /** One project from a checked link; the job fetches the video. */
+  const submitLink = async (link: string, name: string, options: RunOptions) => {
+    setSubmitting(true);
+    setError(null);
+    try {
+      onCreated([await createProjectFromUrl(link, name, options)]);
+    } catch (failure) {
+      setError(capitalise(errorText(failure)));
+      setSubmitting(false);
+    }
+  };
+
   return {
     submit,
+    submitLink,
     submitting,
     error,
     setError,

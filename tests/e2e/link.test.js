@@ -1,0 +1,55 @@
+// A new user's video from a link, tried as they would: paste a link to a site
+// served on this machine, see it found, start, watch it fetched and run, see
+// the clips. The program reaches the site through it as its HTTP proxy.
+import assert from "node:assert/strict";
+import { statSync } from "node:fs";
+import test from "node:test";
+import { freshFolders, invoke, launchBrowser, openApp, screenshot, startProgram } from "./support/harness.js";
+import { makeVideo } from "./support/media.js";
+import { startVideoSite } from "./support/video_site.js";
+
+test("a pasted link is inspected, fetched with progress and turned into clips", async () => {
+  const folders = await freshFolders();
+  const video = makeVideo(folders.root, "served talk.mp4");
+  // Sent over about four seconds, so that the fetching can be seen.
+  const site = await startVideoSite(video, {
+    host: "videos.example.com",
+    title: "Short videos, explained",
+    seconds: 12,
+    bytesPerSecond: statSync(video).size / 4,
+  });
+  const running = await startProgram(folders, {
+    http_proxy: site.proxy,
+    no_proxy: "",
+  });
+  const browser = await launchBrowser();
+  try {
+    const { page, failures } = await openApp(browser, running);
+    await page.getByRole("button", { name: "Start a project" }).click();
+    await page.getByRole("button", { name: /Import from link/ }).click();
+    await page.getByLabel("Video link").fill(site.watchAddress);
+    await page.getByText(/Video found · Direct link · 00:00:12/).waitFor({ timeout: 60_000 });
+    assert.equal(await page.getByPlaceholder("Project name").inputValue(), "Short videos, explained");
+    await screenshot(page, "link-1-found");
+
+    await page.getByRole("button", { name: "Fetch and process" }).click();
+    await page.getByRole("heading", { name: "Short videos, explained" }).waitFor();
+    await page.getByText("Fetching").first().waitFor();
+    await screenshot(page, "link-2-fetching");
+
+    await page.getByRole("button", { name: "Would post" }).first().waitFor({ timeout: 240_000 });
+    await screenshot(page, "link-3-clips");
+    const projectId = (await invoke(page, "list_projects_page", { asked: {} })).value.projects[0].id;
+    const project = (await invoke(page, "get_project", { id: projectId })).value;
+    assert.equal(project.job.state, "completed");
+    assert.equal(project.source_url, site.watchAddress);
+    assert.equal(project.source_filename, "Short videos, explained.mp4");
+    assert.ok(project.job.fetch_ms > 0);
+    assert.deepEqual(failures, []);
+  } finally {
+    await browser.close();
+    await running.stop();
+    await site.close();
+    await folders.remove();
+  }
+});

@@ -1,0 +1,26 @@
+// Media the browser tests make for themselves.
+import { spawnSync } from "node:child_process";
+import { join } from "node:path";
+
+const SPOKEN =
+  "Why do people love short videos? Here is the secret that nobody tells you. First, keep it simple. " +
+  "Second, show your face. Finally, stop talking when the point is made.";
+
+function make(argv) {
+  const run = spawnSync(argv[0], argv.slice(1), { encoding: "utf8" });
+  if (run.status !== 0) throw new Error(`${argv[0]} failed: ${run.stderr}`);
+}
+
+/** A talking video: a face moving over a plain background, with a spoken voice. */
+export function makeVideo(folder, name = "my first talk.mp4") {
+  const voice = join(folder, "voice.wav");
+  const video = join(folder, name);
+  make(["espeak-ng", "-s", "150", "-w", voice, "--", SPOKEN]);
+  make([
+    "ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "color=c=0x336699:s=640x360:r=25",
+    "-loop", "1", "-i", "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg", "-i", `file:${voice}`,
+    "-filter_complex", "[1:v]crop=110:120:190:35,scale=260:-2[face];[0:v][face]overlay=x='100+80*sin(t)':y=40:shortest=1[v]",
+    "-map", "[v]", "-map", "2:a", "-t", "12", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", `file:${video}`,
+  ]);
+  return video;
+}
