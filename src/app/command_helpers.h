@@ -51,9 +51,6 @@ std::vector<std::string> collect_key_members(const std::vector<json::Value>& val
 // What a run of that length with these options is quoted by.
 json::Value quote_request_body(std::uint64_t source_duration_ms, const records::JobOptions& options);
 
-// The clip documents a change to all clips but `except_rank` reaches.
-std::vector<std::filesystem::path> clips_for_bulk_change(const records::Project& project, std::uint64_t except_rank);
-
 // Names a fetched sound in its project and answers the media record so named.
 Result<records::ProjectMedia> update_project_for_sound(const std::filesystem::path& library_root,
                                                        const core::Uuid& project_id, records::ProjectMedia media,

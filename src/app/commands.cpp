@@ -61,8 +61,9 @@ CommandContexts command_contexts(AppState& state, RequestRestart request_restart
       .repository = {paths.library_root, paths.app_data, state.events()},
       .settings = {paths.app_data, paths.library_root,
                    [&state] { return state.queue().running().has_value() || !state.queue().waiting().empty(); }},
-      .jobs = {state.jobs(), std::move(shell.grant)},
+      .jobs = {state.jobs(), shell.grant},
       .source = {std::move(shell.reveal)},
+      .editing = {state.jobs(), shell.grant},
   };
 }
 
@@ -75,7 +76,7 @@ command::Surface command_surface(CommandContexts* contexts) {
   surface.add(repository::commands(), in(contexts, &CommandContexts::repository));
   surface.add(offline_settings::commands(), in(contexts, &CommandContexts::settings));
   surface.add(source::commands(), in(contexts, &CommandContexts::source));
-  surface.add(editing::commands());
+  surface.add(editing::commands(), in(contexts, &CommandContexts::editing));
   surface.add(following::commands());
   surface.add(library::commands());
   surface.add(footage::commands());

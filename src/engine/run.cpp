@@ -54,6 +54,7 @@ Result<EngineEnd> EngineRun::run(const EventHandler& on_event, StopRegistration*
   }
   core::SpawnOptions options{setup_.program, arguments_, engine_environment(setup_.tools)};
   options.environment.insert(options.environment.end(), extra_.begin(), extra_.end());
+  options.input = input_;
   log_start(arguments_);
   auto child = core::ChildProcess::spawn(options);
   if (!child) return Error{"the engine could not be started: " + child.error()};

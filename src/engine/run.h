@@ -52,6 +52,12 @@ class EngineRun {
  public:
   EngineRun(EngineSetup setup, std::vector<std::string> arguments, Environment extra = {});
 
+  // A text the engine reads whole on its standard input, which is then closed.
+  EngineRun& with_input(std::string input) {
+    input_ = std::move(input);
+    return *this;
+  }
+
   // Starts the engine and reads it to its end; its events go to `on_event`.
   // Errors: "the engine could not be found: ..." or "the engine could not be started: ...".
   Result<EngineEnd> run(const EventHandler& on_event = {}, StopRegistration* stop = nullptr);
@@ -73,6 +79,7 @@ class EngineRun {
   EngineSetup setup_;
   std::vector<std::string> arguments_;
   Environment extra_;
+  std::optional<std::string> input_;
 };
 
 // Paths handed to the engine are absolute, so that none can be read as an option.
