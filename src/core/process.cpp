@@ -206,7 +206,7 @@ void ChildProcess::start_threads(int stdout_fd, int stderr_fd) {
         }
         pending.erase(0, start);
       });
-      if (!pending.empty()) events_.send(ProcessEvent{kind, std::move(pending), std::nullopt});
+      if (!pending.empty()) events_.send(ProcessEvent{kind, std::move(pending), std::nullopt, true});
     }
     ::close(fd);
     {

@@ -45,6 +45,7 @@ struct ProcessEvent {
   Kind kind = Kind::Exited;
   std::string line;              // without its line end
   std::optional<int> exit_code;  // Exited: none when a signal ended it
+  bool unfinished = false;       // a last line that had no line end
 };
 
 struct FinishedRun;

@@ -61,6 +61,8 @@ Result<EngineEnd> EngineRun::run(const EventHandler& on_event, StopRegistration*
   const Kept kept(stop, *child);
 
   EngineEnd end;
+  // A last line cut short may be half an event; only a failed run looks at it.
+  std::optional<std::string> unfinished;
   while (auto event = (*child)->next_event()) {
     switch (event->kind) {
       case core::ProcessEvent::Kind::StdoutLine:
@@ -68,13 +70,18 @@ Result<EngineEnd> EngineRun::run(const EventHandler& on_event, StopRegistration*
         end.output += event->line;
         break;
       case core::ProcessEvent::Kind::StderrLine:
-        read_error_line(end, event->line, on_event);
+        if (event->unfinished) {
+          unfinished = std::move(event->line);
+        } else {
+          read_error_line(end, event->line, on_event);
+        }
         break;
       case core::ProcessEvent::Kind::Exited:
         end.exit_code = event->exit_code;
         break;
     }
   }
+  if (unfinished && !end.succeeded()) read_error_line(end, *unfinished, on_event);
   return end;
 }
 
