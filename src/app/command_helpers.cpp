@@ -69,14 +69,6 @@ std::vector<std::string> collect_key_members(const std::vector<json::Value>& val
   return keys;
 }
 
-std::vector<fs::path> clips_for_bulk_change(const records::Project& project, std::uint64_t except_rank) {
-  std::vector<fs::path> documents;
-  for (const auto& clip : project.clips) {
-    if (clip.rank != except_rank && clip.spec_path) documents.push_back(*clip.spec_path);
-  }
-  return documents;
-}
-
 Result<records::ProjectMedia> update_project_for_sound(const fs::path& library_root, const core::Uuid& project_id,
                                                        records::ProjectMedia media, std::string name) {
   auto saved = repository::update_project(library_root, project_id, [&](records::Project& project) -> Status {

@@ -27,15 +27,11 @@ struct SubtitleFileName {
 // The subtitle file's name and lowercase extension; none for any other file.
 std::optional<SubtitleFileName> subtitle_file_name(const std::filesystem::path& path);
 
-
 // The absolute path with every link resolved, only when it names a regular file.
 std::optional<std::filesystem::path> canonicalize_path(const std::filesystem::path& path);
 
 // Each value's `key` text, or an empty text where it has none.
 std::vector<std::string> collect_key_members(const std::vector<json::Value>& values);
-
-// The clip documents a change to all clips but `except_rank` reaches.
-std::vector<std::filesystem::path> clips_for_bulk_change(const records::Project& project, std::uint64_t except_rank);
 
 // Names a fetched sound in its project and answers the media record so named.
 Result<records::ProjectMedia> update_project_for_sound(const std::filesystem::path& library_root,

@@ -66,6 +66,7 @@ CommandContexts command_contexts(AppState& state, RequestRestart request_restart
                    [&state] { return state.queue().running().has_value() || !state.queue().waiting().empty(); }},
       .jobs = {state.jobs(), shell.grant},
       .source = {state.jobs(), shell.grant, std::move(shell.reveal)},
+      .editing = {state.jobs(), shell.grant},
       .setup = {.jobs = state.jobs(), .updates = std::move(updates)},
       .templates = {paths.app_data, paths.tools.brand_dir, {paths.engine_program, paths.tools}},
   };
@@ -80,7 +81,7 @@ command::Surface command_surface(CommandContexts* contexts) {
   surface.add(repository::commands(), in(contexts, &CommandContexts::repository));
   surface.add(offline_settings::commands(), in(contexts, &CommandContexts::settings));
   surface.add(source::commands(), in(contexts, &CommandContexts::source));
-  surface.add(editing::commands());
+  surface.add(editing::commands(), in(contexts, &CommandContexts::editing));
   surface.add(following::commands());
   surface.add(library::commands());
   surface.add(footage::commands());

@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "command/surface.h"
+#include "editing/commands.h"
 #include "jobs/commands.h"
 #include "offline_settings/commands.h"
 #include "offline_setup/commands.h"
@@ -34,6 +35,7 @@ struct CommandContexts {
   offline_settings::CommandContext settings;
   jobs::CommandContext jobs;
   source::CommandContext source;
+  editing::CommandContext editing;
   offline_setup::CommandContext setup;
   templates::CommandContext templates;
 };

@@ -121,15 +121,23 @@ struct SpawnSetup {
 Result<std::shared_ptr<ChildProcess>> ChildProcess::spawn(const SpawnOptions& options) { return start(options, {}); }
 
 Result<std::shared_ptr<ChildProcess>> ChildProcess::start(const SpawnOptions& options, OutputPieces on_output) {
-  Pipe out, err;
+  Pipe in, out, err;
   int fds[2];
+  if (options.input) {
+    if (::pipe2(fds, O_CLOEXEC) != 0) return Error{system_error_text(errno)};
+    in.read = fds[0], in.write = fds[1];
+  }
   if (::pipe2(fds, O_CLOEXEC) != 0) return Error{system_error_text(errno)};
   out.read = fds[0], out.write = fds[1];
   if (::pipe2(fds, O_CLOEXEC) != 0) return Error{system_error_text(errno)};
   err.read = fds[0], err.write = fds[1];
 
   SpawnSetup setup;
-  posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+  if (options.input) {
+    posix_spawn_file_actions_adddup2(&setup.actions, in.read, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+  }
   posix_spawn_file_actions_adddup2(&setup.actions, out.write, 1);
   posix_spawn_file_actions_adddup2(&setup.actions, err.write, 2);
   posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
@@ -164,6 +172,19 @@ Result<std::shared_ptr<ChildProcess>> ChildProcess::start(const SpawnOptions& op
   ::close(std::exchange(out.write, -1));
   ::close(std::exchange(err.write, -1));
   child->start_threads(out.release_read(), err.release_read());
+  if (options.input) {
+    // The child reads it all and meets the end of its input; the readers
+    // drain its output meanwhile. A failed write stops the child.
+    ::close(std::exchange(in.read, -1));
+    std::string_view rest = *options.input;
+    while (!rest.empty()) {
+      const auto wrote = ::write(in.write, rest.data(), rest.size());
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote < 0) return Error{system_error_text(errno)};
+      rest.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+    ::close(std::exchange(in.write, -1));
+  }
   return child;
 }
 
@@ -185,7 +206,7 @@ void ChildProcess::start_threads(int stdout_fd, int stderr_fd) {
         }
         pending.erase(0, start);
       });
-      if (!pending.empty()) events_.send(ProcessEvent{kind, std::move(pending), std::nullopt});
+      if (!pending.empty()) events_.send(ProcessEvent{kind, std::move(pending), std::nullopt, true});
     }
     ::close(fd);
     {

@@ -1,6 +1,6 @@
 #pragma once
 // Child processes: started with an argument vector (never a shell), stdin from
-// /dev/null, stdout and stderr read line by line on their own threads, each
+// /dev/null or a given text, stdout and stderr read line by line on their own threads, each
 // child the leader of its own process group so that stopping it also stops
 // the programs it started.
 
@@ -33,6 +33,8 @@ struct SpawnOptions {
   // Off for a helper of a program that is itself stopped by its group: the
   // helper stays in that group, so that the stop reaches it too.
   bool own_group = true;
+  // Written whole to the child's standard input, which is then closed; none: /dev/null.
+  std::optional<std::string> input;
 };
 
 // Standard output as it arrives, in pieces cut anywhere, bytes unchanged.
@@ -44,6 +46,7 @@ struct ProcessEvent {
   Kind kind = Kind::Exited;
   std::string line;              // without its line end
   std::optional<int> exit_code;  // Exited: none when a signal ended it
+  bool unfinished = false;       // a last line that had no line end
 };
 
 struct FinishedRun;

@@ -1,5 +1,7 @@
 #include "editing/commands.h"
 
+#include "editing/edits.h"
+
 namespace quesk::editing {
 
 namespace {
@@ -7,13 +9,33 @@ namespace {
 using namespace command;
 using enum ArgKind;
 using enum RunMode;
+using Context = CommandContext;
 
-const std::vector<Command<NoContext>> table = {
-    {"clip_spec", async, {project_id, clip_rank}},
-    {"edit_clip", async, {project_id, clip_rank, {"change", json}}},
+const std::vector<Command<Context>> table = {
+    {"clip_spec",
+     async,
+     {project_id, clip_rank},
+     nullptr,
+     [](Context& c, const Args& args) -> Answer {
+       auto document = clip_spec(c.jobs.paths.library_root, args.uuid("id"), args.integer("rank"), c.grant);
+       if (!document) return Error{document.error()};
+       return answer_value(*document);
+     }},
+    {"edit_clip",
+     async,
+     {project_id, clip_rank, {"change", json}},
+     page_type<engine::Edited>,
+     [](Context& c, const Args& args) {
+       return answer(edit_clip(c.jobs, args.uuid("id"), args.integer("rank"), args.value("change")));
+     }},
     {"apply_to_project_clips",
      async,
-     {project_id, {"exceptRank", integer}, {"change", json}, {"dryRun", optional_boolean}}},
+     {project_id, {"exceptRank", integer}, {"change", json}, {"dryRun", optional_boolean}},
+     page_type<std::uint64_t>,
+     [](Context& c, const Args& args) {
+       return answer(apply_to_project_clips(c.jobs, args.uuid("id"), args.integer("exceptRank"), args.value("change"),
+                                            args.optional_boolean("dryRun").value_or(false)));
+     }},
     {"render_clip", async, {project_id, clip_rank, {"preview", boolean}}},
     {"export_clips", async, {project_id, {"settings", record}, {"rank", optional_integer}}},
     {"save_subtitles", async, {{"suggestedName", text}, {"contents", text}}},
@@ -22,6 +44,6 @@ const std::vector<Command<NoContext>> table = {
 
 }  // namespace
 
-std::span<const command::Command<command::NoContext>> commands() { return table; }
+std::span<const command::Command<CommandContext>> commands() { return table; }
 
 }  // namespace quesk::editing

@@ -1,13 +1,19 @@
 #pragma once
 // Clip documents, editing, rendering, export and subtitles.
-// Declared here until their part is built; each answers that it is not built yet.
 
 #include <span>
 
 #include "command/command.h"
+#include "editing/clip_spec.h"
+#include "jobs/jobs.h"
 
 namespace quesk::editing {
 
-std::span<const command::Command<command::NoContext>> commands();
+struct CommandContext {
+  jobs::JobContext& jobs;
+  GrantFile grant;  // opens one of a project's files to the page
+};
+
+std::span<const command::Command<CommandContext>> commands();
 
 }  // namespace quesk::editing

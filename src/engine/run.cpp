@@ -81,6 +81,7 @@ Result<EngineEnd> EngineRun::run(const EventHandler& on_event, StopRegistration*
   }
   core::SpawnOptions options{setup_.program, arguments_, engine_environment(setup_.tools)};
   options.environment.insert(options.environment.end(), extra_.begin(), extra_.end());
+  options.input = input_;
   log_start(arguments_);
   EngineEnd end;
   auto exit_code = run_child(
@@ -107,6 +108,8 @@ Result<std::optional<int>> run_child(const core::SpawnOptions& options, const Li
   std::optional<SilenceTimer> timer;
   if (silence && silence->limit.count() > 0) timer.emplace(*silence);
   std::optional<int> exit_code;
+  // A last error line cut short may be half an event; only a failed run's counts.
+  std::optional<std::string> unfinished;
   for (;;) {
     std::optional<core::ProcessEvent> event;
     if (timer) {
@@ -125,8 +128,14 @@ Result<std::optional<int>> run_child(const core::SpawnOptions& options, const Li
       continue;
     }
     if (timer) timer->heard();
-    on_line(core::valid_text(event->line), event->kind == core::ProcessEvent::Kind::StderrLine);
+    const bool from_error = event->kind == core::ProcessEvent::Kind::StderrLine;
+    if (from_error && event->unfinished) {
+      unfinished = core::valid_text(event->line);
+      continue;
+    }
+    on_line(core::valid_text(event->line), from_error);
   }
+  if (unfinished && exit_code != 0) on_line(*unfinished, true);
   return exit_code;
 }
 

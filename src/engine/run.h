@@ -51,8 +51,10 @@ struct SilenceWatch {
 using LineHandler = std::function<void(const std::string& line, bool from_error)>;
 
 // The one way a child of the application runs: started, kept for a stop while
-// it runs, its lines handed over in order, its silences told to `silence`. Gives its exit code (none when a
-// signal ended it), or the system's text when it could not be started.
+// it runs, its lines handed over in order (a last error line without its
+// line end only when the child failed), its silences told to `silence`. Gives
+// its exit code (none when a signal ended it), or the system's text when it
+// could not be started.
 Result<std::optional<int>> run_child(const core::SpawnOptions& options, const LineHandler& on_line,
                                      StopRegistration* stop = nullptr, const SilenceWatch* silence = nullptr);
 
@@ -71,6 +73,12 @@ struct EngineEnd {
 class EngineRun {
  public:
   EngineRun(EngineSetup setup, std::vector<std::string> arguments, Environment extra = {});
+
+  // A text the engine reads whole on its standard input, which is then closed.
+  EngineRun& with_input(std::string input) {
+    input_ = std::move(input);
+    return *this;
+  }
 
   // Starts the engine and reads it to its end; its events go to `on_event`.
   // Errors: "the engine could not be found: ..." or "the engine could not be started: ...".
@@ -94,6 +102,7 @@ class EngineRun {
   EngineSetup setup_;
   std::vector<std::string> arguments_;
   Environment extra_;
+  std::optional<std::string> input_;
 };
 
 // Paths handed to the engine are absolute, so that none can be read as an option.

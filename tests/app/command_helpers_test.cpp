@@ -72,21 +72,6 @@ TEST(DocumentValues, KeysAreReadLeniently) {
   EXPECT_EQ(collect_key_members(entries), (std::vector<std::string>{"a1", "", "", "", "b2"}));
 }
 
-TEST(BulkChange, ReachesTheOtherClipsWithDocuments) {
-  records::Project project;
-  const auto clip = [](std::uint64_t rank, std::optional<fs::path> spec) {
-    records::Clip made;
-    made.rank = rank;
-    made.spec_path = std::move(spec);
-    return made;
-  };
-  project.clips = {clip(1, "/jobs/1.json"), clip(2, std::nullopt), clip(3, "/jobs/3.json"), clip(4, "/jobs/4.json")};
-  EXPECT_EQ(clips_for_bulk_change(project, 3), (std::vector<fs::path>{"/jobs/1.json", "/jobs/4.json"}));
-  EXPECT_EQ(clips_for_bulk_change(project, 9).size(), 3u);
-  project.clips = {clip(1, "/jobs/1.json"), clip(2, std::nullopt)};
-  EXPECT_TRUE(clips_for_bulk_change(project, 1).empty());
-}
-
 TEST(FetchedSound, IsNamedInItsProject) {
   auto pattern = (fs::temp_directory_path() / "quesk-helpers-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);

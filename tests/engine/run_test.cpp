@@ -47,6 +47,18 @@ TEST(EngineRun, EventsAndTheUsersLinesAreReadAsTheyArriveInPieces) {
   EXPECT_EQ(end->exit_code, 1);
 }
 
+TEST(EngineRun, ALastLineWithoutItsEndCountsOnlyWhenTheRunFails) {
+  const std::string cut_short = R"({"fields":{"message":"render progress","fraction":0.7}})";
+  for (const int code : {0, 1}) {
+    std::vector<EngineEvent> events;
+    auto end = stand_in("printf 'said\n%s' \"$LAST\" >&2; exit " + std::to_string(code), {{"LAST", cut_short}})
+                   .run([&](const EngineEvent& e) { events.push_back(e); });
+    ASSERT_TRUE(end.ok()) << end.error();
+    EXPECT_EQ(events.size(), code == 0 ? 0u : 1u) << code;
+    EXPECT_EQ(end->last_line, code == 0 ? "said" : cut_short) << code;
+  }
+}
+
 TEST(EngineRun, ALongRunFailsWithItsRecentLinesOrHowItEnded) {
   const struct {
     std::string errors;

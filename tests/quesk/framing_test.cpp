@@ -85,15 +85,16 @@ std::vector<PaneSpec> panes_of(const json::Value& reframe) {
   return out;
 }
 
-// The crop at `source_ms`, gliding between keyframes, in the recording's pixels.
-Area crop_at(const json::Value& keyframes, double source_ms, double source_w, double source_h) {
+// The crop at `from_start_ms` (recording time counted from the span's start),
+// gliding between keyframes, in the recording's pixels.
+Area crop_at(const json::Value& keyframes, double from_start_ms, double source_w, double source_h) {
   std::size_t at = 0;
-  while (at + 1 < keyframes.size() && keyframes[at + 1]["time"].get<double>() <= source_ms) ++at;
+  while (at + 1 < keyframes.size() && keyframes[at + 1]["time"].get<double>() <= from_start_ms) ++at;
   const auto& a = keyframes[at]["crop"];
   const auto& b = keyframes[std::min(at + 1, keyframes.size() - 1)]["crop"];
   const double from = keyframes[at]["time"].get<double>();
   const double to = keyframes[std::min(at + 1, keyframes.size() - 1)]["time"].get<double>();
-  const double f = to > from ? std::clamp((source_ms - from) / (to - from), 0.0, 1.0) : 0.0;
+  const double f = to > from ? std::clamp((from_start_ms - from) / (to - from), 0.0, 1.0) : 0.0;
   const auto mix = [&](const char* m) { return a[m].get<double>() + f * (b[m].get<double>() - a[m].get<double>()); };
   return {mix("x") * source_w, mix("y") * source_h, mix("width") * source_w, mix("height") * source_h};
 }
@@ -221,7 +222,8 @@ TEST(Framing, EachLayoutIsDrawnOnTheFacesOrFallsBackWithItsReason) {
       const auto faces = faces_at(visual, source_ms, clip_ms, source.width, source.height);
       for (std::size_t p = 0; p < panes.size(); ++p) {
         SCOPED_TRACE("pane " + std::to_string(p) + " at " + std::to_string(t) + " ms");
-        const auto crop = crop_at(panes[p].keyframes, source_ms, source.width, source.height);
+        const double span_start = spec["source"]["span"]["start"].get<double>();
+        const auto crop = crop_at(panes[p].keyframes, source_ms - span_start, source.width, source.height);
         if (!whole_frame) {
           const auto& cell = panes[p].cell;
           const Area shown{cell.x * facts.width, cell.y * facts.height, cell.width * facts.width,

@@ -11,5 +11,6 @@ int prepare(std::span<const std::string> args);
 int doctor(std::span<const std::string> args);
 int models(std::span<const std::string> args);
 int pipeline(std::span<const std::string> args);
+int edit(std::span<const std::string> args);
 
 }  // namespace quesk::commands

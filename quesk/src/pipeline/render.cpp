@@ -45,20 +45,6 @@ std::string escape(const std::string& text, std::string_view special) {
   return out;
 }
 
-std::vector<ClipWord> clip_words(const Transcript* transcript, const std::vector<Span>& keep) {
-  std::vector<ClipWord> out;
-  std::uint64_t offset = 0;
-  for (const auto& piece : keep) {
-    for (const auto& word : words_in(transcript, {piece})) {
-      const auto start = std::clamp(word.start, piece.start, piece.end);
-      const auto end = std::clamp(word.end, piece.start, piece.end);
-      out.push_back({word.text, offset + (start - piece.start), offset + (end - piece.start), word.start, word.end});
-    }
-    offset += piece.length();
-  }
-  return out;
-}
-
 std::string title_of(const Moment& moment) {
   std::string title;
   std::size_t words = 0;
@@ -75,7 +61,22 @@ std::string title_of(const Moment& moment) {
 
 json::Value span_value(double start, double end) { return {{"start", start}, {"end", end}}; }
 
-json::Value colour_value(const Rgba& c) { return c.a == 0 ? json::Value(nullptr) : json::Value(hex_colour(c)); }
+// Only what the brand sets over the style; the style itself is named by the track.
+json::Value look_overrides(const Brand& brand) {
+  const auto colour = [](const std::optional<std::string>& c) {
+    return c && !c->empty() ? json::Value(*c) : json::Value(nullptr);
+  };
+  json::Value look = {{"text_color", colour(brand.text)},
+                      {"highlight_color", colour(brand.highlight)},
+                      {"outline_color", colour(brand.outline)},
+                      {"uppercase", brand.uppercase ? json::Value(true) : json::Value(nullptr)},
+                      {"scale", brand.scale != 1.0 ? json::Value(brand.scale) : json::Value(nullptr)}};
+  for (const char* unset :
+       {"highlight_box", "upcoming_color", "shadow_color", "background_color", "animation", "words_per_caption",
+        "typeface", "tracking", "outline_width", "font_weight", "shadow_offset", "highlight_scale"})
+    look[unset] = nullptr;
+  return look;
+}
 
 struct ClipPlan {
   const Moment& moment;
@@ -93,13 +94,14 @@ json::Value box_value(double x, double y, double width, double height) {
   return {{"x", rounded(x)}, {"y", rounded(y)}, {"width", rounded(width)}, {"height", rounded(height)}};
 }
 
-// The crop's places through the clip, in fractions of the recording, at recording times.
-json::Value keyframes_value(const CropPath& crop, FrameSize source) {
+// The crop's places through the clip, in fractions of the recording, at
+// recording times counted from the span's start.
+json::Value keyframes_value(const CropPath& crop, FrameSize source, std::uint64_t span_start) {
   const double sw = source.width;
   const double sh = source.height;
   json::Value keys = json::Value::array();
   for (const auto& key : crop.keys)
-    keys.push_back({{"time", static_cast<double>(key.source_ms)},
+    keys.push_back({{"time", static_cast<double>(key.source_ms > span_start ? key.source_ms - span_start : 0)},
                     {"crop", box_value(key.x / sw, key.y / sh, crop.width / sw, crop.height / sh)},
                     {"punch", 1.0}});
   return keys;
@@ -156,9 +158,9 @@ json::Value spec_document(const RenderInputs& in, const ClipPlan& plan, const st
     if (plan.frame.panes.size() > 1)
       panes.push_back(
           {{"cell", box_value(pane.cell.x / ow, pane.cell.y / oh, pane.cell.width / ow, pane.cell.height / oh)},
-           {"keyframes", keyframes_value(c, source)}});
+           {"keyframes", keyframes_value(c, source, m.span.start)}});
   }
-  const json::Value reframe = {{"keyframes", keyframes_value(main, source)},
+  const json::Value reframe = {{"keyframes", keyframes_value(main, source, m.span.start)},
                                {"layout", plan.frame.layout},
                                {"panes", panes},
                                {"frame_strip", rounded(plan.frame.frame_strip)},
@@ -194,13 +196,18 @@ json::Value spec_document(const RenderInputs& in, const ClipPlan& plan, const st
              {"fade_in_ms", 0.0},
              {"fade_out_ms", 0.0}};
   const json::Value channel = {{"gain_db", 0.0}, {"muted", false}};
+  json::Value hook = nullptr;
+  if (in.options.hook_seconds) hook = {{"text", title}, {"seconds", *in.options.hook_seconds}};
   return {
       {"version", 7},
+      {"clip", {{"rank", m.rank}, {"aspect_ratio", plan.aspect.text}}},
+      {"hook", hook},
       {"revision", 0},
       {"edited_at_ms", core::now_ms()},
       {"metadata", {{"title", title}, {"description", m.excerpt}, {"hashtags", json::Value::array()}}},
       {"source",
        {{"span", span_value(m.span.start, m.span.end)},
+        {"recording", in.options.source.string()},
         {"media", json::Value::array()},
         {"edit", {{"segments", segments}, {"removals", removals}}}}},
       {"frame",
@@ -227,24 +234,7 @@ json::Value spec_document(const RenderInputs& in, const ClipPlan& plan, const st
         {"word_edits", json::Value::array()},
         {"boundaries", json::Value::array()},
         {"highlights", json::Value::array()},
-        {"look",
-         {{"text_color", hex_colour(s.text)},
-          {"highlight_color", hex_colour(s.highlight)},
-          {"outline_color", colour_value(s.outline)},
-          {"highlight_box", colour_value(s.highlight_box)},
-          {"upcoming_color", s.upcoming ? json::Value(hex_colour(*s.upcoming)) : json::Value(nullptr)},
-          {"shadow_color", colour_value(s.shadow)},
-          {"background_color", colour_value(s.background)},
-          {"uppercase", s.uppercase},
-          {"scale", in.options.brand.scale},
-          {"animation", s.reveal ? "reveal" : "highlight"},
-          {"words_per_caption", s.words_per_caption},
-          {"typeface", "DejaVu Sans"},
-          {"tracking", 0.0},
-          {"outline_width", s.outline_width},
-          {"font_weight", s.black_weight ? "black" : "standard"},
-          {"shadow_offset", s.shadow_offset},
-          {"highlight_scale", 1.0}}}}},
+        {"look", look_overrides(in.options.brand)}}},
       {"follow", nullptr},
       {"cover", {{"at_ms", static_cast<double>(cover_ms)}}},
       {"markers", json::Value::array()},
@@ -361,14 +351,6 @@ void render_one(const RenderInputs& in, const ClipPlan& plan, const std::filesys
   runtime::run_ffmpeg(argv, "render " + video.filename().string(), m.span.length() - m.removed_ms(), on_fraction);
 }
 
-void grab_cover(const runtime::Environment& env, const std::filesystem::path& video, std::uint64_t at_ms,
-                const std::filesystem::path& cover) {
-  auto argv = runtime::ffmpeg_command(env);
-  argv.insert(argv.end(), {"-ss", runtime::seconds_text(at_ms), "-i", runtime::media_url(video), "-frames:v", "1",
-                           "-q:v", "3", runtime::media_url(cover)});
-  runtime::run_ffmpeg(argv, "take the cover of " + video.filename().string());
-}
-
 // A clip to render, with the files it leaves.
 struct ClipWork {
   ClipPlan plan;
@@ -420,7 +402,7 @@ void render_clip(const RenderInputs& in, const ClipWork& work, unsigned threads,
       plan.phrases.empty() ? playing / 3 : (plan.phrases.front().start + plan.phrases.front().end) / 2;
   grab_cover(in.env, work.video, std::min(cover_ms, playing > 100 ? playing - 100 : 0), work.cover);
   json::Value spec = spec_document(in, plan, work.title, cover_ms);
-  const std::string spec_digest = digest(json::write_value(spec));
+  const std::string spec_digest = render_digest(spec);
   spec["render_digest"] = spec_digest;
   write_work_file(work.spec, json::write_value(spec, json::Style::pretty));
   write_work_file(std::filesystem::path(work.video).replace_extension(".rendered.json"),
@@ -454,6 +436,36 @@ void render_all(const RenderInputs& in, const std::vector<ClipWork>& pending, co
 }
 
 }  // namespace
+
+std::vector<ClipWord> clip_words(const Transcript* transcript, const std::vector<Span>& keep) {
+  std::vector<ClipWord> out;
+  std::uint64_t offset = 0;
+  for (const auto& piece : keep) {
+    for (const auto& word : words_in(transcript, {piece})) {
+      const auto start = std::clamp(word.start, piece.start, piece.end);
+      const auto end = std::clamp(word.end, piece.start, piece.end);
+      out.push_back({word.text, offset + (start - piece.start), offset + (end - piece.start), word.start, word.end});
+    }
+    offset += piece.length();
+  }
+  return out;
+}
+
+void grab_cover(const runtime::Environment& env, const std::filesystem::path& video, std::uint64_t at_ms,
+                const std::filesystem::path& cover) {
+  auto argv = runtime::ffmpeg_command(env);
+  argv.insert(argv.end(), {"-ss", runtime::seconds_text(at_ms), "-i", runtime::media_url(video), "-frames:v", "1",
+                           "-q:v", "3", runtime::media_url(cover)});
+  runtime::run_ffmpeg(argv, "take the cover of " + video.filename().string());
+}
+
+std::string render_digest(const json::Value& spec) {
+  json::Value drawn = spec;
+  for (const char* member : {"metadata", "markers", "cover", "revision", "edited_at_ms", "render_digest"})
+    drawn.erase(member);
+  if (auto follow = drawn.find("follow"); follow != drawn.end() && follow->is_object()) follow->erase("review");
+  return digest(json::write_value(drawn));
+}
 
 std::string filter_path(const std::filesystem::path& path) {
   // Once for the filter's option value, once for the graph around it.

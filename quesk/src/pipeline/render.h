@@ -32,6 +32,17 @@ std::vector<records::PipelineClip> render_clips(const RenderInputs& inputs, cons
 void render_rough_preview(const runtime::Environment& env, const runtime::MediaFacts& facts,
                           const std::filesystem::path& source, const Span& span, const std::filesystem::path& out);
 
+// The words of the transcript inside `keep`, placed on the clip's timeline.
+std::vector<ClipWord> clip_words(const Transcript* transcript, const std::vector<Span>& keep);
+
+// The still at `at_ms` of a clip's file, as its cover.
+void grab_cover(const runtime::Environment& env, const std::filesystem::path& video, std::uint64_t at_ms,
+                const std::filesystem::path& cover);
+
+// The digest of what a spec document draws and sounds: its wording, markers,
+// cover, revision, stamp and the follow review are left out.
+std::string render_digest(const json::Value& spec);
+
 // A path as a value inside an ffmpeg filter graph.
 std::string filter_path(const std::filesystem::path& path);
 

@@ -92,6 +92,15 @@ export interface DownloadSettings {
   cookies_from_browser?: string | null;
   cookies_file?: string | null;
 }
+export interface Edited {
+  spec_path: string;
+  duration_ms: number;
+  removed_ms: number;
+  caption_phrases: number;
+  needs_render: boolean;
+  path?: string | null;
+  cover_path?: string | null;
+}
 export const EmptyResultReasonNames = ["no_speech", "nothing_on_screen", "nothing_scored", "untranscribed"] as const;
 export type EmptyResultReason = (typeof EmptyResultReasonNames)[number];
 export interface Entry {
@@ -510,8 +519,8 @@ export const listProjectMedia = (id: string) => invokeCommand<ProjectMedia[]>("l
 export const offlineImportLibrary = <T = unknown>(path: string) => invokeCommand<T>("offline_import_library", { path });
 export const revealPath = (path: string) => invokeCommand<null>("reveal_path", { path });
 export const clipSpec = <T = unknown>(id: string, rank: number) => invokeCommand<T>("clip_spec", { id, rank });
-export const editClip = <T = unknown>(id: string, rank: number, change: unknown) => invokeCommand<T>("edit_clip", { id, rank, change });
-export const applyToProjectClips = <T = unknown>(id: string, exceptRank: number, change: unknown, dryRun?: boolean | null) => invokeCommand<T>("apply_to_project_clips", { id, exceptRank, change, dryRun });
+export const editClip = (id: string, rank: number, change: unknown) => invokeCommand<Edited>("edit_clip", { id, rank, change });
+export const applyToProjectClips = (id: string, exceptRank: number, change: unknown, dryRun?: boolean | null) => invokeCommand<number>("apply_to_project_clips", { id, exceptRank, change, dryRun });
 export const renderClip = <T = unknown>(id: string, rank: number, preview: boolean) => invokeCommand<T>("render_clip", { id, rank, preview });
 export const exportClips = <T = unknown>(id: string, settings: unknown, rank?: number | null) => invokeCommand<T>("export_clips", { id, settings, rank });
 export const saveSubtitles = <T = unknown>(suggestedName: string, contents: string) => invokeCommand<T>("save_subtitles", { suggestedName, contents });

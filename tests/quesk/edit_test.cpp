@@ -1,0 +1,219 @@
+// The engine's `edit` on a clip the pipeline made, driven through the
+// application's own door to it: each change as it reads back, and the
+// changes it refuses with the document left byte for byte as it was.
+
+#include <gtest/gtest.h>
+
+#include "editing/clip_spec.h"
+#include "editing/edits.h"
+#include "engine/edit.h"
+#include "engine/results_intake.h"
+#include "engine_support.h"
+#include "pipeline_runs.h"
+#include "repository/project_store.h"
+
+namespace quesk::engine_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Edit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(talk_first_run().run.exit_code, 0) << talk_first_run().run.err;
+    work_ = copy_of(talk_first_run().work, "edit");
+    for (const auto& clip : outcome_in(talk_first_run().work).clips)
+      if (clip.aspect_ratio == "9:16") spec_ = work_ / "clips" / clip.spec_path->filename();
+    ASSERT_FALSE(spec_.empty());
+  }
+
+  Result<engine::Edited> edit(const std::string& change) {
+    return engine::edit_with_engine({QUESK_ENGINE_PATH, {}}, spec_, json::parse_value(change).value());
+  }
+  json::Value spec() const { return read_json(spec_); }
+
+  fs::path work_;
+  fs::path spec_;
+};
+
+std::vector<std::string> caption_words(const json::Value& spec) {
+  std::vector<std::string> words;
+  for (const auto& phrase : spec["captions"]["track"]["phrases"])
+    for (const auto& word : phrase["words"]) words.push_back(word["text"]);
+  return words;
+}
+
+TEST_F(Edit, ATrimAndANewStyleReadBack) {
+  const auto before = spec();
+  EXPECT_FALSE(edit("{}")->needs_render) << "an empty change draws nothing new";
+  const auto start = before["source"]["span"]["start"].get<std::uint64_t>();
+  const auto end = before["source"]["span"]["end"].get<std::uint64_t>();
+  ASSERT_GT(end - start, 3000u);
+
+  const auto edited =
+      edit(R"({"start_ms":)" + std::to_string(start + 1000.4) + R"(,"end_ms":)" + std::to_string(end - 500) +
+           R"(,"caption_style":"boxed","edited_at_ms":1700000000123,"base_revision":1})");
+  ASSERT_TRUE(edited) << edited.error();
+  const auto after = spec();
+  EXPECT_EQ(after["revision"], 2);
+  EXPECT_EQ(after["edited_at_ms"], 1700000000123u);
+  EXPECT_EQ(after["source"]["span"]["start"], start + 1000);
+  EXPECT_EQ(after["source"]["span"]["end"], end - 500);
+  EXPECT_EQ(after["captions"]["track"]["style"]["name"], "boxed");
+  EXPECT_TRUE(edited->needs_render);
+  EXPECT_EQ(edited->spec_path, spec_);
+  EXPECT_EQ(edited->duration_ms + edited->removed_ms, end - 500 - (start + 1000));
+  EXPECT_EQ(edited->caption_phrases, after["captions"]["track"]["phrases"].size());
+  EXPECT_EQ(edited->duration_ms, after["source"]["edit"]["segments"].back()["output"]["end"].get<std::uint64_t>());
+  for (const auto& phrase : after["captions"]["track"]["phrases"])
+    for (const auto& word : phrase["words"]) {
+      EXPECT_GE(word["source"]["start"].get<double>(), static_cast<double>(start + 1000) - 1);
+      EXPECT_LE(word["range"]["end"].get<double>(), static_cast<double>(edited->duration_ms) + 1);
+    }
+  EXPECT_NE(after["render_digest"], before["render_digest"]);
+  for (const auto& key : after["frame"]["reframe"]["keyframes"])
+    EXPECT_LE(key["time"].get<double>(), static_cast<double>(end - 500 - (start + 1000)));
+}
+
+TEST_F(Edit, WordEditsSurviveATrimAndWordingDrawsNothing) {
+  const auto before = spec();
+  const auto words = caption_words(before);
+  ASSERT_GE(words.size(), 3u);
+  ASSERT_TRUE(edit(
+      R"({"word_colors":[{"phrase":0,"word":1,"color":"#ff0000"}],"word_text":[{"phrase":0,"word":1,"text":"Changed"}]})"));
+  const auto start = before["source"]["span"]["start"].get<std::uint64_t>();
+  const auto& first = before["captions"]["track"]["phrases"][0]["words"][0];
+  // Trim away only the first word.
+  const auto cut_to = first["source"]["end"].get<std::uint64_t>() + 1;
+  ASSERT_GT(cut_to, start);
+  ASSERT_TRUE(edit(R"({"start_ms":)" + std::to_string(cut_to) + "}"));
+  const auto after = spec();
+  const auto& kept = after["captions"]["track"]["phrases"][0]["words"][0];
+  EXPECT_EQ(kept["text"], "Changed");
+  EXPECT_EQ(kept["color"], "#ff0000");
+
+  const bool needed = edit("{}")->needs_render;
+  const auto titled = edit(R"({"title":"A new name","hashtags":["a"]})");
+  ASSERT_TRUE(titled);
+  EXPECT_EQ(titled->needs_render, needed);
+  EXPECT_EQ(spec()["metadata"]["title"], "A new name");
+  const auto unchanged_digest = spec()["render_digest"];
+  ASSERT_TRUE(edit(R"({"title":null,"cover_ms":500,"markers":[{"at_ms":10,"name":"here"}]})"));
+  EXPECT_EQ(spec()["metadata"]["title"], "");
+  EXPECT_EQ(spec()["render_digest"], unchanged_digest);
+}
+
+TEST_F(Edit, RefusalsLeaveTheDocumentAsItWas) {
+  const auto bytes = read_text(spec_);
+  const auto start = spec()["source"]["span"]["start"].get<std::uint64_t>();
+  const auto end = spec()["source"]["span"]["end"].get<std::uint64_t>();
+  const struct {
+    std::string change;
+    std::string sentence;  // what the failure begins with
+  } cases[] = {
+      {"[1]", "The change must be a JSON object."},
+      {R"({"colour":1})", "The change holds \u201ccolour\u201d, which is not something a clip has."},
+      {R"({"base_revision":7})", "edit conflict: this clip was changed elsewhere (revision 0, change made on 7)"},
+      {R"({"start_ms":)" + std::to_string(end) + "}", "The clip's new start must come before its end."},
+      {R"({"end_ms":99000000})", "The clip's new end lies past the end of the recording."},
+      {R"({"cuts":[{"start_ms":)" + std::to_string(end) + R"(,"end_ms":)" + std::to_string(end + 10) + "}]}",
+       "A cut of the change lies outside the clip."},
+      {R"({"cuts":[{"start_ms":)" + std::to_string(start) + R"(,"end_ms":)" + std::to_string(end) + "}]}",
+       "The change would take out the whole clip."},
+      {R"({"sequence":[{"source_start_ms":100,"source_end_ms":50}]})",
+       "A sequence entry of the change ends before it starts."},
+      {R"({"sequence":[{"source_start_ms":0,"source_end_ms":500,"speed":8}]})",
+       "A sequence entry's \u201cspeed\u201d must be from 0.25 to 4."},
+      {R"({"caption_placement":1.5})", "The change's \u201ccaption_placement\u201d must be from 0 to 1."},
+      {R"({"music":{"path":"/nowhere/song.mp3"}})", "The file \u201c/nowhere/song.mp3\u201d given as"},
+      {R"({"overlays":[{"kind":"image","path":")" + work_.string() + R"("}]})", "The file "},
+      {R"({"word_text":[{"phrase":99,"word":0,"text":"x"}]})", "The change's \u201cword_text\u201d names a word"},
+  };
+  for (const auto& c : cases) {
+    const auto edited = edit(c.change);
+    ASSERT_FALSE(edited) << c.change;
+    EXPECT_TRUE(edited.error().starts_with(c.sentence)) << c.change << "\n" << edited.error();
+    EXPECT_EQ(read_text(spec_), bytes) << c.change;
+  }
+}
+
+TEST_F(Edit, CutsAndSequencesGiveTheirSegments) {
+  const auto start = spec()["source"]["span"]["start"].get<std::uint64_t>();
+  const auto end = spec()["source"]["span"]["end"].get<std::uint64_t>();
+  const auto cut = R"({"cuts":[{"start_ms":)" + std::to_string(start + 1000) + R"(,"end_ms":)" +
+                   std::to_string(start + 2000) + "}]}";
+  auto edited = edit(cut);
+  ASSERT_TRUE(edited) << edited.error();
+  EXPECT_GE(edited->removed_ms, 1000u);
+  const auto removals = spec()["source"]["edit"]["removals"];
+  EXPECT_TRUE(
+      std::any_of(removals.begin(), removals.end(), [](const json::Value& r) { return r["reason"] == "by_hand"; }));
+  edited = edit(R"({"restore_cuts":true})");
+  ASSERT_TRUE(edited);
+  EXPECT_LT(edited->removed_ms, 1000u + 1);
+
+  // Played backwards in two pieces, the second twice as fast, joined by a 200 ms crossfade.
+  edited =
+      edit(R"({"sequence":[{"source_start_ms":)" + std::to_string(start + 2000) + R"(,"source_end_ms":)" +
+           std::to_string(start + 3000) + R"(},{"source_start_ms":)" + std::to_string(start) + R"(,"source_end_ms":)" +
+           std::to_string(start + 1000) + R"(,"speed":2,"transition":{"kind":"crossfade","ms":200}}]})");
+  ASSERT_TRUE(edited) << edited.error();
+  EXPECT_EQ(edited->duration_ms, 1000u + 500u - 200u);
+  const auto segments = spec()["source"]["edit"]["segments"];
+  ASSERT_EQ(segments.size(), 2u);
+  EXPECT_EQ(segments[1]["output"]["start"], 800);
+  EXPECT_EQ(segments[1]["speed"], 2.0);
+  const auto uncovered = spec()["source"]["edit"]["removals"];
+  ASSERT_EQ(uncovered.size(), 2u);
+  EXPECT_EQ(uncovered[0]["range"], json::Value({{"start", start + 1000}, {"end", start + 2000}}));
+  EXPECT_EQ(uncovered[1]["range"], json::Value({{"start", start + 3000}, {"end", end}}));
+}
+
+// The editor's whole road on a pipeline clip: open, change, open again.
+TEST_F(Edit, TheEditorsDocumentFollowsAnEdit) {
+  records::Project project;
+  project.id = core::Uuid::parse("0f8fad5b-d9cb-469f-a165-70867728950e").value();
+  project.source_path = media().talk;
+  project.job.working_directory = work_;
+  project.job.state = records::JobState::completed;
+  ASSERT_TRUE(engine::take_pipeline_results(project, work_));
+  for (auto& clip : project.clips) {  // the copy's own files, never the shared run's
+    clip.path = work_ / "clips" / clip.path.filename();
+    clip.spec_path = work_ / "clips" / clip.spec_path->filename();
+  }
+  const auto library = temp_folder("edit library");
+  ASSERT_TRUE(repository::save_project_record(library, project));
+  jobs::WakeChannel wake;
+  jobs::JobQueue queue{wake};
+  jobs::JobContext context{{library, library, {QUESK_ENGINE_PATH, {}}}, queue, jobs::WorkGate::create(), {}};
+  const auto& clip = *std::find_if(project.clips.begin(), project.clips.end(),
+                                   [&](const records::Clip& c) { return c.spec_path == spec_; });
+  const auto open = [&] {
+    return editing::clip_spec(library, project.id, clip.rank, [](const fs::path&) { return Status{}; }).value();
+  };
+
+  const auto before = open();
+  EXPECT_EQ(before.size(), 24u);
+  EXPECT_EQ(before["render"]["needsRender"], false);
+  EXPECT_EQ(before["revision"], 0);
+  const double start = before["source"]["spanStartMs"].get<double>();
+  const auto edited = editing::edit_clip(context, project.id, clip.rank,
+                                         json::Value{{"start_ms", start + 500},
+                                                     {"caption_style", "boxed"},
+                                                     {"edited_at_ms", 1700000000999u},
+                                                     {"base_revision", 0}});
+  ASSERT_TRUE(edited) << edited.error();
+
+  const auto after = open();
+  EXPECT_EQ(after["revision"], 1);
+  EXPECT_EQ(after["editedAtMs"], 1700000000999u);
+  EXPECT_EQ(after["source"]["spanStartMs"], start + 500);
+  EXPECT_EQ(after["captions"]["style"], "boxed");
+  EXPECT_EQ(after["captions"]["phrases"].size(), edited->caption_phrases);
+  EXPECT_EQ(after["render"]["needsRender"], true);
+  const auto saved = repository::load_project(library, project.id).value();
+  EXPECT_EQ(saved.clips[&clip - project.clips.data()].start_ms, static_cast<std::uint64_t>(start + 500));
+}
+
+}  // namespace
+}  // namespace quesk::engine_test
