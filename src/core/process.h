@@ -34,7 +34,7 @@ struct SpawnOptions {
   // helper stays in that group, so that the stop reaches it too.
   bool own_group = true;
   // Written whole to the child's standard input, which is then closed; none: /dev/null.
-  std::optional<std::string> input;
+  std::optional<std::string> input{};
 };
 
 // Standard output as it arrives, in pieces cut anywhere, bytes unchanged.

@@ -23,6 +23,11 @@ export interface AskedTarget {
   kind: string;
   anchors: AskedAnchor[];
 }
+export interface BrandFile {
+  collection: string;
+  uuid: string;
+  name: string;
+}
 export interface Capabilities {
   edition: string;
   local_processing: boolean;
@@ -87,6 +92,11 @@ export interface DoctorReport {
   ffprobe_path: string;
   ffmpeg_version: string;
   ffprobe_version: string;
+}
+export interface DownloadProgress {
+  bytes: number;
+  model: string;
+  total?: number | null;
 }
 export interface DownloadSettings {
   cookies_from_browser?: string | null;
@@ -161,6 +171,10 @@ export interface JobProgress {
   state: JobState;
   progress: number;
   provisional: boolean;
+}
+export interface JobSilent {
+  project_id: string;
+  silent_ms: number;
 }
 export const JobStateNames = ["queued", "validating", "normalizing", "analyzing_audio", "analyzing_video", "transcribing", "tracking_faces", "selecting_clips", "rendering", "completed", "failed", "cancelled"] as const;
 export type JobState = (typeof JobStateNames)[number];
@@ -297,6 +311,19 @@ export type ProjectTab = (typeof ProjectTabNames)[number];
 export interface QueueStatus {
   running?: string | null;
   waiting: string[];
+}
+export interface ReadinessReport {
+  ready: boolean;
+  models: string[];
+  logical_cpus: number;
+  cpu: string;
+  free_disk_bytes?: number | null;
+  encoders: string[];
+  acceleration: string[];
+  graphics: string[];
+  memory_bytes: number;
+  platform: string;
+  architecture: string;
 }
 export const RecoveryKindNames = ["current", "backup", "checkpoint"] as const;
 export type RecoveryKind = (typeof RecoveryKindNames)[number];
@@ -450,15 +477,20 @@ export const COMMAND_NAMES = [
 ] as const;
 export type CommandName = (typeof COMMAND_NAMES)[number];
 
+// The members of JobOptions in the order the program declares them.
+export const JobOptionsMembers = ["preset", "layout", "caption_style", "pace", "brand_highlight", "brand_text", "brand_outline", "brand_uppercase", "brand_scale", "brand_kit_id", "brand_logo_path", "brand_logo_corner", "brand_logo_scale", "brand_logo_opacity", "brand_music_path", "brand_music_gain", "brand_ducking", "brand_hook_card", "brand_hook_seconds", "model", "language", "translate", "aspect_ratios", "prompt", "clip_length", "subject_tracking", "captions", "transcribe", "clip_count", "clip_ranges", "combine_clip_ranges", "pin_first_speaker", "allowed_layouts", "describe_clips", "preview"] as const;
+
 // What each event the program sends carries.
 export interface PageEvents {
   "queue:changed": QueueStatus;
   "job:finished": Project;
   "job:progress": JobProgress;
   "job:preview": JobPreview;
+  "job:silent": JobSilent;
   "job:download": JobDownload;
   "safe-mode:changed": boolean;
   "project:changed": Project;
+  "offline:download": DownloadProgress;
 }
 
 export const session = () => invokeCommand<AccountStatus>("session");
@@ -553,16 +585,16 @@ export const listBrandKitChoices = <T = unknown>() => invokeCommand<T>("list_bra
 export const showBrandKit = <T = unknown>(kit: number) => invokeCommand<T>("show_brand_kit", { kit });
 export const saveBrandKit = <T = unknown>(kit: number | null, fields: unknown, logo?: string | null, music?: string | null) => invokeCommand<T>("save_brand_kit", { kit, fields, logo, music });
 export const deleteBrandKit = <T = unknown>(kit: number) => invokeCommand<T>("delete_brand_kit", { kit });
-export const prepareBrandKit = <T = unknown>(kit: number, files: unknown) => invokeCommand<T>("prepare_brand_kit", { kit, files });
+export const prepareBrandKit = <T = unknown>(kit: number, files: BrandFile[]) => invokeCommand<T>("prepare_brand_kit", { kit, files });
 export const suggestPrompt = <T = unknown>(title: string, category: string | null, tags: string[], preset: string, durationMs?: number | null) => invokeCommand<T>("suggest_prompt", { title, category, tags, preset, durationMs });
-export const clipSuggestions = <T = unknown>(transcript: unknown, durationMs: number, taken: unknown) => invokeCommand<T>("clip_suggestions", { transcript, durationMs, taken });
-export const clipKeyWords = <T = unknown>(lines: unknown) => invokeCommand<T>("clip_key_words", { lines });
+export const clipSuggestions = <T = unknown>(transcript: unknown[], durationMs: number, taken: unknown[]) => invokeCommand<T>("clip_suggestions", { transcript, durationMs, taken });
+export const clipKeyWords = <T = unknown>(lines: string[][]) => invokeCommand<T>("clip_key_words", { lines });
 export const accountPreferences = <T = unknown>() => invokeCommand<T>("account_preferences");
 export const saveAccountPreferences = <T = unknown>(changes: unknown) => invokeCommand<T>("save_account_preferences", { changes });
 export const accountAnalytics = <T = unknown>(days: number) => invokeCommand<T>("account_analytics", { days });
 export const quoteRun = <T = unknown>(sourceDurationMs: number, options?: JobOptions | null) => invokeCommand<T>("quote_run", { sourceDurationMs, options });
 export const clipSharing = <T = unknown>(project: string) => invokeCommand<T>("clip_sharing", { project });
 export const shareClip = <T = unknown>(project: string, rank: number, account: number, aspectRatio: string, caption?: string | null) => invokeCommand<T>("share_clip", { project, rank, account, aspectRatio, caption });
-export const offlineSetupStatus = <T = unknown>() => invokeCommand<T>("offline_setup_status");
-export const offlineInstallModels = <T = unknown>() => invokeCommand<T>("offline_install_models");
+export const offlineSetupStatus = () => invokeCommand<ReadinessReport>("offline_setup_status");
+export const offlineInstallModels = () => invokeCommand<null>("offline_install_models");
 export const offlineUpdate = <T = unknown>(install: boolean) => invokeCommand<T>("offline_update", { install });
