@@ -85,7 +85,7 @@ describe("the first run options", () => {
   ])("%s", (_case, template, capabilities, expected) => {
     const options = initialRunOptions(template, capabilities);
     expect(options).toMatchObject(expected);
-    expect(Object.keys(options).filter((member) => !JOB_OPTION_MEMBERS.includes(member))).toEqual([]);
+    expect(Object.keys(options).filter((member) => !(JOB_OPTION_MEMBERS as readonly string[]).includes(member))).toEqual([]);
   });
 });
 

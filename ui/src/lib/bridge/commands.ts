@@ -3,7 +3,7 @@
 // answers the program does not declare yet the shape the page reads.
 import * as contract from "./contract.gen";
 import { toAssetUrl } from "./ipc";
-import type { JobOptions, JsonObject, Project, SetupStatus, TemplatePage, UpdateStatus } from "./types";
+import type { JsonObject, TemplatePage, UpdateStatus } from "./types";
 
 export {
   accountAnalytics,
