@@ -17,7 +17,10 @@ using records::JobState;
 using Kind = EngineEvent::Kind;
 
 EngineRun stand_in(const std::string& script, Environment extra = {}) {
-  return EngineRun(EngineSetup{"/bin/sh", {"/usr/bin/ffmpeg", "/usr/bin/ffprobe"}}, {"-c", script}, std::move(extra));
+  ToolPaths tools;
+  tools.ffmpeg = "/usr/bin/ffmpeg";
+  tools.ffprobe = "/usr/bin/ffprobe";
+  return EngineRun(EngineSetup{"/bin/sh", tools}, {"-c", script}, std::move(extra));
 }
 
 // Prints `errors` on standard error as they are, then ends with `code` (none: killed).

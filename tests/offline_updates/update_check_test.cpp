@@ -67,6 +67,7 @@ class UpdateCheckTest : public ::testing::Test {
                  .updater_key = signer_->public_key_file(),
                  .version = "1.0.4",
                  .updates_dir = root_ / "data" / "updates",
+                 .client = {},
                  .stall_limit = std::chrono::milliseconds(2000),
                  .now_ms = [] { return now_ms; }};
     jobs::JobPaths paths;
