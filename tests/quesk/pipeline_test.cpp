@@ -226,20 +226,23 @@ TEST_F(Pipeline, ASecondRunReusesEveryStage) {
 
 TEST_F(Pipeline, AStoppedRunResumesFromTheLastFinishedStage) {
   const auto work = temp_folder("stopped");
+  // Stopped as the faces stage starts: a stage that takes a while, so the stop
+  // lands inside it however late it comes (the transcribing stage before it is
+  // off, and over at once).
   const auto stopped =
       run_engine(talk_args(work, {"--no-transcription", "--no-captions"}), [](const std::string& line) {
-        return line.find("\"stage finished\",\"stage\":\"analyzing_video\"") == std::string::npos;
+        return line.find("\"stage started\",\"stage\":\"tracking_faces\"") == std::string::npos;
       });
   EXPECT_NE(stopped.exit_code, 0);
   EXPECT_FALSE(std::filesystem::exists(work / "pipeline.json"));
   const auto resumed = run_engine(talk_args(work, {"--no-transcription", "--no-captions"}));
   ASSERT_EQ(resumed.exit_code, 0) << resumed.err;
   const auto events = stage_events(resumed);
-  ASSERT_EQ(events.size(), 4u + 2u * 4u);
-  for (int k = 1; k <= 4; ++k)
+  ASSERT_EQ(events.size(), 5u + 2u * 3u);
+  for (int k = 1; k <= 5; ++k)
     EXPECT_EQ(events[static_cast<std::size_t>(k - 1)],
               std::pair(std::string("stage skipped, reusing earlier work"), static_cast<JobState>(k)));
-  EXPECT_EQ(events[4], std::pair(std::string("stage started"), JobState::transcribing));
+  EXPECT_EQ(events[5], std::pair(std::string("stage started"), JobState::tracking_faces));
   const auto outcome = outcome_in(work);
   EXPECT_FALSE(outcome.transcribed);
   ASSERT_FALSE(outcome.clips.empty());

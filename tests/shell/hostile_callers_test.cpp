@@ -262,9 +262,13 @@ TEST(HostileCallers, ADenseBodyCostsBoundedMemoryThatIsGivenBack) {
   EXPECT_EQ(answer.body, "Command nothing not found");
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the executor ends its task after the answer
   const auto peak = memory_figure("VmHWM");
-  const auto after = memory_figure("VmRSS");
   EXPECT_LT(peak - resting, 64 * mib) << "a body of " << dense.size() / 1024 << " KiB";
+  // Only the C library's allocator gives freed memory back at once; the address
+  // checker's keeps it in quarantine to catch late uses.
+#ifndef __SANITIZE_ADDRESS__
+  const auto after = memory_figure("VmRSS");
   EXPECT_LT(after, resting + 8 * mib) << "resting " << resting / mib << " MiB, after " << after / mib << " MiB";
+#endif
 
   // A body over the limit is refused from its declared length, unread.
   asio::io_context context;
