@@ -44,10 +44,10 @@ std::optional<std::string> trimmed(const std::optional<std::string>& text) {
 bool names_one_template(const std::string& id) { return id.find('/') == std::string::npos; }
 const Error no_such_template = library::store_refusal("The local item was not found.");
 
-Answer template_route(const Context& c, Method method, const std::string& id, const json::Value& body = {}) {
+Answer template_route(const Context& c, Method method, const std::string& id,
+                      const json::Value& body = json::Value::object()) {
   if (!names_one_template(id)) return no_such_template;
-  return library::answer_store_route(c.app_data, {method, "templates/" + id, {}},
-                                     body.is_null() ? json::Value::object() : body);
+  return library::answer_store_route(c.app_data, {method, "templates/" + id, {}}, body);
 }
 
 std::string kit_route(std::uint64_t kit) { return "brand-kits/" + std::to_string(kit); }

@@ -71,6 +71,7 @@ TEST_F(Templates, StoreRefusalsCarryThePrefix) {
        refused("Enter a name of at most 120 characters.")},
       {"save_template", R"({"template":null,"fields":[{"name":"Mine"}]})",
        refused("The local record is invalid or too large.")},
+      {"save_template", R"({"template":"mine","fields":null})", refused("The local record is invalid or too large.")},
       {"save_template", R"({"template":null,"fields":)" + large_fields + "}",
        refused("The local record is invalid or too large.")},
       {"show_template", R"({"template":"nothing-here"})", refused("The local item was not found.")},
