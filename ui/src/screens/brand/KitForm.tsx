@@ -35,6 +35,35 @@ export interface KitChoices {
   limits: { logo_kb: number; music_kb: number };
 }
 
+// The two files a kit may carry, told apart only by these texts and keys.
+const FILE_SLOTS = {
+  logo: {
+    label: "Watermark",
+    hint: (limit: string) => `A PNG with transparency, up to ${limit}.`,
+    limitKey: "logo_kb",
+    format: "PNG",
+    weight: "Recommended",
+    savedName: "logo_name",
+    current: "Current watermark",
+    buttonTitle: "Choose a watermark",
+    accept: WATERMARK_FILTER,
+    removeKey: "remove_logo",
+  },
+  music: {
+    label: "Music bed",
+    hint: (limit: string) => `Laid under the speech and ducked beneath it, up to ${limit}.`,
+    limitKey: "music_kb",
+    format: "Audio",
+    weight: "Optional",
+    savedName: "music_name",
+    current: "Current music bed",
+    buttonTitle: "Choose a music bed",
+    accept: MUSIC_FILTER,
+    removeKey: "remove_music",
+  },
+} as const;
+type FileSlot = keyof typeof FILE_SLOTS;
+
 const SELECT = "h-9 rounded-md border border-input bg-background px-3 text-sm shadow-xs";
 const PREVIEW_ZOOM = 1.45;
 
@@ -232,16 +261,31 @@ export function KitForm({
   const savedLogo = !form.remove_logo && form.logo === null && typeof kit?.logo_url === "string" ? kit.logo_url : null;
   const box = watermarkBox(form.logo_corner, form.logo_scale);
 
-  const pick = async (slot: "logo" | "music") => {
-    const [file] = await platform.pickFiles(
-      slot === "logo"
-        ? { accept: WATERMARK_FILTER, title: "Choose a watermark" }
-        : { accept: MUSIC_FILTER, title: "Choose a music bed" },
-    );
+  const pick = async (slot: FileSlot) => {
+    const { accept, buttonTitle } = FILE_SLOTS[slot];
+    const [file] = await platform.pickFiles({ accept, title: buttonTitle });
     if (!file) return;
     const picked = { name: file.name, path: file.path };
-    setForm((was) =>
-      slot === "logo" ? { ...was, logo: picked, remove_logo: false } : { ...was, music: picked, remove_music: false },
+    setForm((was) => ({ ...was, [slot]: picked, [FILE_SLOTS[slot].removeKey]: false }));
+  };
+
+  const fileRow = (slot: FileSlot, has: boolean, image: string | null) => {
+    const { label, hint, limitKey, format, weight, savedName, current, buttonTitle, removeKey } = FILE_SLOTS[slot];
+    const saved = kit?.[savedName];
+    return (
+      <FileRow
+        label={label}
+        format={format}
+        weight={weight}
+        buttonTitle={buttonTitle}
+        hint={hint(formatBytes(choices.limits[limitKey] * 1024))}
+        has={has}
+        removed={form[removeKey]}
+        shownName={form[slot]?.name ?? (typeof saved === "string" ? saved : current)}
+        image={image}
+        onPick={() => void pick(slot)}
+        onRemove={() => setForm((was) => ({ ...was, [slot]: null, [removeKey]: true }))}
+      />
     );
   };
 
@@ -322,19 +366,7 @@ export function KitForm({
             value={form.scale}
             onChange={set("scale")}
           />
-          <FileRow
-            label="Watermark"
-            hint={`A PNG with transparency, up to ${formatBytes(choices.limits.logo_kb * 1024)}.`}
-            format="PNG"
-            weight="Recommended"
-            has={watermark}
-            removed={form.remove_logo}
-            shownName={form.logo?.name ?? (typeof kit?.logo_name === "string" ? kit.logo_name : "Current watermark")}
-            image={savedLogo}
-            buttonTitle="Choose a watermark"
-            onPick={() => void pick("logo")}
-            onRemove={() => setForm((was) => ({ ...was, logo: null, remove_logo: true }))}
-          />
+          {fileRow("logo", watermark, savedLogo)}
           {watermark && (
             <div className="space-y-3">
               <Row label="Corner">
@@ -371,19 +403,7 @@ export function KitForm({
               />
             </div>
           )}
-          <FileRow
-            label="Music bed"
-            hint={`Laid under the speech and ducked beneath it, up to ${formatBytes(choices.limits.music_kb * 1024)}.`}
-            format="Audio"
-            weight="Optional"
-            has={music}
-            removed={form.remove_music}
-            shownName={form.music?.name ?? (typeof kit?.music_name === "string" ? kit.music_name : "Current music bed")}
-            image={null}
-            buttonTitle="Choose a music bed"
-            onPick={() => void pick("music")}
-            onRemove={() => setForm((was) => ({ ...was, music: null, remove_music: true }))}
-          />
+          {fileRow("music", music, null)}
           {music && (
             <div className="space-y-3">
               <Slider
