@@ -2,7 +2,7 @@
 import { ArrowLeftIcon, CheckIcon } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Page } from "@/components/page";
-import { Alert, AlertTitle, ErrorText } from "@/components/ui/alert";
+import { ReadFailure } from "@/components/ui/alert";
 import { Badge } from "@/components/ui/badge";
 import { Button } from "@/components/ui/button";
 import { Card } from "@/components/ui/card";
@@ -55,17 +55,7 @@ export function TemplatePage({ screen }: { screen: ScreenOf<"template"> }) {
     return (
       <Page narrow>
         {back}
-        <Alert
-          tone="destructive"
-          actions={
-            <Button variant="outline" size="sm" onClick={() => setAsks((count) => count + 1)}>
-              Try again
-            </Button>
-          }
-        >
-          <AlertTitle>Could not read that template</AlertTitle>
-          <ErrorText>{failure}</ErrorText>
-        </Alert>
+        <ReadFailure title="Could not read that template" failure={failure} onRetry={() => setAsks((count) => count + 1)} />
       </Page>
     );
   }
