@@ -6,7 +6,6 @@ import { ReadFailure } from "@/components/ui/alert";
 import { Badge } from "@/components/ui/badge";
 import { Button } from "@/components/ui/button";
 import { Card } from "@/components/ui/card";
-import { ConfirmDialog } from "@/components/ui/confirm-dialog";
 import { Skeleton } from "@/components/ui/skeleton";
 import { showTemplate } from "@/lib/bridge/commands";
 import { errorText } from "@/lib/bridge/ipc";
@@ -14,9 +13,9 @@ import type { JsonObject } from "@/lib/bridge/types";
 import { useLatest } from "@/lib/use-answer";
 import { useNavigate } from "@/navigation/navigation";
 import type { ScreenOf } from "@/navigation/screens";
-import { TemplateCard, TemplatePreview } from "./TemplateCard";
+import { DeleteTemplateDialog, TemplateCard, TemplatePreview } from "./TemplateCard";
 import { useTemplateActions } from "./TemplatesScreen";
-import { DELETE_TEXT, deleteTitle, duplicateOf, isBuiltIn } from "./template-form";
+import { duplicateOf, isBuiltIn } from "./template-form";
 
 const NOTHING_INCLUDED = "This template decides nothing on its own — it is a starting point with everything left to the form.";
 
@@ -144,12 +143,10 @@ export function TemplatePage({ screen }: { screen: ScreenOf<"template"> }) {
           </div>
         </section>
       )}
-      <ConfirmDialog
+      <DeleteTemplateDialog
+        name={name}
         open={deleting}
         onOpenChange={setDeleting}
-        title={deleteTitle(name)}
-        text={DELETE_TEXT}
-        confirmLabel="Delete"
         onConfirm={() => actions.remove(template, () => navigate({ name: "templates" }))}
       />
     </Page>
