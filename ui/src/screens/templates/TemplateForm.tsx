@@ -195,6 +195,8 @@ export function TemplateForm({
     <K extends keyof Form>(key: K) =>
     (value: Form[K]) =>
       setForm((was) => ({ ...was, [key]: value }));
+  const toggle = (key: "aspect_ratios" | "allowed_layouts" | "translate") => (value: string) =>
+    set(key)(toggleChoice(form[key], value));
   const styles = STANDARD_CHOICES.caption_styles.map((name) => ({
     value: name,
     label: labelled(captionStyleLabel(name), captionStyleHint(name)),
@@ -293,12 +295,7 @@ export function TemplateForm({
             />
           </Part>
           <Part title="Shapes" hint="Each clip is rendered in every shape chosen. Choose none to leave it to the project form.">
-            <Toggles
-              label="Shapes"
-              choices={SHAPES}
-              chosen={form.aspect_ratios}
-              onToggle={(value) => set("aspect_ratios")(toggleChoice(form.aspect_ratios, value))}
-            />
+            <Toggles label="Shapes" choices={SHAPES} chosen={form.aspect_ratios} onToggle={toggle("aspect_ratios")} />
           </Part>
           <Part title="Layout" hint={LAYOUT_NOTE}>
             <Choices label="Layout" choices={LAYOUTS} value={form.layout} onChange={set("layout")} />
@@ -313,7 +310,7 @@ export function TemplateForm({
               chosen={form.allowed_layouts}
               disabled={form.layout !== null}
               title={form.layout !== null ? "Used only while the layout is left to the project form." : undefined}
-              onToggle={(value) => set("allowed_layouts")(toggleChoice(form.allowed_layouts, value))}
+              onToggle={toggle("allowed_layouts")}
             />
           </Part>
           <Part title="Pin the first speaker" hint="Whether whoever speaks first takes the top pane of A pane each and A grid.">
@@ -331,12 +328,7 @@ export function TemplateForm({
             </Part>
           )}
           <Part title="Subtitles" hint="Languages a subtitle file is written for, beyond the spoken one.">
-            <Toggles
-              label="Subtitles"
-              choices={languages}
-              chosen={form.translate}
-              onToggle={(value) => set("translate")(toggleChoice(form.translate, value))}
-            />
+            <Toggles label="Subtitles" choices={languages} chosen={form.translate} onToggle={toggle("translate")} />
           </Part>
           <Part title="Burn captions into the clips" hint="Whether clips have captions burned in.">
             <ThreeWay label="Burn captions into the clips" value={form.captions} onChange={set("captions")} />
