@@ -334,19 +334,12 @@ export function TemplateForm({
             <ThreeWay label="Burn captions into the clips" value={form.captions} onChange={set("captions")} />
           </Part>
           <Part title="Brand kit" hint="Its colours, watermark and music are copied onto the project when this template is used.">
-            <select
-              aria-label="Brand kit"
-              className={SELECT}
-              value={form.brand_kit_id ?? ""}
-              onChange={(event) => set("brand_kit_id")(event.target.value === "" ? null : Number(event.target.value))}
-            >
-              <option value="">{LEAVE}</option>
-              {brandKits.map((kit) => (
-                <option key={kit.id} value={kit.id}>
-                  {kit.name}
-                </option>
-              ))}
-            </select>
+            <NativeSelect
+              label="Brand kit"
+              value={form.brand_kit_id === null ? null : String(form.brand_kit_id)}
+              options={brandKits.map((kit) => ({ value: String(kit.id), label: kit.name }))}
+              onChange={(id) => set("brand_kit_id")(id === null ? null : Number(id))}
+            />
           </Part>
           <Part title="Caption style" hint="How captions look when this template is used.">
             <NativeSelect label="Caption style" value={form.caption_style} options={styles} onChange={set("caption_style")} />
