@@ -78,6 +78,34 @@ function Row({ label, hint, children }: { label: string; hint?: ReactNode; child
   );
 }
 
+/** A choice among names, each shown by its label; `none` adds an empty first choice. */
+function NameSelect({
+  label,
+  value,
+  names,
+  shownName,
+  none,
+  onChange,
+}: {
+  label: string;
+  value: string;
+  names: string[];
+  shownName: (name: string) => string;
+  none?: string;
+  onChange: (name: string) => void;
+}) {
+  return (
+    <select aria-label={label} className={SELECT} value={value} onChange={(event) => onChange(event.target.value)}>
+      {none !== undefined && <option value="">{none}</option>}
+      {names.map((name) => (
+        <option key={name} value={name}>
+          {shownName(name)}
+        </option>
+      ))}
+    </select>
+  );
+}
+
 function Slider({
   label,
   reading,
@@ -320,19 +348,14 @@ export function KitForm({
             onChange={set("is_default")}
           />
           <Row label="Caption style" hint="What a run starts from. The colours below override whatever it says.">
-            <select
-              aria-label="Caption style"
-              className={SELECT}
+            <NameSelect
+              label="Caption style"
               value={form.caption_style ?? ""}
-              onChange={(event) => set("caption_style")(event.target.value || null)}
-            >
-              <option value="">No preference</option>
-              {choices.caption_styles.map((name) => (
-                <option key={name} value={name}>
-                  {styleShownName(name)}
-                </option>
-              ))}
-            </select>
+              names={choices.caption_styles}
+              shownName={styleShownName}
+              none="No preference"
+              onChange={(name) => set("caption_style")(name || null)}
+            />
           </Row>
           <div className="space-y-2">
             {COLOUR_FIELDS.map(({ field, label }) => (
@@ -370,18 +393,13 @@ export function KitForm({
           {watermark && (
             <div className="space-y-3">
               <Row label="Corner">
-                <select
-                  aria-label="Corner"
-                  className={SELECT}
+                <NameSelect
+                  label="Corner"
                   value={form.logo_corner}
-                  onChange={(event) => set("logo_corner")(event.target.value)}
-                >
-                  {choices.corners.map((corner) => (
-                    <option key={corner} value={corner}>
-                      {cornerLabel(corner)}
-                    </option>
-                  ))}
-                </select>
+                  names={choices.corners}
+                  shownName={cornerLabel}
+                  onChange={set("logo_corner")}
+                />
               </Row>
               <Slider
                 label="Size"
@@ -452,18 +470,13 @@ export function KitForm({
         <aside className="space-y-2" aria-label="Preview">
           <h3 className="font-semibold">Preview</h3>
           <p className="text-sm text-muted-foreground">Choose a caption style to see it drawn.</p>
-          <select
-            aria-label="Preview caption style"
-            className={SELECT}
+          <NameSelect
+            label="Preview caption style"
             value={shown ?? ""}
-            onChange={(event) => setChosenPreview(event.target.value || null)}
-          >
-            {choices.caption_styles.map((name) => (
-              <option key={name} value={name}>
-                {styleShownName(name)}
-              </option>
-            ))}
-          </select>
+            names={choices.caption_styles}
+            shownName={styleShownName}
+            onChange={(name) => setChosenPreview(name || null)}
+          />
           {form.caption_style && shown && form.caption_style !== shown && (
             <p className="text-sm text-muted-foreground">The kit itself starts from {styleShownName(form.caption_style)}.</p>
           )}
