@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { statSync } from "node:fs";
 import test from "node:test";
-import { freshFolders, invoke, launchBrowser, openApp, screenshot, startProgram } from "./support/harness.js";
+import { freshFolders, invoke, launchBrowser, openApp, screenshot, startProgram, stopRun } from "./support/harness.js";
 import { makeVideo } from "./support/media.js";
 import { startVideoSite } from "./support/video_site.js";
 
@@ -47,9 +47,6 @@ test("a pasted link is inspected, fetched with progress and turned into clips", 
     assert.ok(project.job.fetch_ms > 0);
     assert.deepEqual(failures, []);
   } finally {
-    await browser.close();
-    await running.stop();
-    await site.close();
-    await folders.remove();
+    await stopRun({ browser, running, servers: [site], folders });
   }
 });

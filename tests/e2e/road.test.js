@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import test from "node:test";
-import { freshFolders, invoke, launchBrowser, openApp, screenshot, send, sessionCookie, startProgram } from "./support/harness.js";
+import { freshFolders, invoke, launchBrowser, openApp, screenshot, send, sessionCookie, startProgram, stopRun } from "./support/harness.js";
 import { makeVideo } from "./support/media.js";
 import { startModelServer } from "./support/model-server.js";
 
@@ -80,9 +80,6 @@ test("a new user turns a video into clips, plays one, approves it and finds the 
     await screenshot(page, "road-6-home-with-project");
     assert.deepEqual(failures, []);
   } finally {
-    await browser.close();
-    await running.stop();
-    await models.close();
-    await folders.remove();
+    await stopRun({ browser, running, servers: [models], folders });
   }
 });

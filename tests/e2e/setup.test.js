@@ -3,7 +3,7 @@
 // download cut off part-way, and leads on to the projects.
 import assert from "node:assert/strict";
 import test from "node:test";
-import { freshFolders, launchBrowser, openApp, screenshot, startProgram } from "./support/harness.js";
+import { freshFolders, launchBrowser, openApp, screenshot, startProgram, stopRun } from "./support/harness.js";
 import { startModelServer } from "./support/model-server.js";
 
 const MB = 1024 * 1024;
@@ -71,9 +71,6 @@ test("a new user installs the models from the setup screen, resuming a cut downl
     await screenshot(page, "setup-7-machine-card");
     assert.deepEqual(failures, []);
   } finally {
-    await browser.close();
-    await running.stop();
-    await models.close();
-    await folders.remove();
+    await stopRun({ browser, running, servers: [models], folders });
   }
 });

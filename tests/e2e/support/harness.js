@@ -214,6 +214,14 @@ export async function openApp(browser, running, { viewport = { width: 1240, heig
   return { page, context, failures };
 }
 
+/** Ends a test's run: closes the browser, stops the program, closes its local servers, removes its folders. */
+export async function stopRun({ browser, running, servers = [], folders }) {
+  await browser.close();
+  await running.stop();
+  for (const server of servers) await server.close();
+  await folders.remove();
+}
+
 /** Saves a screenshot under output/ and answers its path. */
 export async function screenshot(page, name) {
   await mkdir(outputFolder, { recursive: true });

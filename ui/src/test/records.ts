@@ -1,6 +1,6 @@
 // Native records with every required member at the native default, so that a
 // test names only the members it is about.
-import type { Clip, JobOptions, JobSummary, Project, ProjectRow } from "@/lib/bridge/types";
+import type { Clip, JobOptions, JobSummary, Project, ProjectRow, ReadinessReport } from "@/lib/bridge/types";
 
 const NIL_ID = "00000000-0000-0000-0000-000000000000";
 
@@ -71,4 +71,21 @@ export const projectRow = (more: Partial<ProjectRow> = {}): ProjectRow => ({
   clips_count: 0,
   job: jobSummary(),
   ...more,
+});
+
+/** The models the offline set-up installs, in the order it reports them. */
+export const SETUP_MODELS = ["ggml-large-v3.bin", "face-detector.onnx", "subject-detector.onnx", "word-aligner.onnx"];
+
+export const readinessReport = (ready: boolean): ReadinessReport => ({
+  ready,
+  models: SETUP_MODELS,
+  logical_cpus: 8,
+  cpu: "CPU",
+  free_disk_bytes: null,
+  encoders: [],
+  acceleration: [],
+  graphics: [],
+  memory_bytes: 0,
+  platform: "linux",
+  architecture: "x86_64",
 });

@@ -1,4 +1,5 @@
 import type { ComponentProps, ReactNode } from "react";
+import { Button } from "@/components/ui/button";
 import { cn } from "@/lib/utils";
 
 const TONES = {
@@ -40,4 +41,21 @@ export function AlertTitle({ className, ...props }: ComponentProps<"h2">) {
 /** One error sentence under what it is about. */
 export function ErrorText({ className, ...props }: ComponentProps<"p">) {
   return <p role="alert" data-slot="error-text" className={cn("text-sm text-destructive", className)} {...props} />;
+}
+
+/** Something the screen could not read, with the failure sentence and a way to ask again. */
+export function ReadFailure({ title, failure, onRetry }: { title: string; failure: string; onRetry: () => void }) {
+  return (
+    <Alert
+      tone="destructive"
+      actions={
+        <Button variant="outline" size="sm" onClick={onRetry}>
+          Try again
+        </Button>
+      }
+    >
+      <AlertTitle>{title}</AlertTitle>
+      <ErrorText>{failure}</ErrorText>
+    </Alert>
+  );
 }

@@ -1,5 +1,5 @@
 // Views as bars and engagement as a line, one above the other, with a table beside.
-import { useState } from "react";
+import { type PointerEvent, type ReactNode, useState } from "react";
 import { barWidth, CHART_WIDTH, dateMarks, figure, percent, pickedPoint } from "./analytics";
 
 export interface Point {
@@ -11,6 +11,49 @@ export interface Point {
 const VIEWS_HEIGHT = 160;
 const LINE_HEIGHT = 110;
 const shortDate = (date: string) => new Date(date).toLocaleDateString(undefined, { month: "short", day: "numeric" });
+
+/** One titled plot over the shared time axis; both follow the same pointer. */
+function Plot({
+  name,
+  peak,
+  height,
+  className,
+  guides,
+  onTrack,
+  onLeave,
+  children,
+}: {
+  name: string;
+  peak: string;
+  height: number;
+  className: string;
+  guides: number[];
+  onTrack: (event: PointerEvent<SVGSVGElement>) => void;
+  onLeave: () => void;
+  children: ReactNode;
+}) {
+  return (
+    <>
+      <p className="text-sm">
+        {name} · peak {peak}
+      </p>
+      <svg
+        role="img"
+        aria-label={`${name} over time. Peak ${peak}.`}
+        viewBox={`0 0 ${CHART_WIDTH} ${height}`}
+        preserveAspectRatio="none"
+        className={`${className} w-full`}
+        onPointerMove={onTrack}
+        onPointerLeave={onLeave}
+      >
+        {guides.map((y) => (
+          <line key={y} x1={0} x2={CHART_WIDTH} y1={y} y2={y} className="stroke-border" />
+        ))}
+        {children}
+      </svg>
+    </>
+  );
+}
 
 export function AnalyticsChart({ points }: { points: Point[] }) {
   const [picked, setPicked] = useState<number | null>(null);
@@ -28,28 +71,19 @@ export function AnalyticsChart({ points }: { points: Point[] }) {
   const width = barWidth(points.length);
   const viewsPeak = views.max.toLocaleString();
   const linePeak = percent(line.max);
-  const track = (event: React.PointerEvent<SVGSVGElement>) => {
-    const box = event.currentTarget.getBoundingClientRect();
-    setPicked(pickedPoint((event.clientX - box.left) / box.width, points.length));
+  const pointer = {
+    onTrack: (event: PointerEvent<SVGSVGElement>) => {
+      const box = event.currentTarget.getBoundingClientRect();
+      setPicked(pickedPoint((event.clientX - box.left) / box.width, points.length));
+    },
+    onLeave: () => setPicked(null),
   };
   const path = points.map((point, index) => `${index === 0 ? "M" : "L"}${line.x(index)},${line.y(point.engagement)}`).join(" ");
   const chosen = picked === null ? null : points[picked];
 
   return (
     <div className="space-y-2">
-      <p className="text-sm">Views · peak {viewsPeak}</p>
-      <svg
-        role="img"
-        aria-label={`Views over time. Peak ${viewsPeak}.`}
-        viewBox={`0 0 ${CHART_WIDTH} ${VIEWS_HEIGHT}`}
-        preserveAspectRatio="none"
-        className="h-40 w-full"
-        onPointerMove={track}
-        onPointerLeave={() => setPicked(null)}
-      >
-        {views.guides.map((y) => (
-          <line key={y} x1={0} x2={CHART_WIDTH} y1={y} y2={y} className="stroke-border" />
-        ))}
+      <Plot name="Views" peak={viewsPeak} height={VIEWS_HEIGHT} className="h-40" guides={views.guides} {...pointer}>
         {points.map((point, index) => {
           const top = Math.min(views.y(point.views), views.guides[2] - 1);
           return (
@@ -74,20 +108,8 @@ export function AnalyticsChart({ points }: { points: Point[] }) {
             className="stroke-foreground"
           />
         )}
-      </svg>
-      <p className="text-sm">Engagement · peak {linePeak}</p>
-      <svg
-        role="img"
-        aria-label={`Engagement over time. Peak ${linePeak}.`}
-        viewBox={`0 0 ${CHART_WIDTH} ${LINE_HEIGHT}`}
-        preserveAspectRatio="none"
-        className="h-28 w-full"
-        onPointerMove={track}
-        onPointerLeave={() => setPicked(null)}
-      >
-        {line.guides.map((y) => (
-          <line key={y} x1={0} x2={CHART_WIDTH} y1={y} y2={y} className="stroke-border" />
-        ))}
+      </Plot>
+      <Plot name="Engagement" peak={linePeak} height={LINE_HEIGHT} className="h-28" guides={line.guides} {...pointer}>
         <path
           d={path}
           fill="none"
@@ -99,7 +121,7 @@ export function AnalyticsChart({ points }: { points: Point[] }) {
         {picked !== null && chosen && (
           <circle cx={line.x(picked)} cy={line.y(chosen.engagement)} r={5} style={{ fill: "var(--chart-2)" }} />
         )}
-      </svg>
+      </Plot>
       {chosen && (
         <p role="tooltip" className="text-sm">
           {shortDate(chosen.date)} · {chosen.views.toLocaleString()} views · {percent(chosen.engagement)}

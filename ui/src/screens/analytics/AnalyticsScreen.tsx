@@ -2,7 +2,7 @@
 import { ArrowDownIcon, ArrowUpIcon, BarChart3Icon, CheckIcon, MinusIcon } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Page, PageHeader } from "@/components/page";
-import { Alert, AlertTitle, ErrorText } from "@/components/ui/alert";
+import { ReadFailure } from "@/components/ui/alert";
 import { Button } from "@/components/ui/button";
 import { Card } from "@/components/ui/card";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "@/components/ui/dropdown-menu";
@@ -90,17 +90,7 @@ export function AnalyticsScreen() {
   let body;
   if (current?.failure !== undefined) {
     body = (
-      <Alert
-        tone="destructive"
-        actions={
-          <Button variant="outline" size="sm" onClick={() => setAsks((count) => count + 1)}>
-            Try again
-          </Button>
-        }
-      >
-        <AlertTitle>Could not read the figures</AlertTitle>
-        <ErrorText>{current.failure}</ErrorText>
-      </Alert>
+      <ReadFailure title="Could not read the figures" failure={current.failure} onRetry={() => setAsks((count) => count + 1)} />
     );
   } else if (!figures) {
     body = (

@@ -3,7 +3,7 @@ import { PaletteIcon, PlusIcon } from "lucide-react";
 import { useCallback, useState } from "react";
 import { toast } from "sonner";
 import { Page, PageHeader } from "@/components/page";
-import { Alert, AlertTitle, ErrorText } from "@/components/ui/alert";
+import { ReadFailure } from "@/components/ui/alert";
 import { Button } from "@/components/ui/button";
 import { SearchBox } from "@/components/ui/search-box";
 import { Skeleton } from "@/components/ui/skeleton";
@@ -77,19 +77,7 @@ export function BrandKitsScreen() {
 
   let body;
   if (failure && items === null) {
-    body = (
-      <Alert
-        tone="destructive"
-        actions={
-          <Button variant="outline" size="sm" onClick={reload}>
-            Try again
-          </Button>
-        }
-      >
-        <AlertTitle>Could not read your brand kits</AlertTitle>
-        <ErrorText>{failure}</ErrorText>
-      </Alert>
-    );
+    body = <ReadFailure title="Could not read your brand kits" failure={failure} onRetry={reload} />;
   } else if (items === null || choices === null) {
     body = (
       <div className="space-y-3">

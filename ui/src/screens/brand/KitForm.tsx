@@ -35,6 +35,35 @@ export interface KitChoices {
   limits: { logo_kb: number; music_kb: number };
 }
 
+// The two files a kit may carry, told apart only by these texts and keys.
+const FILE_SLOTS = {
+  logo: {
+    label: "Watermark",
+    hint: (limit: string) => `A PNG with transparency, up to ${limit}.`,
+    limitKey: "logo_kb",
+    format: "PNG",
+    weight: "Recommended",
+    savedName: "logo_name",
+    current: "Current watermark",
+    buttonTitle: "Choose a watermark",
+    accept: WATERMARK_FILTER,
+    removeKey: "remove_logo",
+  },
+  music: {
+    label: "Music bed",
+    hint: (limit: string) => `Laid under the speech and ducked beneath it, up to ${limit}.`,
+    limitKey: "music_kb",
+    format: "Audio",
+    weight: "Optional",
+    savedName: "music_name",
+    current: "Current music bed",
+    buttonTitle: "Choose a music bed",
+    accept: MUSIC_FILTER,
+    removeKey: "remove_music",
+  },
+} as const;
+type FileSlot = keyof typeof FILE_SLOTS;
+
 const SELECT = "h-9 rounded-md border border-input bg-background px-3 text-sm shadow-xs";
 const PREVIEW_ZOOM = 1.45;
 
@@ -46,6 +75,34 @@ function Row({ label, hint, children }: { label: string; hint?: ReactNode; child
       {hint && <p className="text-sm text-muted-foreground">{hint}</p>}
       {children}
     </div>
+  );
+}
+
+/** A choice among names, each shown by its label; `none` adds an empty first choice. */
+function NameSelect({
+  label,
+  value,
+  names,
+  shownName,
+  none,
+  onChange,
+}: {
+  label: string;
+  value: string;
+  names: string[];
+  shownName: (name: string) => string;
+  none?: string;
+  onChange: (name: string) => void;
+}) {
+  return (
+    <select aria-label={label} className={SELECT} value={value} onChange={(event) => onChange(event.target.value)}>
+      {none !== undefined && <option value="">{none}</option>}
+      {names.map((name) => (
+        <option key={name} value={name}>
+          {shownName(name)}
+        </option>
+      ))}
+    </select>
   );
 }
 
@@ -232,16 +289,31 @@ export function KitForm({
   const savedLogo = !form.remove_logo && form.logo === null && typeof kit?.logo_url === "string" ? kit.logo_url : null;
   const box = watermarkBox(form.logo_corner, form.logo_scale);
 
-  const pick = async (slot: "logo" | "music") => {
-    const [file] = await platform.pickFiles(
-      slot === "logo"
-        ? { accept: WATERMARK_FILTER, title: "Choose a watermark" }
-        : { accept: MUSIC_FILTER, title: "Choose a music bed" },
-    );
+  const pick = async (slot: FileSlot) => {
+    const { accept, buttonTitle } = FILE_SLOTS[slot];
+    const [file] = await platform.pickFiles({ accept, title: buttonTitle });
     if (!file) return;
     const picked = { name: file.name, path: file.path };
-    setForm((was) =>
-      slot === "logo" ? { ...was, logo: picked, remove_logo: false } : { ...was, music: picked, remove_music: false },
+    setForm((was) => ({ ...was, [slot]: picked, [FILE_SLOTS[slot].removeKey]: false }));
+  };
+
+  const fileRow = (slot: FileSlot, has: boolean, image: string | null) => {
+    const { label, hint, limitKey, format, weight, savedName, current, buttonTitle, removeKey } = FILE_SLOTS[slot];
+    const saved = kit?.[savedName];
+    return (
+      <FileRow
+        label={label}
+        format={format}
+        weight={weight}
+        buttonTitle={buttonTitle}
+        hint={hint(formatBytes(choices.limits[limitKey] * 1024))}
+        has={has}
+        removed={form[removeKey]}
+        shownName={form[slot]?.name ?? (typeof saved === "string" ? saved : current)}
+        image={image}
+        onPick={() => void pick(slot)}
+        onRemove={() => setForm((was) => ({ ...was, [slot]: null, [removeKey]: true }))}
+      />
     );
   };
 
@@ -276,19 +348,14 @@ export function KitForm({
             onChange={set("is_default")}
           />
           <Row label="Caption style" hint="What a run starts from. The colours below override whatever it says.">
-            <select
-              aria-label="Caption style"
-              className={SELECT}
+            <NameSelect
+              label="Caption style"
               value={form.caption_style ?? ""}
-              onChange={(event) => set("caption_style")(event.target.value || null)}
-            >
-              <option value="">No preference</option>
-              {choices.caption_styles.map((name) => (
-                <option key={name} value={name}>
-                  {styleShownName(name)}
-                </option>
-              ))}
-            </select>
+              names={choices.caption_styles}
+              shownName={styleShownName}
+              none="No preference"
+              onChange={(name) => set("caption_style")(name || null)}
+            />
           </Row>
           <div className="space-y-2">
             {COLOUR_FIELDS.map(({ field, label }) => (
@@ -322,34 +389,17 @@ export function KitForm({
             value={form.scale}
             onChange={set("scale")}
           />
-          <FileRow
-            label="Watermark"
-            hint={`A PNG with transparency, up to ${formatBytes(choices.limits.logo_kb * 1024)}.`}
-            format="PNG"
-            weight="Recommended"
-            has={watermark}
-            removed={form.remove_logo}
-            shownName={form.logo?.name ?? (typeof kit?.logo_name === "string" ? kit.logo_name : "Current watermark")}
-            image={savedLogo}
-            buttonTitle="Choose a watermark"
-            onPick={() => void pick("logo")}
-            onRemove={() => setForm((was) => ({ ...was, logo: null, remove_logo: true }))}
-          />
+          {fileRow("logo", watermark, savedLogo)}
           {watermark && (
             <div className="space-y-3">
               <Row label="Corner">
-                <select
-                  aria-label="Corner"
-                  className={SELECT}
+                <NameSelect
+                  label="Corner"
                   value={form.logo_corner}
-                  onChange={(event) => set("logo_corner")(event.target.value)}
-                >
-                  {choices.corners.map((corner) => (
-                    <option key={corner} value={corner}>
-                      {cornerLabel(corner)}
-                    </option>
-                  ))}
-                </select>
+                  names={choices.corners}
+                  shownName={cornerLabel}
+                  onChange={set("logo_corner")}
+                />
               </Row>
               <Slider
                 label="Size"
@@ -371,19 +421,7 @@ export function KitForm({
               />
             </div>
           )}
-          <FileRow
-            label="Music bed"
-            hint={`Laid under the speech and ducked beneath it, up to ${formatBytes(choices.limits.music_kb * 1024)}.`}
-            format="Audio"
-            weight="Optional"
-            has={music}
-            removed={form.remove_music}
-            shownName={form.music?.name ?? (typeof kit?.music_name === "string" ? kit.music_name : "Current music bed")}
-            image={null}
-            buttonTitle="Choose a music bed"
-            onPick={() => void pick("music")}
-            onRemove={() => setForm((was) => ({ ...was, music: null, remove_music: true }))}
-          />
+          {fileRow("music", music, null)}
           {music && (
             <div className="space-y-3">
               <Slider
@@ -432,18 +470,13 @@ export function KitForm({
         <aside className="space-y-2" aria-label="Preview">
           <h3 className="font-semibold">Preview</h3>
           <p className="text-sm text-muted-foreground">Choose a caption style to see it drawn.</p>
-          <select
-            aria-label="Preview caption style"
-            className={SELECT}
+          <NameSelect
+            label="Preview caption style"
             value={shown ?? ""}
-            onChange={(event) => setChosenPreview(event.target.value || null)}
-          >
-            {choices.caption_styles.map((name) => (
-              <option key={name} value={name}>
-                {styleShownName(name)}
-              </option>
-            ))}
-          </select>
+            names={choices.caption_styles}
+            shownName={styleShownName}
+            onChange={(name) => setChosenPreview(name || null)}
+          />
           {form.caption_style && shown && form.caption_style !== shown && (
             <p className="text-sm text-muted-foreground">The kit itself starts from {styleShownName(form.caption_style)}.</p>
           )}

@@ -1,4 +1,5 @@
 import { CheckCircle2Icon } from "lucide-react";
+import type { ReactNode } from "react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { Spinner } from "@/components/ui/spinner";
@@ -37,6 +38,18 @@ function spokenStatus(checker: Checker): string {
   }
 }
 
+/** Why the link cannot be used, with the one step that may help. */
+function LinkProblem({ reason, action, onAction }: { reason: ReactNode; action: string; onAction: () => void }) {
+  return (
+    <p className="flex items-center gap-2 text-sm text-destructive">
+      <span>{reason}</span>
+      <Button size="sm" variant="outline" onClick={onAction}>
+        {action}
+      </Button>
+    </p>
+  );
+}
+
 function LinkStatus({ checker }: { checker: Checker }) {
   switch (checker.stage) {
     case "checking":
@@ -53,23 +66,9 @@ function LinkStatus({ checker }: { checker: Checker }) {
         </p>
       );
     case "invalid":
-      return (
-        <p className="flex items-center gap-2 text-sm text-destructive">
-          <span>{checker.reason}</span>
-          <Button size="sm" variant="outline" onClick={checker.clear}>
-            Try a different link
-          </Button>
-        </p>
-      );
+      return <LinkProblem reason={checker.reason} action="Try a different link" onAction={checker.clear} />;
     case "unreachable":
-      return (
-        <p className="flex items-center gap-2 text-sm text-destructive">
-          <span>{checker.reason}</span>
-          <Button size="sm" variant="outline" onClick={checker.checkNow}>
-            Retry
-          </Button>
-        </p>
-      );
+      return <LinkProblem reason={checker.reason} action="Retry" onAction={checker.checkNow} />;
     default:
       return null;
   }

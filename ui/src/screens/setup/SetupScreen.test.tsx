@@ -1,23 +1,8 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { ReadinessReport } from "@/lib/bridge/types";
 import { installFakeBridge } from "@/test/fake-bridge";
+import { SETUP_MODELS as MODELS, readinessReport as report } from "@/test/records";
 import { CONFIRM_UPDATE, SetupScreen } from "./SetupScreen";
-
-const MODELS = ["ggml-large-v3.bin", "face-detector.onnx", "subject-detector.onnx", "word-aligner.onnx"];
-const report = (ready: boolean): ReadinessReport => ({
-  ready,
-  models: MODELS,
-  logical_cpus: 8,
-  cpu: "CPU",
-  free_disk_bytes: null,
-  encoders: [],
-  acceleration: [],
-  graphics: [],
-  memory_bytes: 0,
-  platform: "linux",
-  architecture: "x86_64",
-});
 
 /** A promise the test settles. */
 function deferred<T>() {

@@ -1,23 +1,9 @@
 import { describe, expect, it } from "vitest";
-import type { DownloadProgress, ReadinessReport } from "@/lib/bridge/types";
+import type { DownloadProgress } from "@/lib/bridge/types";
+import { SETUP_MODELS as MODELS, readinessReport as report } from "@/test/records";
 import { type StepState, stepBar, stepDisabled, stepIcon, stepLabel, stepStatusLine, updateNote } from "./setup-state";
 
 const GB = 1024 ** 3;
-const MODELS = ["ggml-large-v3.bin", "face-detector.onnx", "subject-detector.onnx", "word-aligner.onnx"];
-
-const report = (ready: boolean): ReadinessReport => ({
-  ready,
-  models: MODELS,
-  logical_cpus: 8,
-  cpu: "CPU",
-  free_disk_bytes: null,
-  encoders: [],
-  acceleration: [],
-  graphics: [],
-  memory_bytes: 16 * GB,
-  platform: "linux",
-  architecture: "x86_64",
-});
 
 const progress = (model: string, bytes: number, total: number | null): DownloadProgress => ({ bytes, model, total });
 

@@ -76,16 +76,31 @@ export function TemplateCard({
           )}
         </div>
       </div>
-      {onDelete && (
-        <ConfirmDialog
-          open={asking}
-          onOpenChange={setAsking}
-          title={deleteTitle(name)}
-          text={DELETE_TEXT}
-          confirmLabel="Delete"
-          onConfirm={onDelete}
-        />
-      )}
+      {onDelete && <DeleteTemplateDialog name={name} open={asking} onOpenChange={setAsking} onConfirm={onDelete} />}
     </Card>
+  );
+}
+
+/** Asks before a template goes, from its card or its own page. */
+export function DeleteTemplateDialog({
+  name,
+  open,
+  onOpenChange,
+  onConfirm,
+}: {
+  name: string;
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  onConfirm: () => void;
+}) {
+  return (
+    <ConfirmDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      title={deleteTitle(name)}
+      text={DELETE_TEXT}
+      confirmLabel="Delete"
+      onConfirm={onConfirm}
+    />
   );
 }

@@ -195,6 +195,8 @@ export function TemplateForm({
     <K extends keyof Form>(key: K) =>
     (value: Form[K]) =>
       setForm((was) => ({ ...was, [key]: value }));
+  const toggle = (key: "aspect_ratios" | "allowed_layouts" | "translate") => (value: string) =>
+    set(key)(toggleChoice(form[key], value));
   const styles = STANDARD_CHOICES.caption_styles.map((name) => ({
     value: name,
     label: labelled(captionStyleLabel(name), captionStyleHint(name)),
@@ -293,12 +295,7 @@ export function TemplateForm({
             />
           </Part>
           <Part title="Shapes" hint="Each clip is rendered in every shape chosen. Choose none to leave it to the project form.">
-            <Toggles
-              label="Shapes"
-              choices={SHAPES}
-              chosen={form.aspect_ratios}
-              onToggle={(value) => set("aspect_ratios")(toggleChoice(form.aspect_ratios, value))}
-            />
+            <Toggles label="Shapes" choices={SHAPES} chosen={form.aspect_ratios} onToggle={toggle("aspect_ratios")} />
           </Part>
           <Part title="Layout" hint={LAYOUT_NOTE}>
             <Choices label="Layout" choices={LAYOUTS} value={form.layout} onChange={set("layout")} />
@@ -313,7 +310,7 @@ export function TemplateForm({
               chosen={form.allowed_layouts}
               disabled={form.layout !== null}
               title={form.layout !== null ? "Used only while the layout is left to the project form." : undefined}
-              onToggle={(value) => set("allowed_layouts")(toggleChoice(form.allowed_layouts, value))}
+              onToggle={toggle("allowed_layouts")}
             />
           </Part>
           <Part title="Pin the first speaker" hint="Whether whoever speaks first takes the top pane of A pane each and A grid.">
@@ -331,30 +328,18 @@ export function TemplateForm({
             </Part>
           )}
           <Part title="Subtitles" hint="Languages a subtitle file is written for, beyond the spoken one.">
-            <Toggles
-              label="Subtitles"
-              choices={languages}
-              chosen={form.translate}
-              onToggle={(value) => set("translate")(toggleChoice(form.translate, value))}
-            />
+            <Toggles label="Subtitles" choices={languages} chosen={form.translate} onToggle={toggle("translate")} />
           </Part>
           <Part title="Burn captions into the clips" hint="Whether clips have captions burned in.">
             <ThreeWay label="Burn captions into the clips" value={form.captions} onChange={set("captions")} />
           </Part>
           <Part title="Brand kit" hint="Its colours, watermark and music are copied onto the project when this template is used.">
-            <select
-              aria-label="Brand kit"
-              className={SELECT}
-              value={form.brand_kit_id ?? ""}
-              onChange={(event) => set("brand_kit_id")(event.target.value === "" ? null : Number(event.target.value))}
-            >
-              <option value="">{LEAVE}</option>
-              {brandKits.map((kit) => (
-                <option key={kit.id} value={kit.id}>
-                  {kit.name}
-                </option>
-              ))}
-            </select>
+            <NativeSelect
+              label="Brand kit"
+              value={form.brand_kit_id === null ? null : String(form.brand_kit_id)}
+              options={brandKits.map((kit) => ({ value: String(kit.id), label: kit.name }))}
+              onChange={(id) => set("brand_kit_id")(id === null ? null : Number(id))}
+            />
           </Part>
           <Part title="Caption style" hint="How captions look when this template is used.">
             <NativeSelect label="Caption style" value={form.caption_style} options={styles} onChange={set("caption_style")} />

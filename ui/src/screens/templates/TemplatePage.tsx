@@ -2,11 +2,10 @@
 import { ArrowLeftIcon, CheckIcon } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Page } from "@/components/page";
-import { Alert, AlertTitle, ErrorText } from "@/components/ui/alert";
+import { ReadFailure } from "@/components/ui/alert";
 import { Badge } from "@/components/ui/badge";
 import { Button } from "@/components/ui/button";
 import { Card } from "@/components/ui/card";
-import { ConfirmDialog } from "@/components/ui/confirm-dialog";
 import { Skeleton } from "@/components/ui/skeleton";
 import { showTemplate } from "@/lib/bridge/commands";
 import { errorText } from "@/lib/bridge/ipc";
@@ -14,9 +13,9 @@ import type { JsonObject } from "@/lib/bridge/types";
 import { useLatest } from "@/lib/use-answer";
 import { useNavigate } from "@/navigation/navigation";
 import type { ScreenOf } from "@/navigation/screens";
-import { TemplateCard, TemplatePreview } from "./TemplateCard";
+import { DeleteTemplateDialog, TemplateCard, TemplatePreview } from "./TemplateCard";
 import { useTemplateActions } from "./TemplatesScreen";
-import { DELETE_TEXT, deleteTitle, duplicateOf, isBuiltIn } from "./template-form";
+import { duplicateOf, isBuiltIn } from "./template-form";
 
 const NOTHING_INCLUDED = "This template decides nothing on its own — it is a starting point with everything left to the form.";
 
@@ -55,17 +54,7 @@ export function TemplatePage({ screen }: { screen: ScreenOf<"template"> }) {
     return (
       <Page narrow>
         {back}
-        <Alert
-          tone="destructive"
-          actions={
-            <Button variant="outline" size="sm" onClick={() => setAsks((count) => count + 1)}>
-              Try again
-            </Button>
-          }
-        >
-          <AlertTitle>Could not read that template</AlertTitle>
-          <ErrorText>{failure}</ErrorText>
-        </Alert>
+        <ReadFailure title="Could not read that template" failure={failure} onRetry={() => setAsks((count) => count + 1)} />
       </Page>
     );
   }
@@ -154,12 +143,10 @@ export function TemplatePage({ screen }: { screen: ScreenOf<"template"> }) {
           </div>
         </section>
       )}
-      <ConfirmDialog
+      <DeleteTemplateDialog
+        name={name}
         open={deleting}
         onOpenChange={setDeleting}
-        title={deleteTitle(name)}
-        text={DELETE_TEXT}
-        confirmLabel="Delete"
         onConfirm={() => actions.remove(template, () => navigate({ name: "templates" }))}
       />
     </Page>

@@ -3,7 +3,7 @@ import { LayoutTemplateIcon, PlusIcon } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import { toast } from "sonner";
 import { Page, PageHeader } from "@/components/page";
-import { Alert, AlertTitle, ErrorText } from "@/components/ui/alert";
+import { ReadFailure } from "@/components/ui/alert";
 import { Button } from "@/components/ui/button";
 import { SearchBox } from "@/components/ui/search-box";
 import { Skeleton } from "@/components/ui/skeleton";
@@ -157,17 +157,7 @@ export function TemplatesScreen({ screen }: { screen: ScreenOf<"templates"> }) {
         ))}
       </div>
       {failure && items === null ? (
-        <Alert
-          tone="destructive"
-          actions={
-            <Button variant="outline" size="sm" onClick={reload}>
-              Try again
-            </Button>
-          }
-        >
-          <AlertTitle>Could not read your templates</AlertTitle>
-          <ErrorText>{failure}</ErrorText>
-        </Alert>
+        <ReadFailure title="Could not read your templates" failure={failure} onRetry={reload} />
       ) : items === null ? (
         <div className="grid gap-4 md:grid-cols-2 xl:grid-cols-3">
           {Array.from({ length: 8 }, (_, index) => (
