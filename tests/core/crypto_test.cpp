@@ -115,6 +115,19 @@ struct Base64Case {
   std::string error;
 };
 
+void expect_decodes(const auto& decode, const std::vector<Base64Case>& cases) {
+  for (const auto& c : cases) {
+    const auto decoded = decode(c.text);
+    if (c.error.empty()) {
+      ASSERT_TRUE(decoded) << c.text << ": " << decoded.error();
+      EXPECT_EQ(*decoded, c.bytes) << c.text;
+    } else {
+      ASSERT_FALSE(decoded) << c.text;
+      EXPECT_EQ(decoded.error(), c.error) << c.text;
+    }
+  }
+}
+
 TEST(Base64Test, StandardFormIsReadOnlyInItsCanonicalSpelling) {
   const std::vector<Base64Case> cases = {
       {"", "", ""},
@@ -131,16 +144,7 @@ TEST(Base64Test, StandardFormIsReadOnlyInItsCanonicalSpelling) {
       {"Zm-v", "", "Invalid symbol 45, offset 2."},
       {"Zm9v\n", "", "Invalid input length."},
   };
-  for (const auto& c : cases) {
-    const auto decoded = decode_base64(c.text);
-    if (c.error.empty()) {
-      ASSERT_TRUE(decoded) << c.text << ": " << decoded.error();
-      EXPECT_EQ(*decoded, c.bytes) << c.text;
-    } else {
-      ASSERT_FALSE(decoded) << c.text;
-      EXPECT_EQ(decoded.error(), c.error) << c.text;
-    }
-  }
+  expect_decodes(decode_base64, cases);
 }
 
 TEST(Base64Test, UrlFormHasNoPaddingAndNoSpareBits) {
@@ -154,16 +158,7 @@ TEST(Base64Test, UrlFormHasNoPaddingAndNoSpareBits) {
       {"Z", "", "Invalid input length."},
       {"+/+/", "", "Invalid symbol 43, offset 0."},
   };
-  for (const auto& c : cases) {
-    const auto decoded = decode_base64url(c.text);
-    if (c.error.empty()) {
-      ASSERT_TRUE(decoded) << c.text << ": " << decoded.error();
-      EXPECT_EQ(*decoded, c.bytes) << c.text;
-    } else {
-      ASSERT_FALSE(decoded) << c.text;
-      EXPECT_EQ(decoded.error(), c.error) << c.text;
-    }
-  }
+  expect_decodes(decode_base64url, cases);
 }
 
 TEST(LowerHexTest, WritesTwoLowerCaseDigitsPerByte) {

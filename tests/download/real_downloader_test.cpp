@@ -7,10 +7,11 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "download/runs.h"
 #include "engine_support.h"
-#include "file_server.h"
+#include "http_server.h"
 #include "temp_folder.h"
 
 namespace quesk::download {
@@ -30,6 +31,23 @@ class HeldProcess final : public engine::StopRegistration {
  private:
   std::shared_ptr<core::ChildProcess> process_;
 };
+
+// The files of `folder` by name, with "Range: bytes=N-" for resumed downloads.
+test::ScriptedAnswer serve_file(const fs::path& folder, const test::RecordedRequest& request,
+                                std::size_t bytes_per_second) {
+  const auto name = request.path().substr(1);
+  const auto file = folder / name;
+  if (name.find("..") != std::string::npos || !fs::is_regular_file(file)) return test::ScriptedAnswer::text(404, "");
+  auto answer = test::serve_bytes(request, std::make_shared<const std::string>(testing::read_text(file)),
+                                  file.extension() == ".mp4" ? "video/mp4" : "application/octet-stream");
+  answer.headers.emplace_back("Accept-Ranges", "bytes");
+  if (request.method == "HEAD") {
+    answer.headers.emplace_back("Content-Length", std::to_string(answer.body->size() - answer.offset));
+    answer.length = 0;
+  }
+  answer.bytes_per_second = bytes_per_second;
+  return answer;
+}
 
 class RealDownloader : public testing::TempFolderTest {
  protected:
@@ -53,11 +71,12 @@ class RealDownloader : public testing::TempFolderTest {
   void SetUp() override {
     TempFolderTest::SetUp();
     fs::copy_file(served_ / "talk.mp4", root_ / "talk.mp4");
-    server_ = std::make_unique<testing::FileServer>(root_);
+    server_ = std::make_unique<test::HttpServer>(
+        [this](const test::RecordedRequest& request) { return serve_file(root_, request, rate_); });
     testing::write_text(root_ / "watch.html", R"(<!doctype html><html><head><title>A talk</title>
 <script type="application/ld+json">{"@context":"https://schema.org","@type":"VideoObject",
 "name":"A talk about sound","description":"Six seconds","contentUrl":")" +
-                                                  server_->address("talk.mp4") +
+                                                  server_->url("/talk.mp4") +
                                                   R"(","duration":"PT6S","uploadDate":"2024-01-01"}</script>
 </head><body></body></html>)");
     setup_.tool = shipped_tool_paths("yt-dlp", root_ / "local");
@@ -72,15 +91,27 @@ class RealDownloader : public testing::TempFolderTest {
     TempFolderTest::TearDown();
   }
 
+  // The first byte asked for by each GET of a range, in arrival order.
+  std::vector<std::uint64_t> range_starts() const {
+    std::vector<std::uint64_t> starts;
+    for (const auto& request : server_->requests()) {
+      const auto range = request.header("range");
+      if (request.method == "GET" && range && range->starts_with("bytes="))
+        starts.push_back(std::stoull(range->substr(6)));
+    }
+    return starts;
+  }
+
   static fs::path served_;
-  std::unique_ptr<testing::FileServer> server_;
+  std::atomic<std::size_t> rate_{0};  // bytes a second for later answers; 0: as fast as it can
+  std::unique_ptr<test::HttpServer> server_;
   DownloaderSetup setup_;
 };
 
 fs::path RealDownloader::served_;
 
 TEST_F(RealDownloader, APageIsInspectedAndItsVideoDownloadedWithProgress) {
-  const auto page = server_->address("watch.html");
+  const auto page = server_->url("/watch.html");
   auto info = fetch_link_with_retry(setup_, page);
   ASSERT_TRUE(info.ok()) << info.error().display();
   EXPECT_EQ(info->title, "A talk about sound");
@@ -104,8 +135,8 @@ TEST_F(RealDownloader, APageIsInspectedAndItsVideoDownloadedWithProgress) {
 
 TEST_F(RealDownloader, AStoppedDownloadResumesWhereItStopped) {
   const auto folder = root_ / "sources" / "project";
-  const auto page = server_->address("watch.html");
-  server_->limit_rate(256 * 1024);
+  const auto page = server_->url("/watch.html");
+  rate_ = 256 * 1024;
   HeldProcess held;
   std::atomic<bool> stopped{false};
   auto end = run_download(
@@ -119,11 +150,11 @@ TEST_F(RealDownloader, AStoppedDownloadResumesWhereItStopped) {
   EXPECT_TRUE(stopped);
   EXPECT_EQ(find_downloaded_source(folder), std::nullopt);  // only the unfinished part is there
 
-  server_->limit_rate(0);
+  rate_ = 0;
   end = run_download(setup_, page, folder);
   ASSERT_TRUE(end.ok()) << end.error();
   ASSERT_TRUE(end->succeeded()) << end->error_output;
-  const auto starts = server_->range_starts();
+  const auto starts = range_starts();
   ASSERT_FALSE(starts.empty());
   EXPECT_GE(starts.back(), 512u * 1024);  // the second run asked only for the rest
   const auto source = find_downloaded_source(folder);
@@ -132,7 +163,7 @@ TEST_F(RealDownloader, AStoppedDownloadResumesWhereItStopped) {
 }
 
 TEST_F(RealDownloader, AMissingPageIsTheDownloadersOwnSentence) {
-  auto info = fetch_link_with_retry(setup_, server_->address("gone.html"));
+  auto info = fetch_link_with_retry(setup_, server_->url("/gone.html"));
   ASSERT_FALSE(info.ok());
   EXPECT_EQ(info.error().kind, DownloadError::Kind::Failed);
   EXPECT_NE(info.error().display().find("404"), std::string::npos) << info.error().display();

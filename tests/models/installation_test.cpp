@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,26 +89,46 @@ TEST_F(InstallModelTest, DownloadsVerifiesAndMovesTheModelIntoPlaceThenLeavesItA
   EXPECT_TRUE(events_.empty());
 }
 
-TEST_F(InstallModelTest, ACutDownloadKeepsItsPartialFileAndTheNextOneResumesFromIt) {
-  answer_with([this](const RecordedRequest& r) {
-    auto answer = test::serve_bytes(r, bytes_);
-    answer.cut_after = 1'200'000;
-    return answer;
-  });
-  const auto cut = install();
-  ASSERT_FALSE(cut);
-  EXPECT_TRUE(cut.error().starts_with("The request to " + model_.url + " failed: ")) << cut.error();
-  EXPECT_EQ(read_all(partial()), bytes_->substr(0, 1'200'000));
-  EXPECT_FALSE(std::filesystem::exists(target()));
+TEST_F(InstallModelTest, ABrokenOffDownloadKeepsItsPartialFileAndTheNextRunResumesFromIt) {
+  struct BreakOff {
+    const char* how;
+    std::optional<std::size_t> ScriptedAnswer::*limit;
+    std::size_t at;
+    std::string error;
+    bool error_is_whole;  // otherwise only how the sentence starts
+  };
+  const std::vector<BreakOff> cases = {
+      {"cut", &ScriptedAnswer::cut_after, 1'200'000, "The request to " + model_.url + " failed: ", false},
+      {"stalled", &ScriptedAnswer::stall_after, 1'500'000,
+       "The download from " + model_.url + " stalled: nothing arrived for 1 seconds.", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    std::filesystem::remove(target());
+    answer_with([this, &c](const RecordedRequest& r) {
+      auto answer = test::serve_bytes(r, bytes_);
+      answer.*c.limit = c.at;
+      return answer;
+    });
+    const auto broken = install();
+    ASSERT_FALSE(broken);
+    if (c.error_is_whole) {
+      EXPECT_EQ(broken.error(), c.error);
+    } else {
+      EXPECT_TRUE(broken.error().starts_with(c.error)) << broken.error();
+    }
+    EXPECT_EQ(read_all(partial()), bytes_->substr(0, c.at));
+    EXPECT_FALSE(std::filesystem::exists(target()));
 
-  answer_with([this](const RecordedRequest& r) { return test::serve_bytes(r, bytes_); });
-  ASSERT_TRUE(install());
-  EXPECT_EQ(server_.requests().at(0).header("range"), "bytes=1200000-");
-  ASSERT_FALSE(events_.empty());
-  EXPECT_GT(events_.front().bytes, 1'200'000U);
-  EXPECT_EQ(events_.front().total, bytes_->size());
-  EXPECT_EQ(read_all(target()), *bytes_);
-  EXPECT_FALSE(std::filesystem::exists(partial()));
+    answer_with([this](const RecordedRequest& r) { return test::serve_bytes(r, bytes_); });
+    ASSERT_TRUE(install());
+    EXPECT_EQ(server_.requests().at(0).header("range"), "bytes=" + std::to_string(c.at) + "-");
+    ASSERT_FALSE(events_.empty());
+    EXPECT_GT(events_.front().bytes, c.at);
+    EXPECT_EQ(events_.front().total, bytes_->size());
+    EXPECT_EQ(read_all(target()), *bytes_);
+    EXPECT_FALSE(std::filesystem::exists(partial()));
+  }
 }
 
 TEST_F(InstallModelTest, AResumeAnsweredWithTheWholeFileStartsAgainFromTheFirstByte) {
@@ -212,23 +233,6 @@ TEST_F(InstallModelTest, AFailingStatusNamesTheTablesAddressNotTheRedirectedOne)
     EXPECT_EQ(server_.requests().size(), 2U);
   }
   EXPECT_FALSE(std::filesystem::exists(partial()));
-}
-
-TEST_F(InstallModelTest, AStalledServerFailsAfterTheLimitAndTheNextRunResumes) {
-  answer_with([this](const RecordedRequest& r) {
-    auto answer = test::serve_bytes(r, bytes_);
-    answer.stall_after = 1'500'000;
-    return answer;
-  });
-  const auto stalled = install();
-  ASSERT_FALSE(stalled);
-  EXPECT_EQ(stalled.error(), "The download from " + model_.url + " stalled: nothing arrived for 1 seconds.");
-  EXPECT_EQ(read_all(partial()), bytes_->substr(0, 1'500'000));
-
-  answer_with([this](const RecordedRequest& r) { return test::serve_bytes(r, bytes_); });
-  ASSERT_TRUE(install());
-  EXPECT_EQ(server_.requests().at(0).header("range"), "bytes=1500000-");
-  EXPECT_EQ(read_all(target()), *bytes_);
 }
 
 TEST_F(InstallModelTest, AFullDiskIsRefusedBeforeTheFirstByteOrNamedWhenWritingFails) {

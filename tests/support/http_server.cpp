@@ -142,9 +142,10 @@ ScriptedAnswer ScriptedAnswer::redirect(int status, std::string location) {
   return answer;
 }
 
-ScriptedAnswer serve_bytes(const RecordedRequest& request, std::shared_ptr<const std::string> body) {
+ScriptedAnswer serve_bytes(const RecordedRequest& request, std::shared_ptr<const std::string> body,
+                           std::string content_type) {
   ScriptedAnswer answer;
-  answer.headers = {{"Content-Type", "application/octet-stream"}};
+  answer.headers = {{"Content-Type", std::move(content_type)}};
   answer.body = std::move(body);
   const auto range = request.header("range");
   if (!range || !range->starts_with("bytes=")) return answer;

@@ -48,7 +48,8 @@ struct ScriptedAnswer {
 };
 
 // The whole body, or the part a `Range: bytes=N-` asks for (206, or 416 past the end).
-ScriptedAnswer serve_bytes(const RecordedRequest& request, std::shared_ptr<const std::string> body);
+ScriptedAnswer serve_bytes(const RecordedRequest& request, std::shared_ptr<const std::string> body,
+                           std::string content_type = "application/octet-stream");
 
 struct TestCertificates {
   std::string ca_pem;  // the test's own root, handed to the client

@@ -24,8 +24,7 @@ std::string tool_version(const std::string& tool) {
 }  // namespace
 
 int doctor(std::span<const std::string> args) {
-  constexpr std::array options{format_option};
-  check_format(Arguments::parse("doctor", args, {}, options));
+  parse_with_format_option("doctor", args, {});
   const auto env = Environment::from_process();
   json::Value answer = json::Value::object();
   answer["ffmpeg_path"] = env.ffmpeg;

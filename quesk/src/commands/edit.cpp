@@ -76,9 +76,7 @@ void write_path_or_null(json::Writer& w, const std::filesystem::path& path) {
 
 int edit(std::span<const std::string> args) {
   constexpr std::array<std::string_view, 1> positionals{"the clip's document"};
-  constexpr std::array options{format_option};
-  const auto parsed = Arguments::parse("edit", args, positionals, options);
-  check_format(parsed);
+  const auto parsed = parse_with_format_option("edit", args, positionals);
   const auto files = clip::SpecFiles::of(parsed.positional(0));
   auto change = json::parse_value(read_standard_input());
   if (!change) fail("The change could not be read: " + change.error());

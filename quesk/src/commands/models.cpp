@@ -38,8 +38,7 @@ json::Value model_entry(const Model& model) {
 
 int list(std::span<const std::string> args, const Environment& env) {
   constexpr std::array<std::string_view, 1> positionals{"list"};
-  constexpr std::array options{format_option};
-  check_format(Arguments::parse("models list", args, positionals, options));
+  parse_with_format_option("models list", args, positionals);
   json::Value answer = json::Value::array();
   for (const auto& model : model_table(env)) answer.push_back(model_entry(model));
   print_answer(answer);
@@ -48,9 +47,7 @@ int list(std::span<const std::string> args, const Environment& env) {
 
 int pull(std::span<const std::string> args, const Environment& env) {
   constexpr std::array<std::string_view, 2> positionals{"pull", "the name of the model to fetch"};
-  constexpr std::array options{format_option};
-  const auto parsed = Arguments::parse("models pull", args, positionals, options);
-  check_format(parsed);
+  const auto parsed = parse_with_format_option("models pull", args, positionals);
   const std::string& name = parsed.positional(1);
   const auto table = model_table(env);
   const auto model = std::find_if(table.begin(), table.end(), [&](const Model& m) { return m.name == name; });

@@ -28,9 +28,7 @@ records::MediaInfo media_info(const MediaFacts& facts) {
 
 int probe(std::span<const std::string> args) {
   constexpr std::array<std::string_view, 1> positionals{"the path of the file to examine"};
-  constexpr std::array options{format_option};
-  const auto parsed = Arguments::parse("probe", args, positionals, options);
-  check_format(parsed);
+  const auto parsed = parse_with_format_option("probe", args, positionals);
   const auto facts = probe_media(Environment::from_process(), parsed.positional(0));
 
   // The rejections are written here only: the program reads them, never writes them.

@@ -1,8 +1,11 @@
 #pragma once
 // The one JSON answer on standard output.
 
+#include <array>
 #include <cstdio>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "core/json.h"
 #include "runtime/args.h"
@@ -16,6 +19,15 @@ inline constexpr OptionSpec format_option{"format", true};
 inline void check_format(const Arguments& args) {
   if (auto format = args.value("format"); format && *format != "json")
     fail("The answer format " + in_quotes(*format) + " is not known: use json.");
+}
+
+// For a command whose one option is the answer format.
+inline Arguments parse_with_format_option(std::string_view command, std::span<const std::string> args,
+                                          std::span<const std::string_view> positionals) {
+  constexpr std::array options{format_option};
+  auto parsed = Arguments::parse(command, args, positionals, options);
+  check_format(parsed);
+  return parsed;
 }
 
 // `text` is JSON already written by json::Writer.
