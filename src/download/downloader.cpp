@@ -233,7 +233,7 @@ std::vector<std::string> read_text_list(const json::Value* value) {
   if (!value || !value->is_array()) return texts;
   for (const auto& element : *value) {
     if (!element.is_string()) continue;
-    const auto trimmed = core::trim_white_space(element.get<std::string>());
+    const auto trimmed = core::trim_white_space(element.get_ref<const std::string&>());
     if (!trimmed.empty()) texts.emplace_back(trimmed);
   }
   return texts;
