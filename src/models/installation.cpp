@@ -153,7 +153,10 @@ std::optional<std::uint64_t> available_space(const fs::path& folder) {
 Status install_model(core::http::Client& client, const fs::path& models_dir, const ModelFile& model,
                      const std::function<void(const DownloadProgress&)>& on_progress, const InstallOptions& options) {
   const auto target = models_dir / model.name;
-  if (verify_model_checksum(target, model.sha256)) return {};
+  if (verify_model_checksum(target, model.sha256)) {
+    remember_verified_model(target);
+    return {};
+  }
 
   const auto partial = partial_file_of(models_dir, model);
   const std::uint64_t offset = size_of(partial).value_or(0);
@@ -183,6 +186,7 @@ Status install_model(core::http::Client& client, const fs::path& models_dir, con
     }
   }
   if (const auto error = core::move_into_place(partial, target)) return download.file_error(target, error);
+  remember_verified_model(target);  // the partial file passed its digest just now
   return {};
 }
 

@@ -56,6 +56,9 @@ Status verify_model_checksum(const std::filesystem::path& path, std::string_view
 Status verify_installed_models(const std::filesystem::path& models_dir, const ModelTable& table);
 // The same over the table of this run.
 Status verify_installed_models(const std::filesystem::path& models_dir);
+// Notes that the file at `path`, as it is now, has just passed its digest, so
+// that verify_installed_models does not read it again.
+void remember_verified_model(const std::filesystem::path& path);
 
 // How far the download of one model has come: after every piece written.
 struct DownloadProgress {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 
 #include "core/crypto.h"
@@ -40,6 +41,13 @@ std::mutex verified_model_stamps_lock;
 // Lives for the process, never on disk: the model files are the truth.
 std::map<fs::path, FileStamp> verified_model_stamps;
 
+std::optional<FileStamp> stamp_of(const fs::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return FileStamp{static_cast<std::uint64_t>(status.st_size),
+                   std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
 }  // namespace
 
 Status verify_model_checksum(const fs::path& path, std::string_view expected_digest) {
@@ -70,18 +78,21 @@ Status verify_installed_models(const fs::path& models_dir, const ModelTable& tab
   const std::lock_guard lock(verified_model_stamps_lock);
   for (const auto& model : table) {
     const auto path = models_dir / model.name;
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return Error{"Install " + model.name + " before processing videos."};
-    const FileStamp stamp{static_cast<std::uint64_t>(status.st_size),
-                          std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec};
+    const auto stamp = stamp_of(path);
+    if (!stamp) return Error{"Install " + model.name + " before processing videos."};
 
     const auto remembered = verified_model_stamps.find(path);
-    if (remembered != verified_model_stamps.end() && remembered->second == stamp) continue;
+    if (remembered != verified_model_stamps.end() && remembered->second == *stamp) continue;
 
     if (auto verified = verify_model_checksum(path, model.sha256); !verified) return verified;
-    verified_model_stamps.insert_or_assign(path, stamp);
+    verified_model_stamps.insert_or_assign(path, *stamp);
   }
   return {};
+}
+
+void remember_verified_model(const fs::path& path) {
+  const std::lock_guard lock(verified_model_stamps_lock);
+  if (const auto stamp = stamp_of(path)) verified_model_stamps.insert_or_assign(path, *stamp);
 }
 
 Status verify_installed_models(const fs::path& models_dir) {
