@@ -6,13 +6,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "download/runs.h"
 #include "engine_support.h"
-#include "file_server.h"
+#include "http_server.h"
 
 namespace {
 
@@ -50,8 +51,12 @@ double megabytes_per_second(double seconds) { return static_cast<double>(file_by
 int main() {
   const fs::path folder = engine_test::temp_folder("bench-download");
   write_random_file(folder / "big.mp4");
-  testing::FileServer server(folder);
-  const std::string address = server.address("big.mp4");
+  const auto body = std::make_shared<const std::string>(engine_test::read_text(folder / "big.mp4"));
+  test::HttpServer server([&](const test::RecordedRequest& request) {
+    return request.path() == "/big.mp4" ? test::serve_bytes(request, body, "video/mp4")
+                                        : test::ScriptedAnswer::text(404, "");
+  });
+  const std::string address = server.url("/big.mp4");
 
   download::DownloaderSetup setup;
   setup.tool = download::shipped_tool_paths("yt-dlp", folder / "local");

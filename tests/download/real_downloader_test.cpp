@@ -40,11 +40,6 @@ test::ScriptedAnswer serve_file(const fs::path& folder, const test::RecordedRequ
   if (name.find("..") != std::string::npos || !fs::is_regular_file(file)) return test::ScriptedAnswer::text(404, "");
   auto answer = test::serve_bytes(request, std::make_shared<const std::string>(testing::read_text(file)),
                                   file.extension() == ".mp4" ? "video/mp4" : "application/octet-stream");
-  answer.headers.emplace_back("Accept-Ranges", "bytes");
-  if (request.method == "HEAD") {
-    answer.headers.emplace_back("Content-Length", std::to_string(answer.body->size() - answer.offset));
-    answer.length = 0;
-  }
   answer.bytes_per_second = bytes_per_second;
   return answer;
 }

@@ -145,22 +145,27 @@ ScriptedAnswer ScriptedAnswer::redirect(int status, std::string location) {
 ScriptedAnswer serve_bytes(const RecordedRequest& request, std::shared_ptr<const std::string> body,
                            std::string content_type) {
   ScriptedAnswer answer;
-  answer.headers = {{"Content-Type", std::move(content_type)}};
+  answer.headers = {{"Content-Type", std::move(content_type)}, {"Accept-Ranges", "bytes"}};
   answer.body = std::move(body);
-  const auto range = request.header("range");
-  if (!range || !range->starts_with("bytes=")) return answer;
-  const std::size_t from = std::stoull(range->substr(6));
   const std::size_t size = answer.body->size();
-  if (from >= size) {
-    answer.status = 416;
-    answer.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
-    answer.length = 0;
-    return answer;
+  const auto range = request.header("range");
+  if (range && range->starts_with("bytes=")) {
+    const std::size_t from = std::stoull(range->substr(6));
+    if (from >= size) {
+      answer.status = 416;
+      answer.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+      answer.length = 0;
+      return answer;
+    }
+    answer.status = 206;
+    answer.offset = from;
+    answer.headers.emplace_back(
+        "Content-Range", "bytes " + std::to_string(from) + "-" + std::to_string(size - 1) + "/" + std::to_string(size));
   }
-  answer.status = 206;
-  answer.offset = from;
-  answer.headers.emplace_back(
-      "Content-Range", "bytes " + std::to_string(from) + "-" + std::to_string(size - 1) + "/" + std::to_string(size));
+  if (request.method == "HEAD") {
+    answer.headers.emplace_back("Content-Length", std::to_string(size - answer.offset));
+    answer.length = 0;
+  }
   return answer;
 }
 

@@ -47,7 +47,8 @@ struct ScriptedAnswer {
   static ScriptedAnswer redirect(int status, std::string location);
 };
 
-// The whole body, or the part a `Range: bytes=N-` asks for (206, or 416 past the end).
+// The whole body, or the part a `Range: bytes=N-` asks for (206, or 416 past the end);
+// for HEAD, only the length that a GET would send.
 ScriptedAnswer serve_bytes(const RecordedRequest& request, std::shared_ptr<const std::string> body,
                            std::string content_type = "application/octet-stream");
 
