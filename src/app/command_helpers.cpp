@@ -1,7 +1,6 @@
 #include "app/command_helpers.h"
 
 #include <algorithm>
-#include <system_error>
 
 #include "core/unicode.h"
 #include "repository/project_store.h"
@@ -50,13 +49,6 @@ std::optional<SubtitleFileName> subtitle_file_name(const fs::path& path) {
   if (!is_valid_text(name) || !is_subtitle_file(path)) return std::nullopt;
   std::string extension = ascii_lowercase(*extension_of(name));
   return SubtitleFileName{std::move(name), std::move(extension)};
-}
-
-std::optional<fs::path> canonicalize_path(const fs::path& path) {
-  std::error_code error;
-  fs::path canonical = fs::canonical(path, error);
-  if (error || !fs::is_regular_file(canonical, error) || error) return std::nullopt;
-  return canonical;
 }
 
 std::vector<std::string> collect_key_members(const std::vector<json::Value>& values) {

@@ -1,7 +1,7 @@
 #pragma once
 // Small rules that the commands of several subsystems share: file names of
-// subtitles and media files, values read from documents, the clips a change
-// to all clips reaches, and a fetched sound's name in its project.
+// subtitles, values read from documents, the clips a change to all clips
+// reaches, and a fetched sound's name in its project.
 
 #include <cstdint>
 #include <filesystem>
@@ -26,9 +26,6 @@ struct SubtitleFileName {
 };
 // The subtitle file's name and lowercase extension; none for any other file.
 std::optional<SubtitleFileName> subtitle_file_name(const std::filesystem::path& path);
-
-// The absolute path with every link resolved, only when it names a regular file.
-std::optional<std::filesystem::path> canonicalize_path(const std::filesystem::path& path);
 
 // Each value's `key` text, or an empty text where it has none.
 std::vector<std::string> collect_key_members(const std::vector<json::Value>& values);

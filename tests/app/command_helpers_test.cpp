@@ -46,26 +46,6 @@ TEST(FileNames, SubtitlesByExtension) {
     EXPECT_EQ(named->extension, c.extension);
   }
 }
-TEST(FileNames, OnlyAnExistingRegularFileHasACanonicalPath) {
-  auto pattern = (fs::temp_directory_path() / "quesk-helpers-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path root = fs::canonical(pattern);
-  fs::create_directories(root / "folder");
-  std::ofstream(root / "folder" / "sound.mp3") << "sound";
-  fs::create_symlink(root / "folder" / "sound.mp3", root / "link.mp3");
-  fs::create_symlink(root / "gone.mp3", root / "dangling.mp3");
-
-  const std::pair<fs::path, std::optional<fs::path>> cases[] = {
-      {root / "folder" / ".." / "folder" / "sound.mp3", root / "folder" / "sound.mp3"},
-      {root / "link.mp3", root / "folder" / "sound.mp3"},
-      {root / "folder", std::nullopt},
-      {root / "dangling.mp3", std::nullopt},
-      {root / "missing.mp3", std::nullopt},
-  };
-  for (const auto& [path, canonical] : cases) EXPECT_EQ(canonicalize_path(path), canonical) << path;
-  fs::remove_all(root);
-}
-
 TEST(DocumentValues, KeysAreReadLeniently) {
   const std::vector<json::Value> entries = {parse(R"({"key":"a1"})"), parse(R"({"key":7})"), parse(R"("key")"),
                                             parse(R"({})"), parse(R"({"key":"b2","rank":1})")};
