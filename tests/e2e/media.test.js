@@ -6,6 +6,7 @@ import { rm, stat, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import test from "node:test";
 import { freshFolders, launchBrowser, openApp, screenshot, startProgram, stopRun } from "./support/harness.js";
+import { makeVideo } from "./support/media.js";
 
 const REFUSED = "the site refused this project: ";
 const NOT_A_VIDEO = "This file can't be read as a video. It may be damaged, or not a video at all.";
@@ -46,6 +47,11 @@ async function waitForNames(page, expected) {
   assert.deepEqual(await names(page), wanted);
 }
 
+async function goToMedia(page) {
+  await page.getByRole("navigation", { name: "Main" }).getByRole("link", { name: "Media" }).click();
+  await page.getByRole("heading", { name: "Media", level: 1 }).waitFor();
+}
+
 async function importFile(page) {
   await page.getByRole("button", { name: "Import local media" }).click();
 }
@@ -68,8 +74,7 @@ test("a new user files, finds, previews and removes media in the library", async
   const browser = await launchBrowser();
   try {
     const { page, failures } = await openApp(browser, running);
-    await page.getByRole("navigation", { name: "Main" }).getByRole("link", { name: "Media" }).click();
-    await page.getByRole("heading", { name: "Media", level: 1 }).waitFor();
+    await goToMedia(page);
     await page.getByText("Nothing in your library yet").waitFor();
     await screenshot(page, "media-1-empty");
 
@@ -189,6 +194,47 @@ test("a new user files, finds, previews and removes media in the library", async
     const [shown, room] = await title.evaluate((button) => [button.scrollWidth, button.clientWidth]);
     assert.ok(shown > room, "the long name is cut short");
 
+    assert.deepEqual(failures, []);
+  } finally {
+    await stopRun({ browser, running, folders });
+  }
+});
+
+test("a project started from a library video runs to clips and is then a folder of Media", async () => {
+  const folders = await freshFolders();
+  const video = makeVideo(folders.root);
+  const answers = join(folders.root, "dialog-answers.json");
+  await writeFile(answers, JSON.stringify({ open: [video] }));
+  const running = await startProgram(folders, { QUESK_DIALOG_ANSWERS: answers });
+  const browser = await launchBrowser();
+  try {
+    const { page, failures } = await openApp(browser, running);
+    await goToMedia(page);
+    await importFile(page);
+    await card(page, "my first talk.mp4").waitFor();
+
+    await page.getByRole("button", { name: "New project" }).first().click();
+    await page.getByRole("menuitem", { name: "Clip Generator" }).click();
+    await page.getByRole("button", { name: /Import from media/ }).click();
+    await page.getByRole("button", { name: /my first talk\.mp4/ }).first().click();
+    await page.getByRole("button", { name: "Selected video" }).waitFor();
+    assert.equal(await page.getByPlaceholder("Project name").inputValue(), "my first talk");
+    await screenshot(page, "media-8-new-project-from-library");
+    await page.getByRole("button", { name: "Start processing" }).click();
+    await page.getByRole("heading", { name: "my first talk" }).waitFor();
+    await page.getByRole("button", { name: "Would post" }).first().waitFor({ timeout: 240_000 });
+
+    // The project is a fixed folder of Media, holding its clips.
+    await goToMedia(page);
+    await place(page, "my first talk").click();
+    await page.getByRole("tab", { name: "Favorites" }).waitFor({ state: "detached" });
+    const clip = cards(page).first();
+    await clip.waitFor();
+    await page.waitForFunction(() => [...document.querySelectorAll("[data-testid=media-item] img")].some((img) => img.naturalWidth > 0));
+    await screenshot(page, "media-9-project-folder");
+    await clip.getByRole("button", { name: /^Actions for / }).click();
+    await page.getByRole("menuitem", { name: "Open its project" }).click();
+    await page.getByRole("heading", { name: "my first talk" }).waitFor();
     assert.deepEqual(failures, []);
   } finally {
     await stopRun({ browser, running, folders });
