@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/unicode.h"
-#include "repository/project_store.h"
 
 namespace quesk::app {
 
@@ -59,19 +58,6 @@ std::vector<std::string> collect_key_members(const std::vector<json::Value>& val
     keys.push_back(key && key->is_string() ? key->get<std::string>() : std::string());
   }
   return keys;
-}
-
-Result<records::ProjectMedia> update_project_for_sound(const fs::path& library_root, const core::Uuid& project_id,
-                                                       records::ProjectMedia media, std::string name) {
-  auto saved = repository::update_project(library_root, project_id, [&](records::Project& project) -> Status {
-    const auto item = std::find_if(project.media.begin(), project.media.end(),
-                                   [&](const records::ProjectMedia& known) { return known.id == media.id; });
-    if (item != project.media.end()) item->name = name;
-    return {};
-  });
-  if (!saved) return Error{saved.error()};
-  media.name = std::move(name);
-  return media;
 }
 
 }  // namespace quesk::app
