@@ -8,6 +8,9 @@
 // Brand kits: a save with a 40 MiB music bed, and the preparation of that
 // file for a run (first from the store, then already in place), beside a
 // plain copy of the same file.
+// Media library: pages of 10,000 entries as the listing command asks for them
+// (the first page, a page sorted by name, a search), beside a plain read of
+// every entry's body.
 
 #include <stdlib.h>
 
@@ -115,10 +118,64 @@ void brand_kits(const fs::path& scratch) {
               again);
 }
 
+// The body an import writes, for entry `index`.
+std::string library_entry(std::size_t index) {
+  const std::string id = quesk::core::Uuid::generate_v4().to_string();
+  const std::string name = "clip " + std::to_string(index) + (index % 3 == 0 ? ".wav" : ".mp4");
+  quesk::json::Value body = {{"added_at_ms", 1'700'000'000'000 + index},
+                             {"durationMs", 20'000 + index},
+                             {"favorited", index % 7 == 0},
+                             {"frame_rate", 25.0},
+                             {"height", nullptr},
+                             {"id", id},
+                             {"kind", index % 3 == 0 ? "audio" : "video"},
+                             {"local_path", "/home/me/Videos/" + name},
+                             {"name", name},
+                             {"sizeBytes", 4'000'000 + index},
+                             {"state", "ready"},
+                             {"width", nullptr}};
+  return quesk::json::write_value(body);
+}
+
+void media_listing(const fs::path& scratch) {
+  constexpr std::size_t entries = 10'000;
+  const auto store = quesk::library::open_document_store(scratch / "local");
+  if (!store) std::abort();
+  auto db = quesk::library::open_database(store->folder());
+  if (!db) std::abort();
+  {
+    auto transaction = quesk::library::Transaction::begin(*db);
+    if (!transaction) std::abort();
+    for (std::size_t i = 0; i < entries; ++i) {
+      const std::string body = library_entry(i);
+      const std::string slug = quesk::json::parse_value(body).value()["id"].get<std::string>();
+      if (!db->run("INSERT INTO documents(collection,slug,body) VALUES ('media',?1,?2)", {slug, body})) std::abort();
+    }
+    if (!transaction->commit()) std::abort();
+  }
+  const double plain = best_ms(3, [&] {
+    auto rows = db->prepare("SELECT body FROM documents WHERE collection='media' ORDER BY id");
+    if (!rows || rows->all_texts(0)->size() != entries) std::abort();
+  });
+  const auto page = [&](std::vector<quesk::library::QueryPair> query) {
+    return best_ms(3, [&] {
+      auto answer = quesk::library::repository_read(*store, "media", query);
+      if (!answer || (*answer)["assets"].empty()) std::abort();
+    });
+  };
+  const double first = page({{"purpose", "timeline"}});
+  const double by_name = page({{"purpose", "timeline"}, {"sort", "name"}});
+  const double search = page({{"purpose", "timeline"}, {"q", "CLIP 12"}});
+  std::printf("%-14s %8s %14s %14s %14s %14s\n", "media library", "entries", "plain SELECT", "first page", "sort=name",
+              "search");
+  std::printf("%-14s %8zu %11.1f ms %11.1f ms %11.1f ms %11.1f ms\n", "", entries, plain, first, by_name, search);
+}
+
 const std::vector<Section> sections = {
     {"library scan", library_scan},
     {"document store", document_reads},
     {"brand kits", brand_kits},
+    {"media library", media_listing},
 };
 
 }  // namespace

@@ -1,10 +1,8 @@
 #include "app/command_helpers.h"
 
 #include <algorithm>
-#include <system_error>
 
 #include "core/unicode.h"
-#include "repository/project_store.h"
 
 namespace quesk::app {
 
@@ -52,13 +50,6 @@ std::optional<SubtitleFileName> subtitle_file_name(const fs::path& path) {
   return SubtitleFileName{std::move(name), std::move(extension)};
 }
 
-std::optional<fs::path> canonicalize_path(const fs::path& path) {
-  std::error_code error;
-  fs::path canonical = fs::canonical(path, error);
-  if (error || !fs::is_regular_file(canonical, error) || error) return std::nullopt;
-  return canonical;
-}
-
 std::vector<std::string> collect_key_members(const std::vector<json::Value>& values) {
   std::vector<std::string> keys;
   keys.reserve(values.size());
@@ -67,19 +58,6 @@ std::vector<std::string> collect_key_members(const std::vector<json::Value>& val
     keys.push_back(key && key->is_string() ? key->get<std::string>() : std::string());
   }
   return keys;
-}
-
-Result<records::ProjectMedia> update_project_for_sound(const fs::path& library_root, const core::Uuid& project_id,
-                                                       records::ProjectMedia media, std::string name) {
-  auto saved = repository::update_project(library_root, project_id, [&](records::Project& project) -> Status {
-    const auto item = std::find_if(project.media.begin(), project.media.end(),
-                                   [&](const records::ProjectMedia& known) { return known.id == media.id; });
-    if (item != project.media.end()) item->name = name;
-    return {};
-  });
-  if (!saved) return Error{saved.error()};
-  media.name = std::move(name);
-  return media;
 }
 
 }  // namespace quesk::app

@@ -1,19 +1,13 @@
 #pragma once
 // Small rules that the commands of several subsystems share: file names of
-// subtitles and media files, values read from documents, the clips a change
-// to all clips reaches, and a fetched sound's name in its project.
+// subtitles, and values read from documents.
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/json.h"
-#include "core/result.h"
-#include "core/uuid.h"
-#include "records/project.h"
 
 namespace quesk::app {
 
@@ -27,15 +21,7 @@ struct SubtitleFileName {
 // The subtitle file's name and lowercase extension; none for any other file.
 std::optional<SubtitleFileName> subtitle_file_name(const std::filesystem::path& path);
 
-// The absolute path with every link resolved, only when it names a regular file.
-std::optional<std::filesystem::path> canonicalize_path(const std::filesystem::path& path);
-
 // Each value's `key` text, or an empty text where it has none.
 std::vector<std::string> collect_key_members(const std::vector<json::Value>& values);
-
-// Names a fetched sound in its project and answers the media record so named.
-Result<records::ProjectMedia> update_project_for_sound(const std::filesystem::path& library_root,
-                                                       const core::Uuid& project_id, records::ProjectMedia media,
-                                                       std::string name);
 
 }  // namespace quesk::app

@@ -68,6 +68,7 @@ CommandContexts command_contexts(AppState& state, RequestRestart request_restart
       .source = {state.jobs(), shell.grant, std::move(shell.reveal)},
       .editing = {state.jobs(), shell.grant},
       .setup = {.jobs = state.jobs(), .updates = std::move(updates)},
+      .library = {paths.app_data},
       .templates = {paths.app_data, paths.tools.brand_dir, {paths.engine_program, paths.tools}},
   };
 }
@@ -83,7 +84,7 @@ command::Surface command_surface(CommandContexts* contexts) {
   surface.add(source::commands(), in(contexts, &CommandContexts::source));
   surface.add(editing::commands(), in(contexts, &CommandContexts::editing));
   surface.add(following::commands());
-  surface.add(library::commands());
+  surface.add(library::commands(), in(contexts, &CommandContexts::library));
   surface.add(footage::commands());
   surface.add(templates::commands(), in(contexts, &CommandContexts::templates));
   surface.add(offline_setup::commands(), in(contexts, &CommandContexts::setup));

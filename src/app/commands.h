@@ -9,6 +9,7 @@
 #include "command/surface.h"
 #include "editing/commands.h"
 #include "jobs/commands.h"
+#include "library/commands.h"
 #include "offline_settings/commands.h"
 #include "offline_setup/commands.h"
 #include "repository/commands.h"
@@ -37,6 +38,7 @@ struct CommandContexts {
   source::CommandContext source;
   editing::CommandContext editing;
   offline_setup::CommandContext setup;
+  library::CommandContext library;
   templates::CommandContext templates;
 };
 

@@ -310,9 +310,13 @@ Result<Response> Client::send(const Request& request, Receiver* receiver) {
   return std::move(transfer.response);
 }
 
+std::string decoding_error_text(std::string_view reason) {
+  return "error decoding response body: " + std::string(reason);
+}
+
 Result<json::Value> json_body(const Response& response) {
   auto value = json::parse_value(response.body);
-  if (!value) return Error{"error decoding response body: " + value.error()};
+  if (!value) return Error{decoding_error_text(value.error())};
   return std::move(*value);
 }
 

@@ -114,6 +114,9 @@ class Client {
   std::unique_ptr<State> state_;
 };
 
+// "error decoding response body: " and the reader's reason.
+std::string decoding_error_text(std::string_view reason);
+
 // The body as a JSON value; else "error decoding response body: ...".
 Result<json::Value> json_body(const Response& response);
 

@@ -1,6 +1,6 @@
 #pragma once
 // Stock footage and sounds.
-// Declared here until their part is built; each answers that it is not built yet.
+// This edition has no account service: each answers that stock is unavailable.
 
 #include <span>
 

@@ -1,5 +1,13 @@
 #include "library/commands.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/unicode.h"
+#include "core/uuid.h"
+#include "library/store_commands.h"
+
 namespace quesk::library {
 
 namespace {
@@ -7,8 +15,19 @@ namespace {
 using namespace command;
 using enum ArgKind;
 using enum RunMode;
+using Context = CommandContext;
 
-const std::vector<Command<NoContext>> table = {
+constexpr const char* invalid_folder_text = "Choose a valid folder.";
+constexpr const char* invalid_file_text = "Choose a valid file.";
+
+// The store's slug of an id the page may send in any UUID form; none when it is no UUID.
+std::optional<std::string> slug_of(const std::string& id) {
+  const auto parsed = core::Uuid::parse(id);
+  if (!parsed) return std::nullopt;
+  return parsed->to_string();
+}
+
+const std::vector<Command<Context>> table = {
     {"list_account_media",
      async,
      {{"purpose", optional_text},
@@ -16,21 +35,87 @@ const std::vector<Command<NoContext>> table = {
       {"query", optional_text},
       {"filter", optional_text},
       {"folder", optional_text},
-      {"sort", optional_text}}},
-    {"list_media_folders", async, {}},
-    {"save_media_folder", async, {{"name", text}, {"id", optional_text}}},
-    {"delete_media_folder", async, {{"id", text}}},
-    {"move_library_media", async, {{"id", text}, {"folder", optional_text}}},
-    {"favorite_library_media", async, {{"id", text}, {"favorited", boolean}}},
-    {"offline_remove_library_media", async, {{"id", text}}},
-    {"library_media_thumbnail", async, {{"id", text}}},
-    {"fetch_account_media", async, {{"asset", text}, {"name", text}}},
-    {"preview_account_media", async, {{"asset", text}, {"name", text}}},
-    {"import_account_media", async, {{"project", uuid}, {"asset", text}, {"name", text}}},
+      {"sort", optional_text}},
+     nullptr,
+     [](Context& c, const Args& args) {
+       std::vector<QueryPair> query{{"purpose", args.optional_text("purpose").value_or("timeline")}};
+       add_pair(query, "cursor", args.optional_text("cursor"));
+       if (const auto text = args.optional_text("query"))
+         add_pair(query, "q", std::string(core::trim_white_space(*text)));
+       add_pair(query, "filter", args.optional_text("filter"));
+       add_pair(query, "folder", args.optional_text("folder"));
+       add_pair(query, "sort", args.optional_text("sort"));
+       return answer_store_route(c.app_data, {Method::get, "media", std::move(query)});
+     }},
+    {"list_media_folders",
+     async,
+     {},
+     nullptr,
+     [](Context& c, const Args&) {
+       return answer_store_route(c.app_data, {Method::get, "media-folders", {}});
+     }},
+    {"save_media_folder",
+     async,
+     {{"name", text}, {"id", optional_text}},
+     nullptr,
+     [](Context& c, const Args& args) -> Answer {
+       std::string route = "media-folders";
+       if (const auto id = args.optional_text("id")) {
+         const auto slug = slug_of(*id);
+         if (!slug) return Error{invalid_folder_text};
+         route += "/" + *slug;
+       }
+       json::Value body = json::Value::object();
+       body["name"] = args.text("name");
+       return answer_store_route(c.app_data, {Method::post, std::move(route), {}}, body);
+     }},
+    {"delete_media_folder",
+     async,
+     {{"id", text}},
+     nullptr,
+     [](Context& c, const Args& args) -> Answer {
+       const auto slug = slug_of(args.text("id"));
+       if (!slug) return Error{invalid_folder_text};
+       return answer_store_route(c.app_data, {Method::delete_, "media-folders/" + *slug, {}});
+     }},
+    {"move_library_media",
+     async,
+     {{"id", text}, {"folder", optional_text}},
+     nullptr,
+     [](Context& c, const Args& args) {
+       json::Value body = json::Value::object();
+       body["source"] = "upload";
+       body["id"] = args.text("id");
+       const auto folder = args.optional_text("folder");
+       body["folder"] = folder ? json::Value(*folder) : json::Value();
+       return answer_store_route(c.app_data, {Method::post, "media-folder", {}}, body);
+     }},
+    {"favorite_library_media",
+     async,
+     {{"id", text}, {"favorited", boolean}},
+     nullptr,
+     [](Context& c, const Args& args) {
+       json::Value body = json::Value::object();
+       body["source"] = "upload";
+       body["id"] = args.text("id");
+       body["favorited"] = args.boolean("favorited");
+       return answer_store_route(c.app_data, {Method::post, "media/favorite", {}}, body);
+     }},
+    {"offline_remove_library_media",
+     async,
+     {{"id", text}},
+     nullptr,
+     [](Context& c, const Args& args) -> Answer {
+       const auto slug = slug_of(args.text("id"));
+       if (!slug) return Error{invalid_file_text};
+       return answer_store_route(c.app_data, {Method::delete_, "media/" + *slug, {}});
+     }},
+    // Library entries have no thumbnails of their own.
+    {"library_media_thumbnail", async, {{"id", text}}, page_null, [](Context&, const Args&) { return answer_null(); }},
 };
 
 }  // namespace
 
-std::span<const command::Command<command::NoContext>> commands() { return table; }
+std::span<const command::Command<CommandContext>> commands() { return table; }
 
 }  // namespace quesk::library

@@ -1,13 +1,17 @@
 #pragma once
 // The media library: entries that name files on this computer, in folders and favourites.
-// Declared here until their part is built; each answers that it is not built yet.
 
+#include <filesystem>
 #include <span>
 
 #include "command/command.h"
 
 namespace quesk::library {
 
-std::span<const command::Command<command::NoContext>> commands();
+struct CommandContext {
+  std::filesystem::path app_data;  // the store lies in its folder `local`
+};
+
+std::span<const command::Command<CommandContext>> commands();
 
 }  // namespace quesk::library

@@ -8,6 +8,16 @@ Result<DocumentStore> open_repository(const std::filesystem::path& app_data) {
   return open_document_store(app_data / "local");
 }
 
+void add_pair(std::vector<QueryPair>& query, std::string key, const std::optional<std::string>& value) {
+  if (value && !value->empty()) query.push_back({std::move(key), *value});
+}
+
+Result<std::filesystem::path> open_account_media(const std::filesystem::path& app_data, std::string_view asset) {
+  const auto store = open_repository(app_data);
+  if (!store) return Error{store.error()};
+  return resolve_media_file(*store, asset);
+}
+
 command::Answer answer_store_route(const std::filesystem::path& app_data, const RouteRequest& request,
                                    const json::Value& body, std::span<const LocalFile> files) {
   const auto store = open_repository(app_data);

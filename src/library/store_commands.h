@@ -4,9 +4,11 @@
 // behind the account sentence's prefix, as the page shows every store failure.
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "command/command.h"
 #include "core/json.h"
@@ -23,6 +25,13 @@ Error store_refusal(std::string_view sentence);
 // The store in the folder `local` of the application data folder. Its
 // failure is answered as it is, without the prefix.
 Result<DocumentStore> open_repository(const std::filesystem::path& app_data);
+
+// Adds the pair to a route's query only when its text is not empty.
+void add_pair(std::vector<QueryPair>& query, std::string key, const std::optional<std::string>& value);
+
+// The file of a library entry, as the entry names it. The store's failures
+// and the entry's are answered as they are, without the prefix.
+Result<std::filesystem::path> open_account_media(const std::filesystem::path& app_data, std::string_view asset);
 
 // One route call for a command: the store opened for it, the route's value
 // as the answer, its refusal behind the prefix.

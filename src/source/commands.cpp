@@ -3,6 +3,7 @@
 #include "jobs/project_commands.h"
 #include "records/job_options.h"
 #include "source/intake.h"
+#include "source/lending.h"
 
 namespace quesk::source {
 
@@ -55,6 +56,29 @@ const std::vector<Command<Context>> table = {
        auto document = offline_import_library(c.jobs, args.text("path"));
        if (!document) return Error{document.error()};
        return answer_value(*document);
+     }},
+    {"fetch_account_media",
+     async,
+     {{"asset", text}, {"name", text}},
+     page_type<std::string>,
+     [](Context& c, const Args& args) {
+       return answer(fetch_account_media(c.jobs.paths.app_data, args.text("asset")));
+     }},
+    {"preview_account_media",
+     async,
+     {{"asset", text}, {"name", text}},
+     page_type<std::string>,
+     [](Context& c, const Args& args) {
+       return answer(preview_account_media(c.jobs.paths.app_data, args.text("asset"), c.grant));
+     }},
+    {"import_account_media",
+     async,
+     {{"project", uuid}, {"asset", text}, {"name", text}},
+     nullptr,
+     [](Context& c, const Args& args) -> Answer {
+       auto media = import_account_media(c.jobs, c.grant, args.uuid("project"), args.text("asset"));
+       if (!media) return Error{media.error()};
+       return answer_value(*media);
      }},
     {"reveal_path",
      async,

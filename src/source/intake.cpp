@@ -54,16 +54,14 @@ std::optional<std::string> text_member(const json::Value& answer, const char* na
   return found->get<std::string>();
 }
 
-// The regular file a path names once links are followed; none for anything else.
-std::optional<fs::path> regular_file(const fs::path& path) {
+}  // namespace
+
+std::optional<fs::path> canonicalize_path(const fs::path& path) {
   std::error_code error;
-  if (path.empty() || !fs::is_regular_file(path, error)) return std::nullopt;
-  auto canonical = fs::canonical(path, error);
-  if (error) return std::nullopt;
+  fs::path canonical = fs::canonical(path, error);
+  if (error || !fs::is_regular_file(canonical, error) || error) return std::nullopt;
   return canonical;
 }
-
-}  // namespace
 
 std::string classify_media_file(const fs::path& path) {
   const auto extension = extension_of(path);
@@ -158,7 +156,7 @@ Result<records::ProjectMedia> import_media_file(jobs::JobContext& context, const
                                                 const std::string& path) {
   auto registration = context.gate->refuse_while_updating();
   if (!registration) return Error{registration.error()};
-  const auto file = regular_file(path);
+  const auto file = canonicalize_path(path);
   if (!file) return Error{not_on_this_machine_text};
   if (!is_valid_text(file->string())) return Error{path_not_text};
   return prepare_media(context, path, std::nullopt, project_id);
@@ -188,7 +186,7 @@ Result<std::vector<records::ProjectMedia>> list_project_media(jobs::JobContext& 
   auto project = repository::load_project(context.paths.library_root, project_id);
   if (!project) return Error{project.error().display()};
   for (const auto& media : project->media) {
-    const auto file = regular_file(media.path);
+    const auto file = canonicalize_path(media.path);
     if (!file) continue;
     if (auto granted = grant(*file); !granted) {
       core::log_warn(target, "a borrowed file could not be granted",

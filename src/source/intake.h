@@ -21,6 +21,9 @@ namespace quesk::source {
 // Opens one file to the page; the error is the sentence for the user.
 using GrantFile = std::function<Status(const std::filesystem::path&)>;
 
+// The absolute path with every link resolved, only when it names a regular file.
+std::optional<std::filesystem::path> canonicalize_path(const std::filesystem::path& path);
+
 // "image", "audio" or "video" by the file's extension; unknown ones are video.
 std::string classify_media_file(const std::filesystem::path& path);
 

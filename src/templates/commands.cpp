@@ -17,6 +17,7 @@ namespace {
 using namespace command;
 using enum ArgKind;
 using enum RunMode;
+using library::add_pair;
 using library::Method;
 using library::QueryPair;
 using library::RouteRequest;
@@ -28,11 +29,6 @@ const ArgSpec options{"options", optional_record, records::job_options_problem, 
 
 std::string object_problem(const json::Value& value) {
   return value.is_object() ? std::string() : json::invalid_type(json::found_text(value), "a map");
-}
-
-// A pair goes only when its text is not empty.
-void add_pair(std::vector<QueryPair>& query, std::string key, const std::optional<std::string>& value) {
-  if (value && !value->empty()) query.push_back({std::move(key), *value});
 }
 
 std::optional<std::string> trimmed(const std::optional<std::string>& text) {

@@ -16,27 +16,10 @@ namespace quesk::shell {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::asset_target;
 using testing::HttpAnswer;
 using testing::RunningServer;
 using testing::TempFolder;
-
-// The target that the bridge's convertFileSrc gives for a path.
-std::string asset_target(const std::string& path) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  std::string target = "/asset/";
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '!' || c == '~' || c == '*' || c == '\'' ||
-        c == '(' || c == ')') {
-      target += c;
-    } else {
-      target += '%';
-      target += digits[byte >> 4];
-      target += digits[byte & 0x0F];
-    }
-  }
-  return target;
-}
 
 void write_bytes(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);

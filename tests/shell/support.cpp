@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cctype>
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -57,6 +59,23 @@ HttpAnswer http_call(std::uint16_t port, const HttpCall& call) {
   }
   answer.body = response.body();
   return answer;
+}
+
+std::string asset_target(const std::string& path) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string target = "/asset/";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '!' || c == '~' || c == '*' || c == '\'' ||
+        c == '(' || c == ')') {
+      target += c;
+    } else {
+      target += '%';
+      target += digits[byte >> 4];
+      target += digits[byte & 0x0F];
+    }
+  }
+  return target;
 }
 
 ScopedVariable::ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {

@@ -45,6 +45,9 @@ struct HttpAnswer {
 
 HttpAnswer http_call(std::uint16_t port, const HttpCall& call);
 
+// The target that the bridge's convertFileSrc gives for a path.
+std::string asset_target(const std::string& path);
+
 // Sets (or, with none, unsets) an environment variable for the life of the object.
 class ScopedVariable {
  public:

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <fstream>
 
 #include "fake_downloader.h"
@@ -28,6 +30,26 @@ TEST(MediaKinds, TheExtensionDecides) {
       {"cover.JPEG", "image"},  {"/out/sub.srt/", "video"}, {"/out/..", "video"},   {"/talks/Talk.SRT", "video"},
   };
   for (const auto& [path, kind] : cases) EXPECT_EQ(classify_media_file(path), kind) << path;
+}
+
+TEST(CanonicalPaths, OnlyAnExistingRegularFileHasACanonicalPath) {
+  auto pattern = (fs::temp_directory_path() / "quesk-helpers-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path root = fs::canonical(pattern);
+  fs::create_directories(root / "folder");
+  std::ofstream(root / "folder" / "sound.mp3") << "sound";
+  fs::create_symlink(root / "folder" / "sound.mp3", root / "link.mp3");
+  fs::create_symlink(root / "gone.mp3", root / "dangling.mp3");
+
+  const std::pair<fs::path, std::optional<fs::path>> cases[] = {
+      {root / "folder" / ".." / "folder" / "sound.mp3", root / "folder" / "sound.mp3"},
+      {root / "link.mp3", root / "folder" / "sound.mp3"},
+      {root / "folder", std::nullopt},
+      {root / "dangling.mp3", std::nullopt},
+      {root / "missing.mp3", std::nullopt},
+  };
+  for (const auto& [path, canonical] : cases) EXPECT_EQ(canonicalize_path(path), canonical) << path;
+  fs::remove_all(root);
 }
 
 TEST(PreparedAnswers, MembersOfTheWrongFormAreLeftOut) {

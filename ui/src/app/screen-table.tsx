@@ -6,6 +6,7 @@ import { NO_ACCOUNT } from "@/lib/account";
 import type { Screen, ScreenName, ScreenOf } from "@/navigation/screens";
 import { EditorScreen } from "@/screens/editor/EditorScreen";
 import { HomeScreen } from "@/screens/home/HomeScreen";
+import { MediaScreen } from "@/screens/media/MediaScreen";
 import { NewProjectPlace } from "@/screens/new-project/NewProjectPlace";
 import { notBuiltScreen } from "@/screens/NotBuilt";
 import { ProjectScreen } from "@/screens/project/ProjectScreen";
@@ -34,7 +35,7 @@ export const SCREEN_TABLE: { [N in ScreenName]: Place<N> } = {
   },
   project: { Component: ProjectScreen, entry: "projects" },
   editor: { Component: EditorScreen, entry: "projects", bare: true },
-  media: { Component: notBuiltScreen("The media library is not built yet."), entry: "media" },
+  media: { Component: MediaScreen, entry: "media" },
   templates: { Component: TemplatesScreen, entry: "templates" },
   template: { Component: TemplatePage, entry: "templates" },
   brand: { Component: BrandKitsScreen, entry: "brand" },

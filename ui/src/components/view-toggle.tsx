@@ -8,7 +8,8 @@ const VIEWS = [
   { view: "list", label: "List view", Icon: ListIcon },
 ] as const;
 
-export function ViewToggle({ view, onChange }: { view: View; onChange: (view: View) => void }) {
+/** With a noun, each button says what it shows: "Show media as a grid". */
+export function ViewToggle({ view, onChange, noun }: { view: View; onChange: (view: View) => void; noun?: string }) {
   return (
     <div role="group" aria-label="View" className="inline-flex rounded-md border p-0.5">
       {VIEWS.map(({ view: option, label, Icon }) => (
@@ -16,7 +17,7 @@ export function ViewToggle({ view, onChange }: { view: View; onChange: (view: Vi
           key={option}
           size="icon-sm"
           variant={view === option ? "secondary" : "ghost"}
-          aria-label={label}
+          aria-label={noun ? `Show ${noun} as a ${option}` : label}
           aria-pressed={view === option}
           onClick={() => onChange(option)}
         >

@@ -110,6 +110,7 @@ describe("answer adaptations", () => {
           { id: "a", duration_ms: 1500, size_bytes: 20, added_at_ms: Date.UTC(2024, 0, 2) },
           { id: "b", kind: "image", durationMs: 7, sizeBytes: 9, created_at: "kept" },
           { id: "c" },
+          { id: "d", added_at_ms: 0 },
         ],
       }),
     });
@@ -128,6 +129,7 @@ describe("answer adaptations", () => {
       },
       { id: "b", kind: "image", durationMs: 7, sizeBytes: 9, created_at: "kept" },
       { id: "c", kind: "video", durationMs: null, sizeBytes: null, created_at: null },
+      { id: "d", kind: "video", added_at_ms: 0, durationMs: null, sizeBytes: null, created_at: null },
     ]);
   });
 

@@ -45,6 +45,7 @@ export {
   listProjectsPage,
   listVocabulary,
   offlineInstallModels,
+  offlineImportLibrary,
   offlineRemoveLibraryMedia,
   offlineSaveSettings,
   offlineSettings,
@@ -106,7 +107,9 @@ function adaptMediaItem(item: JsonObject): JsonObject {
     kind: item.kind ?? "video",
     durationMs: item.durationMs ?? item.duration_ms ?? null,
     sizeBytes: item.sizeBytes ?? item.size_bytes ?? null,
-    created_at: item.created_at ?? (typeof addedAt === "number" ? new Date(addedAt).toISOString() : null),
+    // An import time of 0 is no time at all.
+    created_at:
+      item.created_at ?? (typeof addedAt === "number" && addedAt !== 0 ? new Date(addedAt).toISOString() : null),
   };
 }
 
@@ -130,7 +133,7 @@ export async function listMediaFolders() {
 export const saveMediaFolder = (name: string, id: string | null = null) => contract.saveMediaFolder<JsonObject>(name, id);
 export const moveLibraryMedia = (_item: unknown, id: string, folder: string | null) => contract.moveLibraryMedia(id, folder);
 export async function previewAccountMedia(asset: string, name: string) {
-  return toAssetUrl(await contract.previewAccountMedia<string>(asset, name));
+  return toAssetUrl(await contract.previewAccountMedia(asset, name));
 }
 
 // --- Clips and subjects

@@ -118,6 +118,15 @@ export interface Entry {
   heard: string;
   meant: string;
 }
+export interface Footage {
+  id: string;
+  preview: string;
+  download: string;
+  width: number;
+  height: number;
+  duration_ms: number;
+  credit: string;
+}
 export interface JobDownload {
   project_id: string;
   downloaded: number;
@@ -344,6 +353,14 @@ export interface Settings {
   profile: string;
   custom_threads: number;
 }
+export interface Sound {
+  id: string;
+  title: string;
+  preview: string;
+  download: string;
+  duration_ms: number;
+  credit: string;
+}
 export interface SpokenSegment {
   start_ms: number;
   end_ms: number;
@@ -425,6 +442,9 @@ export const COMMAND_NAMES = [
   "import_media_url",
   "list_project_media",
   "offline_import_library",
+  "fetch_account_media",
+  "preview_account_media",
+  "import_account_media",
   "reveal_path",
   "clip_spec",
   "edit_clip",
@@ -445,9 +465,6 @@ export const COMMAND_NAMES = [
   "favorite_library_media",
   "offline_remove_library_media",
   "library_media_thumbnail",
-  "fetch_account_media",
-  "preview_account_media",
-  "import_account_media",
   "find_footage",
   "fetch_footage",
   "find_sounds",
@@ -549,6 +566,9 @@ export const importMediaFile = (id: string, path: string) => invokeCommand<Proje
 export const importMediaUrl = (id: string, url: string) => invokeCommand<ProjectMedia>("import_media_url", { id, url });
 export const listProjectMedia = (id: string) => invokeCommand<ProjectMedia[]>("list_project_media", { id });
 export const offlineImportLibrary = <T = unknown>(path: string) => invokeCommand<T>("offline_import_library", { path });
+export const fetchAccountMedia = (asset: string, name: string) => invokeCommand<string>("fetch_account_media", { asset, name });
+export const previewAccountMedia = (asset: string, name: string) => invokeCommand<string>("preview_account_media", { asset, name });
+export const importAccountMedia = <T = unknown>(project: string, asset: string, name: string) => invokeCommand<T>("import_account_media", { project, asset, name });
 export const revealPath = (path: string) => invokeCommand<null>("reveal_path", { path });
 export const clipSpec = <T = unknown>(id: string, rank: number) => invokeCommand<T>("clip_spec", { id, rank });
 export const editClip = (id: string, rank: number, change: unknown) => invokeCommand<Edited>("edit_clip", { id, rank, change });
@@ -568,14 +588,11 @@ export const deleteMediaFolder = <T = unknown>(id: string) => invokeCommand<T>("
 export const moveLibraryMedia = <T = unknown>(id: string, folder?: string | null) => invokeCommand<T>("move_library_media", { id, folder });
 export const favoriteLibraryMedia = <T = unknown>(id: string, favorited: boolean) => invokeCommand<T>("favorite_library_media", { id, favorited });
 export const offlineRemoveLibraryMedia = <T = unknown>(id: string) => invokeCommand<T>("offline_remove_library_media", { id });
-export const libraryMediaThumbnail = <T = unknown>(id: string) => invokeCommand<T>("library_media_thumbnail", { id });
-export const fetchAccountMedia = <T = unknown>(asset: string, name: string) => invokeCommand<T>("fetch_account_media", { asset, name });
-export const previewAccountMedia = <T = unknown>(asset: string, name: string) => invokeCommand<T>("preview_account_media", { asset, name });
-export const importAccountMedia = <T = unknown>(project: string, asset: string, name: string) => invokeCommand<T>("import_account_media", { project, asset, name });
-export const findFootage = <T = unknown>(keywords: string[], wantedMs?: number | null) => invokeCommand<T>("find_footage", { keywords, wantedMs });
-export const fetchFootage = <T = unknown>(id: string, footage: unknown) => invokeCommand<T>("fetch_footage", { id, footage });
-export const findSounds = <T = unknown>(query: string, kind: string) => invokeCommand<T>("find_sounds", { query, kind });
-export const fetchSound = <T = unknown>(id: string, sound: unknown) => invokeCommand<T>("fetch_sound", { id, sound });
+export const libraryMediaThumbnail = (id: string) => invokeCommand<null>("library_media_thumbnail", { id });
+export const findFootage = (keywords: string[], wantedMs?: number | null) => invokeCommand<Footage[]>("find_footage", { keywords, wantedMs });
+export const fetchFootage = (id: string, footage: Footage) => invokeCommand<string>("fetch_footage", { id, footage });
+export const findSounds = (query: string, kind: string) => invokeCommand<Sound[]>("find_sounds", { query, kind });
+export const fetchSound = (id: string, sound: Sound) => invokeCommand<ProjectMedia>("fetch_sound", { id, sound });
 export const listTemplates = <T = unknown>(cursor?: string | null, query?: string | null, category?: string | null) => invokeCommand<T>("list_templates", { cursor, query, category });
 export const showTemplate = <T = unknown>(template: string) => invokeCommand<T>("show_template", { template });
 export const saveTemplate = <T = unknown>(template: string | null, fields: unknown) => invokeCommand<T>("save_template", { template, fields });

@@ -5,7 +5,7 @@ import { Button } from "@/components/ui/button";
 import { cn } from "@/lib/utils";
 import { fileName } from "./source-files";
 
-export type SourceTab = "file" | "link";
+export type SourceTab = "file" | "link" | "library";
 
 function SourceChoice({
   icon,
@@ -40,7 +40,7 @@ function SourceChoice({
   );
 }
 
-/** Where a recording comes from: files on this machine or a video link; the media library is not built yet. */
+/** Where a recording comes from: files on this machine, a video link or a video of the media library. */
 export function SourceTabs({ tab, onTab }: { tab: SourceTab; onTab: (tab: SourceTab) => void }) {
   return (
     <div className="flex flex-col gap-2 sm:flex-row">
@@ -58,7 +58,13 @@ export function SourceTabs({ tab, onTab }: { tab: SourceTab; onTab: (tab: Source
         active={tab === "link"}
         onPick={() => onTab("link")}
       />
-      <SourceChoice icon={<LibraryIcon />} title="Import from media" line="Not built yet" active={false} />
+      <SourceChoice
+        icon={<LibraryIcon />}
+        title="Import from media"
+        line="Your existing assets"
+        active={tab === "library"}
+        onPick={() => onTab("library")}
+      />
     </div>
   );
 }

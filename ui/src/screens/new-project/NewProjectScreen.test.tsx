@@ -385,10 +385,85 @@ describe("creating a project from a link", () => {
     expect(screen.queryByText("Filled in from the video's 2 chapters, one clip each.")).not.toBeInTheDocument();
   });
 
+  it("opens on the link a draft kept and checks it again", async () => {
+    storeDraft({ from: "link", url: "https://youtube.com/watch?v=abc", borrowed: null, source_paths: [], name: "" });
+    const { fake } = setUp({ answers: { inspect_link: () => listing } });
+    await waitFor(() => expect(fake.callsOf("inspect_link")).toEqual([{ url: "https://youtube.com/watch?v=abc" }]));
+    expect(screen.getByLabelText("Video link")).toHaveValue("https://youtube.com/watch?v=abc");
+    expect(await screen.findByText("Video found · YouTube · 00:12:34 · 2 chapters")).toBeInTheDocument();
+  });
+
   it("refuses a site's front page without asking", async () => {
     const { fake } = setUp();
     await checkLink("https://www.youtube.com/");
     expect(screen.getByText("This link couldn't be recognised")).toBeInTheDocument();
     expect(fake.callsOf("inspect_link")).toEqual([]);
+  });
+});
+
+describe("creating a project from a library video", () => {
+  const video = {
+    id: "v1",
+    kind: "video",
+    state: "ready",
+    name: "beach walk.mp4",
+    durationMs: 20_000,
+    sizeBytes: 4096,
+    added_at_ms: Date.UTC(2024, 0, 2),
+    favorited: false,
+    frame_rate: 60,
+  };
+  const page = { assets: [video], next_cursor: null, counts: { all: 1, recent: 1, favorites: 0 }, folders: [] };
+
+  it("lists the library's videos, keeps the choice in the draft and makes the project from the file where it lies", async () => {
+    let fetched: () => string = () => {
+      throw "This file was moved or removed. Import it again from its current location.";
+    };
+    const { fake, onCreated } = setUp({
+      answers: { list_account_media: () => page, fetch_account_media: () => fetched() },
+    });
+    fireEvent.click(screen.getByRole("button", { name: /Import from media/ }));
+    await waitFor(() =>
+      expect(fake.callsOf("list_account_media")[0]).toMatchObject({ purpose: "run", filter: "all", sort: "latest" }),
+    );
+    fireEvent.click(await screen.findByRole("button", { name: /beach walk\.mp4/ }));
+    expect(nameField()).toHaveValue("beach walk");
+    expect(screen.getByRole("button", { name: "Selected video" })).toBeInTheDocument();
+    expect(JSON.parse(localStorage.getItem(KEY)!).draft).toMatchObject({
+      from: "library",
+      borrowed: { id: "v1", duration_ms: 20_000 },
+    });
+
+    await act(async () => fireEvent.click(startButton()));
+    expect(screen.getByRole("alert")).toHaveTextContent(
+      "This file was moved or removed. Import it again from its current location.",
+    );
+    expect(fake.callsOf("create_project")).toEqual([]);
+
+    fetched = () => "/library/beach walk.mp4";
+    await act(async () => fireEvent.click(startButton()));
+    expect(fake.callsOf("fetch_account_media").at(-1)).toEqual({ asset: "v1", name: "beach walk.mp4" });
+    expect(fake.callsOf("create_project")).toMatchObject([{ name: "beach walk", sourcePath: "/library/beach walk.mp4" }]);
+    expect(onCreated).toHaveBeenCalledWith([{ id: "project-1", name: "beach walk" }]);
+  });
+
+  it("says why the list is empty, and a chosen video is cleared by clicking it again", async () => {
+    let answer: unknown = { ...page, assets: [], counts: { all: 0, recent: 0, favorites: 0 } };
+    setUp({ answers: { list_account_media: () => answer } });
+    fireEvent.click(screen.getByRole("button", { name: /Import from media/ }));
+    expect(
+      await screen.findByText("Nothing in your library yet. Add a video on the Media screen to use it in your projects."),
+    ).toBeInTheDocument();
+    expect(screen.getByText("Create folders on the Media screen.")).toBeInTheDocument();
+    fireEvent.click(screen.getByRole("tab", { name: /Favorites/ }));
+    expect(await screen.findByText("No videos in this filter yet.")).toBeInTheDocument();
+
+    answer = page;
+    fireEvent.click(screen.getByRole("tab", { name: /Videos/ }));
+    const row = await screen.findByRole("button", { name: /beach walk\.mp4/ });
+    fireEvent.click(row);
+    expect(startButton()).toBeEnabled();
+    fireEvent.click(row);
+    expect(startButton()).toBeDisabled();
   });
 });

@@ -16,7 +16,13 @@ import { type Chapter, giveChapters, nameTimes, startChapterTimes, timesNote } f
 import { FileSource, type SourceTab, SourceTabs } from "./FileSource";
 import { guessPreset } from "./link-source";
 import { LinkSource } from "./LinkSource";
-import { fileDraft, openScreen, savedAtText } from "./opening";
+import { fetchAccountMedia } from "@/lib/bridge/commands";
+import { errorText } from "@/lib/bridge/ipc";
+import { capitalise } from "@/lib/format";
+import type { LibraryVideo } from "./library-source";
+import { LibrarySource } from "./LibrarySource";
+import { NO_SOURCES, openScreen, savedAtText, sourceDraft } from "./opening";
+import { fileTitle } from "./source-files";
 import { ProjectDraftStore } from "./project-draft";
 import { RunOptionsSection } from "./RunOptionsSection";
 import { Step } from "./Step";
@@ -56,7 +62,12 @@ function NewProject({
   const limit = capabilities.max_clips_per_project ?? null;
   const [opening] = useState(() => openScreen(template, owner, restore, capabilities));
   const [store] = useState(
-    () => new ProjectDraftStore(owner, fileDraft(opening.paths, opening.name, opening.options), fileDraft([], "", opening.first)),
+    () =>
+      new ProjectDraftStore(
+        owner,
+        sourceDraft(opening, opening.name, opening.options),
+        sourceDraft(NO_SOURCES, "", opening.first),
+      ),
   );
 
   const [name, setName] = useState(opening.name);
@@ -79,7 +90,8 @@ function NewProject({
   const { paths } = sources;
   const brandKits = useBrandKitChoices(opening, template, setOptions);
 
-  const [tab, setTab] = useState<SourceTab>("file");
+  const [tab, setTab] = useState<SourceTab>(opening.tab);
+  const [borrowed, setBorrowed] = useState<LibraryVideo | null>(opening.borrowed);
   const [presetNote, setPresetNote] = useState<string | null>(null);
   const [presetIsUsers, setPresetIsUsers] = useState(opening.stored !== null || (template !== undefined && "preset" in template));
   const [guessed, setGuessed] = useState<string | null>(null);
@@ -93,6 +105,7 @@ function NewProject({
     setFormGeneration((was) => was + 1);
   };
   const checker = useLinkChecker({
+    initial: opening.url,
     onListing: (listing) => {
       found.current = listing;
       setName((was) => (was === "" ? listing.title : was));
@@ -126,15 +139,47 @@ function NewProject({
     setTab(chosen);
     showChapters(chosen === "link" ? (checker.listing?.chapters ?? []) : [], options);
   };
+  // A library video gives its length, and its name when none is typed; the preset is guessed from both.
+  const borrow = (video: LibraryVideo | null) => {
+    setBorrowed(video);
+    if (!video) return;
+    setName((was) => (was === "" ? fileTitle(video.name) : was));
+    const guess = guessPreset({ title: video.name, categories: [], tags: [], frameRate: video.frame_rate });
+    if (guess && !presetIsUsers) {
+      setOptions(changePreset(options, guess.preset));
+      setPresetNote(guess.reason);
+      setGuessed(guess.preset);
+      setFormGeneration((was) => was + 1);
+    }
+  };
   const space = useAnswer(() => diskSpace(), []);
   const onLinkTab = tab === "link";
+  const onLibraryTab = tab === "library";
 
   useEffect(() => {
-    store.keep(fileDraft(paths, name, options));
-  }, [store, paths, name, options]);
+    store.keep(sourceDraft({ tab, paths, url: checker.text, borrowed }, name, options));
+  }, [store, tab, paths, checker.text, borrowed, name, options]);
 
-  const sourceChosen = onLinkTab ? checker.stage === "valid" : paths.length > 0;
-  const durationMs = onLinkTab ? (checker.listing?.duration_ms ?? null) : sources.durationMs;
+  const sourceChosen = onLinkTab ? checker.stage === "valid" : onLibraryTab ? borrowed !== null : paths.length > 0;
+  const durationMs = onLinkTab
+    ? (checker.listing?.duration_ms ?? null)
+    : onLibraryTab
+      ? (borrowed?.duration_ms ?? null)
+      : sources.durationMs;
+  const onFileTab = !onLinkTab && !onLibraryTab;
+  // The project is made from the library file where it lies.
+  const submitBorrowed = async (video: LibraryVideo) => {
+    try {
+      await creation.submit([await fetchAccountMedia(video.id, video.name)], name, options);
+    } catch (failure) {
+      setError(capitalise(errorText(failure)));
+    }
+  };
+  const start = () => {
+    if (onLinkTab) void creation.submitLink(checker.text, name, options);
+    else if (onLibraryTab && borrowed) void submitBorrowed(borrowed);
+    else void creation.submit(paths, name, options);
+  };
   const note = timesNote(chapterTimes, options, limit);
 
   const applyChapters = (on: boolean, typed: boolean) => {
@@ -192,6 +237,8 @@ function NewProject({
         <SourceTabs tab={tab} onTab={chooseTab} />
         {onLinkTab ? (
           <LinkSource checker={checker} freeBytes={space.answer?.free_bytes ?? null} />
+        ) : onLibraryTab ? (
+          <LibrarySource chosen={borrowed} onChoose={borrow} />
         ) : (
           <FileSource
             paths={paths}
@@ -203,7 +250,7 @@ function NewProject({
         )}
       </Step>
 
-      {!onLinkTab && paths.length > 1 && (
+      {onFileTab && paths.length > 1 && (
         <p className="text-sm text-muted-foreground">
           Each recording becomes its own project. They run one at a time, in the order picked.
         </p>
@@ -249,13 +296,13 @@ function NewProject({
       {error && <ErrorText>{error}</ErrorText>}
 
       <div className="flex flex-wrap items-center gap-2">
-        <Button
-          size="lg"
-          disabled={submitting || (!onLinkTab && sources.inspecting) || !sourceChosen || blocked}
-          onClick={() => (onLinkTab ? creation.submitLink(checker.text, name, options) : creation.submit(paths, name, options))}
-        >
-          {(submitting || (!onLinkTab && sources.inspecting)) && <Spinner />}
-          {onLinkTab ? "Fetch and process" : paths.length > 1 ? `Queue ${paths.length} recordings` : "Start processing"}
+        <Button size="lg" disabled={submitting || (onFileTab && sources.inspecting) || !sourceChosen || blocked} onClick={start}>
+          {(submitting || (onFileTab && sources.inspecting)) && <Spinner />}
+          {onLinkTab
+            ? "Fetch and process"
+            : onFileTab && paths.length > 1
+              ? `Queue ${paths.length} recordings`
+              : "Start processing"}
         </Button>
         <Button size="lg" variant="outline" onClick={cancel}>
           Cancel

@@ -52,7 +52,9 @@ const toggle = (group: string, name: RegExp) => within(screen.getByRole("group",
 function nameTimes(rows: [string, string][]) {
   for (const _ of rows) fireEvent.click(screen.getByRole("button", { name: /^Add a (clip|segment)$/ }));
   rows.forEach(([start, end], index) => {
-    fireEvent.change(screen.getByRole("textbox", { name: new RegExp(`^Start of \\w+ ${index + 1}$`) }), { target: { value: start } });
+    fireEvent.change(screen.getByRole("textbox", { name: new RegExp(`^Start of \\w+ ${index + 1}$`) }), {
+      target: { value: start },
+    });
     fireEvent.change(screen.getByRole("textbox", { name: new RegExp(`^End of \\w+ ${index + 1}$`) }), { target: { value: end } });
   });
 }
@@ -208,12 +210,23 @@ describe("the choices of the form", () => {
 describe("the caption look of the form", () => {
   const section = (title: string) => screen.getByRole("region", { name: title });
   const preview = () => screen.getByRole("img", { name: "Caption preview" });
-  const tile = (label: string) => within(screen.getByRole("list", { name: "Caption style samples" })).getByRole("img", { name: label });
+  const tile = (label: string) =>
+    within(screen.getByRole("list", { name: "Caption style samples" })).getByRole("img", { name: label });
 
   it.each<[string, Partial<RunOptions>, string, boolean]>([
     ["captions on", {}, "How should the captions look?", true],
-    ["captions off", { captions: false }, "Captions are off, so none will be drawn. The look is kept for when they are turned back on.", false],
-    ["transcription off", { transcribe: false, captions: false }, "Transcription is off, so there are no captions to style.", false],
+    [
+      "captions off",
+      { captions: false },
+      "Captions are off, so none will be drawn. The look is kept for when they are turned back on.",
+      false,
+    ],
+    [
+      "transcription off",
+      { transcribe: false, captions: false },
+      "Transcription is off, so there are no captions to style.",
+      false,
+    ],
   ])("with %s", (_case, options, hint, open) => {
     setUp({ options });
     expect(within(section("Caption style")).getByText(hint)).toBeInTheDocument();
@@ -251,7 +264,9 @@ describe("the caption look of the form", () => {
       "Warm — Cream and amber, for warm light",
     ]);
     const tiles = within(screen.getByRole("list", { name: "Caption style samples" })).getAllByRole("img");
-    expect(tiles.map((each) => each.getAttribute("aria-label"))).toEqual(entries.map((entry) => entry.textContent?.split(" — ")[0]));
+    expect(tiles.map((each) => each.getAttribute("aria-label"))).toEqual(
+      entries.map((entry) => entry.textContent?.split(" — ")[0]),
+    );
     expect(within(tile("Karaoke")).getByText("THE QUICK BROWN")).toBeInTheDocument();
     expect(within(tile("Karaoke")).getByText("FOX").style.color).toBe("rgb(74, 222, 128)");
     expect(within(tile("Clean")).getByText("fox")).toBeInTheDocument();

@@ -3,7 +3,11 @@ import { initialRunOptions, type RunOptions } from "@/lib/run-options";
 import { type Chapter, type ChapterTimes, giveChapters, nameTimes, startChapterTimes, timesNote } from "./chapter-times";
 
 const chapters = (count: number): Chapter[] =>
-  Array.from({ length: count }, (_, index) => ({ title: `Part ${index + 1}`, start_ms: index * 60_000, end_ms: (index + 1) * 60_000 }));
+  Array.from({ length: count }, (_, index) => ({
+    title: `Part ${index + 1}`,
+    start_ms: index * 60_000,
+    end_ms: (index + 1) * 60_000,
+  }));
 
 const spans = (count: number) => chapters(count).map(({ start_ms, end_ms }) => ({ start_ms, end_ms }));
 
@@ -35,7 +39,9 @@ describe("clip times from chapters", () => {
 
   it("says when the filled segments are joined into one clip", () => {
     const { times, options } = named(3, null, { ...first, combine_clip_ranges: true });
-    expect(timesNote(times, options, null)).toBe("Filled in from the video's 3 chapters, one segment each, joined into one clip.");
+    expect(timesNote(times, options, null)).toBe(
+      "Filled in from the video's 3 chapters, one segment each, joined into one clip.",
+    );
   });
 
   it("fills nothing while the clip times are not named, and fills on turning them on", () => {

@@ -53,7 +53,12 @@ function fill(times: ChapterTimes, options: RunOptions, limit: number | null): C
 }
 
 /** New chapters (none when the link is cleared or another source is chosen); they fill only while times are named. */
-export function giveChapters(times: ChapterTimes, chapters: Chapter[], options: RunOptions, limit: number | null): ChapterOutcome {
+export function giveChapters(
+  times: ChapterTimes,
+  chapters: Chapter[],
+  options: RunOptions,
+  limit: number | null,
+): ChapterOutcome {
   const given = { ...times, chapters };
   return given.named ? fill(given, options, limit) : { times: given, options };
 }
@@ -76,7 +81,8 @@ export function timesNote(times: ChapterTimes, options: RunOptions, limit: numbe
   const { lastFill, chapters } = times;
   if (!lastFill || !sameRanges(options.clip_ranges, lastFill.spans)) return null;
   const count = chapters.length;
-  if (limit !== null && count > limit) return `This video has ${count} chapters. The first ${limit} are filled in, the most one run makes.`;
+  if (limit !== null && count > limit)
+    return `This video has ${count} chapters. The first ${limit} are filled in, the most one run makes.`;
   if (options.combine_clip_ranges) return `Filled in from the video's ${count} chapters, one segment each, joined into one clip.`;
   return `Filled in from the video's ${count} chapters, one clip each.`;
 }

@@ -9,6 +9,8 @@ import {
   STANDARD_CHOICES,
   withinEdition,
 } from "@/lib/run-options";
+import type { SourceTab } from "./FileSource";
+import { type LibraryVideo, libraryVideo } from "./library-source";
 import { draftText, readDraft, type StoredDraft } from "./project-draft";
 
 export const isObject = (value: unknown): value is JsonObject =>
@@ -18,9 +20,14 @@ export interface Opening {
   first: RunOptions;
   stored: StoredDraft | null;
   options: RunOptions;
+  tab: SourceTab;
   paths: string[];
+  url: string;
+  borrowed: LibraryVideo | null;
   name: string;
 }
+
+const TABS: SourceTab[] = ["file", "link", "library"];
 
 export function openScreen(
   template: JsonObject | undefined,
@@ -37,12 +44,30 @@ export function openScreen(
   const paths = Array.isArray(draft.source_paths)
     ? draft.source_paths.filter((path): path is string => typeof path === "string")
     : [];
-  return { first, stored, options, paths, name: typeof draft.name === "string" ? draft.name : "" };
+  return {
+    first,
+    stored,
+    options,
+    tab: TABS.find((tab) => tab === draft.from) ?? "file",
+    paths,
+    url: typeof draft.url === "string" ? draft.url : "",
+    borrowed: isObject(draft.borrowed) ? libraryVideo(draft.borrowed) : null,
+    name: typeof draft.name === "string" ? draft.name : "",
+  };
 }
 
-/** The draft of a project made from local files. */
-export const fileDraft = (paths: string[], name: string, options: RunOptions) =>
-  draftText({ from: "file", url: "", borrowed: null, source_paths: paths, name, options });
+/** What the form holds, as the draft keeps it: each tab's choice, and which tab counts. */
+export interface DraftSources {
+  tab: SourceTab;
+  paths: string[];
+  url: string;
+  borrowed: LibraryVideo | null;
+}
+
+export const NO_SOURCES: DraftSources = { tab: "file", paths: [], url: "", borrowed: null };
+
+export const sourceDraft = ({ tab, paths, url, borrowed }: DraftSources, name: string, options: RunOptions) =>
+  draftText({ from: tab, url, borrowed: borrowed ? { ...borrowed } : null, source_paths: paths, name, options });
 
 /** When a draft was saved: the time today, else the day and the time. */
 export function savedAtText(savedAt: number, now = Date.now()): string {

@@ -31,7 +31,14 @@ describe("the judgement of a row", () => {
     ["an end at the start", [row("0:20", "0:20")], null, false, "Ends before it starts", true],
     ["under a second", [row("00:00:10", "00:00:10.900")], null, false, "Under a second", true],
     ["a start after the recording", [row("1:00", "1:30")], MINUTE, false, "Begins after the recording ends (00:01:00)", true],
-    ["an end past the recording", [row("0:50", "1:30")], MINUTE, false, "Runs past the end (00:01:00), so it will stop there", false],
+    [
+      "an end past the recording",
+      [row("0:50", "1:30")],
+      MINUTE,
+      false,
+      "Runs past the end (00:01:00), so it will stop there",
+      false,
+    ],
     ["the end past the recording while its length is unknown", [row("0:50", "1:30")], null, false, null, false],
   ])("%s", (_case, rows, duration, combined, message, blocks) => {
     const judgement = judgeRow(rows, rows.length - 1, duration, combined);
@@ -60,11 +67,57 @@ describe("the judgement of a row", () => {
 
 describe("joined segments", () => {
   it.each<[string, [number, number][], number | null, [number, number][]]>([
-    ["a gap under 50 ms joins", [[10_000, 20_000], [20_030, 30_000]], null, [[10_000, 30_000]]],
-    ["a gap of 50 ms does not", [[10_000, 20_000], [20_050, 30_000]], null, [[10_000, 20_000], [20_050, 30_000]]],
-    ["they play in time order", [[40_000, 50_000], [0, 5_000]], null, [[0, 5_000], [40_000, 50_000]]],
-    ["overlaps become one", [[0, 30_000], [10_000, 20_000]], null, [[0, 30_000]]],
-    ["cut at the end of the recording, and dropped beyond it", [[50_000, 90_000], [70_000, 80_000]], 60_000, [[50_000, 60_000]]],
+    [
+      "a gap under 50 ms joins",
+      [
+        [10_000, 20_000],
+        [20_030, 30_000],
+      ],
+      null,
+      [[10_000, 30_000]],
+    ],
+    [
+      "a gap of 50 ms does not",
+      [
+        [10_000, 20_000],
+        [20_050, 30_000],
+      ],
+      null,
+      [
+        [10_000, 20_000],
+        [20_050, 30_000],
+      ],
+    ],
+    [
+      "they play in time order",
+      [
+        [40_000, 50_000],
+        [0, 5_000],
+      ],
+      null,
+      [
+        [0, 5_000],
+        [40_000, 50_000],
+      ],
+    ],
+    [
+      "overlaps become one",
+      [
+        [0, 30_000],
+        [10_000, 20_000],
+      ],
+      null,
+      [[0, 30_000]],
+    ],
+    [
+      "cut at the end of the recording, and dropped beyond it",
+      [
+        [50_000, 90_000],
+        [70_000, 80_000],
+      ],
+      60_000,
+      [[50_000, 60_000]],
+    ],
   ])("%s", (_case, ranges, duration, merged) => {
     const asRanges = (pairs: [number, number][]) => pairs.map(([start_ms, end_ms]) => ({ start_ms, end_ms }));
     expect(mergeSegments(asRanges(ranges), duration)).toEqual(asRanges(merged));

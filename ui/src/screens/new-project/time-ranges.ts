@@ -79,15 +79,15 @@ export function judgeRow(rows: TimeRow[], index: number, durationMs: number | nu
     const parsed = parseRow(other);
     return parsed !== null && overlaps(parsed, range);
   });
-  if (earlier >= 0) return warning(combined ? `Overlaps segment ${earlier + 1}, so they're joined` : `Overlaps clip ${earlier + 1}`);
+  if (earlier >= 0)
+    return warning(combined ? `Overlaps segment ${earlier + 1}, so they're joined` : `Overlaps clip ${earlier + 1}`);
   return null;
 }
 
 /** At least one row, every row parses and none is refused. */
 export function rangesAreValid(rows: TimeRow[], durationMs: number | null): boolean {
   return (
-    rows.length > 0 &&
-    rows.every((row, index) => parseRow(row) !== null && !judgeRow(rows, index, durationMs, false)?.blocks)
+    rows.length > 0 && rows.every((row, index) => parseRow(row) !== null && !judgeRow(rows, index, durationMs, false)?.blocks)
   );
 }
 
@@ -99,7 +99,10 @@ export const playedLength = (range: ClipRange, durationMs: number | null) =>
 export function mergeSegments(ranges: ClipRange[], durationMs: number | null): ClipRange[] {
   const inside = ranges
     .filter((range) => durationMs === null || range.start_ms < durationMs)
-    .map((range) => ({ start_ms: range.start_ms, end_ms: durationMs === null ? range.end_ms : Math.min(range.end_ms, durationMs) }))
+    .map((range) => ({
+      start_ms: range.start_ms,
+      end_ms: durationMs === null ? range.end_ms : Math.min(range.end_ms, durationMs),
+    }))
     .sort((a, b) => a.start_ms - b.start_ms || a.end_ms - b.end_ms);
   const merged: ClipRange[] = [];
   for (const range of inside) {

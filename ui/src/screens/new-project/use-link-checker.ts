@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { inspectLink } from "@/lib/bridge/commands";
 import { errorText } from "@/lib/bridge/ipc";
 import type { LinkInfo } from "@/lib/bridge/types";
@@ -15,8 +15,17 @@ const PASTED_DELAY_MS = 350;
  * edit (sooner after a paste), or at once on Enter or Retry; only the answer
  * to the latest check counts.
  */
-export function useLinkChecker({ onListing, onCleared }: { onListing: (listing: LinkInfo, link: string) => void; onCleared: () => void }) {
-  const [text, setText] = useState("");
+export function useLinkChecker({
+  initial = "",
+  onListing,
+  onCleared,
+}: {
+  /** A link kept from before, checked once when the field opens. */
+  initial?: string;
+  onListing: (listing: LinkInfo, link: string) => void;
+  onCleared: () => void;
+}) {
+  const [text, setText] = useState(initial);
   const [stage, setStage] = useState<LinkStage>("idle");
   const [listing, setListing] = useState<LinkInfo | null>(null);
   const [reason, setReason] = useState<string | null>(null);
@@ -67,6 +76,13 @@ export function useLinkChecker({ onListing, onCleared }: { onListing: (listing: 
       setReason(unreachable ? "Couldn't check this link right now." : capitalise(error));
     }
   };
+
+  const checkKept = useEffectEvent(() => void check(initial));
+  useEffect(() => {
+    if (initial.trim() === "") return;
+    const kept = setTimeout(checkKept, 0);
+    return () => clearTimeout(kept);
+  }, [initial]);
 
   const edit = (value: string, pasted = false) => {
     cancelPending();

@@ -237,6 +237,8 @@ describe("the project page after a run", () => {
     ["a short link", "youtu.be", "YouTube"],
     ["a video link of another site", "fb.watch", "Facebook"],
     ["an unknown site", "video.example.org", "video.example.org"],
+    ["a direct link by the downloader's name for it", "Generic", "Direct link"],
+    ["a site by the downloader's name for it", "Youtube", "YouTube"],
   ])("names %s", async (_case, site, name) => {
     await show(linked({ source_site: site }));
     expect(screen.getByText(name)).toBeInTheDocument();

@@ -3,6 +3,7 @@ import { type DisplayState, type Phase, PHASES, statePhase } from "@/lib/job-dis
 import { countWithNoun } from "@/lib/format";
 import { toAssetUrl } from "@/lib/bridge/ipc";
 import type { Clip, ClipContribution, EmptyResultReason, JobOptions, Project } from "@/lib/bridge/types";
+import { siteName as extractorName } from "@/screens/new-project/link-source";
 
 // Hosts of the video sites whose names the page spells out; each matches its subdomains too.
 const SITES: { name: string; hosts: string[] }[] = [
@@ -19,7 +20,8 @@ export function siteName(site: string | null | undefined): string | null {
   if (!site) return null;
   const host = site.toLowerCase().replace(/^www\./, "");
   const known = SITES.find(({ hosts }) => hosts.some((name) => host === name || host.endsWith(`.${name}`)));
-  return known ? known.name : site;
+  // A link project keeps the downloader's name for its site, such as "Generic" for a direct link.
+  return known ? known.name : extractorName(site);
 }
 
 export const isLinkProject = (project: Project) => Boolean(project.source_url);

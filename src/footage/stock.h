@@ -1,0 +1,32 @@
+#pragma once
+// What stock footage and sounds share on the account road: how their files
+// are named, and that fetches of one file take turns.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "core/http_client.h"
+
+namespace quesk::footage {
+
+// How the account service is reached; tests hand in their own roots, shorter
+// time limits and smaller size limits.
+struct Road {
+  core::http::ClientOptions client{};
+  std::chrono::milliseconds search_limit = std::chrono::seconds(20);
+  std::chrono::milliseconds fetch_limit = std::chrono::seconds(300);
+  std::uint64_t size_limit = 0;
+};
+
+// The id's ASCII letters and digits (at most 64) and the first 12 hex digits
+// of the SHA-256 of the whole id, so that two ids never share a file.
+std::string stock_file_stem(std::string_view id);
+
+// Held while a stock file is fetched to `target`.
+std::unique_lock<std::mutex> lock_target(const std::filesystem::path& target);
+
+}  // namespace quesk::footage

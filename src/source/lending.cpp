@@ -1,0 +1,54 @@
+#include "source/lending.h"
+
+#include <system_error>
+
+#include "core/log.h"
+#include "core/paths.h"
+#include "library/store_commands.h"
+
+namespace quesk::source {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* target = "quesk_desktop::source";
+
+}  // namespace
+
+Result<std::string> fetch_account_media(const fs::path& app_data, const std::string& asset) {
+  auto file = library::open_account_media(app_data, asset);
+  if (!file) return Error{file.error()};
+  return file->string();
+}
+
+Result<std::string> preview_account_media(const fs::path& app_data, const std::string& asset, const GrantFile& grant) {
+  auto file = library::open_account_media(app_data, asset);
+  if (!file) return Error{file.error()};
+  std::error_code error;
+  const fs::path canonical = fs::canonical(*file, error);
+  if (error) return Error{core::display_os_error(error)};
+  if (auto granted = grant(canonical); !granted) return Error{granted.error()};
+  return canonical.string();
+}
+
+Result<json::Value> import_account_media(jobs::JobContext& context, const GrantFile& grant,
+                                         const core::Uuid& project_id, const std::string& asset) {
+  auto registration = context.gate->refuse_while_updating();
+  if (!registration) return Error{registration.error()};
+  auto file = library::open_account_media(context.paths.app_data, asset);
+  if (!file) return Error{file.error()};
+  auto media = prepare_media(context, *file, std::nullopt, project_id);
+  if (!media) return Error{media.error()};
+  // The item is in the project already: a file the page cannot reach only goes unseen.
+  if (const auto canonical = canonicalize_path(media->path)) {
+    if (auto granted = grant(*canonical); !granted) {
+      core::log_warn(target, "a borrowed file could not be granted",
+                     {{"path", core::display_path(*canonical)}, {"error", granted.error()}});
+    }
+  }
+  // Built as a value, so its members come in name order.
+  return json::to_json_value(*media);
+}
+
+}  // namespace quesk::source

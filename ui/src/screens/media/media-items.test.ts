@@ -1,0 +1,136 @@
+import { describe, expect, it } from "vitest";
+import { installFakeBridge } from "@/test/fake-bridge";
+import { clip } from "@/test/records";
+import { clipsMatching, detailLine, durationBadge, itemFromClip, itemFromEntry, type MediaItem } from "./media-items";
+
+const PROJECT = { id: "p1", name: "Talk", created_at_ms: Date.UTC(2024, 0, 2) };
+
+describe("shown items", () => {
+  it("come from a library entry as the wrapper adapted it", () => {
+    expect(
+      itemFromEntry({
+        id: "e1",
+        kind: "audio",
+        name: "final mix.wav",
+        sizeBytes: 2048,
+        durationMs: 1500,
+        created_at: "2024-01-02T00:00:00.000Z",
+        favorited: true,
+      }),
+    ).toEqual({
+      id: "e1",
+      source: "upload",
+      kind: "audio",
+      name: "final mix.wav",
+      bytes: 2048,
+      duration: 1500,
+      created: "2024-01-02T00:00:00.000Z",
+      favourite: true,
+      thumbnailUrl: null,
+      url: null,
+      project: null,
+    });
+    const bare = itemFromEntry({ id: "e2", kind: "sticker", name: "x", sizeBytes: null, durationMs: null, created_at: null });
+    expect([bare.kind, bare.bytes, bare.duration, bare.favourite]).toEqual(["video", 0, null, false]);
+  });
+
+  it("come from a clip, named, timed and versioned by its render and edit", () => {
+    installFakeBridge({});
+    const cases: {
+      given: Parameters<typeof clip>[0];
+      id: string;
+      name: string;
+      created: string;
+      url: string;
+      thumbnail: string | null;
+    }[] = [
+      {
+        given: {
+          rank: 3,
+          aspect_ratio: "9:16",
+          title: null,
+          start_ms: 1000,
+          end_ms: 31_000,
+          path: "/c/3.mp4",
+          cover_path: "/c/3.jpg",
+          rendered_at_ms: Date.UTC(2024, 0, 3),
+          edited_at_ms: 7,
+        },
+        id: "p1-3-9:16",
+        name: "Clip 3",
+        created: "2024-01-03T00:00:00.000Z",
+        url: `/asset/${encodeURIComponent("/c/3.mp4")}?v=${Date.UTC(2024, 0, 3)}-7`,
+        thumbnail: `/asset/${encodeURIComponent("/c/3.jpg")}?v=${Date.UTC(2024, 0, 3)}-7`,
+      },
+      {
+        given: {
+          rank: 1,
+          aspect_ratio: "1:1",
+          title: "The hook",
+          start_ms: 0,
+          end_ms: 5000,
+          path: "/c/1.mp4",
+          cover_path: "",
+          rendered_at_ms: null,
+          edited_at_ms: null,
+        },
+        id: "p1-1-1:1",
+        name: "The hook",
+        created: "2024-01-02T00:00:00.000Z",
+        url: `/asset/${encodeURIComponent("/c/1.mp4")}?v=0-0`,
+        thumbnail: null,
+      },
+    ];
+    for (const c of cases) {
+      const item = itemFromClip(PROJECT, clip(c.given));
+      expect([item.id, item.name, item.created, item.url, item.thumbnailUrl]).toEqual([
+        c.id,
+        c.name,
+        c.created,
+        c.url,
+        c.thumbnail,
+      ]);
+      expect([item.source, item.kind, item.bytes, item.favourite, item.project]).toEqual([
+        "clip",
+        "video",
+        0,
+        false,
+        { id: "p1", name: "Talk" },
+      ]);
+    }
+    expect(itemFromClip(PROJECT, clip(cases[0].given)).duration).toBe(30_000);
+  });
+
+  it("of a project are filtered by the trimmed query in any case", () => {
+    const named = (name: string) => ({ name }) as MediaItem;
+    const items = [named("The Hook"), named("Clip 2"), named("hooked")];
+    expect(clipsMatching(items, "  HOOK ").map((item) => item.name)).toEqual(["The Hook", "hooked"]);
+    expect(clipsMatching(items, "   ")).toEqual(items);
+  });
+});
+
+describe("item texts", () => {
+  it("join the created text, the size and, in a row, the project", () => {
+    const item = (more: Partial<MediaItem>) => ({ created: null, bytes: 0, project: null, ...more }) as MediaItem;
+    const cases: [MediaItem, boolean, string][] = [
+      [item({ created: "2024-01-02T00:00:00.000Z", bytes: 1536 }), false, "2024-01-02T00:00:00.000Z · 1.5 KB"],
+      [item({ created: "2024-01-02T00:00:00.000Z", bytes: 0 }), false, "2024-01-02T00:00:00.000Z"],
+      [item({ bytes: 512 }), false, "512 B"],
+      [item({ created: "c", project: { id: "p", name: "Talk" } }), true, "c · Talk"],
+      [item({ created: "c", project: { id: "p", name: "Talk" } }), false, "c"],
+      [item({}), false, ""],
+    ];
+    for (const [given, withProject, line] of cases) expect(detailLine(given, withProject)).toBe(line);
+  });
+
+  it("show a duration badge only above 0", () => {
+    const cases: [number | null, string | null][] = [
+      [null, null],
+      [0, null],
+      [20_000, "0:20"],
+      [61_000, "1:01"],
+      [3_725_000, "1:02:05"],
+    ];
+    for (const [duration, badge] of cases) expect(durationBadge(duration)).toBe(badge);
+  });
+});
