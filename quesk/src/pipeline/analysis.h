@@ -36,8 +36,12 @@ MediaDescription analyse_video(const runtime::Environment& env, const std::files
 Visual track_faces(const runtime::Environment& env, const std::filesystem::path& frames,
                    const runtime::MediaFacts& facts, unsigned threads, const Progress& progress);
 
+// The packaged English recogniser.
 Transcript transcribe(const runtime::Pcm& speech, const AudioAnalysis& audio, unsigned threads,
                       const std::vector<Correction>& vocabulary, const Progress& progress);
+// What every recogniser's words go through: the user's corrections, then lines.
+void correct(std::vector<Word>& words, const std::vector<Correction>& vocabulary);
+std::vector<Segment> segments(const std::vector<Word>& words);
 
 // Process-wide state of the recogniser and picture libraries, set once before
 // any stage starts worker threads.
