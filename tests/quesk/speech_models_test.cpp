@@ -33,12 +33,6 @@ std::filesystem::path models_with(const std::string& name, const std::string& by
 
 std::string tiny_model_bytes() { return read_text(tiny_model()); }
 
-Run run_with_models(const std::filesystem::path& models, const std::vector<std::string>& args) {
-  std::vector<std::string> argv{"env", "QUESK_WORKSPACE__MODELS_DIR=" + models.string(), QUESK_ENGINE_PATH};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return run_program(argv);
-}
-
 std::vector<json::Value> warnings(const Run& run) {
   std::vector<json::Value> out;
   for (const auto& event : run.events())
@@ -86,7 +80,7 @@ TEST(WhisperSpeech, TranscribesInTheLanguageAskedOrTheOneItHears) {
   for (const auto& c : std::vector<Case>{{{}, ""}, {{"--language", "de"}, "de"}}) {
     SCOPED_TRACE(c.language);
     const auto work = temp_folder("whisper-" + c.language);
-    const auto run = run_with_models(models, pipeline_args(media().talk, work, c.extra));
+    const auto run = run_engine_with_models(models, pipeline_args(media().talk, work, c.extra));
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_TRUE(warnings(run).empty()) << run.err;
     const auto transcript = read_json(work / "transcript.json");
@@ -118,7 +112,7 @@ TEST(WhisperSpeech, HearsNothingInsideALongSilence) {
           "-map", "0:v", "-map", "[a]", "-shortest"},
          talk);
   const auto work = temp_folder("silence-work");
-  const auto run = run_with_models(models_with("silence", tiny_model_bytes()), pipeline_args(talk, work));
+  const auto run = run_engine_with_models(models_with("silence", tiny_model_bytes()), pipeline_args(talk, work));
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const auto audio = read_json(work / "audio.json");
   std::uint64_t quiet_from = 0, quiet_to = 0;
@@ -152,7 +146,7 @@ TEST(WhisperSpeech, FallsBackToThePackagedRecogniserWhenTheModelIsNotWhole) {
     SCOPED_TRACE(c.name);
     const auto models = models_with(c.name, c.bytes);
     const auto work = temp_folder("fallback-" + c.name);
-    const auto run = run_with_models(models, pipeline_args(media().talk, work));
+    const auto run = run_engine_with_models(models, pipeline_args(media().talk, work));
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const auto warned = warnings(run);
     ASSERT_EQ(warned.size(), 1u) << run.err;
@@ -163,7 +157,7 @@ TEST(WhisperSpeech, FallsBackToThePackagedRecogniserWhenTheModelIsNotWhole) {
     EXPECT_FALSE(transcript["segments"].empty());
 
     const auto french =
-        run_with_models(models, pipeline_args(media().talk, temp_folder("french"), {"--language", "fr"}));
+        run_engine_with_models(models, pipeline_args(media().talk, temp_folder("french"), {"--language", "fr"}));
     EXPECT_NE(french.exit_code, 0);
     EXPECT_NE(french.err.find("Speech in \u201cfr\u201d can't be transcribed on this computer: only the English model "
                               "is installed."),

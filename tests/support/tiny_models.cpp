@@ -1,5 +1,7 @@
 #include "tiny_models.h"
 
+#include "engine_support.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -154,6 +156,11 @@ void write_tiny_whisper_model(const std::filesystem::path& file) {
   for (std::int32_t i = 0; i < layers; ++i) block("decoder.blocks." + std::to_string(i), true);
   norm("decoder.ln");
   w.finish();
+}
+
+void write_tiny_face_detector(const std::filesystem::path& file) {
+  // Debian's python3-onnx, whatever other Python comes first on the path.
+  make({"/usr/bin/python3", QUESK_TEST_SUPPORT_DIR "/tiny_ultraface.py", file.string()});
 }
 
 }  // namespace quesk::engine_test

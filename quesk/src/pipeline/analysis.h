@@ -2,6 +2,8 @@
 // What the run learns from the sound, the picture, the speech and the faces.
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "pipeline/options.h"
@@ -33,6 +35,10 @@ AudioAnalysis analyse_audio(const runtime::Pcm& speech);
 // Both read the frames that normalizing took as the samplings above say.
 MediaDescription analyse_video(const runtime::Environment& env, const std::filesystem::path& frames,
                                const runtime::MediaFacts& facts, const Progress& progress);
+// Why an ONNX face detector does not run through OpenCV here; nothing when it does.
+std::optional<std::string> face_detector_fault(const std::filesystem::path& model);
+// Why OpenCV does not take an ONNX model at all; nothing when it does.
+std::optional<std::string> onnx_import_fault(const std::filesystem::path& model);
 Visual track_faces(const runtime::Environment& env, const std::filesystem::path& frames,
                    const runtime::MediaFacts& facts, unsigned threads, const Progress& progress);
 
