@@ -35,24 +35,27 @@ Transcript packaged(const SpeechPlan& plan, const runtime::Pcm& speech, const Au
 
 }  // namespace
 
-std::filesystem::path whisper_model_path(const runtime::Environment& env, const std::string& model) {
-  return env.models_dir.empty() ? std::filesystem::path() : env.models_dir / ("ggml-" + model + ".bin");
-}
-
 SpeechPlan plan_speech(const runtime::Environment& env, const Options& options) {
-  SpeechPlan plan{packaged_recogniser, {}, options.language, options.threads, options.vocabulary};
-  if (options.model != packaged_recogniser) {
-    const auto model = whisper_model_path(env, options.model);
-    const auto fault =
-        model.empty() ? std::optional<std::string>("no models folder is set") : whisper_model_fault(model);
-    if (fault) {
-      warn_fallback(model, *fault);
+  SpeechPlan plan{.recogniser = packaged_recogniser,
+                  .language = options.language,
+                  .threads = options.threads,
+                  .vocabulary = options.vocabulary};
+  // Without a models folder nothing was installed, so nothing falls back.
+  if (options.model != packaged_recogniser && !env.models_dir.empty()) {
+    const auto model = env.models_dir / ("ggml-" + options.model + ".bin");
+    if (const auto fault = whisper_model_fault(model)) {
+      plan.unusable_model = model;
+      plan.unusable_reason = *fault;
     } else {
       plan.recogniser = "whisper " + options.model;
       plan.whisper_model = model;
     }
   }
-  if (plan.whisper_model.empty()) require_english(plan.language);
+  if (plan.whisper_model.empty() && plan.language.value_or("en") != "en") {
+    // The refusal follows the reason Whisper could not take the language.
+    if (!plan.unusable_model.empty()) warn_fallback(plan.unusable_model, plan.unusable_reason);
+    require_english(plan.language);
+  }
   return plan;
 }
 
@@ -70,7 +73,10 @@ std::string speech_key(const SpeechPlan& plan) {
 
 Transcript transcribe_speech(const SpeechPlan& plan, const runtime::Pcm& speech, const AudioAnalysis& audio,
                              const Progress& progress) {
-  if (plan.whisper_model.empty()) return packaged(plan, speech, audio, progress);
+  if (plan.whisper_model.empty()) {
+    if (!plan.unusable_model.empty()) warn_fallback(plan.unusable_model, plan.unusable_reason);
+    return packaged(plan, speech, audio, progress);
+  }
   std::optional<WhisperRecogniser> whisper;
   try {
     whisper.emplace(plan.whisper_model);
