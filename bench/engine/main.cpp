@@ -239,7 +239,10 @@ void bench_talk(int seconds, unsigned cores) {
               "against the goal", pipeline.wall_s, goal_floor, pipeline.wall_s / goal_floor);
 
   // The same speech through whisper.cpp with the tiny generated model: the
-  // runtime's own cost (sound windows, mel spectrum, decoding loop) as a lower bound.
+  // runtime's own cost (sound windows, mel spectrum, decoding loop) with almost
+  // no arithmetic in the layers. Its random weights fail every quality check, so
+  // each window is decoded again at every fallback temperature: the loop's
+  // worst case, which a trained model rarely reaches.
   const auto models = folder / "models";
   fs::create_directories(models);
   quesk::engine_test::write_tiny_whisper_model(models / "ggml-large-v3.bin");
