@@ -4,7 +4,9 @@
 // at 1080x1920 with the render's codec settings. The recogniser and the
 // encodes run on one thread each, and their time spread over all cores is the
 // floor: the best the pipeline could do with them on this machine, as loaded
-// as it is now. The decode is counted as it runs.
+// as it is now. The decode is counted as it runs. The speech stage then runs
+// again through whisper.cpp with a tiny generated model, beside the packaged
+// recogniser's, as real-time factors.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -29,7 +31,9 @@
 #include "core/files.h"
 #include "core/json.h"
 #include "engine_support.h"
+#include "records/engine_environment.h"
 #include "runtime/encoding.h"
+#include "tiny_models.h"
 
 extern char** environ;
 
@@ -233,6 +237,31 @@ void bench_talk(int seconds, unsigned cores) {
   const double goal_floor = decode.wall_s + recogniser.wall_s + floors.at("rendering");
   std::printf("  %-16s %9.2f %9.2f %7.2f   (decode + recogniser alone + encodes spread over the cores)\n",
               "against the goal", pipeline.wall_s, goal_floor, pipeline.wall_s / goal_floor);
+
+  // The same speech through whisper.cpp with the tiny generated model: the
+  // runtime's own cost (sound windows, mel spectrum, decoding loop) with almost
+  // no arithmetic in the layers. Its random weights fail every quality check, so
+  // each window is decoded again at every fallback temperature: the loop's
+  // worst case, which a trained model rarely reaches.
+  const auto models = folder / "models";
+  fs::create_directories(models);
+  quesk::engine_test::write_tiny_whisper_model(models / "ggml-large-v3.bin");
+  const auto whisper_work = folder / "work-whisper";
+  fs::copy(work, whisper_work, fs::copy_options::recursive);
+  run({"env", std::string(quesk::records::engine_variable::models_dir) + "=" + models.string(), QUESK_ENGINE_PATH,
+       "pipeline", talk.string(), "--output", whisper_work.string(), "--count", "3", "--length", "auto", "--aspect",
+       "9:16", "--format", "json", "--log-json", "--threads", std::to_string(cores)},
+      folder / "engine-whisper.log");
+  const auto whisper_text = quesk::core::read_file(whisper_work / "pipeline.json");
+  const auto whisper_outcome = quesk::json::parse_value(whisper_text ? *whisper_text : "");
+  double whisper_s = 0;
+  if (whisper_outcome)
+    for (const auto& stage : (*whisper_outcome)["stage_ms"])
+      if (stage[0].get<std::string>() == "transcribing") whisper_s = stage[1].get<double>() / 1000.0;
+  std::printf("speech stage, real-time factor (stage time / talk length), --threads %u:\n", cores);
+  std::printf("  %-34s %7.2f s  %6.3f\n", "pocketsphinx-en-us (packaged)", stages["transcribing"],
+              stages["transcribing"] / seconds);
+  std::printf("  %-34s %7.2f s  %6.3f\n", "whisper.cpp, tiny generated model", whisper_s, whisper_s / seconds);
 }
 
 }  // namespace
@@ -242,5 +271,12 @@ int main() {
   std::printf("quesk pipeline with --threads %u against the floors (load average now %s)\n", cores,
               load_text().c_str());
   for (const int seconds : {60, 600}) bench_talk(seconds, cores);
+  std::printf(
+      "\nWith the real large-v3 model the speech stage costs far more than either line above: whisper.cpp's "
+      "published\nbenchmarks (its issue 89) give about 25 s of encoding per 30 s window for the large model on an "
+      "8-thread\nAVX2 laptop CPU, so on %u cores expect the stage to take roughly the length of the talk (0.5 to 1.5 "
+      "x\n"
+      "real time, decoding included), against the packaged recogniser's figure above.\n",
+      cores);
   return 0;
 }

@@ -15,6 +15,7 @@
 
 #include "core/crypto.h"
 #include "core/files.h"
+#include "records/engine_environment.h"
 
 extern char** environ;
 
@@ -113,6 +114,13 @@ Run run_engine(const std::vector<std::string>& args, const std::function<bool(co
   std::vector<std::string> argv{QUESK_ENGINE_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
   return run_program(argv, on_err_line);
+}
+
+Run run_engine_with_models(const std::filesystem::path& models_dir, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"env", std::string(records::engine_variable::models_dir) + "=" + models_dir.string(),
+                                QUESK_ENGINE_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_program(argv);
 }
 
 void make(const std::vector<std::string>& argv) {

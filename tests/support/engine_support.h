@@ -28,6 +28,8 @@ struct Run {
 Run run_program(const std::vector<std::string>& argv, const std::function<bool(const std::string&)>& on_err_line = {});
 
 Run run_engine(const std::vector<std::string>& args, const std::function<bool(const std::string&)>& on_err_line = {});
+// The engine reading its models from `models_dir`.
+Run run_engine_with_models(const std::filesystem::path& models_dir, const std::vector<std::string>& args);
 
 // Runs a tool that must succeed (ffmpeg, espeak-ng).
 void make(const std::vector<std::string>& argv);

@@ -4,7 +4,13 @@
 #include <span>
 #include <string>
 
+#include "core/json.h"
+#include "runtime/models.h"
+
 namespace quesk::commands {
+
+// One model as `models list` and `doctor` tell it.
+json::Value model_entry(const runtime::Model& model);
 
 int probe(std::span<const std::string> args);
 int prepare(std::span<const std::string> args);

@@ -3,6 +3,8 @@
 #include <array>
 
 #include "commands/commands.h"
+#include "pipeline/analysis.h"
+#include "pipeline/model_report.h"
 #include "runtime/answer.h"
 #include "runtime/media.h"
 #include "runtime/models.h"
@@ -31,9 +33,14 @@ int doctor(std::span<const std::string> args) {
   answer["ffprobe_path"] = env.ffprobe;
   answer["ffmpeg_version"] = tool_version(env.ffmpeg);
   answer["ffprobe_version"] = tool_version(env.ffprobe);
-  for (const auto& model : model_table(env)) {
+  pipeline::set_up_picture_library();
+  const auto models = pipeline::assess_models(env);
+  json::Value entries = json::Value::array();
+  for (const auto& model : models) {
     if (model.in_use) answer[model.role == "speech" ? "speech_recogniser" : "face_detector"] = model.name;
+    entries.push_back(model_entry(model));
   }
+  answer["models"] = std::move(entries);
   print_answer(answer);
   return 0;
 }

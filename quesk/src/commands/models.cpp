@@ -4,6 +4,8 @@
 #include <array>
 
 #include "commands/commands.h"
+#include "pipeline/analysis.h"
+#include "pipeline/model_report.h"
 #include "runtime/answer.h"
 #include "runtime/models.h"
 
@@ -22,6 +24,8 @@ std::uint64_t bytes_on_disk(const std::filesystem::path& path) {
   return total;
 }
 
+}  // namespace
+
 json::Value model_entry(const Model& model) {
   const bool present = model.present();
   // The application reads the members in this order; the rest it skips.
@@ -33,14 +37,19 @@ json::Value model_entry(const Model& model) {
   entry["path"] = model.path.string();
   entry["role"] = model.role;
   entry["in_use"] = model.in_use;
+  entry["loads"] = model.loads;
+  entry["why"] = model.why;
   return entry;
 }
+
+namespace {
 
 int list(std::span<const std::string> args, const Environment& env) {
   constexpr std::array<std::string_view, 1> positionals{"list"};
   parse_with_format_option("models list", args, positionals);
   json::Value answer = json::Value::array();
-  for (const auto& model : model_table(env)) answer.push_back(model_entry(model));
+  pipeline::set_up_picture_library();
+  for (const auto& model : pipeline::assess_models(env)) answer.push_back(model_entry(model));
   print_answer(answer);
   return 0;
 }

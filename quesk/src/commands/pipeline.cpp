@@ -13,6 +13,7 @@
 #include "pipeline/options.h"
 #include "pipeline/render.h"
 #include "pipeline/select.h"
+#include "pipeline/speech.h"
 #include "pipeline/stages.h"
 #include "runtime/failure.h"
 #include "runtime/process_guards.h"
@@ -123,6 +124,7 @@ int pipeline(std::span<const std::string> args) {
   set_up_picture_library();
   runtime::start_stall_watch();
   const auto env = runtime::Environment::from_process();
+  const auto speech = o.transcription ? plan_speech(env, o) : SpeechPlan{};
   const auto work = o.output;
   std::error_code error;
   std::filesystem::create_directories(work, error);
@@ -175,13 +177,11 @@ int pipeline(std::span<const std::string> args) {
   });
   const auto media = load<MediaDescription>(media_file);
 
-  std::string vocabulary_text;
-  for (const auto& c : o.vocabulary) vocabulary_text += c.heard + "\x1f" + c.meant + "\x1e";
-  runner.run(JobState::transcribing, o.transcription ? "pocketsphinx-en-us\n" + vocabulary_text : "off",
+  runner.run(JobState::transcribing, o.transcription ? speech_key(speech) : "off",
              o.transcription ? std::vector{transcript_file} : std::vector<std::filesystem::path>{}, [&] {
                if (!o.transcription) return;
-               save(transcript_file, transcribe(runtime::read_wav(speech_file), audio, o.threads, o.vocabulary,
-                                                progress_of(JobState::transcribing)));
+               save(transcript_file, transcribe_speech(speech, runtime::read_wav(speech_file), audio,
+                                                       progress_of(JobState::transcribing)));
              });
   std::optional<Transcript> transcript;
   if (o.transcription) transcript = load<Transcript>(transcript_file);

@@ -2,6 +2,8 @@
 // What the run learns from the sound, the picture, the speech and the faces.
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "pipeline/options.h"
@@ -33,11 +35,19 @@ AudioAnalysis analyse_audio(const runtime::Pcm& speech);
 // Both read the frames that normalizing took as the samplings above say.
 MediaDescription analyse_video(const runtime::Environment& env, const std::filesystem::path& frames,
                                const runtime::MediaFacts& facts, const Progress& progress);
+// Why an ONNX face detector does not run through OpenCV here; nothing when it does.
+std::optional<std::string> face_detector_fault(const std::filesystem::path& model);
+// Why OpenCV does not take an ONNX model at all; nothing when it does.
+std::optional<std::string> onnx_import_fault(const std::filesystem::path& model);
 Visual track_faces(const runtime::Environment& env, const std::filesystem::path& frames,
                    const runtime::MediaFacts& facts, unsigned threads, const Progress& progress);
 
+// The packaged English recogniser.
 Transcript transcribe(const runtime::Pcm& speech, const AudioAnalysis& audio, unsigned threads,
                       const std::vector<Correction>& vocabulary, const Progress& progress);
+// What every recogniser's words go through: the user's corrections, then lines.
+void correct(std::vector<Word>& words, const std::vector<Correction>& vocabulary);
+std::vector<Segment> segments(const std::vector<Word>& words);
 
 // Process-wide state of the recogniser and picture libraries, set once before
 // any stage starts worker threads.

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <opencv2/core/utility.hpp>
+#include <opencv2/core/utils/logger.hpp>
 #include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
@@ -99,20 +100,29 @@ class OnnxDetector : public Detector {
   cv::dnn::Net net_;
 };
 
+// OpenCV's own words, first line only: its messages run on with source positions.
+std::string opencv_reason(const cv::Exception& e) {
+  std::string text = e.err.empty() ? e.what() : e.err;
+  text = text.substr(0, text.find('\n'));
+  if (const auto inner = text.rfind("error: ("); inner != std::string::npos) {
+    const auto close = text.find(") ", inner);
+    if (close != std::string::npos) text.erase(0, close + 2);
+  }
+  return text;
+}
+
 // The ONNX model when it loads, the packaged cascade otherwise.
 std::function<std::unique_ptr<Detector>()> detector_factory(const runtime::Environment& env, std::string& name) {
   const auto onnx = runtime::face_detector_onnx(env);
   std::error_code error;
   if (std::filesystem::exists(onnx, error)) {
-    try {
-      OnnxDetector probe(onnx);
-      probe.detect(cv::Mat(240, 320, CV_8UC1, cv::Scalar(0)));
+    const auto fault = face_detector_fault(onnx);
+    if (!fault) {
       name = "face-detector";
       return [onnx] { return std::make_unique<OnnxDetector>(onnx); };
-    } catch (const cv::Exception&) {
-      runtime::Report::warn("faces", "the face detector model did not load; using the packaged cascade",
-                            {{"path", onnx.string()}});
     }
+    runtime::Report::warn("faces", "the face detector model did not load (" + *fault + "); using the packaged cascade",
+                          {{"path", onnx.string()}});
   }
   name = "face-cascade";
   return [] { return std::make_unique<CascadeDetector>(); };
@@ -166,10 +176,38 @@ std::vector<Subject> link(const std::map<std::size_t, std::vector<Detection>>& f
 
 }  // namespace
 
+std::optional<std::string> face_detector_fault(const std::filesystem::path& model) {
+  try {
+    OnnxDetector probe(model);
+    probe.detect(cv::Mat(240, 320, CV_8UC1, cv::Scalar(0)));
+    return std::nullopt;
+  } catch (const cv::Exception& e) {
+    return opencv_reason(e);
+  } catch (const std::exception&) {
+    // A file that is not ONNX at all can make the reader ask for absurd sizes.
+    return "it is not an ONNX model OpenCV can read";
+  }
+}
+
+std::optional<std::string> onnx_import_fault(const std::filesystem::path& model) {
+  try {
+    cv::dnn::readNet(model.string());
+    return std::nullopt;
+  } catch (const cv::Exception& e) {
+    return opencv_reason(e);
+  } catch (const std::exception&) {
+    // A file that is not ONNX at all can make the reader ask for absurd sizes.
+    return "it is not an ONNX model OpenCV can read";
+  }
+}
+
 void set_up_picture_library() {
   // Faces are found frame by frame on our own workers; OpenCV's pool inside
   // each would only crowd the same cores.
   cv::setNumThreads(0);
+  // Its log goes to standard error, which is the engine's own; failures reach
+  // the engine as exceptions and are told from there.
+  cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
 }
 
 Visual track_faces(const runtime::Environment& env, const std::filesystem::path& frames,

@@ -149,11 +149,7 @@ Options parse_options(std::span<const std::string> args) {
   if (auto allowed = a.value(option::allowed_layouts))
     for (const auto& text : split(*allowed, ','))
       o.allowed_layouts.push_back(one_of("layout", text, automatic_layouts));
-  if (auto language = a.value(option::language); language && *language != "en") {
-    one_of("language", *language, languages);
-    fail("Speech in " + in_quotes(*language) +
-         " can't be transcribed on this computer: only the English model is installed.");
-  }
+  if (auto language = a.value(option::language)) o.language = one_of("language", *language, languages);
   if (a.has(option::translate)) fail("Translating captions is not available in this edition.");
   if (a.has(option::prompt)) fail("Choosing moments from a prompt is not available in this edition.");
   o.brand.highlight = colour(a, option::brand_highlight);

@@ -60,6 +60,7 @@ struct Options {
   std::string caption_style;
   std::string pace;
   std::string model;
+  std::optional<std::string> language;  // absent: the recogniser finds it
   std::uint64_t count = 1;
   std::string length;
   std::vector<Chapter> chapters;

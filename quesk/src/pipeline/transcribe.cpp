@@ -117,6 +117,8 @@ std::vector<std::string> tokens(const std::string& text) {
   return out;
 }
 
+}  // namespace
+
 // The user's corrections: a heard phrase becomes the meant text, keeping its times.
 void correct(std::vector<Word>& words, const std::vector<Correction>& vocabulary) {
   for (const auto& correction : vocabulary) {
@@ -155,8 +157,6 @@ std::vector<Segment> segments(const std::vector<Word>& words) {
   }
   return out;
 }
-
-}  // namespace
 
 void set_up_recogniser_library() {
   // The recogniser's log is one process-wide file: a recogniser that opened its

@@ -28,19 +28,14 @@ std::string size_text(std::uint64_t bytes) {
 }
 
 std::vector<Model> model_table(const Environment& env) {
-  std::vector<Model> table{
-      // Whisper models need a whisper library, which this build does not have.
-      {"large-v3", "speech", false, env.models_dir / "ggml-large-v3.bin", 3'095'033'483, false},
-      {"pocketsphinx-en-us", "speech", true, pocketsphinx_model_dir(), 48'000'000, true},
-      {"face-detector", "faces", false, face_detector_onnx(env), 1'270'000, false},
-      {"face-cascade", "faces", false, face_cascade_path(), 540'000, false},
-      {"subject-detector", "subjects", false, env.models_dir / "subject-detector.onnx", 28'000'000, false},
-      {"word-aligner", "alignment", true, env.models_dir / "word-aligner.onnx", 378'000'000, false},
+  return {
+      {"large-v3", "speech", false, env.models_dir / "ggml-large-v3.bin", 3'095'033'483},
+      {"pocketsphinx-en-us", "speech", true, pocketsphinx_model_dir(), 48'000'000},
+      {"face-detector", "faces", false, face_detector_onnx(env), 1'270'000},
+      {"face-cascade", "faces", false, face_cascade_path(), 540'000},
+      {"subject-detector", "subjects", false, env.models_dir / "subject-detector.onnx", 28'000'000},
+      {"word-aligner", "alignment", true, env.models_dir / "word-aligner.onnx", 378'000'000},
   };
-  // The ONNX face detector is preferred when present; the cascade otherwise.
-  table[2].in_use = table[2].present();
-  table[3].in_use = !table[2].in_use;
-  return table;
 }
 
 }  // namespace quesk::runtime

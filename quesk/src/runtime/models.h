@@ -16,7 +16,9 @@ struct Model {
   bool english_only = false;
   std::filesystem::path path;
   std::uint64_t expected_bytes = 0;  // for the size shown while it is missing
-  bool in_use = false;               // what this build reads for its role
+  bool in_use = false;               // what a run reads for its role
+  bool loads = false;                // read whole, or taken by its runtime
+  std::string why;                   // why it is used or not
   bool present() const;
 };
 
