@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "command/surface.h"
 #include "editing/commands.h"
+#include "following/commands.h"
 #include "jobs/commands.h"
 #include "offline_settings/commands.h"
 #include "offline_setup/commands.h"
@@ -36,6 +37,7 @@ struct CommandContexts {
   jobs::CommandContext jobs;
   source::CommandContext source;
   editing::CommandContext editing;
+  following::CommandContext following;
   offline_setup::CommandContext setup;
   templates::CommandContext templates;
 };
