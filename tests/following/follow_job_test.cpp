@@ -189,6 +189,61 @@ TEST_F(FollowJob, RefusalsChangeNothing) {
   }
 }
 
+// A stand-in engine for what a real one never does; it keeps the request it was given.
+TEST_F(FollowJob, WhatTheEngineSaysAndLeavesDecidesTheAnswer) {
+  auto ask = face_ask(6000);
+  ask.targets.push_back({"ball", {{1000, 0.1, 0.1, 0.1, 0.1, false}}});
+  const auto planned = plan_follow_targets(ask);
+  struct Case {
+    const char* name;
+    std::string script;  // after: shift to the work folder ($6) and keep the request
+    std::string answer;
+    std::vector<std::string> fractions;
+  };
+  const std::string log =
+      R"(printf '{"level":"INFO","target":"quesk::track","fields":{"message":"track progress","fraction":%s}}\n' )";
+  const std::vector<Case> cases = {
+      {"ends well without a tracking", "exit 0",
+       "The tracker finished without an answer for every subject. Try again."},
+      {"leaves a folder for a tracking", "mkdir -p \"$6/follow/" + planned[1].key + ".json\"; exit 0",
+       "The tracker finished without an answer for every subject. Try again."},
+      {"fails with a sentence",
+       R"(echo '{"level":"ERROR","target":"quesk::main","fields":{"message":"The proxy is damaged."}}' >&2; exit 3)",
+       "The proxy is damaged."},
+      {"reports progress as it likes",
+       log + "1.7 >&2; " + log + "-0.2 >&2; echo '{}' > \"$6/follow/" + planned[1].key + ".json\"; exit 0",
+       "",
+       {"1.7", "-0.2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    use_recording(6);
+    fs::create_directories(work() / "follow");
+    testing::write_text(work() / "follow" / (planned[0].key + ".json"), "{}");
+    const auto engine = root_ / "fake-quesk";
+    testing::write_text(engine, "#!/bin/sh\ncp \"$4\" \"$6/request-seen.json\"\n" + c.script + "\n");
+    fs::permissions(engine, fs::perms::owner_all);
+    context_->paths.engine.program = engine;
+    const auto answer = follow(ask);
+    if (c.answer.empty()) {
+      ASSERT_TRUE(answer) << answer.error();
+      EXPECT_EQ(answer->tracks, (std::vector<std::string>{planned[0].key, planned[1].key}));
+    } else {
+      ASSERT_FALSE(answer);
+      EXPECT_EQ(answer.error(), c.answer);
+    }
+    EXPECT_EQ(testing::read_text(work() / "request-seen.json"),
+              json::write_value(follow_request_document(ask.range, {planned[1]})))
+        << "only the subject not stored yet is asked for";
+    std::vector<std::string> fractions;
+    for (const auto& [name, payload] : events()) fractions.push_back(payload.substr(12, payload.find(',') - 12));
+    EXPECT_EQ(fractions, c.fractions) << "relayed as the engine wrote them";
+    EXPECT_TRUE(nothing_requested());
+  }
+}
+
 TEST_F(FollowJob, StoredTrackingsAndSubjectBoxesAreReadAsTheyAre) {
   const std::string key(64, 'A');
   EXPECT_EQ(subject_track(root_ / "library", project_.id, key).error(),

@@ -128,10 +128,14 @@ TEST_F(Track, AFollowEditKeepsTheFaceInsideTheTallFrame) {
            {{"targets", {{{"id", "t1"}, {"kind", "person"}, {"track", key}, {"anchors", json::Value::array()}}}},
             {"range", {{"start_ms", 0}, {"end_ms", 6000}}},
             {"style", "tight"},
-            {"group", "together"}}}});
+            {"group", "together"},
+            {"show_marker", true}}}});
   ASSERT_TRUE(edited) << edited.error();
   const auto spec = read_json(spec_);
   EXPECT_EQ(spec["follow"]["apart"], json::Value::array()) << "one subject is never apart";
+  EXPECT_EQ(spec["follow"]["review"],
+            json::Value({{{"target", "t1"}, {"start_ms", 1500}, {"end_ms", 1500}, {"reason", "camera_cut"}}}))
+      << "a face never lost leaves only the cut to look at";
   const auto& framing = spec["source"]["edit"]["segments"][0]["framing"];
   ASSERT_EQ(framing["kind"], "follow");
   const auto& boxes = framing["boxes"];
@@ -144,8 +148,72 @@ TEST_F(Track, AFollowEditKeepsTheFaceInsideTheTallFrame) {
   }
   EXPECT_GE(inside * 10, static_cast<int>(boxes.size()) * 9) << "the face stays inside the 9:16 window";
 
+  const auto& paths = spec["frame"]["marker"]["paths"];
+  ASSERT_EQ(paths.size(), 1u) << "one marker path per subject";
+  ASSERT_GT(paths[0].size(), 10u);
+  for (const auto& point : paths[0]) {
+    const auto face = FaceWalk::face_at(point["time"].get<double>() / 1000.0);
+    EXPECT_NEAR(point["x"].get<double>(), face.x + face.width / 2, face.width / 2) << point;
+  }
+
   ASSERT_TRUE(engine::edit_with_engine({QUESK_ENGINE_PATH, {}}, spec_, json::Value{{"remove_follow", true}}));
-  EXPECT_EQ(read_json(spec_)["source"]["edit"]["segments"][0]["framing"], json::Value({{"kind", "auto"}}));
+  const auto removed = read_json(spec_);
+  EXPECT_EQ(removed["source"]["edit"]["segments"][0]["framing"], json::Value({{"kind", "auto"}}));
+  EXPECT_EQ(removed["frame"]["marker"]["paths"], json::Value::array());
+}
+
+// The box in force at `at_ms`: the last one at or before it.
+json::Value box_at(const json::Value& boxes, double at_ms) {
+  json::Value in_force;
+  for (const auto& box : boxes)
+    if (box["source_ms"].get<double>() <= at_ms) in_force = box;
+  return in_force;
+}
+
+TEST_F(Track, TwoSubjectsDriftingApartAreReviewedAndFramedByPriority) {
+  // Stored trackings as the engine writes them: "a" stays left and is lost
+  // for a while; "b" starts beside it and jumps to the right at 1520 ms.
+  const auto tracking = [](const std::function<json::Value(int at)>& rect_at) {
+    json::Value samples = json::Value::array();
+    for (int at = 0; at < 3000; at += 40) {
+      const auto rect = rect_at(at);
+      samples.push_back({{"at_ms", at}, {"rect", rect}, {"state", rect.is_null() ? "lost" : "tracked"}});
+    }
+    return json::Value{{"cuts", json::Value::array()}, {"rate", 25.0}, {"samples", samples}};
+  };
+  const auto rect = [](double x) { return json::Value{{"x", x}, {"y", 0.4}, {"width", 0.1}, {"height", 0.2}}; };
+  const std::string a(64, 'c'), b(64, 'd');
+  fs::create_directories(work_ / "follow");
+  write(work_ / "follow" / (a + ".json"),
+        tracking([&](int at) { return at >= 1000 && at <= 1200 ? json::Value() : rect(0.1); }));
+  write(work_ / "follow" / (b + ".json"), tracking([&](int at) { return rect(at < 1520 ? 0.2 : 0.8); }));
+  const json::Value target_a = {{"id", "a"}, {"kind", "person"}, {"track", a}, {"anchors", json::Value::array()}};
+  const json::Value target_b = {{"id", "b"}, {"kind", "ball"}, {"track", b}, {"anchors", json::Value::array()}};
+  const auto edited = engine::edit_with_engine({QUESK_ENGINE_PATH, {}}, spec_,
+                                               json::Value{{"follow",
+                                                            {{"targets", {target_a, target_b}},
+                                                             {"range", {{"start_ms", 0}, {"end_ms", 3000}}},
+                                                             {"group", "priority"},
+                                                             {"priority", "a"}}}});
+  ASSERT_TRUE(edited) << edited.error();
+  const auto spec = read_json(spec_);
+  EXPECT_EQ(spec["follow"]["review"],
+            json::Value({{{"target", "a"}, {"start_ms", 1000}, {"end_ms", 1200}, {"reason", "lost"}}}));
+  EXPECT_EQ(spec["follow"]["apart"], json::Value({{{"start_ms", 1520}, {"end_ms", 2960}}}))
+      << "apart only while both are seen and wider than a 9:16 window";
+  const auto& boxes = spec["source"]["edit"]["segments"][0]["framing"]["boxes"];
+  struct Case {
+    double at_ms, x, width;
+    const char* why;
+  };
+  for (const auto& c : std::vector<Case>{{400, 0.1, 0.2, "both fit: together"},
+                                         {1100, 0.2, 0.1, "the priority lost: the other alone"},
+                                         {2000, 0.1, 0.1, "apart: the priority alone"}}) {
+    const auto box = box_at(boxes, c.at_ms);
+    ASSERT_TRUE(box.is_object()) << c.why;
+    EXPECT_NEAR(box["x"].get<double>(), c.x, 1e-9) << c.why;
+    EXPECT_NEAR(box["width"].get<double>(), c.width, 1e-9) << c.why;
+  }
 }
 
 TEST_F(Track, FailuresAreOneSentence) {

@@ -120,22 +120,30 @@ json::Value follow_review(const json::Value& targets, const TrackingReader& trac
   for (const auto& target : targets) {
     const auto stored = tracking(target.value("track", ""));
     if (!stored) continue;
-    Value open = nullptr;
-    std::uint64_t last = 0;
-    const auto close = [&] {
-      if (open.is_null()) return;
-      open["end_ms"] = last;
-      review.push_back(open);
-      open = nullptr;
+    const auto samples = samples_of(*stored);
+    std::vector<Value> found;
+    const auto entry = [&](std::uint64_t start, std::uint64_t end, const std::string& reason) {
+      return Value{{"target", target.value("id", "")}, {"start_ms", start}, {"end_ms", end}, {"reason", reason}};
     };
-    for (const auto& sample : samples_of(*stored)) {
-      const bool doubtful = sample.state == "unsure" || sample.state == "lost";
-      if (!doubtful || (!open.is_null() && open["reason"] != sample.state)) close();
-      if (doubtful && open.is_null())
-        open = {{"target", target.value("id", "")}, {"start_ms", sample.at_ms}, {"reason", sample.state}};
-      last = sample.at_ms;
+    std::optional<std::size_t> open;
+    for (std::size_t i = 0; i <= samples.size(); ++i) {
+      const bool doubtful = i < samples.size() && (samples[i].state == "unsure" || samples[i].state == "lost");
+      if (open && (!doubtful || samples[i].state != samples[*open].state)) {
+        found.push_back(entry(samples[*open].at_ms, samples[i - 1].at_ms, samples[*open].state));
+        open.reset();
+      }
+      if (doubtful && !open) open = i;
     }
-    close();
+    // The tracker does not know a new shot from a moving subject: every cut is worth a look.
+    const Value cuts = stored->is_object() ? stored->value("cuts", Value::array()) : Value::array();
+    for (const auto& cut : cuts.is_array() ? cuts : Value::array())
+      if (cut.is_number_unsigned() && !samples.empty() && cut.get<std::uint64_t>() >= samples.front().at_ms &&
+          cut.get<std::uint64_t>() <= samples.back().at_ms)
+        found.push_back(entry(cut.get<std::uint64_t>(), cut.get<std::uint64_t>(), "camera_cut"));
+    std::stable_sort(found.begin(), found.end(), [](const Value& a, const Value& b) {
+      return a["start_ms"].get<std::uint64_t>() < b["start_ms"].get<std::uint64_t>();
+    });
+    for (auto& item : found) review.push_back(std::move(item));
   }
   return review;
 }
@@ -170,6 +178,32 @@ json::Value follow_apart(const json::Value& follow, const TrackingReader& tracki
   return apart;
 }
 
+// One marker path per target: its centre, in the span's time, where it moves or is lost or found.
+Value marker_paths(const Value& targets, const TrackingReader& tracking, std::uint64_t span_start,
+                   std::uint64_t span_end) {
+  Value paths = Value::array();
+  for (const auto& target : targets.is_array() ? targets : Value::array()) {
+    Value points = Value::array();
+    const auto stored = tracking ? tracking(target.value("track", "")) : std::nullopt;
+    std::optional<Box> shown;
+    bool any = false;
+    for (const auto& sample : stored ? samples_of(*stored) : std::vector<Sample>{}) {
+      if (sample.at_ms < span_start || sample.at_ms > span_end) continue;
+      const bool seen = sample.rect.has_value();
+      if (any && seen == shown.has_value() && (!seen || !moved(*shown, *sample.rect))) continue;
+      const Box box = sample.rect.value_or(Box{});
+      points.push_back({{"time", sample.at_ms - span_start},
+                        {"x", std::round(box.centre_x() * 1e4) / 1e4},
+                        {"y", std::round(box.centre_y() * 1e4) / 1e4},
+                        {"size", seen ? std::round(box.width * 1e4) / 1e4 : 0.0}});
+      shown = sample.rect;
+      any = true;
+    }
+    paths.push_back(std::move(points));
+  }
+  return paths;
+}
+
 void frame_segments_on_follow(json::Value& spec, const TrackingReader& tracking, double picture_aspect) {
   Value* segments = spec.contains("source") && spec["source"].contains("edit") &&
                             spec["source"]["edit"].contains("segments") && spec["source"]["edit"]["segments"].is_array()
@@ -189,6 +223,12 @@ void frame_segments_on_follow(json::Value& spec, const TrackingReader& tracking,
     const double padding = std::max(0.0, number(follow, "padding"));
     for (const auto& [at, rects] : rects_by_moment(targets, tracking))
       if (const auto area = kept_area(rects, priority, window)) path.emplace_back(at, padded(*area, padding));
+    if (follow.value("show_marker", false) == true) {
+      const Value span = spec["source"].value("span", Value::object());
+      spec["frame"]["marker"] = {
+          {"paths", marker_paths(targets, tracking, static_cast<std::uint64_t>(number(span, "start")),
+                                 static_cast<std::uint64_t>(number(span, "end")))}};
+    }
   }
   for (auto& segment : *segments) {
     if (!segment.is_object()) continue;

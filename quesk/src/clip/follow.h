@@ -42,7 +42,8 @@ json::Value follow_apart(const json::Value& follow, const TrackingReader& tracki
 // Gives each recording segment inside the follow's range the framing
 // {kind "follow", boxes [{source_ms, x, y, width, height}]}: the area to keep
 // in view, one box per tracked moment where it moves. Without a follow, a
-// segment framed so goes back to automatic framing.
+// segment framed so goes back to automatic framing. A follow that shows its
+// marker gets one marker path per target: {time (from the span's start), x, y, size}.
 void frame_segments_on_follow(json::Value& spec, const TrackingReader& tracking, double picture_aspect);
 
 }  // namespace quesk::clip
