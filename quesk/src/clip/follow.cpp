@@ -107,13 +107,6 @@ Box window_shape(double frame_aspect, double picture_aspect) {
   return {0, 0, 1, picture_aspect / frame_aspect};
 }
 
-Box follow_window(const Box& box, double frame_aspect, double picture_aspect) {
-  Box window = window_shape(frame_aspect, picture_aspect);
-  window.x = std::clamp(box.centre_x() - window.width / 2, 0.0, 1.0 - window.width);
-  window.y = std::clamp(box.centre_y() - window.height / 2, 0.0, 1.0 - window.height);
-  return window;
-}
-
 json::Value follow_review(const json::Value& targets, const TrackingReader& tracking) {
   Value review = Value::array();
   if (!targets.is_array() || !tracking) return review;

@@ -30,10 +30,8 @@ Box window_shape(double frame_aspect, double picture_aspect);
 // The window shape of the spec's frame.
 Box frame_window(const json::Value& spec, double picture_aspect);
 
-// The frame's window on the picture that keeps `box` centred as far as the picture allows.
-Box follow_window(const Box& box, double frame_aspect, double picture_aspect);
-
-// Where the trackings were unsure or lost: [{target, start_ms, end_ms, reason}].
+// Where the trackings were unsure or lost, and every camera cut they cross:
+// [{target, start_ms, end_ms, reason}].
 json::Value follow_review(const json::Value& targets, const TrackingReader& tracking);
 
 // Where two or more targets did not fit one window: [{start_ms, end_ms}].
@@ -42,8 +40,10 @@ json::Value follow_apart(const json::Value& follow, const TrackingReader& tracki
 // Gives each recording segment inside the follow's range the framing
 // {kind "follow", boxes [{source_ms, x, y, width, height}]}: the area to keep
 // in view, one box per tracked moment where it moves. Without a follow, a
-// segment framed so goes back to automatic framing. A follow that shows its
-// marker gets one marker path per target: {time (from the span's start), x, y, size}.
+// segment framed so goes back to automatic framing. A renderer centres the
+// frame's window (window_shape) on each box as far as the picture allows.
+// A follow that shows its marker gets one marker path per target:
+// {time (from the span's start), x, y, size}.
 void frame_segments_on_follow(json::Value& spec, const TrackingReader& tracking, double picture_aspect);
 
 }  // namespace quesk::clip
