@@ -119,6 +119,32 @@ TEST_F(Track, FollowsTheFaceForwardAndBackFromOneAnchor) {
   EXPECT_GE(close, 135) << "within half a face width in at least 90 % of samples";
 }
 
+TEST_F(Track, EveryAnchorStartsAgainAndACorrectedOneWins) {
+  // A box drawn beside the face at 0.4 s, corrected at the same moment, and one more at 2 s.
+  const auto box = [](double seconds, double shift, bool corrected) {
+    const auto face = FaceWalk::face_at(seconds);
+    return json::Value{{"corrected", corrected},
+                       {"rect", {{"height", face.height}, {"width", face.width}, {"x", face.x + shift}, {"y", face.y}}},
+                       {"source_ms", std::llround(seconds * 1000)}};
+  };
+  auto request = read_json(request_);
+  request["range"] = {{"start_ms", 0}, {"end_ms", 3000}};
+  request["targets"][0]["anchors"] = {box(0.4, 0.3, false), box(0.4, 0, true), box(2.0, 0, false)};
+  write(request_, request);
+  ASSERT_EQ(track().exit_code, 0);
+  const auto samples = read_json(work_ / "follow" / (key + ".json"))["samples"];
+  ASSERT_EQ(samples.size(), 75u);
+  for (const std::size_t anchored : {10u, 50u}) {
+    EXPECT_EQ(samples[anchored]["state"], "anchored");
+    EXPECT_NEAR(samples[anchored]["rect"]["x"].get<double>(), FaceWalk::face_at(anchored / 25.0).x, 0.002);
+  }
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    ASSERT_TRUE(samples[i]["rect"].is_object()) << i;
+    const auto face = FaceWalk::face_at(static_cast<double>(i) / FaceWalk::rate);
+    EXPECT_NEAR(samples[i]["rect"]["x"].get<double>(), face.x, face.width / 2) << "sample " << i;
+  }
+}
+
 TEST_F(Track, AFollowEditKeepsTheFaceInsideTheTallFrame) {
   ASSERT_EQ(track().exit_code, 0);
   const auto edited = engine::edit_with_engine(
