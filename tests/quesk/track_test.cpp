@@ -143,6 +143,15 @@ TEST_F(Track, EveryAnchorStartsAgainAndACorrectedOneWins) {
     const auto face = FaceWalk::face_at(static_cast<double>(i) / FaceWalk::rate);
     EXPECT_NEAR(samples[i]["rect"]["x"].get<double>(), face.x, face.width / 2) << "sample " << i;
   }
+
+  // Anchored on the first frame: nothing to follow backwards.
+  request["range"] = {{"start_ms", 0}, {"end_ms", 1000}};
+  request["targets"][0]["anchors"] = {box(0, 0, false)};
+  write(request_, request);
+  ASSERT_EQ(track().exit_code, 0);
+  const auto first = read_json(work_ / "follow" / (key + ".json"))["samples"];
+  ASSERT_EQ(first.size(), 25u);
+  EXPECT_EQ(first[0]["state"], "anchored");
 }
 
 TEST_F(Track, AFollowEditKeepsTheFaceInsideTheTallFrame) {
@@ -225,6 +234,7 @@ TEST_F(Track, TwoSubjectsDriftingApartAreReviewedAndFramedByPriority) {
   const auto spec = read_json(spec_);
   EXPECT_EQ(spec["follow"]["review"],
             json::Value({{{"target", "a"}, {"start_ms", 1000}, {"end_ms", 1200}, {"reason", "lost"}}}));
+  EXPECT_EQ(spec["follow"]["automatic"], "active_speaker") << "where nothing is followed, the layout it had";
   EXPECT_EQ(spec["follow"]["apart"], json::Value({{{"start_ms", 1520}, {"end_ms", 2960}}}))
       << "apart only while both are seen and wider than a 9:16 window";
   const auto& boxes = spec["source"]["edit"]["segments"][0]["framing"]["boxes"];

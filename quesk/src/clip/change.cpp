@@ -472,6 +472,15 @@ Value stored_follow(const Value& wire, const Value& spec, const ChangeContext& c
                        {"track", target.value("track", "")},
                        {"anchors", anchors}});
   }
+  // Where nothing is followed the frame falls back to what it did before.
+  const Value& present = get(spec, "follow");
+  const Value& manual = get(get(spec, "frame"), "manual");
+  const Value& layout = get(get(get(spec, "frame"), "reframe"), "layout");
+  Value automatic = present.is_object() && get(present, "automatic").is_string() ? present["automatic"]
+                    : get(manual, "automatic").is_string()                       ? manual["automatic"]
+                    : layout.is_string()                                         ? layout
+                                                                                 : Value("blurred_background");
+  if (get(wire, "automatic").is_string()) automatic = wire["automatic"];
   const Value range = wire.value("range", Value::object());
   Value follow = {{"targets", targets},
                   {"range", {{"start_ms", ms_or(range, "start_ms", 0)}, {"end_ms", ms_or(range, "end_ms", 0)}}},
@@ -480,7 +489,7 @@ Value stored_follow(const Value& wire, const Value& spec, const ChangeContext& c
                   {"group", wire.value("group", "together")},
                   {"priority", wire.value("priority", Value(nullptr))},
                   {"show_marker", wire.value("show_marker", false)},
-                  {"automatic", wire.value("automatic", Value("blurred_background"))},
+                  {"automatic", automatic},
                   {"review", follow_review(targets, context.tracking)}};
   follow["apart"] = follow_apart(follow, context.tracking, frame_window(spec, context.picture_aspect));
   return follow;

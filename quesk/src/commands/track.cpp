@@ -233,7 +233,8 @@ int track(std::span<const std::string> args) {
   const std::size_t frame_bytes = static_cast<std::size_t>(picture.area()) * 3;
   // Half a frame early, so that rounding never drops the first frame.
   const double seek = std::max(0.0, (static_cast<double>(frames.first) - 0.5) / frames.rate);
-  decode_raw_frames(env, proxy, {"-ss", seconds_text(seek)}, "", "bgr24", frame_bytes,
+  const double length = (static_cast<double>(frames.count) + 1) / frames.rate;
+  decode_raw_frames(env, proxy, {"-ss", seconds_text(seek), "-t", seconds_text(length)}, "", "bgr24", frame_bytes,
                     [&](std::size_t k, const std::vector<std::uint8_t>& pixels) {
                       if (k >= frames.count) return;
                       const cv::Mat frame(picture, CV_8UC3, const_cast<std::uint8_t*>(pixels.data()));
@@ -248,7 +249,7 @@ int track(std::span<const std::string> args) {
                       progress.advance();
                     });
 
-  for (std::size_t k = std::min(backward_frames, kept.empty() ? 0 : kept.size() - 1) + 1; k-- > 0;) {
+  for (std::size_t k = kept.size(); k-- > 0;) {
     const cv::Mat frame = cv::imdecode(kept[k], cv::IMREAD_COLOR);
     cv::parallel_for_(cv::Range(0, static_cast<int>(tracks.size())), [&](const cv::Range& range) {
       for (int t = range.start; t < range.end; ++t) tracks[static_cast<std::size_t>(t)].backward(k, frame);
