@@ -1,16 +1,21 @@
 // bench_clipwork: the clip editor's edit round trip through the engine, on a
 // one-minute clip of 180 caption words, beside the floor of any engine run
-// measured in the same run: starting the engine for a change it refuses.
+// measured in the same run: starting the engine for a change it refuses;
+// and following a face through a proxy, beside a plain decode of that proxy.
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
 #include "core/files.h"
 #include "core/json.h"
+#include "core/process.h"
 #include "engine/edit.h"
+#include "engine/track.h"
 #include "support.h"
 
 using namespace quesk;
@@ -47,6 +52,80 @@ json::Value minute_spec() {
             {"look", json::Value::object()}}}};
 }
 
+void must_run(const std::vector<std::string>& argv) {
+  auto run = core::run_to_end({argv[0], {argv.begin() + 1, argv.end()}});
+  if (!run || run->exit_code != 0) {
+    std::fprintf(stderr, "%s failed: %s\n", argv[0].c_str(), run ? run->error_output.c_str() : run.error().c_str());
+    std::exit(1);
+  }
+}
+
+// A face walking across 20 s of 1280x720 at 25 frames a second, followed in
+// its 480-line proxy from one anchor at 1 s.
+void tracking_speed(const fs::path& folder, const engine::EngineSetup& setup) {
+  constexpr double seconds = 20, frames = seconds * 25;
+  const fs::path job = folder / "follow-job";
+  const fs::path models = folder / "models";
+  fs::create_directories(job / "clips");
+  fs::create_directories(models);
+  fs::copy_file(QUESK_SHIPPED_TRACKER, models / "subject-tracker.onnx", fs::copy_options::overwrite_existing);
+  const auto proxy = job / "proxy.mp4";
+  must_run({"ffmpeg",
+            "-hide_banner",
+            "-loglevel",
+            "error",
+            "-y",
+            "-f",
+            "lavfi",
+            "-i",
+            "color=c=0x406080:s=1280x720:r=25",
+            "-loop",
+            "1",
+            "-i",
+            "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg",
+            "-filter_complex",
+            "[1:v]crop=110:120:190:35,scale=200:218[f];[0:v][f]overlay=x='80+45*t':y='250+60*sin(t)',"
+            "scale=-2:480,format=yuv420p[v]",
+            "-map",
+            "[v]",
+            "-t",
+            "20",
+            "-c:v",
+            "libx264",
+            "-preset",
+            "veryfast",
+            "-crf",
+            "26",
+            "file:" + proxy.string()});
+  const auto spec = job / "clips" / "clip-01-9x16.spec.json";
+  const auto request = job / "request.json";
+  if (!core::write_file_atomically(spec, R"({"version":7})") ||
+      !core::write_file_atomically(
+          request, R"({"range":{"end_ms":20000,"start_ms":0},"schema":1,"targets":[{"anchors":[{"corrected":false,)"
+                   R"("rect":{"height":0.302778,"width":0.15625,"x":0.097656,"y":0.417346},"source_ms":1000}],)"
+                   R"("key":")" +
+                       std::string(64, 'b') + R"(","kind":"person"}]})"))
+    std::exit(1);
+  const double decode_ms = bench::best_ms(3, [&] {
+    must_run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-i", "file:" + proxy.string(), "-an", "-f", "rawvideo",
+              "-pix_fmt", "bgr24", "-y", "/dev/null"});
+  });
+  engine::EngineSetup tracking = setup;
+  tracking.tools.models_dir = models;
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency() / 2);
+  const double track_ms = bench::best_ms(3, [&] {
+    auto end = engine::track_with_engine(tracking, {spec, job, request, threads}, {}, nullptr);
+    if (!end || !end->succeeded()) {
+      std::fprintf(stderr, "the tracking failed: %s\n", end ? end->failure().c_str() : end.error().c_str());
+      std::exit(1);
+    }
+  });
+  std::printf("following one face through a 20 s 854x480 proxy (best of 3, %u threads):\n", threads);
+  std::printf("  plain decode of the proxy (baseline)       %8.1f frames/s\n", frames * 1000 / decode_ms);
+  std::printf("  tracking, decode included                  %8.1f frames/s  (%.2fx the baseline's time)\n",
+              frames * 1000 / track_ms, track_ms / decode_ms);
+}
+
 }  // namespace
 
 int main() {
@@ -75,6 +154,7 @@ int main() {
               wording_ms / floor_ms);
   std::printf("  trim and cut, phrases worked out again     %8.1f ms  (%.2fx the floor)\n", trim_ms,
               trim_ms / floor_ms);
+  tracking_speed(folder, setup);
   fs::remove_all(folder);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/event_sink.h"
+#include "following/follow_jobs.h"
 #include "jobs/jobs.h"
 
 namespace quesk::app {
@@ -16,6 +17,7 @@ struct AppPaths {
   engine::ToolPaths tools;  // what every engine run is told
   std::filesystem::path session_file;
   download::DownloaderSetup downloader;
+  std::filesystem::path shipped_tracker;  // the subject tracker beside the program
 
   jobs::JobPaths job_paths() const { return {app_data, library_root, {engine_program, tools}, downloader}; }
 };
@@ -33,11 +35,13 @@ class AppState {
   jobs::JobQueue& queue() { return queue_; }
   jobs::JobContext& jobs() { return jobs_; }
   const core::EventSink& events() const { return jobs_.emit; }
+  following::FollowJobs& follow_jobs() { return follow_jobs_; }
 
  private:
   AppPaths paths_;
   jobs::JobQueue queue_;
   jobs::JobContext jobs_;
+  following::FollowJobs follow_jobs_;
 };
 
 }  // namespace quesk::app

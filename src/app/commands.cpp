@@ -67,6 +67,7 @@ CommandContexts command_contexts(AppState& state, RequestRestart request_restart
       .jobs = {state.jobs(), shell.grant},
       .source = {state.jobs(), shell.grant, std::move(shell.reveal)},
       .editing = {state.jobs(), shell.grant},
+      .following = {state.jobs(), state.follow_jobs(), paths.shipped_tracker},
       .setup = {.jobs = state.jobs(), .updates = std::move(updates)},
       .library = {paths.app_data},
       .templates = {paths.app_data, paths.tools.brand_dir, {paths.engine_program, paths.tools}},
@@ -83,7 +84,7 @@ command::Surface command_surface(CommandContexts* contexts) {
   surface.add(offline_settings::commands(), in(contexts, &CommandContexts::settings));
   surface.add(source::commands(), in(contexts, &CommandContexts::source));
   surface.add(editing::commands(), in(contexts, &CommandContexts::editing));
-  surface.add(following::commands());
+  surface.add(following::commands(), in(contexts, &CommandContexts::following));
   surface.add(library::commands(), in(contexts, &CommandContexts::library));
   surface.add(footage::commands());
   surface.add(templates::commands(), in(contexts, &CommandContexts::templates));
@@ -93,7 +94,7 @@ command::Surface command_surface(CommandContexts* contexts) {
 
 std::vector<command::EventDeclaration> page_events() {
   std::vector<command::EventDeclaration> events;
-  for (const auto& list : {jobs::events(), repository::events(), offline_setup::events()})
+  for (const auto& list : {jobs::events(), repository::events(), following::events(), offline_setup::events()})
     events.insert(events.end(), list.begin(), list.end());
   return events;
 }

@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "command/surface.h"
 #include "editing/commands.h"
+#include "following/commands.h"
 #include "jobs/commands.h"
 #include "library/commands.h"
 #include "offline_settings/commands.h"
@@ -37,6 +38,7 @@ struct CommandContexts {
   jobs::CommandContext jobs;
   source::CommandContext source;
   editing::CommandContext editing;
+  following::CommandContext following;
   offline_setup::CommandContext setup;
   library::CommandContext library;
   templates::CommandContext templates;

@@ -244,6 +244,7 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   ending.wait();
   server->reset();  // no further calls from the page
   jobs::stop_jobs_on_exit(state.jobs());
+  state.follow_jobs().kill_all();
   job_wake.close();
   main_executor.reset();  // runs the calls already taken
   pool.reset();           // the job worker and the asynchronous commands end

@@ -72,6 +72,7 @@ Result<StartUp> setup_app(const fs::path& app_data, const fs::path& local_data, 
   paths.tools.jobs_dir = app_data / "jobs";
   paths.tools.sources_dir = app_data / "sources";
   paths.tools.presets_dir = program_folder / "presets";
+  paths.shipped_tracker = program_folder / "models" / "subject-tracker.onnx";
   paths.tools.media_dir = app_data / "media";
   paths.tools.brand_dir = app_data / "brand";
   paths.tools.library_dir = app_data / "library";

@@ -276,6 +276,12 @@ void ChildProcess::stop() {
   });
 }
 
+Status ChildProcess::kill() {
+  const std::lock_guard lock(mutex_);
+  if (ended_ || ::kill(signal_target_, SIGKILL) == 0 || errno == ESRCH) return {};
+  return Error{std::strerror(errno)};
+}
+
 ChildProcess::~ChildProcess() {
   {
     std::unique_lock lock(mutex_);

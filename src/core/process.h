@@ -73,6 +73,11 @@ class ChildProcess {
   // and after the child has ended.
   void stop();
 
+  // Kills the child's process group (the child alone when it has none of its
+  // own) at once with SIGKILL, so that the programs it started go with it.
+  // Nothing to do once it has ended; the error is the system's text.
+  Status kill();
+
   pid_t pid() const { return pid_; }
 
  private:

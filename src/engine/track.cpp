@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/paths.h"
-#include "engine/run.h"
 
 namespace quesk::engine {
 
@@ -15,6 +14,18 @@ std::vector<std::string> engine_track_args(const std::filesystem::path& spec, co
   push_arg_value(args, "threads", std::to_string(std::max(threads, 1u)));
   args.insert(args.end(), {"--exit-with-parent", "--format", "json"});
   return args;
+}
+
+Result<EngineEnd> track_with_engine(const EngineSetup& setup, const TrackRun& run,
+                                    const std::function<void(double)>& on_progress, StopRegistration* stop) {
+  auto args = engine_track_args(run.spec, run.work_dir, run.request, run.threads);
+  args.push_back("--log-json");
+  return EngineRun(setup, std::move(args))
+      .run(
+          [&](const EngineEvent& event) {
+            if (event.kind == EngineEvent::Kind::TrackProgress && on_progress) on_progress(event.fraction);
+          },
+          stop);
 }
 
 }  // namespace quesk::engine

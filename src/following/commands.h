@@ -1,13 +1,17 @@
 #pragma once
 // Following a subject through a clip.
-// Declared here until their part is built; each answers that it is not built yet.
 
 #include <span>
 
 #include "command/command.h"
+#include "following/follow_job.h"
 
 namespace quesk::following {
 
-std::span<const command::Command<command::NoContext>> commands();
+using CommandContext = FollowContext;
+
+std::span<const command::Command<CommandContext>> commands();
+
+std::span<const command::EventDeclaration> events();
 
 }  // namespace quesk::following

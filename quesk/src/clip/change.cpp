@@ -452,40 +452,7 @@ Value stored_framing(const Value& wire, const Value& spec) {
   return {{"zoom", std::clamp(number_or(wire, "zoom", 1.0), 1.0, 4.0)}, {"keyframes", keys}, {"automatic", automatic}};
 }
 
-// Where a stored tracking was unsure or lost the subject, for the editor to ask about.
-Value review_of(const Value& targets, const ChangeContext& context) {
-  Value review = Value::array();
-  if (!context.tracking) return review;
-  for (const auto& target : targets) {
-    const auto tracking = context.tracking(target.value("track", ""));
-    if (!tracking) continue;
-    Value open = nullptr;
-    std::uint64_t last = 0;
-    const auto close = [&] {
-      if (open.is_null()) return;
-      open["end_ms"] = last;
-      review.push_back(open);
-      open = nullptr;
-    };
-    const Value& samples = get(*tracking, "samples");
-    for (const auto& sample : samples.is_array() ? samples : Value::array()) {
-      const std::string state = sample.value("state", "tracked");
-      const std::uint64_t at = ms_or(sample, "at_ms", 0);
-      const bool doubtful = state == "unsure" || state == "lost";
-      if (doubtful && (open.is_null() || open["reason"] != state)) {
-        close();
-        open = {{"target", target.value("id", "")}, {"start_ms", at}, {"end_ms", at}, {"reason", state}};
-      } else if (!doubtful) {
-        close();
-      }
-      last = at;
-    }
-    close();
-  }
-  return review;
-}
-
-Value stored_follow(const Value& wire, const ChangeContext& context) {
+Value stored_follow(const Value& wire, const Value& spec, const ChangeContext& context) {
   if (!wire.is_object() || !wire.contains("targets") || !wire["targets"].is_array())
     fail("The change's " + member_name("follow") + " must list its targets.");
   Value targets = Value::array();
@@ -505,17 +472,27 @@ Value stored_follow(const Value& wire, const ChangeContext& context) {
                        {"track", target.value("track", "")},
                        {"anchors", anchors}});
   }
+  // Where nothing is followed the frame falls back to what it did before.
+  const Value& present = get(spec, "follow");
+  const Value& manual = get(get(spec, "frame"), "manual");
+  const Value& layout = get(get(get(spec, "frame"), "reframe"), "layout");
+  Value automatic = present.is_object() && get(present, "automatic").is_string() ? present["automatic"]
+                    : get(manual, "automatic").is_string()                       ? manual["automatic"]
+                    : layout.is_string()                                         ? layout
+                                                                                 : Value("blurred_background");
+  if (get(wire, "automatic").is_string()) automatic = wire["automatic"];
   const Value range = wire.value("range", Value::object());
-  return {{"targets", targets},
-          {"range", {{"start_ms", ms_or(range, "start_ms", 0)}, {"end_ms", ms_or(range, "end_ms", 0)}}},
-          {"style", wire.value("style", "tight")},
-          {"padding", number_or(wire, "padding", 0)},
-          {"group", wire.value("group", "together")},
-          {"priority", wire.value("priority", Value(nullptr))},
-          {"show_marker", wire.value("show_marker", false)},
-          {"automatic", wire.value("automatic", Value("blurred_background"))},
-          {"review", review_of(targets, context)},
-          {"apart", Value::array()}};
+  Value follow = {{"targets", targets},
+                  {"range", {{"start_ms", ms_or(range, "start_ms", 0)}, {"end_ms", ms_or(range, "end_ms", 0)}}},
+                  {"style", wire.value("style", "tight")},
+                  {"padding", number_or(wire, "padding", 0)},
+                  {"group", wire.value("group", "together")},
+                  {"priority", wire.value("priority", Value(nullptr))},
+                  {"show_marker", wire.value("show_marker", false)},
+                  {"automatic", automatic},
+                  {"review", follow_review(targets, context.tracking)}};
+  follow["apart"] = follow_apart(follow, context.tracking, frame_window(spec, context.picture_aspect));
+  return follow;
 }
 
 // ---- overlays and sound --------------------------------------------------------
@@ -689,7 +666,7 @@ ChangeResult apply_change(json::Value& document, const json::Value& change, cons
   if (flag("remove_follow") || (!has("follow") && (has("layout") || has("framing") || flag("restore_framing"))))
     spec["follow"] = nullptr;
   if (has("follow")) {
-    spec["follow"] = stored_follow(change["follow"], context);
+    spec["follow"] = stored_follow(change["follow"], spec, context);
     spec["frame"]["manual"] = nullptr;
   }
   if (!spec["follow"].is_object() || !spec["follow"].value("show_marker", false))
@@ -839,6 +816,10 @@ ChangeResult apply_change(json::Value& document, const json::Value& change, cons
                            has("word_timing") || has("caption_boundaries") || has("word_colors") || has("word_text") ||
                            has("caption_style") || has("caption_look");
   if (words_moved) derive_phrases(spec, context);
+  // The follow's boxes are worked out again whenever it, the frame or what plays changes.
+  if (get(original, "follow") != spec["follow"] || has("aspect_ratio") || rearranged || span_moved || has("cuts") ||
+      flag("restore_cuts"))
+    frame_segments_on_follow(spec, context.tracking, context.picture_aspect);
 
   const Value& revision = get(original, "revision");
   spec["revision"] = revision.is_number_unsigned() ? revision.get<std::uint64_t>() + 1 : 1;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "clip/follow.h"
 #include "core/json.h"
 #include "pipeline/side_files.h"
 
@@ -18,8 +19,9 @@ struct ChangeContext {
   const pipeline::Transcript* transcript = nullptr;  // the job's words; none: the document's own
   std::uint64_t recording_ms = 0;                    // 0 when unknown
   std::uint64_t now_ms = 0;
-  // Reads the stored tracking of a key, for the review of a follow; none when absent.
-  std::function<std::optional<json::Value>(const std::string& key)> tracking;
+  // Reads the stored tracking of a key, for what a follow keeps in view; none when absent.
+  TrackingReader tracking;
+  double picture_aspect = 16.0 / 9.0;  // the recording's width over its height
 };
 
 // What the edit did, for the answer.

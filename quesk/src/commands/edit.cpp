@@ -88,6 +88,8 @@ int edit(std::span<const std::string> args) {
   clip::ChangeContext context;
   context.transcript = transcript ? &*transcript : nullptr;
   context.recording_ms = media ? media->duration_ms : 0;
+  if (media && media->video.width > 0 && media->video.height > 0)
+    context.picture_aspect = static_cast<double>(media->video.width) / static_cast<double>(media->video.height);
   context.now_ms = core::now_ms();
   context.tracking = [&](const std::string& key) -> std::optional<json::Value> {
     if (!is_tracking_key(key)) return std::nullopt;

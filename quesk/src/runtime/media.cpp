@@ -193,12 +193,21 @@ void run_ffmpeg(std::vector<std::string> argv, const std::string& what, std::uin
 
 void decode_gray_frames(const Environment& env, const std::filesystem::path& file, double fps, int width, int height,
                         const std::function<void(std::size_t, const std::vector<std::uint8_t>&)>& on_frame) {
-  auto argv = ffmpeg_command(env);
   const std::string filter = "fps=" + json::format_float(fps) + ",scale=" + std::to_string(width) + ":" +
                              std::to_string(height) + ":flags=area,format=gray";
-  argv.insert(argv.end(),
-              {"-i", media_url(file), "-an", "-vf", filter, "-f", "rawvideo", "-pix_fmt", "gray", "pipe:1"});
-  const std::size_t frame_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  decode_raw_frames(env, file, {}, filter, "gray", static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                    on_frame);
+}
+
+void decode_raw_frames(const Environment& env, const std::filesystem::path& file,
+                       const std::vector<std::string>& input_options, const std::string& filter,
+                       const std::string& pixel_format, std::size_t frame_bytes,
+                       const std::function<void(std::size_t, const std::vector<std::uint8_t>&)>& on_frame) {
+  auto argv = ffmpeg_command(env);
+  argv.insert(argv.end(), input_options.begin(), input_options.end());
+  argv.insert(argv.end(), {"-i", media_url(file), "-an"});
+  if (!filter.empty()) argv.insert(argv.end(), {"-vf", filter});
+  argv.insert(argv.end(), {"-f", "rawvideo", "-pix_fmt", pixel_format, "pipe:1"});
   std::vector<std::uint8_t> frame;
   frame.reserve(frame_bytes);
   std::size_t index = 0;

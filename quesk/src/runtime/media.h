@@ -72,6 +72,13 @@ void run_ffmpeg(std::vector<std::string> argv, const std::string& what, std::uin
 void decode_gray_frames(const Environment& env, const std::filesystem::path& file, double fps, int width, int height,
                         const std::function<void(std::size_t, const std::vector<std::uint8_t>&)>& on_frame);
 
+// The same for any filter and pixel format: `input_options` go before the
+// input (a seek), each frame is `frame_bytes` long.
+void decode_raw_frames(const Environment& env, const std::filesystem::path& file,
+                       const std::vector<std::string>& input_options, const std::string& filter,
+                       const std::string& pixel_format, std::size_t frame_bytes,
+                       const std::function<void(std::size_t, const std::vector<std::uint8_t>&)>& on_frame);
+
 // Milliseconds as ffmpeg's seconds text, e.g. 1500 → "1.5".
 std::string seconds_text(std::uint64_t ms);
 std::string seconds_text(double seconds);

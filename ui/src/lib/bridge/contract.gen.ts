@@ -118,6 +118,11 @@ export interface Entry {
   heard: string;
   meant: string;
 }
+export interface FollowProgress {
+  fraction: number;
+  project: string;
+  rank: number;
+}
 export interface Footage {
   id: string;
   preview: string;
@@ -366,6 +371,13 @@ export interface SpokenSegment {
   end_ms: number;
   text: string;
 }
+export interface SubjectBox {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  confidence: number;
+}
 export interface SyncSettings {
   host: string;
   paired: boolean;
@@ -382,6 +394,9 @@ export interface SyncStatus {
 export interface TrackingAsk {
   range: AskedRange;
   targets: AskedTarget[];
+}
+export interface Tracks {
+  tracks: string[];
 }
 
 // Every command the program answers, in its order.
@@ -507,6 +522,7 @@ export interface PageEvents {
   "job:download": JobDownload;
   "safe-mode:changed": boolean;
   "project:changed": Project;
+  "follow:progress": FollowProgress;
   "offline:download": DownloadProgress;
 }
 
@@ -577,9 +593,9 @@ export const renderClip = <T = unknown>(id: string, rank: number, preview: boole
 export const exportClips = <T = unknown>(id: string, settings: unknown, rank?: number | null) => invokeCommand<T>("export_clips", { id, settings, rank });
 export const saveSubtitles = <T = unknown>(suggestedName: string, contents: string) => invokeCommand<T>("save_subtitles", { suggestedName, contents });
 export const translateLines = <T = unknown>(lines: string[], into: string) => invokeCommand<T>("translate_lines", { lines, into });
-export const trackSubject = <T = unknown>(id: string, rank: number, ask: TrackingAsk) => invokeCommand<T>("track_subject", { id, rank, ask });
-export const cancelTracking = <T = unknown>(id: string, rank: number) => invokeCommand<T>("cancel_tracking", { id, rank });
-export const subjectsAt = <T = unknown>(id: string, sourceMs: number) => invokeCommand<T>("subjects_at", { id, sourceMs });
+export const trackSubject = (id: string, rank: number, ask: TrackingAsk) => invokeCommand<Tracks>("track_subject", { id, rank, ask });
+export const cancelTracking = (id: string, rank: number) => invokeCommand<null>("cancel_tracking", { id, rank });
+export const subjectsAt = (id: string, sourceMs: number) => invokeCommand<SubjectBox[]>("subjects_at", { id, sourceMs });
 export const subjectTrack = <T = unknown>(id: string, key: string) => invokeCommand<T>("subject_track", { id, key });
 export const listAccountMedia = <T = unknown>(purpose?: string | null, cursor?: string | null, query?: string | null, filter?: string | null, folder?: string | null, sort?: string | null) => invokeCommand<T>("list_account_media", { purpose, cursor, query, filter, folder, sort });
 export const listMediaFolders = <T = unknown>() => invokeCommand<T>("list_media_folders");
