@@ -11,6 +11,8 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <stdexcept>
 
 #include "core/crypto.h"
@@ -240,6 +242,11 @@ void encode(const std::vector<std::string>& inputs, const std::filesystem::path&
 void make_talk(const std::filesystem::path& file, const std::string& spoken, int seconds, const TalkLook& look) {
   const auto voice = file.parent_path() / (file.stem().string() + "-voice.wav");
   make({"espeak-ng", "-s", "150", "-w", voice.string(), "--", spoken});
+  make_talk_from_voice(file, voice, seconds, look);
+}
+
+void make_talk_from_voice(const std::filesystem::path& file, const std::filesystem::path& voice, int seconds,
+                          const TalkLook& look) {
   encode({"-f",
           "lavfi",
           "-i",
@@ -264,6 +271,70 @@ void make_talk(const std::filesystem::path& file, const std::string& spoken, int
          file, look.preset);
 }
 
+namespace {
+
+constexpr int voice_rate = 16000;
+constexpr int heard_level = 300;  // of 32767: above espeak-ng's quiet tails and the coder's noise
+
+std::vector<std::int16_t> samples_of(const std::filesystem::path& sound) {
+  const auto run = run_program({"ffmpeg", "-v", "error", "-nostdin", "-i", "file:" + sound.string(), "-f", "s16le",
+                                "-ac", "1", "-ar", std::to_string(voice_rate), "pipe:1"});
+  if (run.exit_code != 0) throw std::runtime_error("ffmpeg could not read " + sound.string() + ": " + run.err);
+  std::vector<std::int16_t> out(run.out.size() / 2);
+  std::memcpy(out.data(), run.out.data(), out.size() * 2);
+  return out;
+}
+
+std::uint64_t ms_of(std::size_t sample) { return sample * 1000 / voice_rate; }
+
+std::vector<SpokenStretch> stretches_in(const std::vector<std::int16_t>& samples, std::uint64_t shortest_gap_ms) {
+  std::vector<SpokenStretch> out;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (std::abs(static_cast<int>(samples[i])) <= heard_level) continue;
+    const auto at = ms_of(i);
+    if (!out.empty() && at - out.back().end_ms <= shortest_gap_ms) {
+      out.back().end_ms = ms_of(i + 1);
+    } else {
+      out.push_back({at, ms_of(i + 1), ""});
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<SpokenStretch> heard_stretches(const std::filesystem::path& sound, std::uint64_t shortest_gap_ms) {
+  return stretches_in(samples_of(sound), shortest_gap_ms);
+}
+
+std::vector<SpokenStretch> speak_phrases(const std::filesystem::path& wav, const std::vector<PausedPhrase>& phrases) {
+  const auto phrase_wav = wav.parent_path() / (wav.stem().string() + "-phrase.wav");
+  std::vector<std::int16_t> voice;
+  std::vector<SpokenStretch> stretches;
+  for (const auto& phrase : phrases) {
+    make({"espeak-ng", "-s", "150", "-w", phrase_wav.string(), "--", phrase.text});
+    const auto spoken = samples_of(phrase_wav);
+    const auto heard = stretches_in(spoken, std::numeric_limits<std::uint64_t>::max());
+    if (heard.empty()) throw std::runtime_error("espeak-ng said nothing for " + phrase.text);
+    const std::size_t first = heard.front().start_ms * voice_rate / 1000;
+    const std::size_t last =
+        std::min(spoken.size(), static_cast<std::size_t>(heard.front().end_ms * voice_rate / 1000));
+    voice.insert(voice.end(), phrase.pause_ms * voice_rate / 1000, 0);
+    stretches.push_back({ms_of(voice.size()), ms_of(voice.size() + last - first), phrase.text});
+    voice.insert(voice.end(), spoken.begin() + static_cast<std::ptrdiff_t>(first),
+                 spoken.begin() + static_cast<std::ptrdiff_t>(last));
+  }
+  // A second of silence at the end, so that the last phrase is not cut by the coder.
+  voice.insert(voice.end(), voice_rate, 0);
+  const auto raw = wav.parent_path() / (wav.stem().string() + ".raw");
+  if (!core::write_file_atomically(
+          raw, std::string_view(reinterpret_cast<const char*>(voice.data()), voice.size() * sizeof(std::int16_t))))
+    throw std::runtime_error("write");
+  ffmpeg({"-f", "s16le", "-ar", std::to_string(voice_rate), "-ac", "1", "-i", "file:" + raw.string(),
+          "file:" + wav.string()});
+  return stretches;
+}
+
 const Media& media() {
   static const Media made = [] {
     Media m;
@@ -283,6 +354,10 @@ const Media& media() {
           {"-f", "lavfi", "-i", "testsrc=size=320x240", "-frames:v", "1", "file:" + (folder / "still.png").string()});
       if (!core::write_file_atomically(folder / "notes.txt", "these are words, not pictures\n"))
         throw std::runtime_error("write");
+      std::string noise(65536, '\0');
+      std::uint32_t state = 12345;
+      for (auto& byte : noise) byte = static_cast<char>((state = state * 1103515245 + 12345) >> 24);
+      if (!core::write_file_atomically(folder / "noise.bin", noise)) throw std::runtime_error("write");
     });
     m.talk = m.folder / "talk.mp4";
     m.silent = m.folder / "silent.mp4";
@@ -290,6 +365,7 @@ const Media& media() {
     m.tone = m.folder / "tone.m4a";
     m.still = m.folder / "still.png";
     m.text = m.folder / "notes.txt";
+    m.noise = m.folder / "noise.bin";
     return m;
   }();
   return made;

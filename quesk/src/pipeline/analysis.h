@@ -2,6 +2,7 @@
 // What the run learns from the sound, the picture, the speech and the faces.
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "pipeline/options.h"
@@ -35,6 +36,9 @@ MediaDescription analyse_video(const runtime::Environment& env, const std::files
                                const runtime::MediaFacts& facts, const Progress& progress);
 Visual track_faces(const runtime::Environment& env, const std::filesystem::path& frames,
                    const runtime::MediaFacts& facts, unsigned threads, const Progress& progress);
+
+// The recogniser this build transcribes with, whichever model was asked for.
+constexpr std::string_view packaged_recogniser = "pocketsphinx-en-us";
 
 Transcript transcribe(const runtime::Pcm& speech, const AudioAnalysis& audio, unsigned threads,
                       const std::vector<Correction>& vocabulary, const Progress& progress);
