@@ -248,6 +248,20 @@ TEST_F(Pipeline, AStoppedRunResumesFromTheLastFinishedStage) {
   ASSERT_FALSE(outcome.clips.empty());
 }
 
+TEST_F(Pipeline, SaysWhichRecogniserTranscribedForTheModelAskedFor) {
+  ASSERT_EQ(first_->exit_code, 0) << first_->err;
+  const auto work = copy_of_work("model");
+  const auto run = run_engine(talk_args(work, {"--model", "tiny", "--language", "EN"}));
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const auto events = run.events();
+  const auto said = std::find_if(events.begin(), events.end(), [](const json::Value& e) {
+    return e["fields"]["message"] == "transcribing with pocketsphinx-en-us";
+  });
+  ASSERT_NE(said, events.end()) << run.err;
+  EXPECT_EQ((*said)["fields"]["asked"], "tiny");
+  EXPECT_EQ(read_json(work / "transcript.json")["recogniser"], "pocketsphinx-en-us");
+}
+
 TEST_F(Pipeline, NamedSpansAreCutExactlyAsWritten) {
   ASSERT_EQ(first_->exit_code, 0) << first_->err;
   struct Case {

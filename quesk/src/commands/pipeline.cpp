@@ -141,7 +141,7 @@ int pipeline(std::span<const std::string> args) {
   if (o.first_pass && !std::filesystem::exists(look, error)) {
     // No validating stage here: the application takes one for the start of the full pass.
     const auto probed = runtime::probe_media(env, o.source);
-    if (probed.duration_ms.value_or(0) > quick_look_after_ms && runtime::refusals_of(probed).empty()) {
+    if (probed.duration_ms.value_or(0) > quick_look_after_ms && runtime::recording_refusals(probed).empty()) {
       Report::info("pipeline", "taking a quick look before cutting the rest");
       std::filesystem::create_directories(look.parent_path(), error);
       quick_look(o, env, probed, look);
@@ -153,7 +153,7 @@ int pipeline(std::span<const std::string> args) {
   runner.run(JobState::validating, "", {source_file}, [&] {
     const auto answer = runtime::ffprobe_answer(env, o.source);
     const auto checked = runtime::media_facts_from(answer, 0);
-    if (const auto refusals = runtime::refusals_of(checked); !refusals.empty())
+    if (const auto refusals = runtime::recording_refusals(checked); !refusals.empty())
       runtime::fail(refusals.front().sentence);
     write_work_file(source_file, json::write_value(answer, json::Style::pretty));
   });
@@ -177,7 +177,10 @@ int pipeline(std::span<const std::string> args) {
 
   std::string vocabulary_text;
   for (const auto& c : o.vocabulary) vocabulary_text += c.heard + "\x1f" + c.meant + "\x1e";
-  runner.run(JobState::transcribing, o.transcription ? "pocketsphinx-en-us\n" + vocabulary_text : "off",
+  if (o.transcription)
+    Report::info("pipeline", "transcribing with " + std::string(packaged_recogniser), {{"asked", o.model}});
+  runner.run(JobState::transcribing,
+             o.transcription ? std::string(packaged_recogniser) + "\n" + vocabulary_text : "off",
              o.transcription ? std::vector{transcript_file} : std::vector<std::filesystem::path>{}, [&] {
                if (!o.transcription) return;
                save(transcript_file, transcribe(runtime::read_wav(speech_file), audio, o.threads, o.vocabulary,
