@@ -230,6 +230,9 @@ int pipeline(std::span<const std::string> args) {
   });
   const auto clips = load<std::vector<records::PipelineClip>>(clips_file);
 
+  if (!selection.fewer_reason.empty())
+    Report::info("pipeline", "fewer clips than asked for",
+                 {{"asked", o.count}, {"made", selection.moments.size()}, {"reason", selection.fewer_reason}});
   save(work / "pipeline.json", records::PipelineOutcome{JobState::completed, duration, runner.times(), clips,
                                                         selection.scored_the_picture, o.transcription});
   Report::state_changed(JobState::completed);

@@ -316,6 +316,9 @@ Selection select_moments(const Options& options, const Evidence& evidence) {
     selection.moments.push_back({selection.moments.size() + 1, c.span, keep, c.score,
                                  excerpt_of(evidence.transcript, keep), c.contributions, c.warnings});
   }
+  // None at all is told apart by what the transcript holds.
+  if (!selection.moments.empty() && selection.moments.size() < options.count)
+    selection.fewer_reason = selection.moments.size() == wanted ? "clip_limit" : "no_more_moments";
   return selection;
 }
 
