@@ -9,10 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <stdexcept>
 
 #include "core/crypto.h"
@@ -287,25 +287,9 @@ std::vector<std::int16_t> samples_of(const std::filesystem::path& sound) {
 
 std::uint64_t ms_of(std::size_t sample) { return sample * 1000 / voice_rate; }
 
-std::vector<SpokenStretch> stretches_in(const std::vector<std::int16_t>& samples, std::uint64_t shortest_gap_ms) {
-  std::vector<SpokenStretch> out;
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    if (std::abs(static_cast<int>(samples[i])) <= heard_level) continue;
-    const auto at = ms_of(i);
-    if (!out.empty() && at - out.back().end_ms <= shortest_gap_ms) {
-      out.back().end_ms = ms_of(i + 1);
-    } else {
-      out.push_back({at, ms_of(i + 1), ""});
-    }
-  }
-  return out;
-}
+bool heard(std::int16_t sample) { return std::abs(static_cast<int>(sample)) > heard_level; }
 
 }  // namespace
-
-std::vector<SpokenStretch> heard_stretches(const std::filesystem::path& sound, std::uint64_t shortest_gap_ms) {
-  return stretches_in(samples_of(sound), shortest_gap_ms);
-}
 
 std::vector<SpokenStretch> speak_phrases(const std::filesystem::path& wav, const std::vector<PausedPhrase>& phrases) {
   const auto phrase_wav = wav.parent_path() / (wav.stem().string() + "-phrase.wav");
@@ -314,15 +298,13 @@ std::vector<SpokenStretch> speak_phrases(const std::filesystem::path& wav, const
   for (const auto& phrase : phrases) {
     make({"espeak-ng", "-s", "150", "-w", phrase_wav.string(), "--", phrase.text});
     const auto spoken = samples_of(phrase_wav);
-    const auto heard = stretches_in(spoken, std::numeric_limits<std::uint64_t>::max());
-    if (heard.empty()) throw std::runtime_error("espeak-ng said nothing for " + phrase.text);
-    const std::size_t first = heard.front().start_ms * voice_rate / 1000;
-    const std::size_t last =
-        std::min(spoken.size(), static_cast<std::size_t>(heard.front().end_ms * voice_rate / 1000));
+    const auto first = std::find_if(spoken.begin(), spoken.end(), heard);
+    if (first == spoken.end()) throw std::runtime_error("espeak-ng said nothing for " + phrase.text);
+    const auto last = std::find_if(spoken.rbegin(), spoken.rend(), heard).base();
     voice.insert(voice.end(), phrase.pause_ms * voice_rate / 1000, 0);
-    stretches.push_back({ms_of(voice.size()), ms_of(voice.size() + last - first), phrase.text});
-    voice.insert(voice.end(), spoken.begin() + static_cast<std::ptrdiff_t>(first),
-                 spoken.begin() + static_cast<std::ptrdiff_t>(last));
+    const std::size_t start = voice.size();
+    voice.insert(voice.end(), first, last);
+    stretches.push_back({ms_of(start), ms_of(voice.size()), phrase.text});
   }
   // A second of silence at the end, so that the last phrase is not cut by the coder.
   voice.insert(voice.end(), voice_rate, 0);

@@ -97,10 +97,6 @@ struct SpokenStretch {
   std::string text;
 };
 
-// The stretches of a sound file in which anything is heard, gaps shorter than
-// `shortest_gap_ms` bridged.
-std::vector<SpokenStretch> heard_stretches(const std::filesystem::path& sound, std::uint64_t shortest_gap_ms);
-
 struct PausedPhrase {
   std::uint64_t pause_ms = 0;  // of silence before it
   std::string text;
