@@ -4,7 +4,6 @@
 #include <sys/types.h>
 
 #include <cstdint>
-
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -89,8 +88,7 @@ void make_talk(const std::filesystem::path& file, const std::string& spoken, int
 void make_talk_from_voice(const std::filesystem::path& file, const std::filesystem::path& voice, int seconds,
                           const TalkLook& look = {});
 
-// Where a voice is heard, in ms from the start of its sound; `text` is what it
-// says there, when known.
+// Where a voice is heard, in ms from the start of its sound, and what it says there.
 struct SpokenStretch {
   std::uint64_t start_ms = 0;
   std::uint64_t end_ms = 0;
