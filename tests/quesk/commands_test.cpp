@@ -42,6 +42,7 @@ TEST(Probe, AnswersWhatEachFileHoldsAndWhyARunCouldNotUseIt) {
       {m.tone, {"no_video_stream"}, false},
       {m.still, {"no_audio_stream", "unknown_duration"}, true},
       {m.text, {"no_streams"}, false},
+      {m.noise, {"no_streams"}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file.filename().string());
@@ -108,6 +109,20 @@ TEST(Refusals, EveryWrongCommandLineGetsOneSentence) {
       {{"pipeline", m.talk.string(), "--output", work, "--span", "5000-1000"},
        "The span \u201c5000-1000\u201d ends before it starts."},
       {{"pipeline", m.talk.string(), "--output", work, "--count"}, "The option \u201c--count\u201d needs a value."},
+      {{"pipeline", m.talk.string(), "--output", "--log-json"}, "The option \u201c--output\u201d needs a value."},
+      {{"pipeline", "--output", work, "--log-json"}, "quesk pipeline needs the path of the video to cut."},
+      {{"pipeline", m.talk.string(), "--output", work, "--language", "FR"},
+       "Speech in \u201cfr\u201d can't be transcribed on this computer: only the English model is installed."},
+      {{"pipeline", m.talk.string(), "--output", work, "--language", "xx"},
+       "The language \u201cxx\u201d is not known: use en, es, pt, fr, de, it, nl, pl, tr, ru, uk, el, ja, ko, zh, hi, "
+       "ar or he."},
+      {{"pipeline", m.talk.string(), "--output", work, "--model", "huge"},
+       "The model \u201chuge\u201d is not known: use tiny, base, small, medium, large-v1, large-v2, large-v3 or "
+       "pocketsphinx-en-us."},
+      {{"pipeline", m.noise.string(), "--output", work, "--log-json"},
+       "This file can't be read as a video. It may be damaged, or not a video at all."},
+      {{"pipeline", m.still.string(), "--output", work, "--log-json"},
+       "This file can't be read as a video. It may be damaged, or not a video at all."},
       {{"pipeline", m.silent.string(), "--output", work, "--log-json"},
        "This recording has no sound track, which a run needs."},
       {{"pipeline", m.short_clip.string(), "--output", work, "--log-json"},
@@ -130,6 +145,8 @@ TEST(Refusals, EveryWrongCommandLineGetsOneSentence) {
       EXPECT_EQ(last, c.sentence);
     }
   }
+  // An option where a value belongs was not taken for the value.
+  EXPECT_FALSE(std::filesystem::exists("--log-json"));
 }
 
 TEST(Doctor, NamesTheToolsAndTheirVersions) {

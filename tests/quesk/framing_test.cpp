@@ -7,6 +7,7 @@
 #include <cmath>
 #include <future>
 #include <optional>
+#include <set>
 
 #include "engine_support.h"
 #include "pipeline_runs.h"
@@ -252,6 +253,58 @@ TEST(Framing, EachLayoutIsDrawnOnTheFacesOrFallsBackWithItsReason) {
       }
       EXPECT_GT(right - left, source.width / 10.0);
     }
+  }
+}
+
+// Two people in turns, each shot on a background of its own: the face on the
+// left, then its mirrored, recoloured twin on the right.
+constexpr double cuts_s[] = {0, 2.5, 4.5, 6.5, 8};
+
+const std::filesystem::path& alternating_shots() {
+  static const auto file =
+      shared_folder("alternating shots",
+                    [](const std::filesystem::path& folder) {
+                      const std::string second = "between(t,2.5,4.5)+gte(t,6.5)";
+                      encode({"-f", "lavfi", "-i", "color=c=0x303030:s=640x360:r=25", "-loop", "1", "-i",
+                              "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg", "-i",
+                              "file:" + media().talk.string(), "-filter_complex",
+                              "[1:v]crop=110:120:190:35,scale=240:-2,split=2[a][b0];[b0]hflip,eq=gamma=1.3[b];"
+                              "[0:v]drawbox=x=0:y=0:w=iw:h=ih:c=0x707070:t=fill:enable='" +
+                                  second + "'[bg];[bg][a]overlay=x=40:y=40:enable='not(" + second +
+                                  ")'[f];[f][b]overlay=x=360:y=50:enable='" + second + "':shortest=1[v]",
+                              "-map", "[v]", "-map", "2:a", "-t", "8"},
+                             folder / "shots.mp4");
+                    }) /
+      "shots.mp4";
+  return file;
+}
+
+TEST(Framing, AfterACutTheCropTakesWhoeverTheShotShows) {
+  const auto cut = first_run("alternating shots run", alternating_shots(), "work",
+                             {"--span", "0-8000", "--aspect", "9:16", "--no-transcription", "--no-captions"});
+  ASSERT_EQ(cut.run.exit_code, 0) << cut.run.err;
+  const auto clips = outcome_in(cut.work).clips;
+  ASSERT_EQ(clips.size(), 1u);
+  // The two are never on screen together: one person at a time, in the whole height.
+  EXPECT_EQ(clips.front().layout, "active_speaker");
+
+  // The face finder, run on the clip itself, sees a face through each shot.
+  const auto look = temp_folder("alternating shots look");
+  const auto run = run_engine(pipeline_args(clips.front().path, look, {"--no-transcription", "--no-captions"}));
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const auto visual = read_json(look / "visual.json");
+  for (std::size_t shot = 0; shot + 1 < std::size(cuts_s); ++shot) {
+    // Away from the cut, where the crop may still be on its way.
+    const double from = cuts_s[shot] * 1000 + 400;
+    const double to = cuts_s[shot + 1] * 1000 - 400;
+    std::set<std::uint64_t> looked, seen;
+    for (std::uint64_t t = 0; t < 8000; t += visual["sample_every_ms"].get<std::uint64_t>())
+      if (t >= from && t <= to) looked.insert(t);
+    for (const auto& subject : visual["subjects"])
+      for (const auto& point : subject["points"])
+        if (looked.contains(point["time"].get<std::uint64_t>())) seen.insert(point["time"].get<std::uint64_t>());
+    EXPECT_FALSE(looked.empty());
+    EXPECT_EQ(seen, looked) << "shot " << shot << " from " << cuts_s[shot] << " s";
   }
 }
 

@@ -1,5 +1,6 @@
 #include "pipeline_runs.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/files.h"
@@ -14,7 +15,14 @@ std::vector<std::string> pipeline_args(const std::filesystem::path& source, cons
                                 "--model",    "large-v3",          "--count",      "1",           "--length",
                                 "short",      "--preview",         "--first-pass", "--format",    "json",
                                 "--log-json", "--exit-with-parent"};
-  args.insert(args.end(), extra.begin(), extra.end());
+  for (std::size_t i = 0; i < extra.size(); ++i) {
+    const auto given = std::find(args.begin(), args.end(), extra[i]);
+    if (given != args.end() && given + 1 != args.end() && i + 1 < extra.size() && !extra[i + 1].starts_with("--")) {
+      *(given + 1) = extra[++i];
+    } else {
+      args.push_back(extra[i]);
+    }
+  }
   args.insert(args.end(), {"--threads", std::to_string(threads)});
   return args;
 }

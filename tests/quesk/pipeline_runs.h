@@ -11,7 +11,8 @@
 
 namespace quesk::engine_test {
 
-// The application's command line for a preview run on `source`, with `extra` options.
+// The application's command line for a preview run on `source`, with `extra`
+// options; one the line already has takes the value given in `extra`.
 std::vector<std::string> pipeline_args(const std::filesystem::path& source, const std::filesystem::path& work,
                                        std::vector<std::string> extra = {}, unsigned threads = 4);
 

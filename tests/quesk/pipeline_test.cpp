@@ -248,6 +248,41 @@ TEST_F(Pipeline, AStoppedRunResumesFromTheLastFinishedStage) {
   ASSERT_FALSE(outcome.clips.empty());
 }
 
+TEST_F(Pipeline, SaysWhichRecogniserTranscribedForTheModelAskedFor) {
+  ASSERT_EQ(first_->exit_code, 0) << first_->err;
+  const auto work = copy_of_work("model");
+  const auto run = run_engine(talk_args(work, {"--model", "tiny", "--language", "EN"}));
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const auto events = run.events();
+  const auto said = std::find_if(events.begin(), events.end(), [](const json::Value& e) {
+    return e["fields"]["message"] == "transcribing with pocketsphinx-en-us";
+  });
+  ASSERT_NE(said, events.end()) << run.err;
+  EXPECT_EQ((*said)["fields"]["asked"], "tiny");
+  EXPECT_EQ(read_json(work / "transcript.json")["recogniser"], "pocketsphinx-en-us");
+}
+
+TEST_F(Pipeline, FewerClipsThanAskedCarryTheirReason) {
+  ASSERT_EQ(first_->exit_code, 0) << first_->err;
+  EXPECT_EQ(read_json(work_ / "selection.json")["fewer_reason"], "");
+  // Twelve seconds hold at most two clips of five seconds or more.
+  const auto work = copy_of_work("fewer");
+  const auto run = run_engine(talk_args(work, {"--count", "3"}));
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const auto outcome = outcome_in(work);
+  ASSERT_FALSE(outcome.clips.empty());
+  EXPECT_LT(outcome.clips.size(), 3u);
+  EXPECT_EQ(read_json(work / "selection.json")["fewer_reason"], "no_more_moments");
+  const auto events = run.events();
+  const auto said = std::find_if(events.begin(), events.end(), [](const json::Value& e) {
+    return e["fields"]["message"] == "fewer clips than asked for";
+  });
+  ASSERT_NE(said, events.end()) << run.err;
+  EXPECT_EQ((*said)["fields"]["asked"], 3);
+  EXPECT_EQ((*said)["fields"]["made"], outcome.clips.size());
+  EXPECT_EQ((*said)["fields"]["reason"], "no_more_moments");
+}
+
 TEST_F(Pipeline, NamedSpansAreCutExactlyAsWritten) {
   ASSERT_EQ(first_->exit_code, 0) << first_->err;
   struct Case {

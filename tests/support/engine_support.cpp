@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "core/crypto.h"
@@ -248,6 +250,11 @@ void encode(const std::vector<std::string>& inputs, const std::filesystem::path&
 void make_talk(const std::filesystem::path& file, const std::string& spoken, int seconds, const TalkLook& look) {
   const auto voice = file.parent_path() / (file.stem().string() + "-voice.wav");
   make({"espeak-ng", "-s", "150", "-w", voice.string(), "--", spoken});
+  make_talk_from_voice(file, voice, seconds, look);
+}
+
+void make_talk_from_voice(const std::filesystem::path& file, const std::filesystem::path& voice, int seconds,
+                          const TalkLook& look) {
   encode({"-f",
           "lavfi",
           "-i",
@@ -272,6 +279,52 @@ void make_talk(const std::filesystem::path& file, const std::string& spoken, int
          file, look.preset);
 }
 
+namespace {
+
+constexpr int voice_rate = 16000;
+constexpr int heard_level = 300;  // of 32767: above espeak-ng's quiet tails and the coder's noise
+
+std::vector<std::int16_t> samples_of(const std::filesystem::path& sound) {
+  const auto run = run_program({"ffmpeg", "-v", "error", "-nostdin", "-i", "file:" + sound.string(), "-f", "s16le",
+                                "-ac", "1", "-ar", std::to_string(voice_rate), "pipe:1"});
+  if (run.exit_code != 0) throw std::runtime_error("ffmpeg could not read " + sound.string() + ": " + run.err);
+  std::vector<std::int16_t> out(run.out.size() / 2);
+  std::memcpy(out.data(), run.out.data(), out.size() * 2);
+  return out;
+}
+
+std::uint64_t ms_of(std::size_t sample) { return sample * 1000 / voice_rate; }
+
+bool heard(std::int16_t sample) { return std::abs(static_cast<int>(sample)) > heard_level; }
+
+}  // namespace
+
+std::vector<SpokenStretch> speak_phrases(const std::filesystem::path& wav, const std::vector<PausedPhrase>& phrases) {
+  const auto phrase_wav = wav.parent_path() / (wav.stem().string() + "-phrase.wav");
+  std::vector<std::int16_t> voice;
+  std::vector<SpokenStretch> stretches;
+  for (const auto& phrase : phrases) {
+    make({"espeak-ng", "-s", "150", "-w", phrase_wav.string(), "--", phrase.text});
+    const auto spoken = samples_of(phrase_wav);
+    const auto first = std::find_if(spoken.begin(), spoken.end(), heard);
+    if (first == spoken.end()) throw std::runtime_error("espeak-ng said nothing for " + phrase.text);
+    const auto last = std::find_if(spoken.rbegin(), spoken.rend(), heard).base();
+    voice.insert(voice.end(), phrase.pause_ms * voice_rate / 1000, 0);
+    const std::size_t start = voice.size();
+    voice.insert(voice.end(), first, last);
+    stretches.push_back({ms_of(start), ms_of(voice.size()), phrase.text});
+  }
+  // A second of silence at the end, so that the last phrase is not cut by the coder.
+  voice.insert(voice.end(), voice_rate, 0);
+  const auto raw = wav.parent_path() / (wav.stem().string() + ".raw");
+  if (!core::write_file_atomically(
+          raw, std::string_view(reinterpret_cast<const char*>(voice.data()), voice.size() * sizeof(std::int16_t))))
+    throw std::runtime_error("write");
+  ffmpeg({"-f", "s16le", "-ar", std::to_string(voice_rate), "-ac", "1", "-i", "file:" + raw.string(),
+          "file:" + wav.string()});
+  return stretches;
+}
+
 const Media& media() {
   static const Media made = [] {
     Media m;
@@ -291,6 +344,10 @@ const Media& media() {
           {"-f", "lavfi", "-i", "testsrc=size=320x240", "-frames:v", "1", "file:" + (folder / "still.png").string()});
       if (!core::write_file_atomically(folder / "notes.txt", "these are words, not pictures\n"))
         throw std::runtime_error("write");
+      std::string noise(65536, '\0');
+      std::uint32_t state = 12345;
+      for (auto& byte : noise) byte = static_cast<char>((state = state * 1103515245 + 12345) >> 24);
+      if (!core::write_file_atomically(folder / "noise.bin", noise)) throw std::runtime_error("write");
     });
     m.talk = m.folder / "talk.mp4";
     m.silent = m.folder / "silent.mp4";
@@ -298,6 +355,7 @@ const Media& media() {
     m.tone = m.folder / "tone.m4a";
     m.still = m.folder / "still.png";
     m.text = m.folder / "notes.txt";
+    m.noise = m.folder / "noise.bin";
     return m;
   }();
   return made;

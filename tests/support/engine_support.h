@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -85,6 +86,25 @@ struct TalkLook {
 // A talk of `seconds`: a face moving over a plain background and a voice
 // saying `spoken`, again and again to the end.
 void make_talk(const std::filesystem::path& file, const std::string& spoken, int seconds, const TalkLook& look = {});
+// The same with a voice already made, looped to the end.
+void make_talk_from_voice(const std::filesystem::path& file, const std::filesystem::path& voice, int seconds,
+                          const TalkLook& look = {});
+
+// Where a voice is heard, in ms from the start of its sound, and what it says there.
+struct SpokenStretch {
+  std::uint64_t start_ms = 0;
+  std::uint64_t end_ms = 0;
+  std::string text;
+};
+
+struct PausedPhrase {
+  std::uint64_t pause_ms = 0;  // of silence before it
+  std::string text;
+};
+
+// A voice whose every stretch is known: each phrase spoken by espeak-ng on its
+// own, trimmed to what is heard, after its pause. Written to `wav`.
+std::vector<SpokenStretch> speak_phrases(const std::filesystem::path& wav, const std::vector<PausedPhrase>& phrases);
 
 // Made once per test program, in a temporary folder.
 struct Media {
@@ -95,6 +115,7 @@ struct Media {
   std::filesystem::path tone;   // sound without picture
   std::filesystem::path still;  // a picture
   std::filesystem::path text;   // not media at all
+  std::filesystem::path noise;  // random bytes, which ffprobe reads as text art
   std::string spoken;           // what the voice says
 };
 

@@ -143,7 +143,7 @@ int pipeline(std::span<const std::string> args) {
   if (o.first_pass && !std::filesystem::exists(look, error)) {
     // No validating stage here: the application takes one for the start of the full pass.
     const auto probed = runtime::probe_media(env, o.source);
-    if (probed.duration_ms.value_or(0) > quick_look_after_ms && runtime::refusals_of(probed).empty()) {
+    if (probed.duration_ms.value_or(0) > quick_look_after_ms && runtime::recording_refusals(probed).empty()) {
       Report::info("pipeline", "taking a quick look before cutting the rest");
       std::filesystem::create_directories(look.parent_path(), error);
       quick_look(o, env, probed, look);
@@ -155,7 +155,7 @@ int pipeline(std::span<const std::string> args) {
   runner.run(JobState::validating, "", {source_file}, [&] {
     const auto answer = runtime::ffprobe_answer(env, o.source);
     const auto checked = runtime::media_facts_from(answer, 0);
-    if (const auto refusals = runtime::refusals_of(checked); !refusals.empty())
+    if (const auto refusals = runtime::recording_refusals(checked); !refusals.empty())
       runtime::fail(refusals.front().sentence);
     write_work_file(source_file, json::write_value(answer, json::Style::pretty));
   });
@@ -177,6 +177,7 @@ int pipeline(std::span<const std::string> args) {
   });
   const auto media = load<MediaDescription>(media_file);
 
+  if (o.transcription) Report::info("pipeline", "transcribing with " + speech.recogniser, {{"asked", o.model}});
   runner.run(JobState::transcribing, o.transcription ? speech_key(speech) : "off",
              o.transcription ? std::vector{transcript_file} : std::vector<std::filesystem::path>{}, [&] {
                if (!o.transcription) return;
@@ -227,6 +228,9 @@ int pipeline(std::span<const std::string> args) {
   });
   const auto clips = load<std::vector<records::PipelineClip>>(clips_file);
 
+  if (!selection.fewer_reason.empty())
+    Report::info("pipeline", "fewer clips than asked for",
+                 {{"asked", o.count}, {"made", selection.moments.size()}, {"reason", selection.fewer_reason}});
   save(work / "pipeline.json", records::PipelineOutcome{JobState::completed, duration, runner.times(), clips,
                                                         selection.scored_the_picture, o.transcription});
   Report::state_changed(JobState::completed);

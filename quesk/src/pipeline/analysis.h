@@ -42,7 +42,8 @@ std::optional<std::string> onnx_import_fault(const std::filesystem::path& model)
 Visual track_faces(const runtime::Environment& env, const std::filesystem::path& frames,
                    const runtime::MediaFacts& facts, unsigned threads, const Progress& progress);
 
-// The packaged English recogniser.
+// The packaged English recogniser, the one every build has, and its transcription.
+inline constexpr char packaged_recogniser[] = "pocketsphinx-en-us";
 Transcript transcribe(const runtime::Pcm& speech, const AudioAnalysis& audio, unsigned threads,
                       const std::vector<Correction>& vocabulary, const Progress& progress);
 // What every recogniser's words go through: the user's corrections, then lines.

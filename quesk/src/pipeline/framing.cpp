@@ -59,9 +59,9 @@ struct Person {
   }
 };
 
-// The people seen in enough of what the clip keeps, the most present first.
-// Subjects at one place are one person: a face lost and found again, or a
-// whole head found around a face.
+// The people seen in what the clip keeps, the most present first. Subjects at
+// one place are one person: a face lost and found again, or a whole head found
+// around a face.
 std::vector<Person> people_in(const Visual& visual, const Moment& moment) {
   std::vector<Person> found;
   for (const auto& subject : visual.subjects) {
@@ -95,7 +95,6 @@ std::vector<Person> people_in(const Visual& visual, const Moment& moment) {
   for (const auto& piece : moment.keep) kept += piece.length();
   const double samples = std::max(1.0, static_cast<double>(kept) / std::max<std::uint64_t>(1, visual.sample_every_ms));
   for (auto& person : people) person.share = std::min(1.0, static_cast<double>(person.points.size()) / samples);
-  std::erase_if(people, [](const Person& p) { return p.share < present_share; });
   std::stable_sort(people.begin(), people.end(), [](const Person& a, const Person& b) { return a.share > b.share; });
   return people;
 }
@@ -173,9 +172,17 @@ class Framer {
       : in_(in),
         moment_(moment),
         output_(output),
-        people_(people_in(in.visual, moment)),
+        everyone_(people_in(in.visual, moment)),
         stretches_(stretches_of(moment, in.media.scene_changes_ms)) {
-    for (const auto& person : people_) pane_people_ += person.share >= pane_share;
+    for (const auto& person : everyone_)
+      if (person.share >= present_share) people_.push_back(&person);
+    // Panes show people side by side: only those on screen together get one each.
+    for (const auto& stretch : stretches_) {
+      const auto together = std::count_if(people_.begin(), people_.end(), [&](const Person* p) {
+        return p->share >= pane_share && seen_in(*p, stretch) > 0;
+      });
+      pane_people_ = std::max(pane_people_, static_cast<std::size_t>(together));
+    }
   }
 
   FramePlan plan() const {
@@ -264,13 +271,12 @@ class Framer {
   void lay_out(FramePlan& plan) const {
     const auto& layout = plan.layout;
     const auto boxes = cells(layout);
-    const Person* main = people_.empty() ? nullptr : &people_.front();
+    const Person* main = people_.empty() ? nullptr : people_.front();
     const auto follow_main = [&](const Box& cell, bool close) {
       return main ? follow(*main, cell, close) : still(cell);
     };
     if (layout == "split_screen" || layout == "grid") {
-      std::vector<const Person*> chosen;
-      for (std::size_t i = 0; i < boxes.size(); ++i) chosen.push_back(&people_[i]);
+      std::vector<const Person*> chosen(people_.begin(), people_.begin() + static_cast<std::ptrdiff_t>(boxes.size()));
       // Panes read left to right, as people sit; a pinned first speaker leads.
       std::stable_sort(chosen.begin(), chosen.end(), [](const Person* a, const Person* b) { return a->x < b->x; });
       if (in_.options.pin_first_speaker) {
@@ -280,7 +286,7 @@ class Framer {
         std::rotate(chosen.begin(), first, first + 1);
       }
       for (std::size_t i = 0; i < boxes.size(); ++i)
-        plan.panes.push_back({boxes[i], follow(*chosen[i], boxes[i], true)});
+        plan.panes.push_back({boxes[i], follow(*chosen[i], boxes[i], true, chosen)});
     } else if (layout == "screenshare") {
       plan.panes = {{boxes[0], still(boxes[0])}, {boxes[1], follow(*main, boxes[1], true)}};
     } else if (layout == "gameplay") {
@@ -330,9 +336,34 @@ class Framer {
         even_floor(in_.source.width), even_floor(in_.source.height), {{0, moment_.keep.front().start, 0, 0, false}}};
   }
 
+  std::size_t seen_in(const Person& person, const Stretch& stretch) const {
+    return static_cast<std::size_t>(std::count_if(
+        person.points.begin(), person.points.end(),
+        [&](const SubjectPoint& p) { return p.time >= stretch.source.start && p.time < stretch.source.end; }));
+  }
+
+  // Whom a crop meant for `own` holds through `stretch`: `own` while on screen;
+  // after a cut to a shot without them, whoever that shot shows most, unless
+  // another pane has that person as its own.
+  const Person& on_screen(const Person& own, const Stretch& stretch, std::span<const Person* const> panes) const {
+    if (seen_in(own, stretch) > 0) return own;
+    const Person* best = &own;
+    std::size_t most = 0;
+    for (const auto& person : everyone_) {
+      if (std::find(panes.begin(), panes.end(), &person) != panes.end()) continue;
+      if (const auto seen = seen_in(person, stretch); seen > most) {
+        best = &person;
+        most = seen;
+      }
+    }
+    return *best;
+  }
+
   // A crop that follows `person` through the clip: a moving average of where
-  // they were seen, gliding inside a stretch and jumping at cuts.
-  CropPath follow(const Person& person, const Box& cell, bool close) const {
+  // they were seen, gliding inside a stretch and jumping at cuts, to whoever
+  // the shot after a cut shows when `person` is not in it. `panes` are the
+  // people the other panes follow.
+  CropPath follow(const Person& person, const Box& cell, bool close, std::span<const Person* const> panes = {}) const {
     const auto [w, h] = crop_size(cell, close ? person.face_height : 0);
     const double sw = in_.source.width;
     const double sh = in_.source.height;
@@ -352,11 +383,12 @@ class Framer {
 
     CropPath path{w, h, {}};
     for (const auto& stretch : stretches_) {
+      const Person& shown = on_screen(person, stretch, panes);
       std::vector<CropKey> keys;
       for (std::uint64_t at = stretch.source.start;; at = std::min(at + step, stretch.source.end)) {
         double total = 0, x = 0, y = 0;
         const SubjectPoint* nearest = nullptr;
-        for (const auto& p : person.points) {
+        for (const auto& p : shown.points) {
           if (p.time < stretch.source.start || p.time >= stretch.source.end) continue;
           const double apart = static_cast<double>(p.time) - static_cast<double>(at);
           if (!nearest || std::abs(apart) < std::abs(static_cast<double>(nearest->time) - static_cast<double>(at)))
@@ -385,7 +417,8 @@ class Framer {
   const FramingInputs& in_;
   const Moment& moment_;
   FrameSize output_;
-  std::vector<Person> people_;  // the most present first
+  std::vector<Person> everyone_;       // the most present first
+  std::vector<const Person*> people_;  // those of them seen in enough of the clip
   std::size_t pane_people_ = 0;
   std::vector<Stretch> stretches_;
 };

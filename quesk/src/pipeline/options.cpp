@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -43,6 +44,12 @@ std::string one_of(std::string_view what, const std::string& value, const std::a
   for (std::size_t i = 0; i < N; ++i)
     list += std::string(i == 0 ? "" : (i + 1 == N ? " or " : ", ")) + std::string(allowed[i]);
   fail("The " + std::string(what) + " " + in_quotes(value) + " is not known: use " + list + ".");
+}
+
+// Language codes are written in either case.
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
 }
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -149,7 +156,7 @@ Options parse_options(std::span<const std::string> args) {
   if (auto allowed = a.value(option::allowed_layouts))
     for (const auto& text : split(*allowed, ','))
       o.allowed_layouts.push_back(one_of("layout", text, automatic_layouts));
-  if (auto language = a.value(option::language)) o.language = one_of("language", *language, languages);
+  if (auto language = a.value(option::language)) o.language = one_of("language", lower(*language), languages);
   if (a.has(option::translate)) fail("Translating captions is not available in this edition.");
   if (a.has(option::prompt)) fail("Choosing moments from a prompt is not available in this edition.");
   o.brand.highlight = colour(a, option::brand_highlight);

@@ -160,6 +160,31 @@ class Scorer {
   const LengthRange& length_;
 };
 
+// A clip opens `lead_ms` before its first word, inside the last pause the sound
+// shows before it, and never inside the word before, which ends at `before`.
+std::uint64_t opening(std::uint64_t word_start, std::uint64_t before, const AudioAnalysis& audio) {
+  const Stretch* pause = nullptr;
+  for (const auto& silence : audio.silence)
+    if (silence.range.start < word_start && silence.range.end > before) pause = &silence;
+  if (pause) {
+    const std::uint64_t onset = std::min(word_start, pause->range.end);
+    return std::max(pause->range.start, onset - std::min(onset, lead_ms));
+  }
+  if (before >= word_start) return word_start;
+  return std::max(word_start - std::min(lead_ms, word_start), before + (word_start - before) / 2);
+}
+
+// A clip closes `tail_ms` after its last word, inside the first pause the sound
+// shows after it (the recogniser may have missed the last words before it), and
+// never inside the word after, which starts at `after`.
+std::uint64_t closing(std::uint64_t word_end, std::uint64_t after, const AudioAnalysis& audio) {
+  for (const auto& silence : audio.silence)
+    if (silence.range.end > word_end && silence.range.start < after)
+      return std::min(silence.range.end, std::max(word_end, silence.range.start) + tail_ms);
+  if (after <= word_end) return word_end;
+  return std::min(word_end + tail_ms, word_end + (after - word_end) / 2);
+}
+
 bool crosses_chapter(const Span& span, const std::vector<Chapter>& chapters) {
   return std::any_of(chapters.begin(), chapters.end(),
                      [&](const Chapter& c) { return c.start_ms > span.start && c.start_ms < span.end; });
@@ -251,21 +276,29 @@ Selection select_moments(const Options& options, const Evidence& evidence) {
   const std::uint64_t shortest = std::min(length.shortest, evidence.duration_ms);
   const std::uint64_t longest = std::max(shortest, std::min(length.longest, evidence.duration_ms));
 
-  // Units a clip is built from: spoken segments, or whole seconds without speech.
+  // Units a clip is built from: spoken segments, or whole seconds without speech;
+  // `edges` is where a clip that begins or ends with a unit may begin or end.
   std::vector<Span> units;
+  std::vector<Span> edges;
   const bool spoken = evidence.transcript && !words_in(evidence.transcript, {{0, evidence.duration_ms}}).empty();
   if (spoken) {
     for (const auto& segment : evidence.transcript->segments) units.push_back(segment.range);
+    for (std::size_t i = 0; i < units.size(); ++i)
+      edges.push_back({opening(units[i].start, i > 0 ? units[i - 1].end : 0, *evidence.audio),
+                       std::min(evidence.duration_ms,
+                                closing(units[i].end, i + 1 < units.size() ? units[i + 1].start : evidence.duration_ms,
+                                        *evidence.audio))});
   } else if (!evidence.transcript || selection.scored_the_picture) {
-    for (std::uint64_t t = 0; t < evidence.duration_ms; t += 1000)
+    for (std::uint64_t t = 0; t < evidence.duration_ms; t += 1000) {
       units.push_back({t, std::min(evidence.duration_ms, t + 1000)});
+      edges.push_back({t > lead_ms ? t - lead_ms : 0, std::min(evidence.duration_ms, units.back().end + tail_ms)});
+    }
   }
   const Scorer scorer(options, evidence, length);
   std::vector<Candidate> candidates;
   for (std::size_t i = 0; i < units.size(); ++i) {
     for (std::size_t j = i; j < units.size(); ++j) {
-      const Span span{units[i].start > lead_ms ? units[i].start - lead_ms : 0,
-                      std::min(evidence.duration_ms, units[j].end + tail_ms)};
+      const Span span{edges[i].start, edges[j].end};
       if (span.length() > longest) break;
       if (span.length() < shortest || crosses_chapter(span, options.chapters)) continue;
       candidates.push_back(scorer.score(span));
@@ -283,6 +316,9 @@ Selection select_moments(const Options& options, const Evidence& evidence) {
     selection.moments.push_back({selection.moments.size() + 1, c.span, keep, c.score,
                                  excerpt_of(evidence.transcript, keep), c.contributions, c.warnings});
   }
+  // None at all is told apart by what the transcript holds.
+  if (!selection.moments.empty() && selection.moments.size() < options.count)
+    selection.fewer_reason = selection.moments.size() == wanted ? "clip_limit" : "no_more_moments";
   return selection;
 }
 

@@ -216,9 +216,11 @@ struct Moment {
 struct Selection {
   std::vector<Moment> moments;
   bool scored_the_picture = false;
+  std::string fewer_reason;  // why fewer moments came than asked for, "" when they did not
   static const auto& record() {
     static const auto r = json::record<Selection>("Selection", field("moments", &Selection::moments),
-                                                  field("scored_the_picture", &Selection::scored_the_picture));
+                                                  field("scored_the_picture", &Selection::scored_the_picture),
+                                                  field("fewer_reason", &Selection::fewer_reason).or_default());
     return r;
   }
 };

@@ -10,8 +10,6 @@
 
 namespace quesk::pipeline {
 
-inline constexpr char packaged_recogniser[] = "pocketsphinx-en-us";
-
 struct SpeechPlan {
   std::string recogniser;                // "whisper large-v3" or the packaged one
   std::filesystem::path whisper_model;   // empty: the packaged recogniser

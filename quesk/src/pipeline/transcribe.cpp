@@ -36,7 +36,10 @@ class Recogniser {
     const std::string lm = (dir / "en-us.lm.bin").string();
     const std::string dict = (dir / "cmudict-en-us.dict").string();
     config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict", dict.c_str(),
-                          "-bestpath", "yes", nullptr);
+                          "-bestpath", "yes",
+                          // Its voice detection drops silent frames, and the frame numbers of
+                          // the words would then no longer count real time.
+                          "-remove_silence", "no", nullptr);
     decoder_ = config_ ? ps_init(config_) : nullptr;
     if (!decoder_)
       runtime::fail("The speech recogniser could not load its English model from " + dir.string() +
@@ -168,7 +171,7 @@ Transcript transcribe(const runtime::Pcm& speech, const AudioAnalysis& audio, un
                       const std::vector<Correction>& vocabulary, const Progress& progress) {
   if (speech.sample_rate != 16000) runtime::fail("The speech sound must be at 16 kHz; run again to make it anew.");
   const auto parts = chunks(speech.duration_ms(), audio);
-  if (parts.empty()) return {{}, "en", "pocketsphinx-en-us"};
+  if (parts.empty()) return {{}, "en", std::string(packaged_recogniser)};
   const double total_ms = static_cast<double>(speech.duration_ms());
   std::vector<std::vector<Word>> found(parts.size());
   std::mutex mutex;
@@ -187,7 +190,7 @@ Transcript transcribe(const runtime::Pcm& speech, const AudioAnalysis& audio, un
   std::vector<Word> words;
   for (auto& part : found) words.insert(words.end(), part.begin(), part.end());
   correct(words, vocabulary);
-  return {segments(words), "en", "pocketsphinx-en-us"};
+  return {segments(words), "en", std::string(packaged_recogniser)};
 }
 
 }  // namespace quesk::pipeline

@@ -52,6 +52,12 @@ int stream_rotation(const json::Value& stream) {
   return (whole + 45) / 90 % 4 * 90;
 }
 
+// ffprobe reads any bytes as text drawn in character cells rather than give up:
+// such a "video" is no recording.
+bool is_text_art(const std::string& codec) {
+  return codec == "ansi" || codec == "bintext" || codec == "xbin" || codec == "idf";
+}
+
 }  // namespace
 
 core::FinishedRun run_tool(const std::vector<std::string>& argv, const core::OutputPieces& on_output) {
@@ -121,6 +127,7 @@ MediaFacts media_facts_from(const json::Value& answer, std::uint64_t size_bytes)
   if (answer.contains("streams") && answer["streams"].is_array()) {
     for (const auto& stream : answer["streams"]) {
       const std::string kind = text_member(stream, "codec_type");
+      if (kind == "video" && is_text_art(text_member(stream, "codec_name"))) continue;
       if (kind == "video" && !facts.has_video) {
         facts.has_video = true;
         facts.video_codec = text_member(stream, "codec_name");
@@ -140,7 +147,7 @@ MediaFacts media_facts_from(const json::Value& answer, std::uint64_t size_bytes)
         facts.audio_channels = static_cast<std::uint32_t>(number_member(stream, "channels").value_or(0));
         facts.audio_sample_rate = static_cast<std::uint32_t>(number_member(stream, "sample_rate").value_or(0));
       }
-      facts.readable = true;
+      facts.readable = facts.has_video || facts.has_audio;
     }
   }
   if (!facts.still_image || facts.has_audio) {

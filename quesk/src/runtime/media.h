@@ -21,7 +21,7 @@ struct FrameRate {
 };
 
 struct MediaFacts {
-  bool readable = false;  // ffprobe found at least one stream
+  bool readable = false;  // ffprobe found a stream of real sound or picture
   std::optional<std::uint64_t> duration_ms;
   bool has_video = false;
   bool has_audio = false;

@@ -6,11 +6,19 @@
 
 namespace quesk::runtime {
 
+namespace {
+
+Refusal not_a_video() {
+  return {"no_streams", json::Value::object(),
+          "This file can't be read as a video. It may be damaged, or not a video at all."};
+}
+
+}  // namespace
+
 std::vector<Refusal> refusals_of(const MediaFacts& facts) {
   std::vector<Refusal> out;
   if (!facts.readable) {
-    out.push_back({"no_streams", json::Value::object(),
-                   "This file can't be read as a video. It may be damaged, or not a video at all."});
+    out.push_back(not_a_video());
     return out;
   }
   if (!facts.has_video)
@@ -40,6 +48,11 @@ std::vector<Refusal> refusals_of(const MediaFacts& facts) {
     }
   }
   return out;
+}
+
+std::vector<Refusal> recording_refusals(const MediaFacts& facts) {
+  if (facts.readable && facts.still_image) return {not_a_video()};
+  return refusals_of(facts);
 }
 
 }  // namespace quesk::runtime

@@ -16,5 +16,7 @@ struct Refusal {
 };
 
 std::vector<Refusal> refusals_of(const MediaFacts& facts);
+// The same for a run that cuts the file, which a still picture cannot feed.
+std::vector<Refusal> recording_refusals(const MediaFacts& facts);
 
 }  // namespace quesk::runtime
