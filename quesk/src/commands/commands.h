@@ -12,5 +12,6 @@ int doctor(std::span<const std::string> args);
 int models(std::span<const std::string> args);
 int pipeline(std::span<const std::string> args);
 int edit(std::span<const std::string> args);
+int render(std::span<const std::string> args);
 
 }  // namespace quesk::commands
