@@ -92,7 +92,7 @@ command::Surface command_surface(CommandContexts* contexts) {
 
 std::vector<command::EventDeclaration> page_events() {
   std::vector<command::EventDeclaration> events;
-  for (const auto& list : {jobs::events(), repository::events(), offline_setup::events()})
+  for (const auto& list : {jobs::events(), repository::events(), editing::events(), offline_setup::events()})
     events.insert(events.end(), list.begin(), list.end());
   return events;
 }

@@ -1,6 +1,7 @@
 #include "editing/commands.h"
 
 #include "editing/edits.h"
+#include "editing/render.h"
 
 namespace quesk::editing {
 
@@ -36,7 +37,13 @@ const std::vector<Command<Context>> table = {
        return answer(apply_to_project_clips(c.jobs, args.uuid("id"), args.integer("exceptRank"), args.value("change"),
                                             args.optional_boolean("dryRun").value_or(false)));
      }},
-    {"render_clip", async, {project_id, clip_rank, {"preview", boolean}}},
+    {"render_clip",
+     async,
+     {project_id, clip_rank, {"preview", boolean}},
+     page_type<std::string>,
+     [](Context& c, const Args& args) {
+       return answer(render_clip(c.jobs, args.uuid("id"), args.integer("rank"), args.boolean("preview")));
+     }},
     {"export_clips", async, {project_id, {"settings", record}, {"rank", optional_integer}}},
     {"save_subtitles", async, {{"suggestedName", text}, {"contents", text}}},
     {"translate_lines", async, {{"lines", text_list}, {"into", text}}},
@@ -45,5 +52,10 @@ const std::vector<Command<Context>> table = {
 }  // namespace
 
 std::span<const command::Command<CommandContext>> commands() { return table; }
+
+std::span<const command::EventDeclaration> events() {
+  static constexpr command::EventDeclaration declared[] = {command::page_event(render_progress)};
+  return declared;
+}
 
 }  // namespace quesk::editing

@@ -15,5 +15,6 @@ struct CommandContext {
 };
 
 std::span<const command::Command<CommandContext>> commands();
+std::span<const command::EventDeclaration> events();
 
 }  // namespace quesk::editing

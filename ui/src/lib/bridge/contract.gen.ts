@@ -334,6 +334,11 @@ export interface RecoveryPoint {
   clips: number;
   job: JobState;
 }
+export interface RenderProgress {
+  fraction?: number | null;
+  project: string;
+  rank: number;
+}
 export interface Settings {
   previous_projects?: string | null;
   workspace: string;
@@ -490,6 +495,7 @@ export interface PageEvents {
   "job:download": JobDownload;
   "safe-mode:changed": boolean;
   "project:changed": Project;
+  "render:progress": RenderProgress;
   "offline:download": DownloadProgress;
 }
 
@@ -553,7 +559,7 @@ export const revealPath = (path: string) => invokeCommand<null>("reveal_path", {
 export const clipSpec = <T = unknown>(id: string, rank: number) => invokeCommand<T>("clip_spec", { id, rank });
 export const editClip = (id: string, rank: number, change: unknown) => invokeCommand<Edited>("edit_clip", { id, rank, change });
 export const applyToProjectClips = (id: string, exceptRank: number, change: unknown, dryRun?: boolean | null) => invokeCommand<number>("apply_to_project_clips", { id, exceptRank, change, dryRun });
-export const renderClip = <T = unknown>(id: string, rank: number, preview: boolean) => invokeCommand<T>("render_clip", { id, rank, preview });
+export const renderClip = (id: string, rank: number, preview: boolean) => invokeCommand<string>("render_clip", { id, rank, preview });
 export const exportClips = <T = unknown>(id: string, settings: unknown, rank?: number | null) => invokeCommand<T>("export_clips", { id, settings, rank });
 export const saveSubtitles = <T = unknown>(suggestedName: string, contents: string) => invokeCommand<T>("save_subtitles", { suggestedName, contents });
 export const translateLines = <T = unknown>(lines: string[], into: string) => invokeCommand<T>("translate_lines", { lines, into });
