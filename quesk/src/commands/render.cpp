@@ -12,6 +12,7 @@
 #include "core/files.h"
 #include "pipeline/render.h"
 #include "pipeline/render_spec.h"
+#include "pipeline/spec_values.h"
 #include "runtime/answer.h"
 #include "runtime/partial_files.h"
 #include "runtime/process_guards.h"
@@ -60,15 +61,14 @@ int render(std::span<const std::string> args) {
     // Everything beside the video is made whole before any of it replaces the old.
     PartialFile cover(partial_name(files.cover()));
     const auto playing = clip::playing_ms(spec);
-    const auto at =
-        static_cast<std::uint64_t>(std::max(0.0, spec.value("cover", json::Value::object()).value("at_ms", 0.0)));
+    const auto at = pipeline::ms_or(pipeline::get(spec, "cover"), "at_ms", 0);
     pipeline::grab_cover(env, video.path(), std::min(at, playing > 100 ? playing - 100 : 0), cover.path());
     PartialFile subtitles(partial_name(files.subtitles()));
     write_whole(subtitles, pipeline::srt_document(pipeline::shown_phrases(spec)), files.subtitles());
     video.keep_as(target);
     cover.keep_as(files.cover());
     subtitles.keep_as(files.subtitles());
-    const json::Value rendered = {{"spec_digest", spec.value("render_digest", json::Value(""))}};
+    const json::Value rendered = {{"spec_digest", pipeline::get(spec, "render_digest")}};
     if (auto written = core::write_file_atomically(files.rendered(), json::write_value(rendered, json::Style::pretty));
         !written)
       fail("The record of the render could not be written: " + written.error());

@@ -23,7 +23,6 @@ using runtime::fail;
 constexpr double highest_frame_rate = 60;
 constexpr int sample_rate = 48000;
 
-
 Span range_of(const Value& value) { return {ms_or(value, "start", 0), ms_or(value, "end", 0)}; }
 
 std::string text_or(const Value& object, std::string_view name, const std::string& fallback) {
@@ -203,8 +202,10 @@ void segment_picture(Graph& g, const PictureContext& c, const Value& segment, Sp
   const Value& reframe = get(frame, "reframe");
   const Value& framing = get(segment, "framing");
   const std::string kind = text_or(framing, "kind", "auto");
-  const std::string layout = text_or(framing, "layout", text_or(reframe, "layout", ""));
+  // A piece framed with a layout of its own names it; the others take the clip's.
+  const std::string layout = kind == "layout" ? text_or(framing, "layout", "") : text_or(reframe, "layout", "");
   const std::uint64_t span_start = ms_or(get(get(c.spec, "source"), "span"), "start", 0);
+  const bool automatic = kind == "auto" || kind == "layout";
   const auto single = [&](const CropPath& crop) {
     g.add("[" + from + "]" + crop_filter(crop, c.out) + "[" + to + "]");
   };
@@ -213,11 +214,11 @@ void segment_picture(Graph& g, const PictureContext& c, const Value& segment, Sp
     single(crop_through({{piece.start, x * c.source.width, y * c.source.height}}, w, h, c.source, piece));
   };
 
-  if (kind == "fit" || (c.recording && kind == "auto" && layout == "letterbox")) {
+  if (kind == "fit" || (c.recording && automatic && layout == "letterbox")) {
     g.add("[" + from + "]" + letterbox(c.out) + "[" + to + "]");
     return;
   }
-  if (c.recording && kind == "auto" && layout == "blurred_background") return blurred_background(g, from, to, c.out);
+  if (c.recording && automatic && layout == "blurred_background") return blurred_background(g, from, to, c.out);
   if (!c.recording || kind == "fill") return centred(number_or(framing, "x", 0.5), number_or(framing, "y", 0.5), 1);
   if (kind == "follow") {
     std::vector<Centre> centres;
@@ -331,7 +332,7 @@ std::string fades(std::uint64_t length_ms, std::uint64_t in_ms, std::uint64_t ou
 // Gain in dB from a channel of the mix; none when it is muted.
 std::optional<double> channel_gain(const Value& spec, std::string_view channel) {
   const Value& mix = get(get(get(spec, "audio"), "mix"), channel);
-  if (mix.value("muted", false) == true) return std::nullopt;
+  if (is_set(mix, "muted")) return std::nullopt;
   return number_or(mix, "gain_db", 0);
 }
 
@@ -437,7 +438,7 @@ CaptionStyle caption_style(const Value& captions) {
   brand.text = colour("text_color");
   brand.highlight = colour("highlight_color");
   brand.outline = colour("outline_color");
-  brand.uppercase = look.is_object() && look.value("uppercase", Value(false)) == true;
+  brand.uppercase = is_set(look, "uppercase");
   brand.scale = number_or(look, "scale", 1.0);
   CaptionStyle chosen = apply_brand(*found, brand);
   const Value& anywhere = get(get(style, "placement"), "anywhere");
@@ -457,11 +458,11 @@ FrameSize output_size(const Value& spec, const RenderSettings& settings) {
   return {even(w), even(h)};
 }
 
-// A helper file beside the output, gone when the render ends.
+// A helper file beside the output, gone when the render ends; a partial name, like the output's.
 class SideFile {
  public:
   SideFile(const std::filesystem::path& out, std::string_view ending, std::string_view bytes)
-      : guard_(std::filesystem::path(out.string() + std::string(ending))) {
+      : guard_(std::filesystem::path(out.string() + std::string(ending) + ".partial")) {
     if (auto written = core::write_file_atomically(guard_.path(), bytes); !written)
       fail("A file the render needs could not be written: " + written.error());
   }
@@ -484,7 +485,7 @@ struct PlayedPiece {
   Span source, output;
   double speed = 1;
   std::filesystem::path file;  // empty: the recording
-  const Value* value = nullptr;
+  Value value;                 // the segment as the document holds it
 };
 
 }  // namespace
@@ -504,7 +505,7 @@ std::vector<Phrase> shown_phrases(const json::Value& spec) {
   for (const auto& phrase : list.is_array() ? list : Value::array()) {
     Phrase shown;
     for (const auto& word : get(phrase, "words").is_array() ? get(phrase, "words") : Value::array()) {
-      if (word.value("hidden", Value(false)) == true) continue;
+      if (is_set(word, "hidden")) continue;
       const Span at = range_of(get(word, "range"));
       const Span source = range_of(get(word, "source"));
       shown.words.push_back(
@@ -535,7 +536,7 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
   std::vector<PlayedPiece> segments;
   const Value& listed = get(get(source, "edit"), "segments");
   for (const auto& s : listed.is_array() ? listed : Value::array()) {
-    PlayedPiece segment{range_of(get(s, "source")), range_of(get(s, "output")), number_or(s, "speed", 1), {}, &s};
+    PlayedPiece segment{range_of(get(s, "source")), range_of(get(s, "output")), number_or(s, "speed", 1), {}, s};
     segment.speed = std::clamp(segment.speed, 0.25, 4.0);
     if (const Value* m = find(s, "media")) {
       segment.file = media_file(*m, media_list);
@@ -568,13 +569,13 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
                       static_cast<int>(std::max<std::uint32_t>(2, facts.height))},
                      size,
                      s.file.empty()},
-                    *s.value, s.source, trimmed, framed);
-    std::string picture = colour_filter(get(*s.value, "colour"));
+                    s.value, s.source, trimmed, framed);
+    std::string picture = colour_filter(get(s.value, "colour"));
     picture += std::string(picture.empty() ? "" : ",") + "setpts=(PTS-STARTPTS)/" + number(s.speed) +
                ",fps=" + number(rate) + ",format=yuv420p,trim=duration=" + seconds(length) + ",setpts=PTS-STARTPTS";
     pictures.push_back(g.chain(framed, picture, "p"));
 
-    const Value& audio = get(*s.value, "audio");
+    const Value& audio = get(s.value, "audio");
     const std::string kind = text_or(audio, "kind", "linked");
     const std::string fit = exact_sound(length);
     if (kind == "linked" && facts.has_audio) {
@@ -604,7 +605,7 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
   std::string picture = pictures[0], speech = sounds[0];
   std::uint64_t joined = lengths[0];
   for (std::size_t i = 1; i < segments.size(); ++i) {
-    const Value& transition = get(*segments[i].value, "transition");
+    const Value& transition = get(segments[i].value, "transition");
     const std::uint64_t overlap = segments[i - 1].output.end > segments[i].output.start
                                       ? segments[i - 1].output.end - segments[i].output.start
                                       : 0;
@@ -632,7 +633,7 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
     }
   }
   const Span range{settings.range_start_ms,
-                    settings.range_end_ms > settings.range_start_ms ? std::min(settings.range_end_ms, joined) : joined};
+                   settings.range_end_ms > settings.range_start_ms ? std::min(settings.range_end_ms, joined) : joined};
   if (range.length() == 0) fail("The part of the clip asked for is empty.");
 
   // What lies over the picture: the video below, overlays, the marker, captions.
@@ -693,7 +694,7 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
     const std::string to = g.label("ov");
     g.add("[" + picture + "][" + layer + "]overlay=" + at.x + ":" + at.y + enable + "[" + to + "]");
     picture = to;
-    if (moving && facts.has_audio && k.value("keep_audio", Value(false)) == true)
+    if (moving && facts.has_audio && is_set(k, "keep_audio"))
       overlay_sounds.push_back(g.chain(std::to_string(input) + ":a",
                                        "adelay=" + std::to_string(shown.start) + ":all=1," + exact_sound(joined),
                                        "os"));
@@ -721,7 +722,7 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
   }
 
   const Value& captions = get(spec, "captions");
-  const bool burned = settings.captions && captions.value("enabled", Value(false)) == true;
+  const bool burned = settings.captions && is_set(captions, "enabled");
   std::vector<Phrase> phrases = burned ? shown_phrases(spec) : std::vector<Phrase>{};
   std::optional<HookCard> hook;
   if (const Value* h = find(spec, "hook"); h && h->is_object() && !text_or(*h, "text", "").empty())
@@ -735,7 +736,7 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
   const Value& audio = get(spec, "audio");
   std::string filters;
   const Value& cleanup = get(audio, "cleanup");
-  const auto on = [&](const char* name) { return cleanup.value(name, Value(false)) == true; };
+  const auto on = [&](const char* name) { return is_set(cleanup, name); };
   if (on("denoise")) filters += "afftdn=nf=-25,";
   if (on("enhance")) filters += "highpass=f=80,equalizer=f=3000:t=q:w=1:g=3,";
   if (on("compress")) filters += "acompressor=threshold=0.1:ratio=3:attack=20:release=250,";
@@ -754,7 +755,7 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
                   "volume=" + number(number_or(*music, "gain_db", -18) + *level) + "dB," + exact_sound(joined) +
                       fades(joined, ms_or(*music, "fade_in_ms", 0), ms_or(*music, "fade_out_ms", 0)),
                   "mu");
-      if (get(get(*music, "ducking"), "enabled") == true) {
+      if (is_set(get(*music, "ducking"), "enabled")) {
         const std::string key = g.label("key"), kept = g.label("sp"), ducked = g.label("md");
         g.add("[" + speech + "]asplit=2[" + kept + "][" + key + "]");
         g.add("[" + tune + "][" + key + "]sidechaincompress=threshold=0.03:ratio=8:attack=20:release=400[" + ducked +
@@ -772,7 +773,7 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
     const auto level = channel_gain(spec, kind == "music"                         ? "music"
                                           : kind == "effect" || kind == "effects" ? "effects"
                                                                                   : "voiceover");
-    if (file.empty() || layer.value("muted", Value(false)) == true || !level) continue;
+    if (file.empty() || is_set(layer, "muted") || !level) continue;
     if (!g.facts(file).has_audio) continue;
     const Span r = range_of(get(layer, "range"));
     const Span at{r.start, r.end > r.start ? std::min(r.end, joined) : joined};

@@ -37,4 +37,9 @@ inline std::uint64_t ms_or(const json::Value& object, std::string_view name, std
                                      : fallback;
 }
 
+inline bool is_set(const json::Value& object, std::string_view name) {
+  const json::Value* value = find(object, name);
+  return value && value->is_boolean() && value->get<bool>();
+}
+
 }  // namespace quesk::pipeline
