@@ -1,7 +1,6 @@
 #pragma once
-// Small rules that the commands of several subsystems share: file names of
-// subtitles and media files, values read from documents, the clips a change
-// to all clips reaches, and a fetched sound's name in its project.
+// Small rules that the commands of several subsystems share: media file
+// paths, values read from documents, and a fetched sound's name in its project.
 
 #include <cstdint>
 #include <filesystem>
@@ -16,16 +15,6 @@
 #include "records/project.h"
 
 namespace quesk::app {
-
-// A file name ending in .srt or .vtt, in any case ("Talk.SRT"; not ".srt").
-bool is_subtitle_file(const std::filesystem::path& path);
-
-struct SubtitleFileName {
-  std::string name;       // the last component, as it is
-  std::string extension;  // "srt" or "vtt"
-};
-// The subtitle file's name and lowercase extension; none for any other file.
-std::optional<SubtitleFileName> subtitle_file_name(const std::filesystem::path& path);
 
 // The absolute path with every link resolved, only when it names a regular file.
 std::optional<std::filesystem::path> canonicalize_path(const std::filesystem::path& path);

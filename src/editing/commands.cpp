@@ -2,6 +2,7 @@
 
 #include "editing/edits.h"
 #include "editing/render.h"
+#include "editing/subtitles.h"
 
 namespace quesk::editing {
 
@@ -45,8 +46,20 @@ const std::vector<Command<Context>> table = {
        return answer(render_clip(c.jobs, args.uuid("id"), args.integer("rank"), args.boolean("preview")));
      }},
     {"export_clips", async, {project_id, {"settings", record}, {"rank", optional_integer}}},
-    {"save_subtitles", async, {{"suggestedName", text}, {"contents", text}}},
-    {"translate_lines", async, {{"lines", text_list}, {"into", text}}},
+    {"save_subtitles",
+     async,
+     {{"suggestedName", text}, {"contents", text}},
+     page_type<bool>,
+     [](Context& c, const Args& args) {
+       return answer(save_subtitles(c.dialogs, args.text("suggestedName"), args.text("contents")));
+     }},
+    {"translate_lines",
+     async,
+     {{"lines", text_list}, {"into", text}},
+     page_type<json::Value>,
+     [](Context& c, const Args& args) {
+       return translate_lines(c.app_data, args.text_list("lines"), args.text("into"));
+     }},
 };
 
 }  // namespace

@@ -561,8 +561,8 @@ export const editClip = (id: string, rank: number, change: unknown) => invokeCom
 export const applyToProjectClips = (id: string, exceptRank: number, change: unknown, dryRun?: boolean | null) => invokeCommand<number>("apply_to_project_clips", { id, exceptRank, change, dryRun });
 export const renderClip = (id: string, rank: number, preview: boolean) => invokeCommand<string>("render_clip", { id, rank, preview });
 export const exportClips = <T = unknown>(id: string, settings: unknown, rank?: number | null) => invokeCommand<T>("export_clips", { id, settings, rank });
-export const saveSubtitles = <T = unknown>(suggestedName: string, contents: string) => invokeCommand<T>("save_subtitles", { suggestedName, contents });
-export const translateLines = <T = unknown>(lines: string[], into: string) => invokeCommand<T>("translate_lines", { lines, into });
+export const saveSubtitles = (suggestedName: string, contents: string) => invokeCommand<boolean>("save_subtitles", { suggestedName, contents });
+export const translateLines = (lines: string[], into: string) => invokeCommand<unknown>("translate_lines", { lines, into });
 export const trackSubject = <T = unknown>(id: string, rank: number, ask: TrackingAsk) => invokeCommand<T>("track_subject", { id, rank, ask });
 export const cancelTracking = <T = unknown>(id: string, rank: number) => invokeCommand<T>("cancel_tracking", { id, rank });
 export const subjectsAt = <T = unknown>(id: string, sourceMs: number) => invokeCommand<T>("subjects_at", { id, sourceMs });
