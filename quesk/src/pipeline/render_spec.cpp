@@ -520,6 +520,20 @@ std::vector<Phrase> shown_phrases(const json::Value& spec) {
   return phrases;
 }
 
+std::vector<Phrase> phrases_inside(std::vector<Phrase> phrases, std::uint64_t start_ms, std::uint64_t end_ms) {
+  std::vector<Phrase> kept;
+  const auto move = [&](std::uint64_t ms) { return std::clamp(ms, start_ms, end_ms) - start_ms; };
+  for (auto& phrase : phrases) {
+    std::erase_if(phrase.words, [&](const ClipWord& w) { return w.end <= start_ms || w.start >= end_ms; });
+    if (phrase.words.empty()) continue;
+    phrase.start = move(phrase.start);
+    phrase.end = move(phrase.end);
+    for (auto& w : phrase.words) w.start = move(w.start), w.end = move(w.end);
+    kept.push_back(std::move(phrase));
+  }
+  return kept;
+}
+
 void render_spec(const runtime::Environment& env, const json::Value& spec, const std::filesystem::path& recording,
                  const RenderSettings& settings, const std::filesystem::path& out,
                  const std::function<void(double)>& on_fraction) {
@@ -800,11 +814,18 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
   g.add("[" + picture + "]" + cut + ",setpts=PTS-STARTPTS,scale=" + size_text(size) + ",setsar=1,format=yuv420p[vout]");
   g.add("[" + sound + "]a" + cut + ",asetpts=PTS-STARTPTS[aout]");
 
+  // The subtitles ride along as a track of their own, beside whatever the picture shows.
+  std::vector<std::string> track;
+  if (!settings.subtitles.empty()) {
+    const int input = g.input(settings.subtitles, 0, 0);
+    track = {"-map", std::to_string(input) + ":s", "-c:s", settings.subtitle_codec};
+  }
   auto argv = runtime::ffmpeg_command(env, settings.threads);
   argv.insert(argv.end(), g.args().begin(), g.args().end());
   const std::string threads = std::to_string(std::max(1u, settings.threads));
   argv.insert(argv.end(), {"-filter_complex_threads", threads, "-filter_complex", g.text(), "-map", "[vout]", "-map",
                            "[aout]", "-fps_mode", "cfr", "-r", number(rate)});
+  argv.insert(argv.end(), track.begin(), track.end());
   const auto encoding = settings.encoding.empty() ? runtime::clip_encoding(settings.preview) : settings.encoding;
   argv.insert(argv.end(), encoding.begin(), encoding.end());
   argv.insert(argv.end(), {"-f", settings.container, runtime::media_url(out)});

@@ -25,6 +25,8 @@ struct RenderSettings {
   std::uint64_t range_end_ms = 0;     // 0: the clip's end
   std::vector<std::string> encoding;  // ffmpeg's output options; empty: the clip's own H.264/AAC
   std::string container = "mp4";      // as ffmpeg names the format; the file's name may not say it
+  std::filesystem::path subtitles;    // a subtitle file carried as a track of its own; none: no track
+  std::string subtitle_codec;         // the track's codec: "mov_text" or "webvtt"
 };
 
 // The recording a document names, or the job's proxy when that is gone.
@@ -39,5 +41,8 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
 
 // The caption phrases as shown: hidden words left out, empty phrases dropped.
 std::vector<Phrase> shown_phrases(const json::Value& spec);
+
+// The phrases that show inside `start_ms` to `end_ms`, on that part's own timeline.
+std::vector<Phrase> phrases_inside(std::vector<Phrase> phrases, std::uint64_t start_ms, std::uint64_t end_ms);
 
 }  // namespace quesk::pipeline
