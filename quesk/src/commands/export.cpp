@@ -289,7 +289,7 @@ int export_clips(std::span<const std::string> given) {
       PartialFile video(partial_name(target));
       pipeline::render_spec(
           env, spec, pipeline::recording_of(spec, files.job), settings, video.path(), [&](double fraction) {
-            Report::info(module, "render progress", {{"fraction", (static_cast<double>(i) + fraction) / specs.size()}});
+            Report::info(module, "render progress", {{"fraction", fraction}});
           });
       video.keep_as(target);
       encoded = true;
