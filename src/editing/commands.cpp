@@ -1,6 +1,7 @@
 #include "editing/commands.h"
 
 #include "editing/edits.h"
+#include "editing/export.h"
 #include "editing/render.h"
 #include "editing/subtitles.h"
 
@@ -45,7 +46,15 @@ const std::vector<Command<Context>> table = {
      [](Context& c, const Args& args) {
        return answer(render_clip(c.jobs, args.uuid("id"), args.integer("rank"), args.boolean("preview")));
      }},
-    {"export_clips", async, {project_id, {"settings", record}, {"rank", optional_integer}}},
+    {"export_clips",
+     async,
+     {project_id, record_arg<ExportSettings>("settings", optional_record), {"rank", optional_integer}},
+     page_type<Exported>,
+     [](Context& c, const Args& args) {
+       return answer(export_clips(c.jobs, c.app_data, args.uuid("id"),
+                                  args.get<std::optional<ExportSettings>>("settings").value_or(ExportSettings{}),
+                                  args.optional_integer("rank")));
+     }},
     {"save_subtitles",
      async,
      {{"suggestedName", text}, {"contents", text}},
@@ -67,7 +76,8 @@ const std::vector<Command<Context>> table = {
 std::span<const command::Command<CommandContext>> commands() { return table; }
 
 std::span<const command::EventDeclaration> events() {
-  static constexpr command::EventDeclaration declared[] = {command::page_event(render_progress)};
+  static constexpr command::EventDeclaration declared[] = {command::page_event(render_progress),
+                                                           command::page_event(export_progress)};
   return declared;
 }
 

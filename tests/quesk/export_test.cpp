@@ -7,8 +7,12 @@
 
 #include <regex>
 
+#include "core/files.h"
+#include "editing/export.h"
 #include "engine_support.h"
+#include "offline_settings/offline_settings.h"
 #include "pipeline_runs.h"
+#include "repository/project_store.h"
 
 namespace quesk::engine_test {
 namespace {
@@ -157,6 +161,59 @@ TEST_F(Export, RefusesWhatItCannotWriteAndLeavesNothingWhenStopped) {
   EXPECT_NE(stopped.exit_code, 0);
   EXPECT_TRUE(files_in(into).empty()) << "no file of the clip is left";
   EXPECT_EQ(exported(into, {"--height", "240"}).exit_code, 0) << "a later export succeeds";
+}
+
+// The application's export: a folder of its own under the exports folder, the
+// clip's progress, and a folder that cannot be made.
+TEST_F(Export, TheApplicationExportsIntoAFolderOfItsOwn) {
+  const auto project = talk_project(work_);
+  const auto library = temp_folder("export library");
+  const auto app_data = temp_folder("export app data");
+  ASSERT_TRUE(repository::save_project_record(library, project));
+  std::vector<std::pair<std::string, json::Value>> events;
+  jobs::WakeChannel wake;
+  jobs::JobQueue queue{wake};
+  jobs::JobContext context{{library, library, {QUESK_ENGINE_PATH, {}}, {}},
+                           queue,
+                           jobs::WorkGate::create(),
+                           [&](std::string_view name, std::string_view payload) -> Status {
+                             events.emplace_back(name, json::parse_value(payload).value());
+                             return {};
+                           }};
+  const auto rank = project.clips.front().rank;
+  editing::ExportSettings settings;
+  settings.height = 240;
+  settings.range_start_ms = 1000;
+  settings.range_end_ms = 3000;
+  const auto saved = read_text(library / project.id.to_string() / "project.json");
+
+  const auto exported = editing::export_clips(context, app_data, project.id, settings, rank);
+  ASSERT_TRUE(exported) << exported.error();
+  const auto exports = offline_settings::default_settings(app_data).exports / project.id.to_string();
+  EXPECT_EQ(fs::path(exported->directory).parent_path(), exports);
+  ASSERT_EQ(exported->clips.size(), 1u);
+  EXPECT_EQ(exported->clips[0].rank, rank);
+  EXPECT_NEAR(std::stod(probe(exported->clips[0].path, "format=duration")), 2.0, 0.05) << "as long as its range";
+  ASSERT_FALSE(events.empty());
+  for (const auto& [name, payload] : events) {
+    EXPECT_EQ(name, "render:progress");
+    EXPECT_EQ(payload["rank"], rank);
+  }
+  EXPECT_EQ(read_text(library / project.id.to_string() / "project.json"), saved) << "the project is not changed";
+
+  // Every clip with a document, into another folder.
+  events.clear();
+  const auto all = editing::export_clips(context, app_data, project.id, settings, std::nullopt);
+  ASSERT_TRUE(all) << all.error();
+  EXPECT_EQ(all->clips.size(), project.clips.size());
+  EXPECT_NE(all->directory, exported->directory);
+  EXPECT_EQ(events.back().first, "export:progress");
+
+  fs::remove_all(exports);
+  ASSERT_TRUE(core::write_file_atomically(exports, "not a folder"));
+  const auto refused = editing::export_clips(context, app_data, project.id, settings, rank);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().starts_with("Could not make the export folder ")) << refused.error();
 }
 
 }  // namespace

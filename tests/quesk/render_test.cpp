@@ -105,16 +105,7 @@ class Render : public ::testing::Test {
 
 // The editor's road: edit, render through the application, open again.
 TEST_F(Render, AnEditedClipIsRenderedAndTheProjectTakesIt) {
-  records::Project project;
-  project.id = core::Uuid::parse("0f8fad5b-d9cb-469f-a165-70867728950e").value();
-  project.source_path = media().talk;
-  project.job.working_directory = work_;
-  project.job.state = records::JobState::completed;
-  ASSERT_TRUE(engine::take_pipeline_results(project, work_));
-  for (auto& clip : project.clips) {
-    clip.path = work_ / "clips" / clip.path.filename();
-    clip.spec_path = work_ / "clips" / clip.spec_path->filename();
-  }
+  const auto project = talk_project(work_);
   const auto library = temp_folder("render library");
   ASSERT_TRUE(repository::save_project_record(library, project));
   std::vector<std::pair<std::string, json::Value>> events;
