@@ -1,7 +1,9 @@
 // bench_clipwork: the clip editor's edit round trip through the engine, on a
 // one-minute clip of 180 caption words, beside the floor of any engine run
-// measured in the same run: starting the engine for a change it refuses;
-// and following a face through a proxy, beside a plain decode of that proxy.
+// measured in the same run: starting the engine for a change it refuses.
+// Following a face through a proxy, beside a plain decode of that proxy. And
+// the render of a 30 s 1080x1920 clip with burned captions, beside a plain
+// ffmpeg encode of the same size and length with the same encoder settings.
 
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "core/json.h"
 #include "core/process.h"
 #include "engine/edit.h"
+#include "engine/render.h"
 #include "engine/track.h"
 #include "support.h"
 
@@ -52,10 +55,40 @@ json::Value minute_spec() {
             {"look", json::Value::object()}}}};
 }
 
-void must_run(const std::vector<std::string>& argv) {
-  auto run = core::run_to_end({argv[0], {argv.begin() + 1, argv.end()}});
+constexpr int render_seconds = 30;
+
+// A 30 s clip of a 1920x1080 recording, cropped to 1080x1920, a caption word every third of a second.
+json::Value render_spec(const fs::path& recording) {
+  const std::uint64_t length = render_seconds * 1000;
+  json::Value phrases = json::Value::array();
+  for (std::uint64_t at = 0; at + 1000 <= length; at += 1000) {
+    json::Value words = json::Value::array();
+    for (std::uint64_t w = at; w < at + 999; w += 333)
+      words.push_back({{"range", {{"start", w}, {"end", w + 300}}},
+                       {"source", {{"start", w}, {"end", w + 300}}},
+                       {"text", "word"},
+                       {"color", nullptr},
+                       {"hidden", false}});
+    phrases.push_back({{"range", {{"start", at}, {"end", at + 999}}}, {"words", words}});
+  }
+  return {{"version", 7},
+          {"source",
+           {{"span", {{"start", 0}, {"end", length}}},
+            {"recording", recording.string()},
+            {"edit",
+             {{"segments", json::Value::array({{{"source", {{"start", 0}, {"end", length}}},
+                                                {"output", {{"start", 0}, {"end", length}}},
+                                                {"media", nullptr},
+                                                {"audio", {{"kind", "linked"}}}}})}}}}},
+          {"frame", {{"width", 1080}, {"height", 1920}, {"reframe", {{"layout", "active_speaker"}}}}},
+          {"captions", {{"enabled", true}, {"track", {{"style", {{"name", "bold_social"}}}, {"phrases", phrases}}}}}};
+}
+
+void ffmpeg(std::vector<std::string> args) {
+  args.insert(args.begin(), {"-hide_banner", "-nostdin", "-loglevel", "error", "-y"});
+  const auto run = core::run_to_end({"ffmpeg", std::move(args)});
   if (!run || run->exit_code != 0) {
-    std::fprintf(stderr, "%s failed: %s\n", argv[0].c_str(), run ? run->error_output.c_str() : run.error().c_str());
+    std::fprintf(stderr, "ffmpeg failed: %s\n", run ? run->error_output.c_str() : run.error().c_str());
     std::exit(1);
   }
 }
@@ -70,33 +103,28 @@ void tracking_speed(const fs::path& folder, const engine::EngineSetup& setup) {
   fs::create_directories(models);
   fs::copy_file(QUESK_SHIPPED_TRACKER, models / "subject-tracker.onnx", fs::copy_options::overwrite_existing);
   const auto proxy = job / "proxy.mp4";
-  must_run({"ffmpeg",
-            "-hide_banner",
-            "-loglevel",
-            "error",
-            "-y",
-            "-f",
-            "lavfi",
-            "-i",
-            "color=c=0x406080:s=1280x720:r=25",
-            "-loop",
-            "1",
-            "-i",
-            "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg",
-            "-filter_complex",
-            "[1:v]crop=110:120:190:35,scale=200:218[f];[0:v][f]overlay=x='80+45*t':y='250+60*sin(t)',"
-            "scale=-2:480,format=yuv420p[v]",
-            "-map",
-            "[v]",
-            "-t",
-            "20",
-            "-c:v",
-            "libx264",
-            "-preset",
-            "veryfast",
-            "-crf",
-            "26",
-            "file:" + proxy.string()});
+  ffmpeg({"-f",
+          "lavfi",
+          "-i",
+          "color=c=0x406080:s=1280x720:r=25",
+          "-loop",
+          "1",
+          "-i",
+          "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg",
+          "-filter_complex",
+          "[1:v]crop=110:120:190:35,scale=200:218[f];[0:v][f]overlay=x='80+45*t':y='250+60*sin(t)',"
+          "scale=-2:480,format=yuv420p[v]",
+          "-map",
+          "[v]",
+          "-t",
+          "20",
+          "-c:v",
+          "libx264",
+          "-preset",
+          "veryfast",
+          "-crf",
+          "26",
+          "file:" + proxy.string()});
   const auto spec = job / "clips" / "clip-01-9x16.spec.json";
   const auto request = job / "request.json";
   if (!core::write_file_atomically(spec, R"({"version":7})") ||
@@ -107,8 +135,7 @@ void tracking_speed(const fs::path& folder, const engine::EngineSetup& setup) {
                        std::string(64, 'b') + R"(","kind":"person"}]})"))
     std::exit(1);
   const double decode_ms = bench::best_ms(3, [&] {
-    must_run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-i", "file:" + proxy.string(), "-an", "-f", "rawvideo",
-              "-pix_fmt", "bgr24", "-y", "/dev/null"});
+    ffmpeg({"-i", "file:" + proxy.string(), "-an", "-f", "rawvideo", "-pix_fmt", "bgr24", "/dev/null"});
   });
   engine::EngineSetup tracking = setup;
   tracking.tools.models_dir = models;
@@ -155,6 +182,30 @@ int main() {
   std::printf("  trim and cut, phrases worked out again     %8.1f ms  (%.2fx the floor)\n", trim_ms,
               trim_ms / floor_ms);
   tracking_speed(folder, setup);
+
+  // The render: made once each, as a real render is; the plain encode first, as the floor.
+  const fs::path recording = folder / "job" / "recording.mp4";
+  const auto seconds = std::to_string(render_seconds);
+  ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30", "-f", "lavfi", "-i", "sine=frequency=220", "-t",
+          seconds, "-c:v", "libx264", "-preset", "veryfast", "-c:a", "aac", recording.string()});
+  const double plain_ms = bench::best_ms(1, [&] {
+    ffmpeg({"-i", recording.string(), "-vf", "crop=608:1080,scale=1080:1920,setsar=1", "-c:v", "libx264", "-preset",
+            "veryfast", "-crf", "20", "-c:a", "aac", "-b:a", "128k", "-movflags", "+faststart",
+            (folder / "plain.mp4").string()});
+  });
+  if (!core::write_file_atomically(spec, json::write_value(render_spec(recording)))) return 1;
+  const double render_ms = bench::best_ms(1, [&] {
+    if (!engine::render_with_engine(setup, spec, false, {})) {
+      std::fprintf(stderr, "the render failed\n");
+      std::exit(1);
+    }
+  });
+  const double real_ms = render_seconds * 1000.0;
+  std::printf("render, 30 s clip at 1080x1920 with burned captions:\n");
+  std::printf("  plain ffmpeg libx264/AAC encode (baseline) %8.1f ms  (%.2fx real time)\n", plain_ms,
+              real_ms / plain_ms);
+  std::printf("  quesk render                               %8.1f ms  (%.2fx real time, %.2fx the baseline)\n",
+              render_ms, real_ms / render_ms, render_ms / plain_ms);
   fs::remove_all(folder);
   return 0;
 }

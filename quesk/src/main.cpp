@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> all(argv + 1, argv + argc);
   runtime::Report::use_json_lines(std::find(all.begin(), all.end(), "--log-json") != all.end());
   try {
-    if (all.empty()) runtime::fail("Tell quesk what to do: pipeline, probe, prepare, edit, track, doctor or models.");
+    if (all.empty())
+      runtime::fail("Tell quesk what to do: pipeline, probe, prepare, edit, render, export, track, doctor or models.");
     const std::string& command = all[0];
     const std::span<const std::string> rest(all.data() + 1, all.size() - 1);
     if (command == "pipeline") return commands::pipeline(rest);
@@ -24,9 +25,12 @@ int main(int argc, char** argv) {
     if (command == "doctor") return commands::doctor(rest);
     if (command == "models") return commands::models(rest);
     if (command == "edit") return commands::edit(rest);
+    if (command == "render") return commands::render(rest);
+    if (command == "export") return commands::export_clips(rest);
     if (command == "track") return commands::track(rest);
-    runtime::fail(runtime::in_quotes(command) +
-                  " is not something quesk does: use pipeline, probe, prepare, edit, track, doctor or models.");
+    runtime::fail(
+        runtime::in_quotes(command) +
+        " is not something quesk does: use pipeline, probe, prepare, edit, render, export, track, doctor or models.");
   } catch (const runtime::Failure& failure) {
     runtime::Report::error(failure.sentence);
   } catch (const std::exception& error) {

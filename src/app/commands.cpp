@@ -46,6 +46,11 @@ const std::vector<Command<Context>> table = {
      }},
 };
 
+shell::Dialogs& windowless_dialogs() {
+  static shell::PreparedDialogs none{std::nullopt};
+  return none;
+}
+
 template <class Context>
 Context* in(CommandContexts* contexts, Context CommandContexts::*member) {
   return contexts ? &(contexts->*member) : nullptr;
@@ -66,7 +71,7 @@ CommandContexts command_contexts(AppState& state, RequestRestart request_restart
                    [&state] { return state.queue().running().has_value() || !state.queue().waiting().empty(); }},
       .jobs = {state.jobs(), shell.grant},
       .source = {state.jobs(), shell.grant, std::move(shell.reveal)},
-      .editing = {state.jobs(), shell.grant},
+      .editing = {state.jobs(), shell.grant, paths.app_data, shell.dialogs ? *shell.dialogs : windowless_dialogs()},
       .following = {state.jobs(), state.follow_jobs(), paths.shipped_tracker},
       .setup = {.jobs = state.jobs(), .updates = std::move(updates)},
       .library = {paths.app_data},
@@ -94,7 +99,8 @@ command::Surface command_surface(CommandContexts* contexts) {
 
 std::vector<command::EventDeclaration> page_events() {
   std::vector<command::EventDeclaration> events;
-  for (const auto& list : {jobs::events(), repository::events(), following::events(), offline_setup::events()})
+  for (const auto& list :
+       {jobs::events(), repository::events(), editing::events(), following::events(), offline_setup::events()})
     events.insert(events.end(), list.begin(), list.end());
   return events;
 }

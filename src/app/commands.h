@@ -48,6 +48,7 @@ struct CommandContexts {
 struct ShellFacilities {
   jobs::GrantFile grant;  // opens one file to the page
   std::function<Status(const std::filesystem::path&)> reveal;
+  shell::Dialogs* dialogs = nullptr;  // none: every dialog answers that there is no window
 };
 
 // The contexts of a running application. Updates are checked with the settings

@@ -216,13 +216,14 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
     openable.add(folder);
   const shell::Opener opener(openable);
   const auto reveal = [&opener](const std::filesystem::path& path) { return opener.reveal(path); };
-  CommandContexts contexts = command_contexts(state, request_restart, {.grant = grant, .reveal = reveal});
+  const auto prepared_dialogs = shell::PreparedDialogs::from_environment();
+  shell::Dialogs& dialogs = window ? window->dialogs() : *prepared_dialogs;
+  CommandContexts contexts =
+      command_contexts(state, request_restart, {.grant = grant, .reveal = reveal, .dialogs = &dialogs});
   const command::Surface surface = command_surface(&contexts);
   const Dispatcher dispatcher(surface, *pool);
   pool->post([&state] { jobs::job_worker(state.jobs()); });
 
-  const auto prepared_dialogs = shell::PreparedDialogs::from_environment();
-  shell::Dialogs& dialogs = window ? window->dialogs() : *prepared_dialogs;
   shell::ShellCommands shell_commands(dialogs, opener, std::string(app_version));
 
   shell::ServerOptions server_options;

@@ -72,10 +72,13 @@ struct UnsignedCodec {
   static Value to_value(T v) { return Value(static_cast<std::uint64_t>(v)); }
 };
 
+inline constexpr char u8_text[] = "u8";
 inline constexpr char u32_text[] = "u32";
 inline constexpr char u64_text[] = "u64";
 inline constexpr char usize_text[] = "usize";
 
+template <>
+struct Codec<std::uint8_t> : UnsignedCodec<std::uint8_t, UINT8_MAX, u8_text> {};
 template <>
 struct Codec<std::uint32_t> : UnsignedCodec<std::uint32_t, UINT32_MAX, u32_text> {};
 template <>
@@ -110,6 +113,18 @@ struct Codec<double> {
     v = value.get<double>();
   }
   static Value to_value(double v) { return std::isfinite(v) ? Value(v) : Value(nullptr); }
+};
+
+// Kept as the nearest 32-bit float; written as a JSON float.
+template <>
+struct Codec<float> {
+  static void write(Writer& w, float v) { w.f64(v); }
+  static void read(TextReader& r, float& v) { v = static_cast<float>(r.read_float()); }
+  static void read(const Value& value, float& v) {
+    if (!value.is_number()) throw ReadError{invalid_type(found_text(value), "f32")};
+    v = static_cast<float>(value.get<double>());
+  }
+  static Value to_value(float v) { return std::isfinite(v) ? Value(static_cast<double>(v)) : Value(nullptr); }
 };
 
 inline constexpr char string_text[] = "a string";

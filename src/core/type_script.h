@@ -95,10 +95,12 @@ struct CodecTypeScript<Codec, Member, std::void_t<decltype(Codec::type_script(st
   }
 
 QUESK_TYPE_SCRIPT_AS(bool, "boolean");
+QUESK_TYPE_SCRIPT_AS(std::uint8_t, "number");
 QUESK_TYPE_SCRIPT_AS(std::uint32_t, "number");
 QUESK_TYPE_SCRIPT_AS(std::uint64_t, "number");
 QUESK_TYPE_SCRIPT_AS(std::int64_t, "number");
 QUESK_TYPE_SCRIPT_AS(double, "number");
+QUESK_TYPE_SCRIPT_AS(float, "number");
 QUESK_TYPE_SCRIPT_AS(std::string, "string");
 QUESK_TYPE_SCRIPT_AS(std::filesystem::path, "string");
 QUESK_TYPE_SCRIPT_AS(core::Uuid, "string");

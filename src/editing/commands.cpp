@@ -1,6 +1,9 @@
 #include "editing/commands.h"
 
 #include "editing/edits.h"
+#include "editing/export.h"
+#include "editing/render.h"
+#include "editing/subtitles.h"
 
 namespace quesk::editing {
 
@@ -36,14 +39,46 @@ const std::vector<Command<Context>> table = {
        return answer(apply_to_project_clips(c.jobs, args.uuid("id"), args.integer("exceptRank"), args.value("change"),
                                             args.optional_boolean("dryRun").value_or(false)));
      }},
-    {"render_clip", async, {project_id, clip_rank, {"preview", boolean}}},
-    {"export_clips", async, {project_id, {"settings", record}, {"rank", optional_integer}}},
-    {"save_subtitles", async, {{"suggestedName", text}, {"contents", text}}},
-    {"translate_lines", async, {{"lines", text_list}, {"into", text}}},
+    {"render_clip",
+     async,
+     {project_id, clip_rank, {"preview", boolean}},
+     page_type<std::string>,
+     [](Context& c, const Args& args) {
+       return answer(render_clip(c.jobs, args.uuid("id"), args.integer("rank"), args.boolean("preview")));
+     }},
+    {"export_clips",
+     async,
+     {project_id, record_arg<ExportSettings>("settings", optional_record), {"rank", optional_integer}},
+     page_type<Exported>,
+     [](Context& c, const Args& args) {
+       return answer(export_clips(c.jobs, c.app_data, args.uuid("id"),
+                                  args.get<std::optional<ExportSettings>>("settings").value_or(ExportSettings{}),
+                                  args.optional_integer("rank")));
+     }},
+    {"save_subtitles",
+     async,
+     {{"suggestedName", text}, {"contents", text}},
+     page_type<bool>,
+     [](Context& c, const Args& args) {
+       return answer(save_subtitles(c.dialogs, args.text("suggestedName"), args.text("contents")));
+     }},
+    {"translate_lines",
+     async,
+     {{"lines", text_list}, {"into", text}},
+     page_type<json::Value>,
+     [](Context& c, const Args& args) {
+       return translate_lines(c.app_data, args.text_list("lines"), args.text("into"));
+     }},
 };
 
 }  // namespace
 
 std::span<const command::Command<CommandContext>> commands() { return table; }
+
+std::span<const command::EventDeclaration> events() {
+  static constexpr command::EventDeclaration declared[] = {command::page_event(render_progress),
+                                                           command::page_event(export_progress)};
+  return declared;
+}
 
 }  // namespace quesk::editing

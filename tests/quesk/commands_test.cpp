@@ -82,7 +82,8 @@ TEST(Refusals, EveryWrongCommandLineGetsOneSentence) {
       {{"probe", m.talk.string(), "--colour", "red"}, "\u201c--colour\u201d is not an option of quesk probe."},
       {{"probe", m.talk.string(), "--format", "xml"}, "The answer format \u201cxml\u201d is not known: use json."},
       {{"unmake"},
-       "\u201cunmake\u201d is not something quesk does: use pipeline, probe, prepare, edit, track, doctor or models."},
+       "\u201cunmake\u201d is not something quesk does: use pipeline, probe, prepare, edit, render, export, track, "
+       "doctor or models."},
       {{"pipeline", m.talk.string(), "--output", work, "--caption-style", "glitter"},
        "The caption style \u201cglitter\u201d is not known: use one of bold_social, boxed, centred, clean, contrast, "
        "headline, karaoke, neon, reveal, spotlight, subtitle, ticker, warm."},

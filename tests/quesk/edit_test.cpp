@@ -171,16 +171,7 @@ TEST_F(Edit, CutsAndSequencesGiveTheirSegments) {
 
 // The editor's whole road on a pipeline clip: open, change, open again.
 TEST_F(Edit, TheEditorsDocumentFollowsAnEdit) {
-  records::Project project;
-  project.id = core::Uuid::parse("0f8fad5b-d9cb-469f-a165-70867728950e").value();
-  project.source_path = media().talk;
-  project.job.working_directory = work_;
-  project.job.state = records::JobState::completed;
-  ASSERT_TRUE(engine::take_pipeline_results(project, work_));
-  for (auto& clip : project.clips) {  // the copy's own files, never the shared run's
-    clip.path = work_ / "clips" / clip.path.filename();
-    clip.spec_path = work_ / "clips" / clip.spec_path->filename();
-  }
+  const auto project = talk_project(work_);
   const auto library = temp_folder("edit library");
   ASSERT_TRUE(repository::save_project_record(library, project));
   jobs::WakeChannel wake;

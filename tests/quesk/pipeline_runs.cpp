@@ -5,6 +5,7 @@
 
 #include "core/files.h"
 #include "core/json_record.h"
+#include "engine/results_intake.h"
 
 namespace quesk::engine_test {
 
@@ -69,6 +70,20 @@ std::filesystem::path copy_of(const std::filesystem::path& work, const std::stri
   std::filesystem::copy(work, copy,
                         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   return copy;
+}
+
+records::Project talk_project(const std::filesystem::path& work) {
+  records::Project project;
+  project.id = core::Uuid::parse("0f8fad5b-d9cb-469f-a165-70867728950e").value();
+  project.source_path = media().talk;
+  project.job.working_directory = work;
+  project.job.state = records::JobState::completed;
+  if (!engine::take_pipeline_results(project, work)) throw std::runtime_error("the talk's results");
+  for (auto& clip : project.clips) {  // the copy's own files, never the shared run's
+    clip.path = work / "clips" / clip.path.filename();
+    clip.spec_path = work / "clips" / clip.spec_path->filename();
+  }
+  return project;
 }
 
 }  // namespace quesk::engine_test

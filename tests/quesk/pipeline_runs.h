@@ -8,6 +8,7 @@
 
 #include "engine_support.h"
 #include "records/pipeline.h"
+#include "records/project.h"
 
 namespace quesk::engine_test {
 
@@ -37,5 +38,8 @@ const std::filesystem::path& longer_talk();
 
 // A private copy of a work folder, for a run that changes it.
 std::filesystem::path copy_of(const std::filesystem::path& work, const std::string& name);
+
+// A finished project of the talk's run whose results and clips are those in `work`.
+records::Project talk_project(const std::filesystem::path& work);
 
 }  // namespace quesk::engine_test

@@ -7,6 +7,7 @@
 
 #include "pipeline/captions.h"
 #include "pipeline/select.h"
+#include "pipeline/spec_values.h"
 #include "runtime/failure.h"
 
 namespace quesk::clip {
@@ -14,6 +15,10 @@ namespace quesk::clip {
 namespace {
 
 using json::Value;
+using pipeline::find;
+using pipeline::get;
+using pipeline::ms_or;
+using pipeline::number_or;
 using runtime::fail;
 
 const std::set<std::string, std::less<>> known_members = {"start_ms",
@@ -73,31 +78,6 @@ std::uint64_t unsigned_ms(const Value& value, std::string_view name) {
   const auto ms = rounded_ms(value, name);
   if (ms < 0) fail("The change's " + member_name(name) + " cannot be before the recording starts.");
   return static_cast<std::uint64_t>(ms);
-}
-
-// A member of an object, or null; never adds one.
-const Value& get(const Value& object, std::string_view name) {
-  static const Value none;
-  if (!object.is_object()) return none;
-  const auto found = object.find(name);
-  return found == object.end() ? none : *found;
-}
-
-const Value* find(const Value& object, std::string_view name) {
-  if (!object.is_object()) return nullptr;
-  const auto found = object.find(name);
-  return found == object.end() || found->is_null() ? nullptr : &*found;
-}
-
-double number_or(const Value& object, std::string_view name, double fallback) {
-  const Value* value = find(object, name);
-  return value && value->is_number() ? value->get<double>() : fallback;
-}
-
-std::uint64_t ms_or(const Value& object, std::string_view name, std::uint64_t fallback) {
-  const Value* value = find(object, name);
-  return value && value->is_number() ? static_cast<std::uint64_t>(std::max<double>(0, std::round(value->get<double>())))
-                                     : fallback;
 }
 
 // The elements of a list that `drop` does not pick, in order.
@@ -310,7 +290,7 @@ std::vector<PlacedWord> playing_words(const Value& spec, const ChangeContext& co
       return output_start + static_cast<std::uint64_t>(std::llround(static_cast<double>(inside - piece.start) / speed));
     };
     for (const auto& word : pipeline::words_in(&everything, {pipeline::Span{piece.start, piece.end}}))
-      placed.push_back({{word.text, on_timeline(word.start), on_timeline(word.end), word.start, word.end}});
+      placed.push_back({{word.text, on_timeline(word.start), on_timeline(word.end), word.start, word.end, {}}});
   }
   std::stable_sort(placed.begin(), placed.end(),
                    [](const PlacedWord& a, const PlacedWord& b) { return a.word.start < b.word.start; });

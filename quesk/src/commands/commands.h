@@ -19,5 +19,7 @@ int models(std::span<const std::string> args);
 int pipeline(std::span<const std::string> args);
 int edit(std::span<const std::string> args);
 int track(std::span<const std::string> args);
+int render(std::span<const std::string> args);
+int export_clips(std::span<const std::string> args);
 
 }  // namespace quesk::commands

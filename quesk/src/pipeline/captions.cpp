@@ -41,12 +41,6 @@ const std::array<CaptionStyle, 13>& styles() {
 }
 #pragma GCC diagnostic pop
 
-std::optional<Rgba> parse_colour(const std::optional<std::string>& text) {
-  if (!text || !is_colour_text(*text)) return std::nullopt;
-  const auto pair = [&](std::size_t at) { return std::stoi(text->substr(at, 2), nullptr, 16); };
-  return Rgba{pair(1), pair(3), pair(5), 255};
-}
-
 double tone(const Rgba& c) { return (0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b) / 255.0; }
 
 // ASS colours are &HAABBGGRR with alpha counted as transparency.
@@ -106,6 +100,12 @@ std::vector<std::string_view> caption_style_names() {
   std::vector<std::string_view> names;
   for (const auto& style : styles()) names.push_back(style.name);
   return names;
+}
+
+std::optional<Rgba> parse_colour(const std::optional<std::string>& text) {
+  if (!text || !is_colour_text(*text)) return std::nullopt;
+  const auto pair = [&](std::size_t at) { return std::stoi(text->substr(at, 2), nullptr, 16); };
+  return Rgba{pair(1), pair(3), pair(5), 255};
 }
 
 bool is_colour_text(std::string_view text) {
@@ -204,6 +204,8 @@ std::string ass_document(const CaptionStyle& style, const std::vector<Phrase>& p
           text += "{\\alpha&HFF&}" + word + "{\\r}";
         } else if (i > spoken && style.upcoming) {
           text += "{\\c" + ass_inline_colour(*style.upcoming) + "}" + word + "{\\r}";
+        } else if (const auto own = parse_colour(phrase.words[i].color)) {
+          text += "{\\c" + ass_inline_colour(*own) + "}" + word + "{\\r}";
         } else {
           text += word;
         }

@@ -15,6 +15,9 @@ struct Rgba {
   int r = 0, g = 0, b = 0, a = 255;
 };
 
+// "#rrggbb" as a colour; none for anything else.
+std::optional<Rgba> parse_colour(const std::optional<std::string>& text);
+
 struct CaptionStyle {
   std::string_view name;
   double font_size = 0;      // fraction of the frame height
@@ -50,6 +53,7 @@ struct ClipWord {
   std::string text;
   std::uint64_t start = 0, end = 0;                // clip ms
   std::uint64_t source_start = 0, source_end = 0;  // source ms
+  std::string color;                               // "#rrggbb" set by hand, else empty
 };
 
 struct Phrase {

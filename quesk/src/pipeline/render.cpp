@@ -8,11 +8,13 @@
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/json_record.h"
+#include "pipeline/render_spec.h"
 #include "pipeline/select.h"
 #include "pipeline/stages.h"
 #include "pipeline/workers.h"
 #include "runtime/encoding.h"
 #include "runtime/failure.h"
+#include "runtime/partial_files.h"
 
 namespace quesk::pipeline {
 namespace {
@@ -26,14 +28,6 @@ FrameSize output_size(const AspectRatio& aspect, bool preview) {
   const auto even = [](double v) { return static_cast<int>(std::lround(v / 2)) * 2; };
   if (aspect.width <= aspect.height) return {base, even(static_cast<double>(base) * aspect.height / aspect.width)};
   return {even(static_cast<double>(base) * aspect.width / aspect.height), base};
-}
-
-// A crop, scaled to fill its cell.
-std::string pane_filter(const Pane& pane) {
-  const auto& c = pane.crop;
-  return "crop=w=" + std::to_string(c.width) + ":h=" + std::to_string(c.height) + ":x='" + c.expression(true) +
-         "':y='" + c.expression(false) + "',scale=" + std::to_string(pane.cell.width) + ":" +
-         std::to_string(pane.cell.height) + ":flags=lanczos,setsar=1";
 }
 
 std::string escape(const std::string& text, std::string_view special) {
@@ -242,115 +236,6 @@ json::Value spec_document(const RenderInputs& in, const ClipPlan& plan, const st
   };
 }
 
-std::string video_filter(const RenderInputs& in, const ClipPlan& plan, const std::filesystem::path& ass,
-                         int logo_input) {
-  const int w = plan.size.width;
-  const int h = plan.size.height;
-  std::string graph;
-  const auto& layout = plan.frame.layout;
-  const auto& panes = plan.frame.panes;
-  if (layout == "blurred_background") {
-    // Blurred small and scaled up: the same look for a fraction of the work.
-    const std::string small = std::to_string(w / 8 / 2 * 2) + ":" + std::to_string(h / 8 / 2 * 2);
-    graph = "[vc]split[bg][fg];[bg]scale=" + small + ":force_original_aspect_ratio=increase,crop=" + small +
-            ",boxblur=4:2,scale=" + std::to_string(w) + ":" + std::to_string(h) +
-            "[bgb];[fg]scale=" + std::to_string(w) + ":" + std::to_string(h) +
-            ":force_original_aspect_ratio=decrease:force_divisible_by=2[fgs];[bgb][fgs]overlay=(W-w)/2:(H-h)/"
-            "2,setsar=1[vf]";
-  } else if (layout == "letterbox") {
-    graph = "[vc]scale=" + std::to_string(w) + ":" + std::to_string(h) +
-            ":force_original_aspect_ratio=decrease:force_divisible_by=2,pad=" + std::to_string(w) + ":" +
-            std::to_string(h) + ":(ow-iw)/2:(oh-ih)/2:color=black,setsar=1[vf]";
-  } else if (panes.size() == 1) {
-    graph = "[vc]" + pane_filter(panes.front()) + "[vf]";
-  } else {
-    std::string cells;
-    std::string places;
-    graph = "[vc]split=" + std::to_string(panes.size());
-    for (std::size_t i = 0; i < panes.size(); ++i) {
-      const std::string n = std::to_string(i);
-      graph += "[s" + n + "]";
-      cells += "[s" + n + "]" + pane_filter(panes[i]) + "[c" + n + "];";
-      places += (i == 0 ? "" : "|") + std::to_string(panes[i].cell.x) + "_" + std::to_string(panes[i].cell.y);
-    }
-    graph += ";" + cells;
-    for (std::size_t i = 0; i < panes.size(); ++i) graph += "[c" + std::to_string(i) + "]";
-    graph += "xstack=inputs=" + std::to_string(panes.size()) + ":layout=" + places + ",setsar=1[vf]";
-  }
-  std::string last = "vf";
-  if (in.options.logo) {
-    const auto& logo = *in.options.logo;
-    const int margin = std::min(w, h) / 25;
-    const std::string x =
-        logo.corner.ends_with("left") ? std::to_string(margin) : "main_w-overlay_w-" + std::to_string(margin);
-    const std::string y =
-        logo.corner.starts_with("top") ? std::to_string(margin) : "main_h-overlay_h-" + std::to_string(margin);
-    graph += ";[" + std::to_string(logo_input) +
-             ":v]scale=" + std::to_string(std::max(2, static_cast<int>(w * logo.scale) / 2 * 2)) +
-             ":-2,format=rgba,colorchannelmixer=aa=" + json::format_float(logo.opacity) + "[lg];[" + last +
-             "][lg]overlay=" + x + ":" + y + "[vl]";
-    last = "vl";
-  }
-  if (!ass.empty()) {
-    graph += ";[" + last + "]subtitles=filename=" + filter_path(ass) + "[vs]";
-    last = "vs";
-  }
-  graph += ";[" + last + "]format=yuv420p[vout]";
-  return graph;
-}
-
-std::string audio_filter(const RenderInputs& in, int music_input) {
-  if (!in.options.music) return "[ac]anull[aout]";
-  const auto& music = *in.options.music;
-  std::string graph =
-      "[" + std::to_string(music_input) + ":a]aresample=48000,volume=" + json::format_float(music.gain_db) + "dB[mu];";
-  if (music.ducking)
-    return graph +
-           "[ac]aresample=48000,asplit=2[sp][sc];[mu][sc]sidechaincompress=threshold=0.03:ratio=8:attack=20:release="
-           "400[md];"
-           "[sp][md]amix=inputs=2:duration=first:normalize=0[aout]";
-  return graph + "[ac]aresample=48000[sp];[sp][mu]amix=inputs=2:duration=first:normalize=0[aout]";
-}
-
-void render_one(const RenderInputs& in, const ClipPlan& plan, const std::filesystem::path& video,
-                const std::filesystem::path& ass, unsigned threads, const std::function<void(double)>& on_fraction) {
-  const auto& m = plan.moment;
-  auto argv = runtime::ffmpeg_command(in.env, threads);
-  argv.insert(argv.end(), {"-ss", runtime::seconds_text(m.span.start), "-t", runtime::seconds_text(m.span.length()),
-                           "-i", runtime::media_url(in.options.source)});
-  int next_input = 1;
-  int logo_input = 0;
-  int music_input = 0;
-  if (in.options.logo) {
-    logo_input = next_input++;
-    argv.insert(argv.end(), {"-i", runtime::media_url(in.options.logo->path)});
-  }
-  if (in.options.music) {
-    music_input = next_input++;
-    argv.insert(argv.end(), {"-stream_loop", "-1", "-i", runtime::media_url(in.options.music->path)});
-  }
-  std::string graph;
-  std::string concat_inputs;
-  for (std::size_t i = 0; i < m.keep.size(); ++i) {
-    const std::string a = runtime::seconds_text(m.keep[i].start - m.span.start);
-    const std::string b = runtime::seconds_text(m.keep[i].end - m.span.start);
-    const std::string n = std::to_string(i);
-    graph += "[0:v]trim=start=" + a + ":end=" + b + ",setpts=PTS-STARTPTS[v" + n + "];[0:a]atrim=start=" + a +
-             ":end=" + b + ",asetpts=PTS-STARTPTS[a" + n + "];";
-    concat_inputs += "[v" + n + "][a" + n + "]";
-  }
-  graph += concat_inputs + "concat=n=" + std::to_string(m.keep.size()) + ":v=1:a=1[vc][ac];" +
-           video_filter(in, plan, ass, logo_input) + ";" + audio_filter(in, music_input);
-  const bool preview = in.options.preview;
-  const std::string share = std::to_string(threads);
-  argv.insert(argv.end(), {"-filter_complex_threads", share, "-filter_complex", graph, "-map", "[vout]", "-map",
-                           "[aout]", "-threads", share});
-  const auto encoding = runtime::clip_encoding(preview);
-  argv.insert(argv.end(), encoding.begin(), encoding.end());
-  argv.push_back(runtime::media_url(video));
-  runtime::run_ffmpeg(argv, "render " + video.filename().string(), m.span.length() - m.removed_ms(), on_fraction);
-}
-
 // A clip to render, with the files it leaves.
 struct ClipWork {
   ClipPlan plan;
@@ -390,21 +275,21 @@ records::PipelineClip clip_record(const ClipWork& work, const std::filesystem::p
 void render_clip(const RenderInputs& in, const ClipWork& work, unsigned threads,
                  const std::function<void(double)>& on_fraction) {
   const auto& plan = work.plan;
-  const auto ass = std::filesystem::path(work.video).replace_extension(".ass");
-  const bool captioned = in.options.captions && in.transcript && !plan.phrases.empty();
-  std::optional<HookCard> hook;
-  if (in.options.hook_seconds) hook = HookCard{work.title, *in.options.hook_seconds};
-  if (captioned || hook)
-    write_work_file(ass, ass_document(plan.style, plan.phrases, plan.size.width, plan.size.height, hook));
-  render_one(in, plan, work.video, captioned || hook ? ass : std::filesystem::path(), threads, on_fraction);
   const std::uint64_t playing = work.playing_ms();
   const std::uint64_t cover_ms =
       plan.phrases.empty() ? playing / 3 : (plan.phrases.front().start + plan.phrases.front().end) / 2;
-  grab_cover(in.env, work.video, std::min(cover_ms, playing > 100 ? playing - 100 : 0), work.cover);
+  // The document first: the clip is drawn from it, as every later render of it will be.
   json::Value spec = spec_document(in, plan, work.title, cover_ms);
   const std::string spec_digest = render_digest(spec);
   spec["render_digest"] = spec_digest;
   write_work_file(work.spec, json::write_value(spec, json::Style::pretty));
+  runtime::PartialFile video(runtime::partial_name(work.video));
+  RenderSettings settings;
+  settings.threads = threads;
+  settings.encoding = runtime::clip_encoding(in.options.preview);
+  render_spec(in.env, spec, in.options.source, settings, video.path(), on_fraction);
+  video.keep_as(work.video);
+  grab_cover(in.env, work.video, std::min(cover_ms, playing > 100 ? playing - 100 : 0), work.cover);
   write_work_file(std::filesystem::path(work.video).replace_extension(".rendered.json"),
                   json::write_value(json::Value{{"spec_digest", spec_digest}}, json::Style::pretty));
   write_work_file(work.done_mark, work.key);
@@ -444,7 +329,8 @@ std::vector<ClipWord> clip_words(const Transcript* transcript, const std::vector
     for (const auto& word : words_in(transcript, {piece})) {
       const auto start = std::clamp(word.start, piece.start, piece.end);
       const auto end = std::clamp(word.end, piece.start, piece.end);
-      out.push_back({word.text, offset + (start - piece.start), offset + (end - piece.start), word.start, word.end});
+      out.push_back(
+          {word.text, offset + (start - piece.start), offset + (end - piece.start), word.start, word.end, {}});
     }
     offset += piece.length();
   }
@@ -455,7 +341,7 @@ void grab_cover(const runtime::Environment& env, const std::filesystem::path& vi
                 const std::filesystem::path& cover) {
   auto argv = runtime::ffmpeg_command(env);
   argv.insert(argv.end(), {"-ss", runtime::seconds_text(at_ms), "-i", runtime::media_url(video), "-frames:v", "1",
-                           "-q:v", "3", runtime::media_url(cover)});
+                           "-q:v", "3", "-f", "mjpeg", runtime::media_url(cover)});
   runtime::run_ffmpeg(argv, "take the cover of " + video.filename().string());
 }
 

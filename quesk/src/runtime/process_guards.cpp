@@ -8,12 +8,14 @@
 #include <thread>
 
 #include "core/process.h"
+#include "runtime/partial_files.h"
 
 namespace quesk::runtime {
 namespace {
 
 extern "C" void on_stop_signal(int signal) {
   core::kill_running_children();
+  remove_partial_files_now();
   ::_exit(128 + signal);
 }
 

@@ -118,6 +118,35 @@ export interface Entry {
   heard: string;
   meant: string;
 }
+export interface ExportProgress {
+  fraction: number;
+  project: string;
+}
+export interface ExportSettings {
+  container?: string | null;
+  video_codec?: string | null;
+  quality?: number | null;
+  video_bitrate?: number | null;
+  height?: number | null;
+  frame_rate?: number | null;
+  copy_audio?: boolean | null;
+  audio_bitrate?: string | null;
+  captions?: boolean | null;
+  watermark?: boolean | null;
+  range_start_ms?: number | null;
+  range_end_ms?: number | null;
+}
+export interface Exported {
+  directory: string;
+  clips: ExportedClip[];
+  bytes: number;
+}
+export interface ExportedClip {
+  rank: number;
+  path: string;
+  bytes: number;
+  encoded: boolean;
+}
 export interface FollowProgress {
   fraction: number;
   project: string;
@@ -348,6 +377,11 @@ export interface RecoveryPoint {
   clips: number;
   job: JobState;
 }
+export interface RenderProgress {
+  fraction?: number | null;
+  project: string;
+  rank: number;
+}
 export interface Settings {
   previous_projects?: string | null;
   workspace: string;
@@ -522,6 +556,8 @@ export interface PageEvents {
   "job:download": JobDownload;
   "safe-mode:changed": boolean;
   "project:changed": Project;
+  "render:progress": RenderProgress;
+  "export:progress": ExportProgress;
   "follow:progress": FollowProgress;
   "offline:download": DownloadProgress;
 }
@@ -589,10 +625,10 @@ export const revealPath = (path: string) => invokeCommand<null>("reveal_path", {
 export const clipSpec = <T = unknown>(id: string, rank: number) => invokeCommand<T>("clip_spec", { id, rank });
 export const editClip = (id: string, rank: number, change: unknown) => invokeCommand<Edited>("edit_clip", { id, rank, change });
 export const applyToProjectClips = (id: string, exceptRank: number, change: unknown, dryRun?: boolean | null) => invokeCommand<number>("apply_to_project_clips", { id, exceptRank, change, dryRun });
-export const renderClip = <T = unknown>(id: string, rank: number, preview: boolean) => invokeCommand<T>("render_clip", { id, rank, preview });
-export const exportClips = <T = unknown>(id: string, settings: unknown, rank?: number | null) => invokeCommand<T>("export_clips", { id, settings, rank });
-export const saveSubtitles = <T = unknown>(suggestedName: string, contents: string) => invokeCommand<T>("save_subtitles", { suggestedName, contents });
-export const translateLines = <T = unknown>(lines: string[], into: string) => invokeCommand<T>("translate_lines", { lines, into });
+export const renderClip = (id: string, rank: number, preview: boolean) => invokeCommand<string>("render_clip", { id, rank, preview });
+export const exportClips = (id: string, settings?: ExportSettings | null, rank?: number | null) => invokeCommand<Exported>("export_clips", { id, settings, rank });
+export const saveSubtitles = (suggestedName: string, contents: string) => invokeCommand<boolean>("save_subtitles", { suggestedName, contents });
+export const translateLines = (lines: string[], into: string) => invokeCommand<unknown>("translate_lines", { lines, into });
 export const trackSubject = (id: string, rank: number, ask: TrackingAsk) => invokeCommand<Tracks>("track_subject", { id, rank, ask });
 export const cancelTracking = (id: string, rank: number) => invokeCommand<null>("cancel_tracking", { id, rank });
 export const subjectsAt = (id: string, sourceMs: number) => invokeCommand<SubjectBox[]>("subjects_at", { id, sourceMs });

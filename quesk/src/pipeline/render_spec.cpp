@@ -1,0 +1,835 @@
+#include "pipeline/render_spec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+
+#include "core/files.h"
+#include "pipeline/framing.h"
+#include "pipeline/render.h"
+#include "pipeline/spec_values.h"
+#include "runtime/encoding.h"
+#include "runtime/failure.h"
+#include "runtime/media.h"
+#include "runtime/partial_files.h"
+
+namespace quesk::pipeline {
+namespace {
+
+using json::Value;
+using runtime::fail;
+
+constexpr double highest_frame_rate = 60;
+constexpr int sample_rate = 48000;
+
+Span range_of(const Value& value) { return {ms_or(value, "start", 0), ms_or(value, "end", 0)}; }
+
+std::string text_or(const Value& object, std::string_view name, const std::string& fallback) {
+  const Value* value = find(object, name);
+  return value && value->is_string() ? value->get<std::string>() : fallback;
+}
+
+std::string number(double value) { return json::format_float(std::round(value * 1e6) / 1e6); }
+std::string seconds(std::uint64_t ms) { return runtime::seconds_text(ms); }
+int even(double value) { return std::max(2, static_cast<int>(std::lround(value / 2)) * 2); }
+
+// A file the document names, as ffmpeg should read it.
+struct Input {
+  std::filesystem::path path;
+  runtime::MediaFacts facts;
+};
+
+// Builds the filter graph and the inputs of one ffmpeg run.
+class Graph {
+ public:
+  explicit Graph(const runtime::Environment& env) : env_(env) {}
+
+  // Adds an input read from `from_ms` for `length_ms` (0: to its end); answers its index.
+  int input(const std::filesystem::path& path, std::uint64_t from_ms, std::uint64_t length_ms, bool loop = false) {
+    if (loop) args_.insert(args_.end(), {"-stream_loop", "-1"});
+    if (from_ms > 0) args_.insert(args_.end(), {"-ss", seconds(from_ms)});
+    if (length_ms > 0) args_.insert(args_.end(), {"-t", seconds(length_ms)});
+    args_.insert(args_.end(), {"-i", runtime::media_url(path)});
+    return inputs_++;
+  }
+
+  const runtime::MediaFacts& facts(const std::filesystem::path& path) {
+    auto found = facts_.find(path);
+    if (found == facts_.end()) found = facts_.emplace(path, runtime::probe_media(env_, path)).first;
+    return found->second;
+  }
+
+  std::string label(std::string_view kind) { return std::string(kind) + std::to_string(labels_++); }
+
+  // One chain from `from` to a new label, answered.
+  std::string chain(const std::string& from, const std::string& filters, std::string_view kind) {
+    const std::string to = label(kind);
+    add("[" + from + "]" + filters + "[" + to + "]");
+    return to;
+  }
+  void add(const std::string& part) { graph_ += (graph_.empty() ? "" : ";") + part; }
+
+  const std::vector<std::string>& args() const { return args_; }
+  const std::string& text() const { return graph_; }
+
+ private:
+  const runtime::Environment& env_;
+  std::vector<std::string> args_;
+  std::map<std::filesystem::path, runtime::MediaFacts> facts_;
+  std::string graph_;
+  int inputs_ = 0;
+  int labels_ = 0;
+};
+
+// ---- the picture ---------------------------------------------------------------
+
+// A crop centre at a recording time, in the recording's pixels.
+struct Centre {
+  std::uint64_t source_ms = 0;
+  double x = 0, y = 0;
+};
+
+// Where the centres put a crop of `w` x `h` through the stretch `piece`, on the
+// stretch's own time: gliding between centres, jumping where two share a time.
+CropPath crop_through(const std::vector<Centre>& centres, int w, int h, FrameSize source, Span piece) {
+  const auto place = [&](std::uint64_t at_ms, double x, double y) {
+    const int left = std::clamp(static_cast<int>(std::lround(x - w / 2.0)), 0, std::max(0, source.width - w));
+    const int top = std::clamp(static_cast<int>(std::lround(y - h / 2.0)), 0, std::max(0, source.height - h));
+    return CropKey{at_ms - piece.start, at_ms, left, top, false};
+  };
+  const auto at = [&](std::uint64_t ms) {
+    if (centres.empty()) return place(ms, source.width / 2.0, source.height / 2.0);
+    std::size_t after = 0;
+    while (after < centres.size() && centres[after].source_ms <= ms) ++after;
+    if (after == 0) return place(ms, centres.front().x, centres.front().y);
+    const Centre& a = centres[after - 1];
+    if (after == centres.size()) return place(ms, a.x, a.y);
+    const Centre& b = centres[after];
+    const double share = static_cast<double>(ms - a.source_ms) / static_cast<double>(b.source_ms - a.source_ms);
+    return place(ms, a.x + (b.x - a.x) * share, a.y + (b.y - a.y) * share);
+  };
+  CropPath path{w, h, {at(piece.start)}};
+  for (const auto& c : centres)
+    if (c.source_ms > piece.start && c.source_ms < piece.end) path.keys.push_back(place(c.source_ms, c.x, c.y));
+  return path;
+}
+
+// The largest crop of the cell's shape inside the recording, made smaller by `zoom`.
+std::pair<int, int> crop_size(FrameSize source, FrameSize cell, double zoom) {
+  const double shape = static_cast<double>(cell.width) / cell.height;
+  double h = source.height;
+  double w = h * shape;
+  if (w > source.width) {
+    w = source.width;
+    h = w / shape;
+  }
+  zoom = std::max(1.0, zoom);
+  return {std::min(source.width / 2 * 2, even(w / zoom)), std::min(source.height / 2 * 2, even(h / zoom))};
+}
+
+std::string crop_filter(const CropPath& crop, FrameSize cell) {
+  return "crop=w=" + std::to_string(crop.width) + ":h=" + std::to_string(crop.height) + ":x='" + crop.expression(true) +
+         "':y='" + crop.expression(false) + "',scale=" + std::to_string(cell.width) + ":" +
+         std::to_string(cell.height) + ":flags=lanczos,setsar=1";
+}
+
+std::string size_text(FrameSize size) { return std::to_string(size.width) + ":" + std::to_string(size.height); }
+
+std::string letterbox(FrameSize out) {
+  return "scale=" + size_text(out) +
+         ":force_original_aspect_ratio=decrease:force_divisible_by=2,pad=" + size_text(out) +
+         ":(ow-iw)/2:(oh-ih)/2:color=black,setsar=1";
+}
+
+// The picture over a blurred, enlarged copy of itself; blurred small and scaled
+// up, the same look for a fraction of the work.
+void blurred_background(Graph& g, const std::string& from, const std::string& to, FrameSize out) {
+  const std::string small =
+      std::to_string(std::max(2, out.width / 8 / 2 * 2)) + ":" + std::to_string(std::max(2, out.height / 8 / 2 * 2));
+  const std::string bg = g.label("bg"), fg = g.label("fg"), bgb = g.label("bgb"), fgs = g.label("fgs");
+  g.add("[" + from + "]split[" + bg + "][" + fg + "]");
+  g.add("[" + bg + "]scale=" + small + ":force_original_aspect_ratio=increase,crop=" + small +
+        ",boxblur=4:2,scale=" + size_text(out) + "[" + bgb + "]");
+  g.add("[" + fg + "]scale=" + size_text(out) + ":force_original_aspect_ratio=decrease:force_divisible_by=2[" + fgs +
+        "]");
+  g.add("[" + bgb + "][" + fgs + "]overlay=(W-w)/2:(H-h)/2,setsar=1[" + to + "]");
+}
+
+struct PictureContext {
+  const Value& spec;
+  FrameSize source;  // of the segment's input
+  FrameSize out;
+  bool recording = true;
+};
+
+std::vector<Centre> keyframe_centres(const Value& keys, FrameSize source, std::uint64_t span_start) {
+  std::vector<Centre> centres;
+  for (const auto& key : keys.is_array() ? keys : Value::array()) {
+    const Value& crop = get(key, "crop");
+    centres.push_back({span_start + ms_or(key, "time", 0),
+                       (number_or(crop, "x", 0) + number_or(crop, "width", 1) / 2) * source.width,
+                       (number_or(crop, "y", 0) + number_or(crop, "height", 1) / 2) * source.height});
+  }
+  std::stable_sort(centres.begin(), centres.end(),
+                   [](const Centre& a, const Centre& b) { return a.source_ms < b.source_ms; });
+  return centres;
+}
+
+// How much of the recording's height the first keyframe's crop takes, as a zoom.
+double keyframe_zoom(const Value& keys, FrameSize source, FrameSize cell) {
+  if (!keys.is_array() || keys.empty()) return 1;
+  const double height = number_or(get(keys[0], "crop"), "height", 1) * source.height;
+  const auto [w, h] = crop_size(source, cell, 1);
+  return height > 0 ? h / height : 1;
+}
+
+// A box's centre in the recording's pixels, from a follow or framing box.
+std::optional<Centre> box_centre(const Value& box, FrameSize source) {
+  const Value& rect = find(box, "rect") ? get(box, "rect") : box;
+  if (!rect.is_object()) return std::nullopt;
+  const double x = number_or(rect, "x", 0.5), y = number_or(rect, "y", 0.5);
+  const bool corner = rect.contains("width");
+  return Centre{ms_or(box, "source_ms", ms_or(box, "at_ms", 0)),
+                (x + (corner ? number_or(rect, "width", 0) / 2 : 0)) * source.width,
+                (y + (corner ? number_or(rect, "height", 0) / 2 : 0)) * source.height};
+}
+
+// The picture of one segment, from `from` to `to`, at the output size.
+void segment_picture(Graph& g, const PictureContext& c, const Value& segment, Span piece, const std::string& from,
+                     const std::string& to) {
+  const Value& frame = get(c.spec, "frame");
+  const Value& reframe = get(frame, "reframe");
+  const Value& framing = get(segment, "framing");
+  const std::string kind = text_or(framing, "kind", "auto");
+  // A piece framed with a layout of its own names it; the others take the clip's.
+  const std::string layout = kind == "layout" ? text_or(framing, "layout", "") : text_or(reframe, "layout", "");
+  const std::uint64_t span_start = ms_or(get(get(c.spec, "source"), "span"), "start", 0);
+  const bool automatic = kind == "auto" || kind == "layout";
+  const auto single = [&](const CropPath& crop) {
+    g.add("[" + from + "]" + crop_filter(crop, c.out) + "[" + to + "]");
+  };
+  const auto centred = [&](double x, double y, double zoom) {
+    const auto [w, h] = crop_size(c.source, c.out, zoom);
+    single(crop_through({{piece.start, x * c.source.width, y * c.source.height}}, w, h, c.source, piece));
+  };
+
+  if (kind == "fit" || (c.recording && automatic && layout == "letterbox")) {
+    g.add("[" + from + "]" + letterbox(c.out) + "[" + to + "]");
+    return;
+  }
+  if (c.recording && automatic && layout == "blurred_background") return blurred_background(g, from, to, c.out);
+  if (!c.recording || kind == "fill") return centred(number_or(framing, "x", 0.5), number_or(framing, "y", 0.5), 1);
+  if (kind == "follow") {
+    std::vector<Centre> centres;
+    const Value& boxes = get(framing, "boxes");
+    for (const auto& box : boxes.is_array() ? boxes : Value::array())
+      if (auto centre = box_centre(box, c.source)) centres.push_back(*centre);
+    std::stable_sort(centres.begin(), centres.end(),
+                     [](const Centre& a, const Centre& b) { return a.source_ms < b.source_ms; });
+    const auto [w, h] = crop_size(c.source, c.out, 1);
+    return single(crop_through(centres, w, h, c.source, piece));
+  }
+  if (const Value* manual = find(frame, "manual"); manual && manual->is_object()) {
+    std::vector<Centre> centres;
+    double punch = 1;
+    const Value& keys = get(*manual, "keyframes");
+    for (const auto& key : keys.is_array() ? keys : Value::array()) {
+      const Value& centre = get(key, "center");
+      centres.push_back({ms_or(key, "source_ms", 0), number_or(centre, "x", 0.5) * c.source.width,
+                         number_or(centre, "y", 0.5) * c.source.height});
+      if (ms_or(key, "source_ms", 0) <= piece.start) punch = number_or(key, "punch", 1);
+    }
+    std::stable_sort(centres.begin(), centres.end(),
+                     [](const Centre& a, const Centre& b) { return a.source_ms < b.source_ms; });
+    const auto [w, h] = crop_size(c.source, c.out, number_or(*manual, "zoom", 1) * punch);
+    return single(crop_through(centres, w, h, c.source, piece));
+  }
+  const Value& panes = get(reframe, "panes");
+  if (panes.is_array() && panes.size() > 1) {
+    // One crop per cell, stacked into the frame.
+    std::string split = "[" + from + "]split=" + std::to_string(panes.size());
+    std::string cells, places;
+    for (std::size_t i = 0; i < panes.size(); ++i) {
+      const Value& cell = get(panes[i], "cell");
+      const int x = static_cast<int>(std::lround(number_or(cell, "x", 0) * c.out.width)) / 2 * 2;
+      const int y = static_cast<int>(std::lround(number_or(cell, "y", 0) * c.out.height)) / 2 * 2;
+      const FrameSize size{even(number_or(cell, "width", 1) * c.out.width),
+                           even(number_or(cell, "height", 1) * c.out.height)};
+      const Value& keys = get(panes[i], "keyframes");
+      const auto [w, h] = crop_size(c.source, size, keyframe_zoom(keys, c.source, size));
+      const std::string in = g.label("pane"), out = g.label("cell");
+      split += "[" + in + "]";
+      g.add("[" + in + "]" +
+            crop_filter(crop_through(keyframe_centres(keys, c.source, span_start), w, h, c.source, piece), size) + "[" +
+            out + "]");
+      cells += "[" + out + "]";
+      places += (i == 0 ? "" : "|") + std::to_string(x) + "_" + std::to_string(y);
+    }
+    g.add(split);
+    g.add(cells + "xstack=inputs=" + std::to_string(panes.size()) + ":layout=" + places +
+          ":fill=black,scale=" + size_text(c.out) + ",setsar=1[" + to + "]");
+    return;
+  }
+  const Value& keys = get(reframe, "keyframes");
+  if (!keys.is_array() || keys.empty()) return centred(number_or(framing, "x", 0.5), number_or(framing, "y", 0.5), 1);
+  const auto [w, h] = crop_size(c.source, c.out, keyframe_zoom(keys, c.source, c.out));
+  single(crop_through(keyframe_centres(keys, c.source, span_start), w, h, c.source, piece));
+}
+
+// The grade as a colour matrix and channel offsets; nothing when neutral.
+std::string colour_filter(const Value& colour) {
+  double exposure = number_or(colour, "exposure", 0), contrast = number_or(colour, "contrast", 1),
+         saturation = number_or(colour, "saturation", 1), warmth = number_or(colour, "warmth", 0), lift = 0;
+  const std::string look = text_or(colour, "look", "");
+  if (exposure == 0 && contrast == 1 && saturation == 1 && warmth == 0 && look.empty()) return "";
+  if (look == "warm") warmth += 0.35;
+  if (look == "cool") warmth -= 0.35;
+  if (look == "mono") saturation = 0;
+  if (look == "vivid") saturation *= 1.35, contrast *= 1.1;
+  if (look == "film") contrast *= 0.9, saturation *= 0.85, warmth += 0.1, lift = 0.04;
+  const double gain = std::pow(2.0, std::clamp(exposure, -2.0, 2.0));
+  const double o = (1 - lift) * contrast * gain;
+  const auto s = [&](double v) { return (1 - lift) * (contrast * v + 0.5 * (1 - contrast)) + lift; };
+  const double offsets[3] = {s(0.08 * warmth), s(0), s(-0.08 * warmth)};
+  const double luma[3] = {0.2126, 0.7152, 0.0722};
+  const char* names = "rgb";
+  std::string mixer = "colorchannelmixer=";
+  std::string lut = "lutrgb=";
+  for (int r = 0; r < 3; ++r) {
+    double offset = 0;
+    for (int k = 0; k < 3; ++k) {
+      const double m = (1 - saturation) * luma[k] + (r == k ? saturation : 0);
+      mixer += std::string(1, names[r]) + names[k] + "=" + number(m * o) + ":";
+      offset += m * offsets[k];
+    }
+    lut += std::string(1, names[r]) + "=clipval+" + number(offset * 255) + (r < 2 ? ":" : "");
+  }
+  mixer.pop_back();
+  return "format=gbrp," + mixer + "," + lut;
+}
+
+// ---- sound -----------------------------------------------------------------------
+
+// atempo takes 0.5 to 2 at a time.
+std::string tempo_filter(double speed) {
+  std::string out;
+  while (speed > 2.0) out += "atempo=2,", speed /= 2;
+  while (speed < 0.5) out += "atempo=0.5,", speed /= 0.5;
+  return out + "atempo=" + number(speed);
+}
+
+std::string fades(std::uint64_t length_ms, std::uint64_t in_ms, std::uint64_t out_ms) {
+  std::string out;
+  if (in_ms > 0) out += ",afade=t=in:d=" + seconds(std::min(in_ms, length_ms));
+  if (out_ms > 0 && length_ms > 0) {
+    const auto d = std::min(out_ms, length_ms);
+    out += ",afade=t=out:st=" + seconds(length_ms - d) + ":d=" + seconds(d);
+  }
+  return out;
+}
+
+// Gain in dB from a channel of the mix; none when it is muted.
+std::optional<double> channel_gain(const Value& spec, std::string_view channel) {
+  const Value& mix = get(get(get(spec, "audio"), "mix"), channel);
+  if (is_set(mix, "muted")) return std::nullopt;
+  return number_or(mix, "gain_db", 0);
+}
+
+std::string silence(std::uint64_t length_ms) {
+  return "anullsrc=r=" + std::to_string(sample_rate) + ":cl=stereo,atrim=duration=" + seconds(length_ms);
+}
+
+// Common form for mixing: one rate, stereo, then exactly `length_ms` long.
+std::string exact_sound(std::uint64_t length_ms) {
+  return "aresample=" + std::to_string(sample_rate) +
+         ",aformat=sample_fmts=fltp:channel_layouts=stereo,apad,atrim=" + "duration=" + seconds(length_ms) +
+         ",asetpts=PTS-STARTPTS";
+}
+
+// A volume that follows an envelope of (ms, dB) points, on the layer's own time.
+std::string envelope_filter(const Value& envelope, std::uint64_t start_ms) {
+  std::vector<std::pair<double, double>> points;
+  for (const auto& p : envelope.is_array() ? envelope : Value::array())
+    points.push_back({static_cast<double>(ms_or(p, "at_ms", 0) > start_ms ? ms_or(p, "at_ms", 0) - start_ms : 0) / 1000,
+                      number_or(p, "gain_db", 0)});
+  if (points.empty()) return "";
+  std::sort(points.begin(), points.end());
+  std::string db = number(points.back().second);
+  for (std::size_t i = points.size(); i-- > 0;) {
+    const auto [t, v] = points[i];
+    if (i + 1 < points.size()) {
+      const auto [t2, v2] = points[i + 1];
+      const std::string line =
+          t2 > t ? number(v) + "+(" + number(v2 - v) + ")*(t-" + number(t) + ")/" + number(t2 - t) : number(v2);
+      db = "if(lt(t," + number(t2) + ")," + line + "," + db + ")";
+    }
+  }
+  db = "if(lt(t," + number(points.front().first) + ")," + number(points.front().second) + "," + db + ")";
+  return ",volume=volume='pow(10,(" + db + ")/20)':eval=frame";
+}
+
+// ---- overlays -----------------------------------------------------------------
+
+struct Placed {
+  std::string x, y;
+  FrameSize size;  // 0 x 0: the overlay's own size scaled by width only
+  int width_only = 0;
+};
+
+Placed placement(const Value& overlay, FrameSize out) {
+  const Value& p = get(overlay, "placement");
+  const std::string kind = text_or(p, "kind", "fill");
+  if (kind == "corner") {
+    const std::string corner = text_or(p, "corner", "top_right");
+    const int margin = std::min(out.width, out.height) / 25;
+    const int width = std::max(2, static_cast<int>(out.width * number_or(p, "scale", 0.15)) / 2 * 2);
+    return {corner.ends_with("left") ? std::to_string(margin) : "main_w-overlay_w-" + std::to_string(margin),
+            corner.starts_with("top") ? std::to_string(margin) : "main_h-overlay_h-" + std::to_string(margin),
+            {0, 0},
+            width};
+  }
+  if (const Value* rect = find(p, "rect"); rect && rect->is_object())
+    return {std::to_string(static_cast<int>(std::lround(number_or(*rect, "x", 0) * out.width))),
+            std::to_string(static_cast<int>(std::lround(number_or(*rect, "y", 0) * out.height))),
+            {even(number_or(*rect, "width", 1) * out.width), even(number_or(*rect, "height", 1) * out.height)},
+            0};
+  return {"0", "0", out, 0};
+}
+
+// The watermark is the first corner image that covers the whole clip.
+std::optional<std::size_t> watermark_index(const Value& overlays, std::uint64_t playing) {
+  for (std::size_t i = 0; i < overlays.size(); ++i) {
+    const Value& o = overlays[i];
+    const Span r = range_of(get(o, "range"));
+    if (text_or(get(o, "kind"), "kind", "") == "image" && text_or(get(o, "placement"), "kind", "") == "corner" &&
+        r.start == 0 && r.end >= playing)
+      return i;
+  }
+  return std::nullopt;
+}
+
+std::string hex_of(const Value& colour, const std::string& fallback) {
+  if (colour.is_string() && is_colour_text(colour.get<std::string>())) return colour.get<std::string>();
+  if (colour.is_object()) {
+    char out[16];
+    std::snprintf(out, sizeof out, "#%02x%02x%02x@%.3f", static_cast<int>(number_or(colour, "r", 0)),
+                  static_cast<int>(number_or(colour, "g", 0)), static_cast<int>(number_or(colour, "b", 0)),
+                  number_or(colour, "a", 255) / 255);
+    return out;
+  }
+  return fallback;
+}
+
+std::string ffmpeg_colour(const std::string& hex) { return "0x" + hex.substr(1); }
+
+// ---- captions ------------------------------------------------------------------
+
+CaptionStyle caption_style(const Value& captions) {
+  const Value& style = get(get(captions, "track"), "style");
+  const auto* found = find_caption_style(text_or(style, "name", "bold_social"));
+  if (!found) found = find_caption_style("bold_social");
+  const Value& look = get(captions, "look");
+  Brand brand;
+  const auto colour = [&](const char* name) -> std::optional<std::string> {
+    const Value* v = find(look, name);
+    return v && v->is_string() ? std::optional(v->get<std::string>()) : std::nullopt;
+  };
+  brand.text = colour("text_color");
+  brand.highlight = colour("highlight_color");
+  brand.outline = colour("outline_color");
+  brand.uppercase = is_set(look, "uppercase");
+  brand.scale = number_or(look, "scale", 1.0);
+  CaptionStyle chosen = apply_brand(*found, brand);
+  const Value& anywhere = get(get(style, "placement"), "anywhere");
+  if (const Value* fraction = find(anywhere, "fraction"); fraction && fraction->is_number())
+    chosen.placement = std::clamp(fraction->get<double>(), 0.0, 1.0);
+  return chosen;
+}
+
+FrameSize output_size(const Value& spec, const RenderSettings& settings) {
+  const Value& frame = get(spec, "frame");
+  double w = std::max(2.0, number_or(frame, "width", 1080)), h = std::max(2.0, number_or(frame, "height", 1920));
+  if (settings.short_side > 0) {
+    const double by = settings.short_side / std::min(w, h);
+    w *= by, h *= by;
+  }
+  if (settings.preview) w /= 2, h /= 2;
+  return {even(w), even(h)};
+}
+
+// A helper file beside the output, gone when the render ends; a partial name, like the output's.
+class SideFile {
+ public:
+  SideFile(const std::filesystem::path& out, std::string_view ending, std::string_view bytes)
+      : guard_(std::filesystem::path(out.string() + std::string(ending) + ".partial")) {
+    if (auto written = core::write_file_atomically(guard_.path(), bytes); !written)
+      fail("A file the render needs could not be written: " + written.error());
+  }
+  const std::filesystem::path& path() const { return guard_.path(); }
+
+ private:
+  runtime::PartialFile guard_;
+};
+
+// A segment's media: a path, or an index into the clip's media list.
+std::filesystem::path media_file(const Value& media, const Value& list) {
+  if (media.is_string()) return media.get<std::string>();
+  if (media.is_number_unsigned() && media.get<std::size_t>() < list.size() &&
+      list[media.get<std::size_t>()].is_string())
+    return list[media.get<std::size_t>()].get<std::string>();
+  return {};
+}
+
+struct PlayedPiece {
+  Span source, output;
+  double speed = 1;
+  std::filesystem::path file;  // empty: the recording
+  Value value;                 // the segment as the document holds it
+};
+
+}  // namespace
+
+std::filesystem::path recording_of(const json::Value& spec, const std::filesystem::path& job) {
+  const std::string named = text_or(get(spec, "source"), "recording", "");
+  std::error_code error;
+  if (!named.empty() && std::filesystem::is_regular_file(named, error)) return named;
+  const auto proxy = job / "proxy.mp4";
+  if (std::filesystem::is_regular_file(proxy, error)) return proxy;
+  fail("The clip's recording is gone, and there is no smaller copy of it to render from.");
+}
+
+std::vector<Phrase> shown_phrases(const json::Value& spec) {
+  std::vector<Phrase> phrases;
+  const Value& list = get(get(get(spec, "captions"), "track"), "phrases");
+  for (const auto& phrase : list.is_array() ? list : Value::array()) {
+    Phrase shown;
+    for (const auto& word : get(phrase, "words").is_array() ? get(phrase, "words") : Value::array()) {
+      if (is_set(word, "hidden")) continue;
+      const Span at = range_of(get(word, "range"));
+      const Span source = range_of(get(word, "source"));
+      shown.words.push_back(
+          {text_or(word, "text", ""), at.start, at.end, source.start, source.end, text_or(word, "color", "")});
+    }
+    if (shown.words.empty()) continue;
+    // A phrase shows from its first shown word to its last.
+    shown.start = shown.words.front().start;
+    for (const auto& w : shown.words) shown.end = std::max(shown.end, w.end);
+    phrases.push_back(std::move(shown));
+  }
+  return phrases;
+}
+
+std::vector<Phrase> phrases_inside(std::vector<Phrase> phrases, std::uint64_t start_ms, std::uint64_t end_ms) {
+  std::vector<Phrase> kept;
+  const auto move = [&](std::uint64_t ms) { return std::clamp(ms, start_ms, end_ms) - start_ms; };
+  for (auto& phrase : phrases) {
+    std::erase_if(phrase.words, [&](const ClipWord& w) { return w.end <= start_ms || w.start >= end_ms; });
+    if (phrase.words.empty()) continue;
+    phrase.start = move(phrase.start);
+    phrase.end = move(phrase.end);
+    for (auto& w : phrase.words) w.start = move(w.start), w.end = move(w.end);
+    kept.push_back(std::move(phrase));
+  }
+  return kept;
+}
+
+void render_spec(const runtime::Environment& env, const json::Value& spec, const std::filesystem::path& recording,
+                 const RenderSettings& settings, const std::filesystem::path& out,
+                 const std::function<void(double)>& on_fraction) {
+  Graph g(env);
+  const FrameSize size = output_size(spec, settings);
+  const Value& source = get(spec, "source");
+  const Value& media_list = get(source, "media");
+  const auto& recording_facts = g.facts(recording);
+  double rate = recording_facts.average_frame_rate.value();
+  if (!(rate > 0)) rate = recording_facts.nominal_frame_rate.value();
+  if (!(rate > 0)) rate = 30;
+  rate = settings.frame_rate > 0 ? settings.frame_rate : std::min(rate, highest_frame_rate);
+
+  std::vector<PlayedPiece> segments;
+  const Value& listed = get(get(source, "edit"), "segments");
+  for (const auto& s : listed.is_array() ? listed : Value::array()) {
+    PlayedPiece segment{range_of(get(s, "source")), range_of(get(s, "output")), number_or(s, "speed", 1), {}, s};
+    segment.speed = std::clamp(segment.speed, 0.25, 4.0);
+    if (const Value* m = find(s, "media")) {
+      segment.file = media_file(*m, media_list);
+      if (segment.file.empty()) fail("A piece of the clip names media the clip does not have.");
+    }
+    if (segment.source.length() == 0) continue;
+    segments.push_back(std::move(segment));
+  }
+  if (segments.empty()) fail("The clip has nothing to play, so it cannot be rendered.");
+  std::uint64_t playing = 0;
+  for (const auto& s : segments) playing = std::max(playing, s.output.end);
+
+  // Each piece: its own input, framed, graded, at its speed, at the output's rate.
+  std::vector<std::string> pictures, sounds;
+  std::vector<std::uint64_t> lengths;
+  const auto speech_gain = number_or(get(spec, "audio"), "speech_gain_db", 0);
+  for (const auto& s : segments) {
+    const auto& file = s.file.empty() ? recording : s.file;
+    const auto& facts = g.facts(file);
+    if (!facts.has_video) fail("The file " + runtime::in_quotes(file.string()) + " in the clip has no picture.");
+    const int input = g.input(file, s.source.start, s.source.length(), facts.still_image);
+    const std::uint64_t length = std::max<std::uint64_t>(
+        1, static_cast<std::uint64_t>(std::llround(static_cast<double>(s.source.length()) / s.speed)));
+    const std::string framed = g.label("framed");
+    const std::string trimmed = g.chain(std::to_string(input) + ":v",
+                                        "trim=duration=" + seconds(s.source.length()) + ",setpts=PTS-STARTPTS", "v");
+    segment_picture(g,
+                    {spec,
+                     {static_cast<int>(std::max<std::uint32_t>(2, facts.width)),
+                      static_cast<int>(std::max<std::uint32_t>(2, facts.height))},
+                     size,
+                     s.file.empty()},
+                    s.value, s.source, trimmed, framed);
+    std::string picture = colour_filter(get(s.value, "colour"));
+    picture += std::string(picture.empty() ? "" : ",") + "setpts=(PTS-STARTPTS)/" + number(s.speed) +
+               ",fps=" + number(rate) + ",format=yuv420p,trim=duration=" + seconds(length) + ",setpts=PTS-STARTPTS";
+    pictures.push_back(g.chain(framed, picture, "p"));
+
+    const Value& audio = get(s.value, "audio");
+    const std::string kind = text_or(audio, "kind", "linked");
+    const std::string fit = exact_sound(length);
+    if (kind == "linked" && facts.has_audio) {
+      sounds.push_back(g.chain(std::to_string(input) + ":a",
+                               "atrim=duration=" + seconds(s.source.length()) + ",asetpts=PTS-STARTPTS," +
+                                   tempo_filter(s.speed) + ",volume=" + number(speech_gain) + "dB," + fit,
+                               "a"));
+    } else if (const auto from = media_file(get(audio, "media"), media_list);
+               kind == "detached" && !from.empty() && g.facts(from).has_audio) {
+      const Span r = range_of(get(audio, "source"));
+      const int sound_input = g.input(from, r.start, r.length());
+      sounds.push_back(g.chain(
+          std::to_string(sound_input) + ":a",
+          "volume=" + number(number_or(audio, "gain_db", 0)) + "dB" +
+              fades(std::min(r.length(), length), ms_or(audio, "fade_in_ms", 0), ms_or(audio, "fade_out_ms", 0)) + "," +
+              fit,
+          "a"));
+    } else {
+      const std::string to = g.label("a");
+      g.add(silence(length) + "[" + to + "]");
+      sounds.push_back(to);
+    }
+    lengths.push_back(length);
+  }
+
+  // The pieces joined, crossing where a piece has a transition into it.
+  std::string picture = pictures[0], speech = sounds[0];
+  std::uint64_t joined = lengths[0];
+  for (std::size_t i = 1; i < segments.size(); ++i) {
+    const Value& transition = get(segments[i].value, "transition");
+    const std::uint64_t overlap = segments[i - 1].output.end > segments[i].output.start
+                                      ? segments[i - 1].output.end - segments[i].output.start
+                                      : 0;
+    const std::uint64_t d = std::min({overlap, joined, lengths[i]});
+    if (transition.is_object() && d > 0) {
+      std::string kind = text_or(transition, "kind", "crossfade");
+      static const std::map<std::string, std::string, std::less<>> names = {
+          {"crossfade", "fade"},       {"dip_to_black", "fadeblack"}, {"wipe_left", "wipeleft"},
+          {"wipe_right", "wiperight"}, {"slide_left", "slideleft"},   {"slide_right", "slideright"},
+          {"slide_up", "slideup"},     {"circle_open", "circleopen"}, {"zoom_in", "zoomin"},
+          {"pixelize", "pixelize"}};
+      const auto name = names.find(kind);
+      const std::string v = g.label("x"), a = g.label("xa");
+      g.add("[" + picture + "][" + pictures[i] + "]xfade=transition=" + (name == names.end() ? "fade" : name->second) +
+            ":duration=" + seconds(d) + ":offset=" + seconds(joined - d) + "[" + v + "]");
+      g.add("[" + speech + "][" + sounds[i] + "]acrossfade=d=" + seconds(d) + "[" + a + "]");
+      picture = v, speech = a;
+      joined = joined + lengths[i] - d;
+    } else {
+      const std::string v = g.label("j"), a = g.label("ja");
+      g.add("[" + picture + "][" + speech + "][" + pictures[i] + "][" + sounds[i] + "]concat=n=2:v=1:a=1[" + v + "][" +
+            a + "]");
+      picture = v, speech = a;
+      joined += lengths[i];
+    }
+  }
+  const Span range{settings.range_start_ms,
+                   settings.range_end_ms > settings.range_start_ms ? std::min(settings.range_end_ms, joined) : joined};
+  if (range.length() == 0) fail("The part of the clip asked for is empty.");
+
+  // What lies over the picture: the video below, overlays, the marker, captions.
+  const Value& overlays = get(spec, "overlays");
+  const Value overlay_list = overlays.is_array() ? overlays : Value::array();
+  const auto watermark = watermark_index(overlay_list, joined);
+  std::vector<SideFile> side_files;
+  std::vector<std::string> overlay_sounds;
+  for (std::size_t i = 0; i < overlay_list.size(); ++i) {
+    if (!settings.watermark && watermark == i) continue;
+    const Value& o = overlay_list[i];
+    const Value& k = get(o, "kind");
+    const std::string kind = text_or(k, "kind", "image");
+    const Span r = range_of(get(o, "range"));
+    const Span shown{r.start, r.end > r.start ? r.end : joined};
+    const std::string enable = ":enable='between(t," + seconds(shown.start) + "," + seconds(shown.end) + ")'";
+    const Placed at = placement(o, size);
+    const double opacity = std::clamp(number_or(o, "opacity", 1), 0.0, 1.0);
+    if (kind == "text") {
+      const std::string words = text_or(k, "text", "");
+      if (words.empty()) continue;
+      side_files.emplace_back(out, ".text-" + std::to_string(i) + ".txt", words);
+      const double font = number_or(k, "size", 0.06);
+      const int pixels = static_cast<int>(std::lround(font < 1 ? font * size.height : font));
+      const std::string box_x =
+          at.size.width > 0 ? "(" + at.x + ")+(" + std::to_string(at.size.width) + "-text_w)/2" : "(w-text_w)/2";
+      const std::string box_y =
+          at.size.height > 0 ? "(" + at.y + ")+(" + std::to_string(at.size.height) + "-text_h)/2" : "(h-text_h)/2";
+      const Value& look = get(k, "look");
+      std::string draw =
+          "drawtext=font='DejaVu Sans':expansion=none:textfile=" + filter_path(side_files.back().path()) +
+          ":fontsize=" + std::to_string(pixels) + ":fontcolor=" + ffmpeg_colour(hex_of(get(k, "color"), "#ffffff")) +
+          "@" + number(opacity) + ":x=" + box_x + ":y=" + box_y;
+      if (const Value* back = find(look, "background")) {
+        const std::string colour = hex_of(*back, "");
+        if (!colour.empty())
+          draw += ":box=1:boxborderw=" + std::to_string(pixels / 4) + ":boxcolor=" + ffmpeg_colour(colour);
+      }
+      if (const Value* edge = find(look, "outline")) {
+        const std::string colour = hex_of(*edge, "");
+        if (!colour.empty())
+          draw += ":borderw=" + std::to_string(std::max(1, pixels / 12)) + ":bordercolor=" + ffmpeg_colour(colour);
+      }
+      picture = g.chain(picture, draw + enable, "t");
+      continue;
+    }
+    const std::filesystem::path file = text_or(k, "path", "");
+    if (file.empty()) continue;
+    const auto& facts = g.facts(file);
+    const bool moving = kind == "video" && !facts.still_image;
+    const int input = moving ? g.input(file, ms_or(k, "from_ms", 0), shown.length()) : g.input(file, 0, 0);
+    std::string look = moving ? "setpts=PTS-STARTPTS+" + seconds(shown.start) + "/TB," : "";
+    look += at.width_only > 0
+                ? "scale=" + std::to_string(at.width_only) + ":-2"
+                : "scale=" + size_text(at.size) + ":force_original_aspect_ratio=increase,crop=" + size_text(at.size);
+    look += ",format=rgba,colorchannelmixer=aa=" + number(opacity);
+    const std::string layer = g.chain(std::to_string(input) + ":v", look, "o");
+    const std::string to = g.label("ov");
+    g.add("[" + picture + "][" + layer + "]overlay=" + at.x + ":" + at.y + enable + "[" + to + "]");
+    picture = to;
+    if (moving && facts.has_audio && is_set(k, "keep_audio"))
+      overlay_sounds.push_back(g.chain(std::to_string(input) + ":a",
+                                       "adelay=" + std::to_string(shown.start) + ":all=1," + exact_sound(joined),
+                                       "os"));
+  }
+
+  // The tracking marker: a thin box along each stored path.
+  const Value& paths = get(get(get(spec, "frame"), "marker"), "paths");
+  for (const auto& path : paths.is_array() ? paths : Value::array()) {
+    if (!path.is_array()) continue;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      const Value& p = path[i];
+      const std::uint64_t from = ms_or(p, "at_ms", 0);
+      const std::uint64_t to = i + 1 < path.size() ? ms_or(path[i + 1], "at_ms", joined) : joined;
+      const Value& rect = find(p, "rect") ? get(p, "rect") : p;
+      if (!rect.is_object() || to <= from) continue;
+      picture = g.chain(picture,
+                        "drawbox=x=" + std::to_string(std::lround(number_or(rect, "x", 0) * size.width)) +
+                            ":y=" + std::to_string(std::lround(number_or(rect, "y", 0) * size.height)) +
+                            ":w=" + std::to_string(std::lround(number_or(rect, "width", 0) * size.width)) +
+                            ":h=" + std::to_string(std::lround(number_or(rect, "height", 0) * size.height)) +
+                            ":color=0xFFD60A:t=" + std::to_string(std::max(2, size.height / 300)) +
+                            ":enable='between(t," + seconds(from) + "," + seconds(to) + ")'",
+                        "m");
+    }
+  }
+
+  const Value& captions = get(spec, "captions");
+  const bool burned = settings.captions && is_set(captions, "enabled");
+  std::vector<Phrase> phrases = burned ? shown_phrases(spec) : std::vector<Phrase>{};
+  std::optional<HookCard> hook;
+  if (const Value* h = find(spec, "hook"); h && h->is_object() && !text_or(*h, "text", "").empty())
+    hook = HookCard{text_or(*h, "text", ""), number_or(*h, "seconds", 0)};
+  if (!phrases.empty() || hook) {
+    side_files.emplace_back(out, ".ass", ass_document(caption_style(captions), phrases, size.width, size.height, hook));
+    picture = g.chain(picture, "subtitles=filename=" + filter_path(side_files.back().path()), "c");
+  }
+
+  // Sound: speech through its clean-up and the mix, music ducked under it, the layers.
+  const Value& audio = get(spec, "audio");
+  std::string filters;
+  const Value& cleanup = get(audio, "cleanup");
+  const auto on = [&](const char* name) { return is_set(cleanup, name); };
+  if (on("denoise")) filters += "afftdn=nf=-25,";
+  if (on("enhance")) filters += "highpass=f=80,equalizer=f=3000:t=q:w=1:g=3,";
+  if (on("compress")) filters += "acompressor=threshold=0.1:ratio=3:attack=20:release=250,";
+  if (on("normalize")) filters += "loudnorm=I=-16:TP=-1.5:LRA=11,";
+  const auto speech_level = channel_gain(spec, "speech");
+  filters += "volume=" + (speech_level ? number(*speech_level) + "dB" : std::string("0")) + "," + exact_sound(joined);
+  speech = g.chain(speech, filters, "sp");
+  std::vector<std::string> mixed{speech};
+  if (const Value* music = find(audio, "music"); music && music->is_object()) {
+    const auto level = channel_gain(spec, "music");
+    const std::filesystem::path file = text_or(*music, "path", "");
+    if (level && !file.empty()) {
+      const int input = g.input(file, 0, 0, true);
+      std::string tune =
+          g.chain(std::to_string(input) + ":a",
+                  "volume=" + number(number_or(*music, "gain_db", -18) + *level) + "dB," + exact_sound(joined) +
+                      fades(joined, ms_or(*music, "fade_in_ms", 0), ms_or(*music, "fade_out_ms", 0)),
+                  "mu");
+      if (is_set(get(*music, "ducking"), "enabled")) {
+        const std::string key = g.label("key"), kept = g.label("sp"), ducked = g.label("md");
+        g.add("[" + speech + "]asplit=2[" + kept + "][" + key + "]");
+        g.add("[" + tune + "][" + key + "]sidechaincompress=threshold=0.03:ratio=8:attack=20:release=400[" + ducked +
+              "]");
+        mixed[0] = kept;
+        tune = ducked;
+      }
+      mixed.push_back(tune);
+    }
+  }
+  const Value& layers = get(audio, "layers");
+  for (const auto& layer : layers.is_array() ? layers : Value::array()) {
+    const std::filesystem::path file = text_or(layer, "path", "");
+    const std::string kind = text_or(layer, "kind", "voiceover");
+    const auto level = channel_gain(spec, kind == "music"                         ? "music"
+                                          : kind == "effect" || kind == "effects" ? "effects"
+                                                                                  : "voiceover");
+    if (file.empty() || is_set(layer, "muted") || !level) continue;
+    if (!g.facts(file).has_audio) continue;
+    const Span r = range_of(get(layer, "range"));
+    const Span at{r.start, r.end > r.start ? std::min(r.end, joined) : joined};
+    if (at.length() == 0) continue;
+    const int input = g.input(file, ms_or(layer, "from_ms", 0), at.length());
+    mixed.push_back(
+        g.chain(std::to_string(input) + ":a",
+                "aresample=48000,asetpts=PTS-STARTPTS,volume=" + number(number_or(layer, "gain_db", 0) + *level) +
+                    "dB" + envelope_filter(get(layer, "envelope"), 0) +
+                    fades(at.length(), ms_or(layer, "fade_in_ms", 0), ms_or(layer, "fade_out_ms", 0)) +
+                    ",adelay=" + std::to_string(at.start) + ":all=1," + exact_sound(joined),
+                "l"));
+  }
+  mixed.insert(mixed.end(), overlay_sounds.begin(), overlay_sounds.end());
+  std::string sound = mixed[0];
+  if (mixed.size() > 1) {
+    std::string all;
+    for (const auto& m : mixed) all += "[" + m + "]";
+    sound = g.label("mix");
+    g.add(all + "amix=inputs=" + std::to_string(mixed.size()) + ":duration=first:normalize=0[" + sound + "]");
+  }
+
+  const std::string cut = "trim=start=" + seconds(range.start) + ":end=" + seconds(range.end);
+  g.add("[" + picture + "]" + cut + ",setpts=PTS-STARTPTS,scale=" + size_text(size) + ",setsar=1,format=yuv420p[vout]");
+  g.add("[" + sound + "]a" + cut + ",asetpts=PTS-STARTPTS[aout]");
+
+  // The subtitles ride along as a track of their own, beside whatever the picture shows.
+  std::vector<std::string> track;
+  if (!settings.subtitles.empty()) {
+    const int input = g.input(settings.subtitles, 0, 0);
+    track = {"-map", std::to_string(input) + ":s", "-c:s", settings.subtitle_codec};
+  }
+  auto argv = runtime::ffmpeg_command(env, settings.threads);
+  argv.insert(argv.end(), g.args().begin(), g.args().end());
+  const std::string threads = std::to_string(std::max(1u, settings.threads));
+  argv.insert(argv.end(), {"-filter_complex_threads", threads, "-filter_complex", g.text(), "-map", "[vout]", "-map",
+                           "[aout]", "-fps_mode", "cfr", "-r", number(rate)});
+  argv.insert(argv.end(), track.begin(), track.end());
+  const auto encoding = settings.encoding.empty() ? runtime::clip_encoding(settings.preview) : settings.encoding;
+  argv.insert(argv.end(), encoding.begin(), encoding.end());
+  argv.insert(argv.end(), {"-f", settings.container, runtime::media_url(out)});
+  runtime::run_ffmpeg(argv, "render " + out.filename().string(), range.length(), on_fraction);
+}
+
+}  // namespace quesk::pipeline

@@ -1,0 +1,220 @@
+// The engine's `export` on a pipeline clip: each format asked for, the
+// subtitle track every file carries, reuse of an earlier file, refusals of
+// settings it cannot honour, and a stop that leaves nothing half written.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+
+#include "core/files.h"
+#include "editing/export.h"
+#include "engine_support.h"
+#include "offline_settings/offline_settings.h"
+#include "pipeline_runs.h"
+#include "repository/project_store.h"
+
+namespace quesk::engine_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string probe(const fs::path& file, const std::string& entries, const std::string& streams = "") {
+  std::vector<std::string> args{"ffprobe", "-v", "error", "-show_entries", entries, "-of", "csv=p=0", file.string()};
+  if (!streams.empty()) args.insert(args.begin() + 3, {"-select_streams", streams});
+  return run_program(args).out;
+}
+
+class Export : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(talk_first_run().run.exit_code, 0) << talk_first_run().run.err;
+    work_ = copy_of(talk_first_run().work, "export");
+    for (const auto& clip : outcome_in(talk_first_run().work).clips)
+      if (clip.aspect_ratio == "9:16") spec_ = work_ / "clips" / clip.spec_path->filename();
+    ASSERT_FALSE(spec_.empty());
+  }
+
+  engine_test::Run exported(const fs::path& into, std::vector<std::string> settings,
+                            const std::function<bool(const std::string&)>& on_line = {}) {
+    std::vector<std::string> args{"export", "--work-dir",   work_.string(), "--into", into.string(),
+                                  "--spec", spec_.string(), "--format",     "json",   "--log-json"};
+    args.insert(args.end(), settings.begin(), settings.end());
+    return run_engine(args, on_line);
+  }
+  static std::vector<fs::path> files_in(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) files.push_back(entry.path());
+    return files;
+  }
+
+  fs::path work_;
+  fs::path spec_;
+};
+
+TEST_F(Export, EachFormatIsWrittenAsAskedWithASubtitleTrack) {
+  const double playing = read_json(spec_)["source"]["edit"]["segments"].back()["output"]["end"].get<double>() / 1000;
+  const struct {
+    std::string name;
+    std::vector<std::string> settings;
+    std::string codecs;  // video, audio, subtitles
+    int short_side;
+    std::string rate;
+    double seconds;
+  } cases[] = {
+      {"mp4 at a quality",
+       {"--quality", "20", "--height", "360", "--frame-rate", "30"},
+       "h264\naac\nmov_text\n",
+       360,
+       "30/1",
+       playing},
+      {"webm at a bit rate",
+       {"--container", "webm", "--video-codec", "vp9", "--video-bitrate", "800000", "--height", "240"},
+       "vp9\nopus\nwebvtt\n",
+       240,
+       "25/1",
+       playing},
+      {"a part, words kept out of the picture",
+       {"--height", "240", "--range-start-ms", "2000", "--range-end-ms", "5000", "--no-captions"},
+       "h264\naac\nmov_text\n",
+       240,
+       "25/1",
+       3.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto into = temp_folder("export " + c.name);
+    const auto run = exported(into, c.settings);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const auto answer = json::parse_value(run.out).value();
+    ASSERT_EQ(answer["clips"].size(), 1u);
+    const fs::path file = answer["clips"][0]["path"].get<std::string>();
+    EXPECT_EQ(file.parent_path(), into);
+    EXPECT_TRUE(file.filename().string().ends_with(" 9x16" + file.extension().string())) << file;
+    EXPECT_EQ(answer["clips"][0]["encoded"], true);
+    EXPECT_EQ(answer["bytes"], fs::file_size(file));
+    EXPECT_EQ(probe(file, "stream=codec_name"), c.codecs);
+    const auto size = probe(file, "stream=width,height", "v:0");
+    const int width = std::stoi(size), height = std::stoi(size.substr(size.find(',') + 1));
+    EXPECT_EQ(std::min(width, height), c.short_side);
+    EXPECT_EQ(probe(file, "stream=r_frame_rate", "v:0"), c.rate + "\n");
+    EXPECT_NEAR(std::stod(probe(file, "format=duration")), c.seconds, 0.05);
+
+    // The track's cues are the captions' words inside the part.
+    const auto track = into / "track.srt";
+    make({"ffmpeg", "-v", "error", "-i", file.string(), "-map", "0:s", track.string()});
+    const auto cues = read_text(track);
+    EXPECT_FALSE(cues.empty());
+    const std::regex time(R"((\d\d):(\d\d):(\d\d),(\d\d\d) --> )");
+    double last = -1;
+    for (auto it = std::sregex_iterator(cues.begin(), cues.end(), time); it != std::sregex_iterator(); ++it) {
+      const double at = std::stoi((*it)[2]) * 60 + std::stoi((*it)[3]) + std::stoi((*it)[4]) / 1000.0;
+      EXPECT_GE(at, last);
+      EXPECT_LT(at, c.seconds);
+      last = at;
+    }
+  }
+}
+
+TEST_F(Export, AnExportMadeTheSameWayIsLinkedNotEncoded) {
+  const auto first_folder = temp_folder("export first");
+  const auto second_folder = temp_folder("export second");
+  const std::vector<std::string> settings{"--height", "240"};
+  ASSERT_EQ(exported(first_folder, settings).exit_code, 0);
+  const auto again = exported(second_folder, settings);
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  const auto answer = json::parse_value(again.out).value();
+  EXPECT_EQ(answer["clips"][0]["encoded"], false);
+  EXPECT_NE(again.err.find("reusing the file already exported from this spec"), std::string::npos);
+  const fs::path file = answer["clips"][0]["path"].get<std::string>();
+  struct stat linked {};
+  ASSERT_EQ(::stat(file.c_str(), &linked), 0);
+  EXPECT_EQ(linked.st_nlink, 2u);
+
+  const auto third = exported(second_folder, settings);
+  ASSERT_EQ(third.exit_code, 0);
+  EXPECT_TRUE(json::parse_value(third.out).value()["clips"][0]["path"].get<std::string>().ends_with(" (2).mp4"))
+      << "nothing is overwritten";
+}
+
+TEST_F(Export, RefusesWhatItCannotWriteAndLeavesNothingWhenStopped) {
+  const struct {
+    std::vector<std::string> settings;
+    std::string says;
+  } refused[] = {
+      {{"--container", "avi"}, "“avi”"},       {{"--container", "webm", "--video-codec", "h264"}, "“h264”"},
+      {{"--quality", "52"}, "0 to 51"},        {{"--frame-rate", "0"}, "“0”"},
+      {{"--audio-bitrate", "fast"}, "“fast”"}, {{"--range-start-ms", "5000", "--range-end-ms", "5000"}, "5000 ms"},
+  };
+  const auto into = temp_folder("export refused");
+  for (const auto& r : refused) {
+    const auto run = exported(into, r.settings);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.last_err_line().find(r.says), std::string::npos) << run.last_err_line();
+  }
+  EXPECT_TRUE(files_in(into).empty());
+
+  const auto stopped = exported(into, {"--height", "240"}, [](const std::string& line) {
+    return line.find("render progress") == std::string::npos;
+  });
+  EXPECT_NE(stopped.exit_code, 0);
+  EXPECT_TRUE(files_in(into).empty()) << "no file of the clip is left";
+  EXPECT_EQ(exported(into, {"--height", "240"}).exit_code, 0) << "a later export succeeds";
+}
+
+// The application's export: a folder of its own under the exports folder, the
+// clip's progress, and a folder that cannot be made.
+TEST_F(Export, TheApplicationExportsIntoAFolderOfItsOwn) {
+  const auto project = talk_project(work_);
+  const auto library = temp_folder("export library");
+  const auto app_data = temp_folder("export app data");
+  ASSERT_TRUE(repository::save_project_record(library, project));
+  std::vector<std::pair<std::string, json::Value>> events;
+  jobs::WakeChannel wake;
+  jobs::JobQueue queue{wake};
+  jobs::JobContext context{{library, library, {QUESK_ENGINE_PATH, {}}, {}},
+                           queue,
+                           jobs::WorkGate::create(),
+                           [&](std::string_view name, std::string_view payload) -> Status {
+                             events.emplace_back(name, json::parse_value(payload).value());
+                             return {};
+                           }};
+  const auto rank = project.clips.front().rank;
+  editing::ExportSettings settings;
+  settings.height = 240;
+  settings.range_start_ms = 1000;
+  settings.range_end_ms = 3000;
+  const auto saved = read_text(library / project.id.to_string() / "project.json");
+
+  const auto exported = editing::export_clips(context, app_data, project.id, settings, rank);
+  ASSERT_TRUE(exported) << exported.error();
+  const auto exports = offline_settings::default_settings(app_data).exports / project.id.to_string();
+  EXPECT_EQ(fs::path(exported->directory).parent_path(), exports);
+  ASSERT_EQ(exported->clips.size(), 1u);
+  EXPECT_EQ(exported->clips[0].rank, rank);
+  EXPECT_NEAR(std::stod(probe(exported->clips[0].path, "format=duration")), 2.0, 0.05) << "as long as its range";
+  ASSERT_FALSE(events.empty());
+  for (const auto& [name, payload] : events) {
+    EXPECT_EQ(name, "render:progress");
+    EXPECT_EQ(payload["rank"], rank);
+  }
+  EXPECT_EQ(read_text(library / project.id.to_string() / "project.json"), saved) << "the project is not changed";
+
+  // Every clip with a document, into another folder.
+  events.clear();
+  const auto all = editing::export_clips(context, app_data, project.id, settings, std::nullopt);
+  ASSERT_TRUE(all) << all.error();
+  EXPECT_EQ(all->clips.size(), project.clips.size());
+  EXPECT_NE(all->directory, exported->directory);
+  EXPECT_EQ(events.back().first, "export:progress");
+
+  fs::remove_all(exports);
+  ASSERT_TRUE(core::write_file_atomically(exports, "not a folder"));
+  const auto refused = editing::export_clips(context, app_data, project.id, settings, rank);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().starts_with("Could not make the export folder ")) << refused.error();
+}
+
+}  // namespace
+}  // namespace quesk::engine_test

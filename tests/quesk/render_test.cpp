@@ -1,0 +1,296 @@
+// Rendering a pipeline clip again from its edited document: through the
+// application's render_clip, and through the engine's `render` for what each
+// kind of change draws, how it refuses and how it stops.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+
+#include "core/files.h"
+#include "editing/clip_spec.h"
+#include "editing/render.h"
+#include "engine/edit.h"
+#include "engine/results_intake.h"
+#include "engine_support.h"
+#include "pipeline_runs.h"
+#include "repository/project_store.h"
+
+namespace quesk::engine_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Cue {
+  double start = 0, end = 0;
+  std::string text;
+};
+
+double srt_seconds(const std::string& text) {
+  return std::stoi(text.substr(0, 2)) * 3600 + std::stoi(text.substr(3, 2)) * 60 + std::stoi(text.substr(6, 2)) +
+         std::stoi(text.substr(9, 3)) / 1000.0;
+}
+
+std::vector<Cue> srt_cues(const std::string& srt) {
+  static const std::regex cue(R"((\d+)\n(\d\d:\d\d:\d\d,\d\d\d) --> (\d\d:\d\d:\d\d,\d\d\d)\n([^\n]*)\n)");
+  std::vector<Cue> cues;
+  for (auto it = std::sregex_iterator(srt.begin(), srt.end(), cue); it != std::sregex_iterator(); ++it)
+    cues.push_back({srt_seconds((*it)[2]), srt_seconds((*it)[3]), (*it)[4]});
+  return cues;
+}
+
+// The caption phrases of a spec document as a viewer reads them: hidden words left out.
+std::vector<std::string> shown_lines(const json::Value& spec) {
+  std::vector<std::string> lines;
+  for (const auto& phrase : spec["captions"]["track"]["phrases"]) {
+    std::string line;
+    for (const auto& word : phrase["words"])
+      if (!word["hidden"].get<bool>()) line += (line.empty() ? "" : " ") + word["text"].get<std::string>();
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string probe_codecs(const fs::path& file) {
+  return run_program({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", file.string()})
+      .out;
+}
+
+// The loudest sample ("max") or the mean level ("mean") of a file's sound between `from` and `to` seconds, in dB.
+double level_db(const fs::path& file, double from, double to, const std::string& which) {
+  const auto run =
+      run_program({"ffmpeg", "-hide_banner", "-nostdin", "-ss", std::to_string(from), "-t", std::to_string(to - from),
+                   "-i", file.string(), "-af", "volumedetect", "-vn", "-f", "null", "-"});
+  const std::regex level(which + R"(_volume: (-?[\d.]+|-inf) dB)");
+  std::smatch found;
+  if (!std::regex_search(run.err, found, level)) return 0;
+  return found[1] == "-inf" ? -200 : std::stod(found[1]);
+}
+
+bool any_partial_left(const fs::path& folder) {
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().find(".partial") != std::string::npos) return true;
+  return false;
+}
+
+class Render : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(talk_first_run().run.exit_code, 0) << talk_first_run().run.err;
+    work_ = copy_of(talk_first_run().work, "render");
+    for (const auto& clip : outcome_in(talk_first_run().work).clips)
+      if (clip.aspect_ratio == "9:16") spec_ = work_ / "clips" / clip.spec_path->filename();
+    ASSERT_FALSE(spec_.empty());
+  }
+
+  void edit(const json::Value& change) {
+    const auto edited = engine::edit_with_engine({QUESK_ENGINE_PATH, {}}, spec_, change);
+    ASSERT_TRUE(edited) << edited.error();
+  }
+  engine_test::Run render(bool preview, const std::function<bool(const std::string&)>& on_line = {}) {
+    std::vector<std::string> args{"render", spec_.string(), "--format", "json", "--log-json"};
+    if (preview) args.push_back("--preview");
+    return run_engine(args, on_line);
+  }
+  fs::path preview_file() const {
+    const auto name = spec_.filename().string();
+    return spec_.parent_path() / (name.substr(0, name.size() - 10) + ".preview.mp4");
+  }
+  json::Value spec() const { return read_json(spec_); }
+  std::uint64_t playing_ms() const { return spec()["source"]["edit"]["segments"].back()["output"]["end"]; }
+
+  fs::path work_;
+  fs::path spec_;
+};
+
+// The editor's road: edit, render through the application, open again.
+TEST_F(Render, AnEditedClipIsRenderedAndTheProjectTakesIt) {
+  const auto project = talk_project(work_);
+  const auto library = temp_folder("render library");
+  ASSERT_TRUE(repository::save_project_record(library, project));
+  std::vector<std::pair<std::string, json::Value>> events;
+  jobs::WakeChannel wake;
+  jobs::JobQueue queue{wake};
+  jobs::JobContext context{{library, library, {QUESK_ENGINE_PATH, {}}, {}},
+                           queue,
+                           jobs::WorkGate::create(),
+                           [&](std::string_view name, std::string_view payload) -> Status {
+                             events.emplace_back(name, json::parse_value(payload).value());
+                             return {};
+                           }};
+  const auto index =
+      static_cast<std::size_t>(std::find_if(project.clips.begin(), project.clips.end(),
+                                            [&](const records::Clip& c) { return c.spec_path == spec_; }) -
+                               project.clips.begin());
+  const auto rank = project.clips[index].rank;
+
+  // A trim, a new style, a hidden word and a coloured one.
+  const auto before = spec();
+  const auto& first_words = before["captions"]["track"]["phrases"][0]["words"];
+  ASSERT_GE(first_words.size(), 2u);
+  edit({{"start_ms", before["source"]["span"]["start"].get<double>() + 300},
+        {"caption_style", "boxed"},
+        {"word_hidden", {{{"source_start_ms", first_words[0]["source"]["start"]}, {"hidden", true}}}},
+        {"word_colors", {{{"phrase", 0}, {"word", 1}, {"color", "#ff0000"}}}}});
+
+  const auto saved_before = read_text(library / project.id.to_string() / "project.json");
+  const auto preview = editing::render_clip(context, project.id, rank, true);
+  ASSERT_TRUE(preview) << preview.error();
+  EXPECT_EQ(fs::path(*preview), preview_file());
+  const auto small = video_facts(*preview);
+  EXPECT_EQ(small.width, spec()["frame"]["width"].get<int>() / 2);
+  EXPECT_EQ(read_text(library / project.id.to_string() / "project.json"), saved_before)
+      << "a preview leaves the project";
+  EXPECT_TRUE(std::none_of(events.begin(), events.end(), [](const auto& e) { return e.first == "job:finished"; }));
+
+  events.clear();
+  const auto rendered = editing::render_clip(context, project.id, rank, false);
+  ASSERT_TRUE(rendered) << rendered.error();
+  const auto document = spec();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().first, "job:finished") << "the project is told before the answer";
+  double last = -1;
+  for (std::size_t i = 0; i + 1 < events.size(); ++i) {
+    EXPECT_EQ(events[i].first, "render:progress");
+    EXPECT_EQ(events[i].second["project"], project.id.to_string());
+    EXPECT_EQ(events[i].second["rank"], rank);
+    EXPECT_GE(events[i].second["fraction"].get<double>(), last);
+    last = events[i].second["fraction"].get<double>();
+  }
+  EXPECT_EQ(last, 1.0);
+
+  const auto facts = video_facts(*rendered);
+  EXPECT_EQ(facts.width, document["frame"]["width"].get<int>());
+  EXPECT_EQ(facts.height, document["frame"]["height"].get<int>());
+  EXPECT_EQ(facts.sample_aspect, "1:1");
+  EXPECT_EQ(probe_codecs(*rendered), "h264\naac\n");
+  EXPECT_NEAR(facts.duration_s, static_cast<double>(playing_ms()) / 1000, 1.0 / facts.frame_rate + 0.001);
+  EXPECT_FALSE(any_partial_left(spec_.parent_path()));
+
+  const auto record = repository::load_project(library, project.id).value();
+  EXPECT_EQ(record.clips[index].path, fs::path(*rendered));
+  EXPECT_TRUE(record.clips[index].rendered_at_ms.has_value());
+  EXPECT_EQ(events.back().second["clips"][index]["path"], *rendered);
+  const auto opened = editing::clip_spec(library, project.id, rank, [](const fs::path&) { return Status{}; }).value();
+  EXPECT_EQ(opened["render"]["needsRender"], false);
+
+  // The subtitles beside the clip say what the captions show.
+  const auto name = spec_.filename().string();
+  const auto cues = srt_cues(read_text(spec_.parent_path() / (name.substr(0, name.size() - 10) + ".srt")));
+  const auto lines = shown_lines(document);
+  ASSERT_EQ(cues.size(), lines.size());
+  for (std::size_t i = 0; i < cues.size(); ++i) {
+    EXPECT_EQ(cues[i].text, lines[i]);
+    EXPECT_LT(cues[i].start, cues[i].end);
+    if (i > 0) EXPECT_GE(cues[i].start, cues[i - 1].start);
+  }
+  EXPECT_NE(cues.front().text.find(first_words[1]["text"].get<std::string>()), std::string::npos);
+  EXPECT_NE(cues.front().text.find(first_words[0]["text"].get<std::string>()), 0u) << "the hidden word is left out";
+}
+
+// Each change that draws or sounds shows in a preview of the clip.
+TEST_F(Render, WhatADocumentSaysIsWhatThePreviewShows) {
+  const auto span = spec()["source"]["span"];
+  const double start = span["start"].get<double>();
+  ASSERT_EQ(render(true).exit_code, 0);
+  const auto plain = frame_pixels(preview_file(), 1.0, 90, 160);
+
+  struct Case {
+    std::string name;
+    json::Value change;
+    std::function<void(const fs::path&)> check;
+  };
+  const auto differs_from_plain = [&](const fs::path& file) {
+    const auto now = frame_pixels(file, 1.0, 90, 160);
+    ASSERT_EQ(now.size(), plain.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < now.size(); ++i) differing += std::abs(now[i] - plain[i]) > 40;
+    EXPECT_GT(differing, now.size() / 10);
+  };
+  const auto lasts = [&](double seconds) {
+    return [this, seconds](const fs::path& file) {
+      const auto facts = video_facts(file);
+      EXPECT_NEAR(facts.duration_s, seconds, 1.0 / facts.frame_rate + 0.001);
+      EXPECT_NEAR(static_cast<double>(playing_ms()) / 1000, seconds, 0.002);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"cuts",
+       {{"cuts", {{{"start_ms", start + 1000}, {"end_ms", start + 3000}}}}},
+       [&](const fs::path& file) { lasts((span["end"].get<double>() - start - 2000) / 1000)(file); }},
+      {"a sequence at double speed with a crossfade",
+       {{"sequence",
+         {{{"source_start_ms", start}, {"source_end_ms", start + 4000}, {"speed", 2.0}},
+          {{"source_start_ms", start + 5000},
+           {"source_end_ms", start + 7000},
+           {"transition", {{"kind", "crossfade"}, {"ms", 500}}}}}}},
+       lasts(2.0 + 2.0 - 0.5)},
+      {"speech muted in the mix",
+       {{"mix", {{"speech", {{"gain_db", 0}, {"muted", true}}}}}},
+       [](const fs::path& file) { EXPECT_LT(level_db(file, 0, 3, "max"), -60); }},
+      {"a picture over the clip",
+       {{"overlays",
+         {{{"kind", "image"},
+           {"path", media().still.string()},
+           {"placement", "fill"},
+           {"start_ms", 0},
+           {"end_ms", 5000}}}}},
+       differs_from_plain},
+      {"a letterboxed frame", {{"layout", "letterbox"}}, differs_from_plain},
+      {"a cold grade",
+       {{"sequence",
+         {{{"source_start_ms", start},
+           {"source_end_ms", start + 3000},
+           {"colour", {{"exposure", -2.0}, {"look", "mono"}}}}}}},
+       differs_from_plain},
+  };
+  const auto original = read_text(spec_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(core::write_file_atomically(spec_, original));
+    edit(c.change);
+    const auto run = render(true);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    c.check(preview_file());
+  }
+}
+
+TEST_F(Render, MusicIsDuckedUnderSpeech) {
+  const auto loudness_with = [&](bool duck) {
+    edit({{"music", {{"path", media().tone.string()}, {"gain_db", 0}, {"duck", duck}}},
+          {"mix", {{"speech", {{"gain_db", 0}, {"muted", false}}}}}});
+    EXPECT_EQ(render(true).exit_code, 0);
+    return level_db(preview_file(), 1, 4, "mean");
+  };
+  const double level = loudness_with(false);
+  EXPECT_LT(loudness_with(true), level - 1.5);
+}
+
+TEST_F(Render, RefusesWhatIsNoClipDocumentAndLeavesNothingHalfMadeWhenStopped) {
+  const struct {
+    std::string path;
+    std::string says;
+  } refused[] = {
+      {(work_ / "clips" / "notes.json").string(), "is not a clip's document"},
+      {(work_ / "clips" / "caf\xe9.spec.json").string(), "not valid text"},
+  };
+  for (const auto& r : refused) {
+    const auto run = run_engine({"render", r.path, "--format", "json", "--log-json"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.last_err_line().find(r.says), std::string::npos) << run.last_err_line();
+  }
+
+  const auto name = spec_.filename().string();
+  const auto video = spec_.parent_path() / (name.substr(0, name.size() - 10) + ".mp4");
+  const auto old_video = read_text(video);
+  edit({{"caption_style", "boxed"}});
+  const auto stopped =
+      render(false, [](const std::string& line) { return line.find("render progress") == std::string::npos; });
+  EXPECT_NE(stopped.exit_code, 0);
+  EXPECT_FALSE(any_partial_left(spec_.parent_path()));
+  EXPECT_EQ(read_text(video), old_video) << "the clip's file stays as it was";
+  EXPECT_EQ(render(false).exit_code, 0) << "a later render succeeds";
+}
+
+}  // namespace
+}  // namespace quesk::engine_test
