@@ -255,6 +255,34 @@ TEST_F(Render, WhatADocumentSaysIsWhatThePreviewShows) {
   }
 }
 
+// The marker is drawn where the followed subject is in the recording, so it
+// shows inside the crop, and only from its path's first point on.
+TEST_F(Render, TheTrackingMarkerIsDrawnOnTheSubjectWhileItsPathLasts) {
+  ASSERT_EQ(render(true).exit_code, 0);
+  const auto plain_early = frame_pixels(preview_file(), 0.5, 90, 160);
+  const auto plain_late = frame_pixels(preview_file(), 2.0, 90, 160);
+
+  auto document = spec();
+  const auto& crop = document["frame"]["reframe"]["keyframes"][0]["crop"];
+  const double width = crop["width"].get<double>();
+  const json::Value point{{"time", 1000},
+                          {"x", crop["x"].get<double>() + width / 2},
+                          {"y", crop["y"].get<double>() + crop["height"].get<double>() / 2},
+                          {"size", width / 2}};
+  document["frame"]["marker"] = {{"paths", json::Value::array({json::Value::array({point})})}};
+  ASSERT_TRUE(core::write_file_atomically(spec_, json::write_value(document)));
+  const auto run = render(true);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+
+  const auto changed = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) count += std::abs(a[i] - b[i]) > 40;
+    return count;
+  };
+  EXPECT_LT(changed(frame_pixels(preview_file(), 0.5, 90, 160), plain_early), 20u);
+  EXPECT_GT(changed(frame_pixels(preview_file(), 2.0, 90, 160), plain_late), 60u);
+}
+
 TEST_F(Render, MusicIsDuckedUnderSpeech) {
   const auto loudness_with = [&](bool duck) {
     edit({{"music", {{"path", media().tone.string()}, {"gain_db", 0}, {"duck", duck}}},

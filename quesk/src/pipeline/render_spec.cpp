@@ -195,6 +195,35 @@ std::optional<Centre> box_centre(const Value& box, FrameSize source) {
                 (y + (corner ? number_or(rect, "height", 0) / 2 : 0)) * source.height};
 }
 
+// The tracking marker over one recording piece, drawn on the recording's own
+// picture so that it moves with whatever framing follows: a square around each
+// followed subject, {time from the span's start, centre x, y and width as
+// fractions of the picture}, held until the path's next point; size 0 hides it.
+std::string marker_filters(const Value& spec, Span piece, FrameSize picture) {
+  const std::uint64_t span_start = ms_or(get(get(spec, "source"), "span"), "start", 0);
+  const Value& paths = get(get(get(spec, "frame"), "marker"), "paths");
+  const int thickness = std::max(2, picture.height / 300);
+  std::string filters;
+  for (const auto& path : paths.is_array() ? paths : Value::array()) {
+    if (!path.is_array()) continue;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      const Value& point = path[i];
+      const std::uint64_t from = span_start + ms_or(point, "time", 0);
+      const std::uint64_t to = i + 1 < path.size() ? span_start + ms_or(path[i + 1], "time", 0) : piece.end;
+      const double side = number_or(point, "size", 0) * picture.width;
+      if (side < 1 || to <= std::max(from, piece.start) || from >= piece.end) continue;
+      const double start = static_cast<double>(std::max(from, piece.start) - piece.start) / 1000.0;
+      const double end = static_cast<double>(std::min(to, piece.end) - piece.start) / 1000.0;
+      filters += ",drawbox=x=" + std::to_string(std::lround(number_or(point, "x", 0) * picture.width - side / 2)) +
+                 ":y=" + std::to_string(std::lround(number_or(point, "y", 0) * picture.height - side / 2)) +
+                 ":w=" + std::to_string(std::lround(side)) + ":h=" + std::to_string(std::lround(side)) +
+                 ":color=0xFFD60A:t=" + std::to_string(thickness) + ":enable='between(t," + number(start) + "," +
+                 number(end) + ")'";
+    }
+  }
+  return filters;
+}
+
 // The picture of one segment, from `from` to `to`, at the output size.
 void segment_picture(Graph& g, const PictureContext& c, const Value& segment, Span piece, const std::string& from,
                      const std::string& to) {
@@ -575,15 +604,14 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
     const std::uint64_t length = std::max<std::uint64_t>(
         1, static_cast<std::uint64_t>(std::llround(static_cast<double>(s.source.length()) / s.speed)));
     const std::string framed = g.label("framed");
-    const std::string trimmed = g.chain(std::to_string(input) + ":v",
-                                        "trim=duration=" + seconds(s.source.length()) + ",setpts=PTS-STARTPTS", "v");
-    segment_picture(g,
-                    {spec,
-                     {static_cast<int>(std::max<std::uint32_t>(2, facts.width)),
-                      static_cast<int>(std::max<std::uint32_t>(2, facts.height))},
-                     size,
-                     s.file.empty()},
-                    s.value, s.source, trimmed, framed);
+    const FrameSize input_size{static_cast<int>(std::max<std::uint32_t>(2, facts.width)),
+                               static_cast<int>(std::max<std::uint32_t>(2, facts.height))};
+    const std::string trimmed =
+        g.chain(std::to_string(input) + ":v",
+                "trim=duration=" + seconds(s.source.length()) + ",setpts=PTS-STARTPTS" +
+                    (s.file.empty() ? marker_filters(spec, s.source, input_size) : std::string()),
+                "v");
+    segment_picture(g, {spec, input_size, size, s.file.empty()}, s.value, s.source, trimmed, framed);
     std::string picture = colour_filter(get(s.value, "colour"));
     picture += std::string(picture.empty() ? "" : ",") + "setpts=(PTS-STARTPTS)/" + number(s.speed) +
                ",fps=" + number(rate) + ",format=yuv420p,trim=duration=" + seconds(length) + ",setpts=PTS-STARTPTS";
@@ -650,7 +678,7 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
                    settings.range_end_ms > settings.range_start_ms ? std::min(settings.range_end_ms, joined) : joined};
   if (range.length() == 0) fail("The part of the clip asked for is empty.");
 
-  // What lies over the picture: the video below, overlays, the marker, captions.
+  // What lies over the picture: the video below, overlays, captions.
   const Value& overlays = get(spec, "overlays");
   const Value overlay_list = overlays.is_array() ? overlays : Value::array();
   const auto watermark = watermark_index(overlay_list, joined);
@@ -712,27 +740,6 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
       overlay_sounds.push_back(g.chain(std::to_string(input) + ":a",
                                        "adelay=" + std::to_string(shown.start) + ":all=1," + exact_sound(joined),
                                        "os"));
-  }
-
-  // The tracking marker: a thin box along each stored path.
-  const Value& paths = get(get(get(spec, "frame"), "marker"), "paths");
-  for (const auto& path : paths.is_array() ? paths : Value::array()) {
-    if (!path.is_array()) continue;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-      const Value& p = path[i];
-      const std::uint64_t from = ms_or(p, "at_ms", 0);
-      const std::uint64_t to = i + 1 < path.size() ? ms_or(path[i + 1], "at_ms", joined) : joined;
-      const Value& rect = find(p, "rect") ? get(p, "rect") : p;
-      if (!rect.is_object() || to <= from) continue;
-      picture = g.chain(picture,
-                        "drawbox=x=" + std::to_string(std::lround(number_or(rect, "x", 0) * size.width)) +
-                            ":y=" + std::to_string(std::lround(number_or(rect, "y", 0) * size.height)) +
-                            ":w=" + std::to_string(std::lround(number_or(rect, "width", 0) * size.width)) +
-                            ":h=" + std::to_string(std::lround(number_or(rect, "height", 0) * size.height)) +
-                            ":color=0xFFD60A:t=" + std::to_string(std::max(2, size.height / 300)) +
-                            ":enable='between(t," + seconds(from) + "," + seconds(to) + ")'",
-                        "m");
-    }
   }
 
   const Value& captions = get(spec, "captions");
