@@ -128,7 +128,9 @@ TEST_F(Render, AnEditedClipIsRenderedAndTheProjectTakesIt) {
   const auto before = spec();
   const auto& first_words = before["captions"]["track"]["phrases"][0]["words"];
   ASSERT_GE(first_words.size(), 2u);
-  edit({{"start_ms", before["source"]["span"]["start"].get<double>() + 300},
+  // The trim ends before the first word, which the clip starts close to.
+  edit({{"start_ms",
+         (before["source"]["span"]["start"].get<double>() + first_words[0]["source"]["start"].get<double>()) / 2},
         {"caption_style", "boxed"},
         {"word_hidden", {{{"source_start_ms", first_words[0]["source"]["start"]}, {"hidden", true}}}},
         {"word_colors", {{{"phrase", 0}, {"word", 1}, {"color", "#ff0000"}}}}});
