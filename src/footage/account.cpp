@@ -43,17 +43,7 @@ Result<std::vector<records::Footage>> search_footage(const offline_settings::Cre
                         .headers = {{"Authorization", "Bearer " + credentials.token, true}},
                         .json_body = json::write_value(body),
                         .total_timeout = road.search_limit};
-  std::optional<long> status;
-  std::string text;
-  http::Receiver receiver{[&](const http::Response& head) {
-                            status = head.status;
-                            return head.status != 401;  // nothing is read after a withdrawal
-                          },
-                          [&](std::string_view piece) {
-                            text += piece;
-                            return true;
-                          }};
-  auto response = client->send(request, &receiver);
+  auto [status, text, response] = send_search(*client, request);
   if (status == 401) return Error{"this machine's access has been withdrawn; pair it again"};
   if (!response) {
     if (status && !succeeded(*status)) return Error{"the site refused the search"};

@@ -28,4 +28,19 @@ std::unique_lock<std::mutex> lock_target(const std::filesystem::path& target) {
   return std::unique_lock(*lock);
 }
 
+SearchAnswer send_search(core::http::Client& client, const core::http::Request& request) {
+  std::optional<long> status;
+  std::string text;
+  core::http::Receiver receiver{[&](const core::http::Response& head) {
+                                  status = head.status;
+                                  return head.status != 401;
+                                },
+                                [&](std::string_view piece) {
+                                  text += piece;
+                                  return true;
+                                }};
+  auto response = client.send(request, &receiver);
+  return {status, std::move(text), std::move(response)};
+}
+
 }  // namespace quesk::footage

@@ -77,17 +77,7 @@ Result<std::vector<records::Sound>> search_sounds(const offline_settings::Creden
   request.method = "POST";
   request.headers = {{"Authorization", "Bearer " + credentials.token, true}};
   request.json_body = json::write_value(json::Value{{"kind", kind}, {"query", query}});
-  std::optional<long> status;
-  std::string text;
-  http::Receiver receiver{[&](const http::Response& head) {
-                            status = head.status;
-                            return head.status != 401;  // nothing is read after a withdrawal
-                          },
-                          [&](std::string_view piece) {
-                            text += piece;
-                            return true;
-                          }};
-  auto response = client->send(request, &receiver);
+  auto [status, text, response] = footage::send_search(*client, request);
   if (status == 401) return Error{"This machine's access has been withdrawn; pair it again."};
   if (!status) return Error{"The site could not be reached: " + response.error()};
   if (!succeeded(*status)) {
