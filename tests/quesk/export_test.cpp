@@ -170,16 +170,9 @@ TEST_F(Export, TheApplicationExportsIntoAFolderOfItsOwn) {
   const auto library = temp_folder("export library");
   const auto app_data = temp_folder("export app data");
   ASSERT_TRUE(repository::save_project_record(library, project));
-  std::vector<std::pair<std::string, json::Value>> events;
-  jobs::WakeChannel wake;
-  jobs::JobQueue queue{wake};
-  jobs::JobContext context{{library, library, {QUESK_ENGINE_PATH, {}}, {}},
-                           queue,
-                           jobs::WorkGate::create(),
-                           [&](std::string_view name, std::string_view payload) -> Status {
-                             events.emplace_back(name, json::parse_value(payload).value());
-                             return {};
-                           }};
+  RecordingJobContext recorded(library);
+  auto& events = recorded.events;
+  auto& context = recorded.context;
   const auto rank = project.clips.front().rank;
   editing::ExportSettings settings;
   settings.height = 240;

@@ -72,6 +72,15 @@ std::filesystem::path copy_of(const std::filesystem::path& work, const std::stri
   return copy;
 }
 
+RecordingJobContext::RecordingJobContext(const std::filesystem::path& library)
+    : context{{library, library, {QUESK_ENGINE_PATH, {}}, {}},
+              queue,
+              jobs::WorkGate::create(),
+              [this](std::string_view name, std::string_view payload) -> Status {
+                events.emplace_back(name, json::parse_value(payload).value());
+                return {};
+              }} {}
+
 records::Project talk_project(const std::filesystem::path& work) {
   records::Project project;
   project.id = core::Uuid::parse("0f8fad5b-d9cb-469f-a165-70867728950e").value();

@@ -4,9 +4,14 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/json.h"
 #include "engine_support.h"
+#include "jobs/job_queue.h"
+#include "jobs/jobs.h"
+#include "jobs/work_gate.h"
 #include "records/pipeline.h"
 #include "records/project.h"
 
@@ -41,5 +46,15 @@ std::filesystem::path copy_of(const std::filesystem::path& work, const std::stri
 
 // A finished project of the talk's run whose results and clips are those in `work`.
 records::Project talk_project(const std::filesystem::path& work);
+
+// A job context over the library folder that keeps every event sent to the page.
+struct RecordingJobContext {
+  explicit RecordingJobContext(const std::filesystem::path& library);
+
+  std::vector<std::pair<std::string, json::Value>> events;
+  jobs::WakeChannel wake;
+  jobs::JobQueue queue{wake};
+  jobs::JobContext context;
+};
 
 }  // namespace quesk::engine_test

@@ -108,16 +108,9 @@ TEST_F(Render, AnEditedClipIsRenderedAndTheProjectTakesIt) {
   const auto project = talk_project(work_);
   const auto library = temp_folder("render library");
   ASSERT_TRUE(repository::save_project_record(library, project));
-  std::vector<std::pair<std::string, json::Value>> events;
-  jobs::WakeChannel wake;
-  jobs::JobQueue queue{wake};
-  jobs::JobContext context{{library, library, {QUESK_ENGINE_PATH, {}}, {}},
-                           queue,
-                           jobs::WorkGate::create(),
-                           [&](std::string_view name, std::string_view payload) -> Status {
-                             events.emplace_back(name, json::parse_value(payload).value());
-                             return {};
-                           }};
+  RecordingJobContext recorded(library);
+  auto& events = recorded.events;
+  auto& context = recorded.context;
   const auto index =
       static_cast<std::size_t>(std::find_if(project.clips.begin(), project.clips.end(),
                                             [&](const records::Clip& c) { return c.spec_path == spec_; }) -
