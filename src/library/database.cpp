@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/log.h"
+#include "core/paths.h"
 #include "library/store.h"
 #include "library/stored_record.h"
 
@@ -20,7 +21,11 @@ Result<sqlite::Connection> open_database(const std::filesystem::path& folder) {
   if (!db) return db;
   if (auto timeout = db->set_busy_timeout(5000); !timeout) return Error{timeout.error()};
   // The answer row is not read: a file system that cannot take WAL keeps its mode.
-  if (auto journal = db->run("PRAGMA journal_mode=WAL"); !journal) return Error{journal.error()};
+  // The first statement is where a damaged file shows; the user needs to know which file it is.
+  if (auto journal = db->run("PRAGMA journal_mode=WAL"); !journal)
+    return Error{"The library file " + core::display_path(folder / database_file_name) + " could not be read (" +
+                 journal.error() +
+                 "). If it is damaged, move it out of its folder and QueskCut starts a new, empty library."};
   return db;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/paths.h"
 #include "library/commands.h"
 #include "store_fixture.h"
 
@@ -161,6 +162,22 @@ TEST_F(MediaCommands, AStoreThatCannotOpenAnswersItsOwnSentence) {
   context.app_data = blocked;
   EXPECT_EQ(call("list_account_media", "{}"), "error:" + opened.error());
   EXPECT_EQ(call("save_media_folder", R"({"name":"B-roll"})"), "error:" + opened.error());
+}
+
+TEST_F(MediaCommands, ADamagedStoreFileIsRefusedWithASentenceAndKeptAsItIs) {
+  const fs::path damaged = root_ / "damaged";
+  const std::string garbage(4096, '\x5a');
+  quesk::testing::write_text(damaged / "local" / std::string(database_file_name), garbage);
+  context.app_data = damaged;
+  for (const auto& [name, args] :
+       {std::pair{"list_account_media", "{}"}, {"save_media_folder", R"({"name":"B-roll"})"}}) {
+    const auto got = call(name, args);
+    EXPECT_EQ(got, "error:The library file " + core::display_path(damaged / "local" / std::string(database_file_name)) +
+                       " could not be read (file is not a database). If it is damaged, move it out of its folder and "
+                       "QueskCut starts a new, empty library.")
+        << name;
+  }
+  EXPECT_EQ(quesk::testing::read_text(damaged / "local" / std::string(database_file_name)), garbage);
 }
 
 }  // namespace
