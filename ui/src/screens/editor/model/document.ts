@@ -95,13 +95,15 @@ export interface ColourGrade {
   look: string | null;
 }
 
+/** An index into the document's `media` list, or null for the clip's own recording; a text is a path, as older documents hold it. */
+export type PieceMedia = number | string | null;
+
 export type PieceAudio =
   | { kind: "linked" }
   | { kind: "muted" }
   | {
       kind: "detached";
-      /** A file path, or null for the clip's own recording. */
-      media: string | null;
+      media: PieceMedia;
       sourceStartMs: number;
       sourceEndMs: number;
       gainDb: number;
@@ -175,8 +177,7 @@ export interface Transition {
 export interface SequenceEntry {
   /** "clip-" and the segment's index. */
   id: string;
-  /** A file path, or null for the clip's own recording. */
-  media: string | null;
+  media: PieceMedia;
   sourceStartMs: number;
   sourceEndMs: number;
   timelineStartMs: number;
