@@ -64,7 +64,8 @@ export interface MediaEntry {
   id: string;
   kind: string;
   name: string;
-  state: "ready" | "missing";
+  /** "preparing" only in the pending view, for a path just added. */
+  state: "ready" | "missing" | "preparing";
   failure: string | null;
   sourceUrl: string | null;
   path: string;
@@ -83,7 +84,7 @@ export interface MediaEntry {
   audioSampleRate: number | null;
   sizeBytes: number | null;
   hasAudio: boolean;
-  peaks: number[];
+  peaks: (number | null)[];
   beatsMs: number[];
 }
 
