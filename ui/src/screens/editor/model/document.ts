@@ -240,6 +240,8 @@ export interface FrameSection extends CropAndLayout {
   manual: ManualFraming | null;
   marker: FrameMarker | null;
   fallback: LayoutFallback | null;
+  /** The video below a layout's panes. */
+  filler: Filler | null;
 }
 
 export interface FollowAnchor {
