@@ -69,7 +69,8 @@ export interface MediaEntry {
   failure: string | null;
   sourceUrl: string | null;
   path: string;
-  url: string;
+  /** Null in the pending view for a file not read back yet. */
+  url: string | null;
   proxyUrl: string | null;
   thumbnailsUrl: string | null;
   thumbnailColumns: number | null;
@@ -409,7 +410,8 @@ export interface SoundLayer {
   id: string;
   kind: string;
   path: string;
-  url: string;
+  /** Null in the pending view for a file not read back yet. */
+  url: string | null;
   range: StartEnd;
   fromMs: number;
   gainDb: number;
@@ -422,7 +424,8 @@ export interface SoundLayer {
 
 export interface Music {
   path: string;
-  url: string;
+  /** Null in the pending view for a file not read back yet. */
+  url: string | null;
   gainDb: number;
   ducking: boolean;
   fadeInMs: number;
