@@ -531,8 +531,15 @@ function subtract(ranges: readonly StartEnd[], away: readonly StartEnd[]): Start
   return ranges.flatMap((range) => uncutParts(range, away));
 }
 
-/** The sequence after cutting `cuts`, putting back what `oldCuts` took out and no clip covers; null for no change or nothing left. */
-function cutSequence(view: ClipDocument, cuts: readonly StartEnd[], oldCuts: readonly StartEnd[]): SequenceEntry[] | null {
+/**
+ * The pieces after cutting `cuts` out of the recording and putting back what `oldCuts` took out
+ * and no piece covers; null when that changes nothing or leaves nothing.
+ */
+export function piecesAfterCuts(
+  view: ClipDocument,
+  cuts: readonly StartEnd[],
+  oldCuts: readonly StartEnd[],
+): SequenceEntry[] | null {
   const present = viewSequence(view);
   const clips: SequenceEntry[] = [];
   for (const clip of present) {
@@ -635,7 +642,7 @@ function compileCut(view: ClipDocument, ranges: readonly StartEnd[] | null): Cha
   const cuts = (ranges ?? []).map(roundedRange);
   if (isBuiltFromPieces(view)) {
     const span = viewSpan(view);
-    const clips = cutSequence(view, cuts, restoring ? [span] : present);
+    const clips = piecesAfterCuts(view, cuts, restoring ? [span] : present);
     if (!clips) return null;
     const paths = mediaPaths(view);
     return entry(describing, { sequence: sequenceWire(clips, paths) }, { sequence: sequenceWire(viewSequence(view), paths) });
