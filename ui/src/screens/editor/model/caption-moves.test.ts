@@ -8,12 +8,15 @@ import {
   moveCaptionTo,
   wordBounds,
   type CaptionEdge,
-  type CaptionPhrase,
-  type CaptionWord,
-  type WordShift,
 } from "./caption-moves";
+import type { CaptionPhrase, CaptionWord, WordShift } from "./document";
 
 const word = (start: number, end: number, shift: WordShift | null = null): CaptionWord => ({
+  phrase: 0,
+  index: 0,
+  text: "word",
+  color: null,
+  hidden: false,
   range: { start, end },
   sourceRange: { start: start + 10_000, end: end + 10_000 },
   shift,

@@ -1,43 +1,25 @@
 // Moving captions in time by shifting their words: captions never overlap their neighbours, never leave the clip,
 // never shrink a word below 20 ms and never shift a word more than 10 s from where the engine put it.
 import { clamp, snapToFrame } from "./timecode";
-import type { ClipSpan } from "./timeline";
+import type { EditCommand } from "./change";
+import type { CaptionPhrase, CaptionWord, StartEnd, WordShift } from "./document";
 
-export interface WordShift {
-  startMs: number;
-  endMs: number;
-}
-
-export interface CaptionWord {
-  /** Clip time, with the word's shift already in it. */
-  range: ClipSpan;
-  /** Recording time; its rounded start names the word on the wire. */
-  sourceRange: ClipSpan;
-  shift: WordShift | null;
-}
-
-export interface CaptionPhrase<W extends CaptionWord = CaptionWord> {
-  range: ClipSpan;
-  words: readonly W[];
-}
-
-export interface WordMove<W extends CaptionWord = CaptionWord> {
-  word: W;
+/** A word's new shifts; a word's range already holds its present shift. */
+export interface WordMove {
+  word: CaptionWord;
   startShiftMs: number;
   endShiftMs: number;
 }
 
-export interface CaptionMove<W extends CaptionWord = CaptionWord> {
+export interface CaptionMove {
   byMs: number;
-  words: WordMove<W>[];
+  words: WordMove[];
 }
 
 export type Blocker = { kind: "clip"; atMs: number } | { kind: "caption"; atMs: number } | { kind: "shift" };
 
-export type MoveTo<W extends CaptionWord = CaptionWord> =
-  | { kind: "unchanged" }
-  | { kind: "refused"; side: "earlier" | "later"; blocker: Blocker }
-  | { kind: "moved"; move: CaptionMove<W> };
+export type MoveTo =
+  { kind: "unchanged" } | { kind: "refused"; side: "earlier" | "later"; blocker: Blocker } | { kind: "moved"; move: CaptionMove };
 
 export interface MoveContext {
   frameRate: number | null;
@@ -53,12 +35,12 @@ const shiftOf = (word: CaptionWord): WordShift => word.shift ?? { startMs: 0, en
 const clampShift = (shift: number) => Math.round(clamp(shift, -MAX_SHIFT_MS, MAX_SHIFT_MS));
 
 /** The word timing that moves a caption's start or end edge by `changeMs`; null when nothing moves. */
-export function moveCaptionEdge<W extends CaptionWord>(
-  phrases: readonly CaptionPhrase<W>[],
+export function moveCaptionEdge(
+  phrases: readonly CaptionPhrase[],
   index: number,
   edge: CaptionEdge,
   changeMs: number,
-): WordMove<W> | null {
+): WordMove | null {
   const phrase = phrases[index];
   if (!phrase || phrase.words.length === 0 || Math.round(changeMs) === 0) return null;
   if (edge === "start") {
@@ -83,7 +65,7 @@ export function captionRangeAfterEdgeMove(
   index: number,
   edge: CaptionEdge,
   changeMs: number,
-): ClipSpan | null {
+): StartEnd | null {
   const phrase = phrases[index];
   if (!phrase) return null;
   const move = moveCaptionEdge(phrases, index, edge, changeMs);
@@ -154,7 +136,7 @@ function moveBounds(phrases: readonly CaptionPhrase[], selected: readonly number
 const withWords = (phrases: readonly CaptionPhrase[], indexes: readonly number[]) =>
   [...new Set(indexes)].filter((i) => phrases[i]?.words.length > 0).sort((a, b) => a - b);
 
-function shiftedBy<W extends CaptionWord>(phrases: readonly CaptionPhrase<W>[], selected: readonly number[], byMs: number) {
+function shiftedBy(phrases: readonly CaptionPhrase[], selected: readonly number[], byMs: number) {
   const words = selected.flatMap((i) => phrases[i].words);
   return {
     byMs,
@@ -166,12 +148,12 @@ function shiftedBy<W extends CaptionWord>(phrases: readonly CaptionPhrase<W>[], 
 }
 
 /** Move whole captions by `changeMs`, the first one's start landing on the frame grid; null when nothing moves. */
-export function moveCaptions<W extends CaptionWord>(
-  phrases: readonly CaptionPhrase<W>[],
+export function moveCaptions(
+  phrases: readonly CaptionPhrase[],
   indexes: readonly number[],
   changeMs: number,
   context: MoveContext,
-): CaptionMove<W> | null {
+): CaptionMove | null {
   const selected = withWords(phrases, indexes);
   if (selected.length === 0) return null;
   const start = phrases[selected[0]].words[0].range.start;
@@ -187,7 +169,7 @@ export function captionRangeAfterMove(
   index: number,
   changeMs: number,
   context: MoveContext,
-): ClipSpan | null {
+): StartEnd | null {
   const phrase = phrases[index];
   if (!phrase) return null;
   const byMs = moveCaptions(phrases, [index], changeMs, context)?.byMs ?? 0;
@@ -197,12 +179,7 @@ export function captionRangeAfterMove(
 }
 
 /** Move one caption to start at a time: refused with what blocks it rather than moved part of the way. */
-export function moveCaptionTo<W extends CaptionWord>(
-  phrases: readonly CaptionPhrase<W>[],
-  index: number,
-  startMs: number,
-  context: MoveContext,
-): MoveTo<W> {
+export function moveCaptionTo(phrases: readonly CaptionPhrase[], index: number, startMs: number, context: MoveContext): MoveTo {
   const phrase = phrases[index];
   if (!phrase || phrase.words.length === 0) return { kind: "unchanged" };
   const wanted = Math.round(snapToFrame(startMs, context.frameRate) - phrase.words[0].range.start);
@@ -214,10 +191,6 @@ export function moveCaptionTo<W extends CaptionWord>(
 }
 
 /** The move as one undoable edit, one word timing per word. */
-export function moveAsEdit<W extends CaptionWord>(move: CaptionMove<W>, describing: string) {
-  return {
-    kind: "batch" as const,
-    describing,
-    commands: move.words.map((word) => ({ kind: "wordTiming" as const, ...word })),
-  };
+export function moveAsEdit(move: CaptionMove, describing: string): EditCommand {
+  return { kind: "batch", describing, commands: move.words.map((word) => ({ kind: "wordTiming", ...word })) };
 }

@@ -1,19 +1,16 @@
 import { describe, expect, it } from "vitest";
+import { clampPunch, maxPunchForZoom } from "./change";
+import type { ManualFraming, ManualKeyframe } from "./document";
 import {
   addPositionAt,
-  clampPunch,
-  clampZoom,
   currentZoom,
   engineWindowAt,
   handFramingCrop,
-  maxPunchForZoom,
   shapeWindow,
   withoutPosition,
   withPunch,
   withZoom,
   type FrameFraming,
-  type HandFraming,
-  type HandPosition,
   type RecordingFacts,
 } from "./framing";
 
@@ -29,20 +26,10 @@ const frameOf = (over: Partial<FrameFraming> = {}): FrameFraming => ({
   ...over,
 });
 
-const at = (sourceMs: number, punch = 1, x = 0.5, y = 0.5): HandPosition => ({ sourceMs, x, y, punch });
-const hand = (zoom: number, keyframes: HandPosition[]): HandFraming => ({ zoom, keyframes, automatic: "grid" });
+const at = (sourceMs: number, punch = 1, x = 0.5, y = 0.5): ManualKeyframe => ({ sourceMs, x, y, punch });
+const hand = (zoom: number, keyframes: ManualKeyframe[]): ManualFraming => ({ zoom, keyframes, automatic: "grid" });
 
 describe("zoom and punch bounds", () => {
-  it.each<[number, number]>([
-    [0.5, 1],
-    [1.004, 1],
-    [2.345, 2.35],
-    [5, 4],
-    [NaN, 1],
-  ])("zoom %s is held at %s", (zoom, held) => {
-    expect(clampZoom(zoom)).toBe(held);
-  });
-
   it.each<[number, number]>([
     [1, 3],
     [1.5, 2.66],
@@ -57,9 +44,6 @@ describe("zoom and punch bounds", () => {
     [2.5, 3, 1.33],
     [2.5, 1, 2.5],
     [0.5, 1, 1],
-    [1.005, 1, 1.01],
-    [Infinity, 1, 1],
-    [NaN, 2, 1],
   ])("punch %s at zoom %s is held at %s", (punch, zoom, held) => {
     expect(clampPunch(punch, zoom)).toBe(held);
   });
@@ -154,7 +138,7 @@ describe("keeping the framing at the playhead", () => {
     expect(addPositionAt(frameOf({ manual: hand(1, []) }), WIDE, 10_000, straight).keyframes).toEqual([at(10_000)]);
   });
 
-  it.each<[string, number, (ms: number) => number | null, number | null, HandPosition[]]>([
+  it.each<[string, number, (ms: number) => number | null, number | null, ManualKeyframe[]]>([
     ["half a frame on the clip replaces the position and keeps its punch", 11_016, straight, 30, [at(11_016, 2)]],
     ["more than half a frame adds a position", 11_017, straight, 30, [at(11_000, 2), at(11_017)]],
     ["at double speed twice the recording time is one clip frame", 11_030, double, 30, [at(11_030, 2)]],

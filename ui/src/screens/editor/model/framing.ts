@@ -1,71 +1,19 @@
 // Geometry of framing the recording by hand: zoom and punch bounds, the window of the clip's shape,
 // and the positions that hold the window's centre at moments of the recording.
+import { clampPunch, clampZoom } from "./change";
+import type { CropKeyframe, FrameSection, ManualFraming, ManualKeyframe, SourceInfo } from "./document";
 import { clamp } from "./timecode";
 
-/** A position of the hand framing: the window's centre (fractions of the recording) at a recording time. */
-export interface HandPosition {
-  sourceMs: number;
-  x: number;
-  y: number;
-  punch: number;
-}
-
-export interface HandFraming {
-  zoom: number;
-  keyframes: readonly HandPosition[];
-  /** The layout to go back to when the engine frames the clip again. */
-  automatic: string;
-}
-
-/** One of the engine's crop keyframes: the window's top-left corner at a time in the span. */
-export interface CropKeyframe {
-  timeMs: number;
-  x: number;
-  y: number;
-  punch: number;
-}
-
 /** What the framing geometry reads of the document's frame. */
-export interface FrameFraming {
-  aspectRatio: string;
-  layout: string;
-  manual: HandFraming | null;
-  keyframes: readonly CropKeyframe[];
-  cropWidth: number;
-  cropHeight: number;
-}
+export type FrameFraming = Pick<FrameSection, "aspectRatio" | "layout" | "manual" | "keyframes" | "cropWidth" | "cropHeight">;
 
 /** What it reads of the recording; a width or height of 0 is a size not measured yet. */
-export interface RecordingFacts {
-  width: number;
-  height: number;
-  frameRate: number | null;
-  spanStartMs: number;
-}
+export type RecordingFacts = Pick<SourceInfo, "width" | "height" | "frameRate" | "spanStartMs">;
 
-export const ZOOM_BOUNDS = { min: 1, max: 4 } as const;
-export const PUNCH_BOUNDS = { min: 1, max: 3 } as const;
 export const MAX_HAND_POSITIONS = 200;
 const DEFAULT_SHAPE = 9 / 16;
 const DEFAULT_RECORDING_SHAPE = 16 / 9;
 const DEFAULT_FRAME_RATE = 30;
-
-// Nearest hundredth, halves upward; toFixed first so that 1.005 is not read as 1.00499….
-const toHundredth = (value: number) => Math.round(Number((value * 100).toFixed(6))) / 100;
-
-export function clampZoom(zoom: number): number {
-  return Number.isFinite(zoom) ? clamp(toHundredth(zoom), ZOOM_BOUNDS.min, ZOOM_BOUNDS.max) : ZOOM_BOUNDS.min;
-}
-
-/** A punch-in may not take the picture closer than four times the widest window. */
-export function maxPunchForZoom(zoom: number): number {
-  return Math.min(PUNCH_BOUNDS.max, Math.floor((ZOOM_BOUNDS.max / clampZoom(zoom)) * 100 + 1e-9) / 100);
-}
-
-export function clampPunch(punch: number, zoom: number): number {
-  if (!Number.isFinite(punch)) return PUNCH_BOUNDS.min;
-  return clamp(toHundredth(punch), PUNCH_BOUNDS.min, maxPunchForZoom(zoom));
-}
 
 /** Width ÷ height of a shape text such as "9:16"; null when it does not give two positive numbers. */
 export function shapeRatio(aspectRatio: string): number | null {
@@ -90,7 +38,7 @@ export function currentZoom(frame: FrameFraming, recording: Pick<RecordingFacts,
 }
 
 /** The hand framing at another zoom, its punches held to what that zoom allows. */
-export function withZoom(frame: Pick<FrameFraming, "manual" | "layout">, zoom: number): HandFraming {
+export function withZoom(frame: Pick<FrameFraming, "manual" | "layout">, zoom: number): ManualFraming {
   const z = clampZoom(zoom);
   return {
     zoom: z,
@@ -99,7 +47,7 @@ export function withZoom(frame: Pick<FrameFraming, "manual" | "layout">, zoom: n
   };
 }
 
-export function withPunch(framing: HandFraming, sourceMs: number, punch: number): HandFraming {
+export function withPunch(framing: ManualFraming, sourceMs: number, punch: number): ManualFraming {
   return {
     ...framing,
     keyframes: framing.keyframes.map((position) =>
@@ -108,7 +56,7 @@ export function withPunch(framing: HandFraming, sourceMs: number, punch: number)
   };
 }
 
-export function withoutPosition(framing: HandFraming, sourceMs: number): HandFraming {
+export function withoutPosition(framing: ManualFraming, sourceMs: number): ManualFraming {
   return { ...framing, keyframes: framing.keyframes.filter((position) => position.sourceMs !== sourceMs) };
 }
 
@@ -137,12 +85,12 @@ export function addPositionAt(
   recording: RecordingFacts,
   playheadSourceMs: number,
   clipTimeOf: (sourceMs: number) => number | null,
-): HandFraming {
-  const start: HandFraming = frame.manual ?? { zoom: currentZoom(frame, recording), keyframes: [], automatic: frame.layout };
+): ManualFraming {
+  const start: ManualFraming = frame.manual ?? { zoom: currentZoom(frame, recording), keyframes: [], automatic: frame.layout };
   const sourceMs = Math.round(playheadSourceMs);
   const tolerance = 500 / (recording.frameRate && recording.frameRate > 0 ? recording.frameRate : DEFAULT_FRAME_RATE);
   const clipTime = clipTimeOf(sourceMs);
-  const sameMoment = (position: HandPosition) => {
+  const sameMoment = (position: ManualKeyframe) => {
     if (position.sourceMs === sourceMs) return true;
     const other = clipTimeOf(position.sourceMs);
     if (clipTime === null || other === null) return Math.abs(position.sourceMs - sourceMs) <= tolerance;
@@ -150,7 +98,7 @@ export function addPositionAt(
   };
   const existing = start.keyframes.find(sameMoment);
   const engine = engineWindowAt(frame, sourceMs - recording.spanStartMs);
-  const position: HandPosition = {
+  const position: ManualKeyframe = {
     sourceMs,
     x: engine?.x ?? 0.5,
     y: engine?.y ?? 0.5,
@@ -167,7 +115,7 @@ export function addPositionAt(
  * on each position and kept inside the recording. Without positions the window sits in the middle.
  */
 export function handFramingCrop(
-  manual: HandFraming,
+  manual: ManualFraming,
   aspectRatio: string,
   recording: Pick<RecordingFacts, "width" | "height" | "spanStartMs">,
 ): Pick<FrameFraming, "keyframes" | "cropWidth" | "cropHeight"> {
@@ -178,7 +126,7 @@ export function handFramingCrop(
     x: clamp(x - cropWidth / 2, 0, 1 - cropWidth),
     y: clamp(y - cropHeight / 2, 0, 1 - cropHeight),
   });
-  const positions: readonly HandPosition[] = manual.keyframes.length
+  const positions: readonly ManualKeyframe[] = manual.keyframes.length
     ? manual.keyframes
     : [{ sourceMs: recording.spanStartMs, x: 0.5, y: 0.5, punch: 1 }];
   const keyframes = positions.map((position) => ({

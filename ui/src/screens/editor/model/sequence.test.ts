@@ -1,8 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
   clipLength,
-  cutSequence,
-  cutsTakeWholeSpan,
   dragClip,
   duplicateClip,
   layOut,
@@ -19,9 +17,10 @@ import {
   type TimedMarker,
   type TimelineLists,
 } from "./sequence";
-import { DEFAULT_GRADE, type SequenceClip } from "./timeline";
+import { NEUTRAL_COLOUR } from "./change";
+import type { SequenceEntry } from "./document";
 
-const piece = (id: string, sourceStartMs: number, sourceEndMs: number, over: Partial<SequenceClip> = {}): SequenceClip => ({
+const piece = (id: string, sourceStartMs: number, sourceEndMs: number, over: Partial<SequenceEntry> = {}): SequenceEntry => ({
   id,
   media: null,
   sourceStartMs,
@@ -32,16 +31,16 @@ const piece = (id: string, sourceStartMs: number, sourceEndMs: number, over: Par
   transition: null,
   framing: { kind: "auto" },
   speed: 1,
-  colour: DEFAULT_GRADE,
+  colour: NEUTRAL_COLOUR,
   ...over,
 });
 
 const fade = { kind: "crossfade", ms: 500 };
-const spans = (clips: readonly SequenceClip[]) => clips.map((c) => [c.id, c.timelineStartMs, c.timelineEndMs]);
-const sources = (clips: readonly SequenceClip[] | null) => clips?.map((c) => [c.id, c.sourceStartMs, c.sourceEndMs]);
+const spans = (clips: readonly SequenceEntry[]) => clips.map((c) => [c.id, c.timelineStartMs, c.timelineEndMs]);
+const sources = (clips: readonly SequenceEntry[] | null) => clips?.map((c) => [c.id, c.sourceStartMs, c.sourceEndMs]);
 
 describe("laying pieces end to end", () => {
-  it.each<[string, SequenceClip[], (string | number)[][]]>([
+  it.each<[string, SequenceEntry[], (string | number)[][]]>([
     [
       "a 500 ms transition overlaps the piece before",
       [piece("a", 0, 2000), piece("b", 5000, 7000, { transition: fade })],
@@ -56,6 +55,14 @@ describe("laying pieces end to end", () => {
       [
         ["a", 0, 4000],
         ["b", 2000, 4000],
+      ],
+    ],
+    [
+      "a transition without a length overlaps 500 ms",
+      [piece("a", 0, 2000), piece("b", 0, 2000, { transition: { kind: "crossfade" } })],
+      [
+        ["a", 0, 2000],
+        ["b", 1500, 3500],
       ],
     ],
     ["the first piece has nothing to overlap", [piece("a", 0, 2000, { transition: fade })], [["a", 0, 2000]]],
@@ -78,7 +85,7 @@ describe("splitting at a time", () => {
   const clips = layOut([piece("a", 10_000, 12_000), piece("b", 20_000, 24_000, { speed: 2, transition: fade })]);
 
   it("splits the piece under the time at its source time there", () => {
-    const split = splitAt(clips, 2500, 25) as SequenceClip[];
+    const split = splitAt(clips, 2500, 25) as SequenceEntry[];
     expect(sources(split)).toEqual([
       ["a", 10_000, 12_000],
       ["b", 20_000, 22_000],
@@ -230,108 +237,6 @@ describe("dragging a piece", () => {
   });
 });
 
-describe("cuts and their return", () => {
-  const SPAN = { start: 10_000, end: 20_000 };
-
-  it("cuts the middle of the only piece into the piece and its second part", () => {
-    const only = [piece("clip-0", 10_000, 20_000, { transition: fade })];
-    const cut = cutSequence(only, SPAN, [], [{ start: 14_000, end: 15_000 }]) as SequenceClip[];
-    expect(sources(cut)).toEqual([
-      ["clip-0", 10_000, 14_000],
-      ["clip-0-2", 15_000, 20_000],
-    ]);
-    expect(cut.map((c) => c.transition)).toEqual([fade, null]);
-  });
-
-  it("drops parts under 40 ms and leaves borrowed footage alone", () => {
-    const clips = [piece("a", 10_000, 12_000), piece("b", 10_000, 12_000, { media: 0 })];
-    expect(sources(cutSequence(clips, SPAN, [], [{ start: 10_030, end: 11_000 }]) as SequenceClip[])).toEqual([
-      ["a", 11_000, 12_000],
-      ["b", 10_000, 12_000],
-    ]);
-  });
-
-  it("puts back a range that touches no piece as a piece of its own after the last that ends before it", () => {
-    const clips = layOut([piece("a", 10_000, 12_000, { framing: { kind: "fit" } }), piece("b", 16_000, 20_000)]);
-    const cut = cutSequence(
-      clips,
-      SPAN,
-      [{ start: 12_000, end: 16_000 }],
-      [
-        { start: 12_000, end: 13_000 },
-        { start: 15_000, end: 16_000 },
-      ],
-    ) as SequenceClip[];
-    expect(sources(cut)).toEqual([
-      ["a", 10_000, 12_000],
-      ["restored-13000", 13_000, 15_000],
-      ["b", 16_000, 20_000],
-    ]);
-    expect(cut[1]).toMatchObject({ framing: { kind: "fit" }, audio: { kind: "linked" }, transition: null, speed: 1 });
-  });
-
-  it.each<[string, SequenceClip[], (string | number)[][]]>([
-    [
-      "onto the piece that ends where it starts",
-      [piece("a", 10_000, 12_000), piece("b", 18_000, 20_000)],
-      [
-        ["a", 10_000, 14_000],
-        ["b", 18_000, 20_000],
-      ],
-    ],
-    ["onto the piece that starts where it ends", [piece("b", 14_000, 20_000)], [["b", 12_000, 20_000]]],
-    [
-      "at the front when no recording piece ends before it",
-      [piece("x", 0, 1000, { media: 0 }), piece("b", 18_000, 20_000)],
-      [
-        ["restored-12000", 12_000, 14_000],
-        ["x", 0, 1000],
-        ["b", 18_000, 20_000],
-      ],
-    ],
-  ])("puts back %s", (_case, clips, result) => {
-    expect(sources(cutSequence(clips, SPAN, [{ start: 12_000, end: 14_000 }], []) as SequenceClip[])).toEqual(result);
-  });
-
-  it("puts back only what no piece plays, within the span, of at least 40 ms", () => {
-    const clips = [piece("a", 8_000, 12_500), piece("b", 16_000, 20_000)];
-    const cut = cutSequence(
-      clips,
-      SPAN,
-      [
-        { start: 8_000, end: 9_000 },
-        { start: 12_000, end: 12_530 },
-        { start: 14_000, end: 16_000 },
-      ],
-      [],
-    );
-    expect(sources(cut as SequenceClip[])).toEqual([
-      ["a", 8_000, 12_500],
-      ["b", 14_000, 20_000],
-    ]);
-  });
-
-  it("refuses cuts that take out every piece", () => {
-    expect(cutSequence([piece("a", 10_000, 12_000)], SPAN, [], [{ start: 9_000, end: 12_010 }])).toEqual({
-      refused: "That would take out the whole clip.",
-    });
-  });
-
-  it.each<[{ start: number; end: number }[], boolean]>([
-    [[{ start: 10_000, end: 20_000 }], true],
-    [
-      [
-        { start: 9_000, end: 15_000 },
-        { start: 15_000, end: 21_000 },
-      ],
-      true,
-    ],
-    [[{ start: 10_000, end: 19_999 }], false],
-  ])("a clip without a sequence loses everything to %j: %s", (cuts, whole) => {
-    expect(cutsTakeWholeSpan(SPAN, cuts)).toBe(whole);
-  });
-});
-
 describe("one piece's members", () => {
   const clips = layOut([piece("a", 0, 1000), piece("b", 0, 1000, { media: 1 })]);
 
@@ -365,11 +270,11 @@ describe("one piece's members", () => {
     expect(unlinkedSound({ ...clips[0], audio: detached })).toBe(detached);
   });
 
-  it.each<[SequenceClip["audio"]["kind"], string]>([
+  it.each<[SequenceEntry["audio"]["kind"], string]>([
     ["linked", "muted"],
     ["muted", "linked"],
   ])("mute turns %s sound %s", (from, to) => {
-    expect(muteToggled({ ...clips[0], audio: { kind: from } as SequenceClip["audio"] }).kind).toBe(to);
+    expect(muteToggled({ ...clips[0], audio: { kind: from } as SequenceEntry["audio"] }).kind).toBe(to);
   });
 });
 
@@ -470,7 +375,7 @@ describe("ripple delete of the In to Out range", () => {
 
   it("splits at In and Out and closes the gap", () => {
     const result = rippled(500, 1500, { overlays: [item("t", "text", 1400, 2400)] });
-    expect(sources(result.clips as SequenceClip[])).toEqual([
+    expect(sources(result.clips as SequenceEntry[])).toEqual([
       ["a", 0, 500],
       ["b-b", 5500, 6000],
       ["c", 8000, 9000],
@@ -491,7 +396,7 @@ describe("ripple delete of the In to Out range", () => {
   });
 
   it("clamps an Out past the end to the clip's length", () => {
-    expect(sources(rippled(2500, 99_000).clips as SequenceClip[])).toEqual([
+    expect(sources(rippled(2500, 99_000).clips as SequenceEntry[])).toEqual([
       ["a", 0, 1000],
       ["b", 5000, 6000],
       ["c", 8000, 8500],

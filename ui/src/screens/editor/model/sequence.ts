@@ -1,6 +1,7 @@
 // Timeline edits: each takes the clip's lists and gives new ones (null when nothing changes), or a refusal to show.
 import { clamp, snapToFrame } from "./timecode";
-import { DEFAULT_GRADE, pieceUnder, speedOf, type ClipSpan, type PieceAudio, type SequenceClip } from "./timeline";
+import type { PieceAudio, SequenceEntry, StartEnd } from "./document";
+import { pieceUnder, speedOf } from "./timeline";
 
 export const SHORTEST_PIECE_MS = 40;
 export const SHORTEST_ITEM_MS = 100;
@@ -21,7 +22,7 @@ export const isRefusal = (outcome: unknown): outcome is Refusal =>
 export interface TimedItem {
   id: string;
   kind: string;
-  range: ClipSpan;
+  range: StartEnd;
   fromMs: number;
 }
 
@@ -32,7 +33,7 @@ export interface TimedMarker {
 }
 
 export interface TimelineLists<O extends TimedItem, L extends TimedItem, M extends TimedMarker> {
-  clips: readonly SequenceClip[];
+  clips: readonly SequenceEntry[];
   overlays: readonly O[];
   layers: readonly L[];
   markers: readonly M[];
@@ -47,24 +48,25 @@ export const layerTrack = (layer: Pick<TimedItem, "kind">) =>
 
 // ---- length and layout ----
 
-export function pieceLength(clip: SequenceClip): number {
+export function pieceLength(clip: SequenceEntry): number {
   return Math.max(0, Math.round((clip.sourceEndMs - clip.sourceStartMs) / speedOf(clip.speed)));
 }
 
 /** Pieces end to end in list order; a transition overlaps at most the material before it and the piece itself. */
-export function layOut(clips: readonly SequenceClip[]): SequenceClip[] {
+export function layOut(clips: readonly SequenceEntry[]): SequenceEntry[] {
   let end = 0;
   return clips.map((clip) => {
     const length = pieceLength(clip);
-    const start = end - Math.min(clip.transition?.ms ?? 0, length, end);
+    const overlap = clip.transition ? (clip.transition.ms ?? DEFAULT_TRANSITION_MS) : 0;
+    const start = end - Math.min(overlap, length, end);
     end = start + length;
     return { ...clip, timelineStartMs: start, timelineEndMs: end };
   });
 }
 
-export const clipLength = (laid: readonly SequenceClip[]) => laid.at(-1)?.timelineEndMs ?? 0;
+export const clipLength = (laid: readonly SequenceEntry[]) => laid.at(-1)?.timelineEndMs ?? 0;
 
-function indexUnder(laid: readonly SequenceClip[], t: number): number {
+function indexUnder(laid: readonly SequenceEntry[], t: number): number {
   const spans = laid.map((clip) => ({ clip: { start: clip.timelineStartMs, end: clip.timelineEndMs } }));
   const found = pieceUnder(spans, t);
   return found ? spans.indexOf(found) : -1;
@@ -73,7 +75,7 @@ function indexUnder(laid: readonly SequenceClip[], t: number): number {
 // ---- split ----
 
 /** Split the piece under t at the frame-snapped source time there. */
-export function splitAt(clips: readonly SequenceClip[], t: number, frameRate: number | null): SequenceClip[] | Refusal | null {
+export function splitAt(clips: readonly SequenceEntry[], t: number, frameRate: number | null): SequenceEntry[] | Refusal | null {
   const laid = layOut(clips);
   const index = indexUnder(laid, t);
   if (index < 0) return null;
@@ -100,16 +102,16 @@ export interface ClipDrag {
 interface DragContext {
   mode: DragMode;
   /** The longest source end a piece may reach: the length of its media. */
-  limitOf: (clip: SequenceClip) => number;
+  limitOf: (clip: SequenceEntry) => number;
   frameRate: number | null;
 }
 
-function replaceAt(laid: readonly SequenceClip[], changes: Record<number, SequenceClip>): SequenceClip[] {
+function replaceAt(laid: readonly SequenceEntry[], changes: Record<number, SequenceEntry>): SequenceEntry[] {
   return layOut(laid.map((clip, i) => changes[i] ?? clip));
 }
 
 /** Move the cut between two pieces, the left one's end and the right one's start together. */
-function roll(laid: readonly SequenceClip[], left: number, right: number, byMs: number, context: DragContext) {
+function roll(laid: readonly SequenceEntry[], left: number, right: number, byMs: number, context: DragContext) {
   const [a, b] = [laid[left], laid[right]];
   const [speedA, speedB] = [speedOf(a.speed), speedOf(b.speed)];
   const low = Math.max((a.sourceStartMs + SHORTEST_PIECE_MS - a.sourceEndMs) / speedA, -b.sourceStartMs / speedB);
@@ -127,7 +129,7 @@ function roll(laid: readonly SequenceClip[], left: number, right: number, byMs: 
 }
 
 /** The piece keeps its place and length and shows another part of its source. */
-function slip(laid: readonly SequenceClip[], index: number, byMs: number, context: DragContext) {
+function slip(laid: readonly SequenceEntry[], index: number, byMs: number, context: DragContext) {
   const piece = laid[index];
   const wanted = snapToFrame(-byMs * speedOf(piece.speed), context.frameRate);
   const shift = clamp(wanted, -piece.sourceStartMs, context.limitOf(piece) - piece.sourceEndMs);
@@ -138,7 +140,7 @@ function slip(laid: readonly SequenceClip[], index: number, byMs: number, contex
 }
 
 /** Take the piece out and put it before the first piece whose middle lies after where it was dropped. */
-function move(laid: readonly SequenceClip[], index: number, byMs: number) {
+function move(laid: readonly SequenceEntry[], index: number, byMs: number) {
   const piece = laid[index];
   const rest = laid.filter((_, i) => i !== index);
   const dropped = piece.timelineStartMs + byMs;
@@ -148,7 +150,7 @@ function move(laid: readonly SequenceClip[], index: number, byMs: number) {
   return layOut([...rest.slice(0, to), piece, ...rest.slice(to)]);
 }
 
-function trim(laid: readonly SequenceClip[], index: number, grip: "start" | "end", byMs: number, context: DragContext) {
+function trim(laid: readonly SequenceEntry[], index: number, grip: "start" | "end", byMs: number, context: DragContext) {
   const piece = laid[index];
   const by = byMs * speedOf(piece.speed);
   const trimmed =
@@ -174,7 +176,7 @@ function trim(laid: readonly SequenceClip[], index: number, grip: "start" | "end
 }
 
 /** A drag of a piece by the timeline's mode: roll, slip, slide, or else move and trim. */
-export function dragClip(clips: readonly SequenceClip[], drag: ClipDrag, context: DragContext): SequenceClip[] | null {
+export function dragClip(clips: readonly SequenceEntry[], drag: ClipDrag, context: DragContext): SequenceEntry[] | null {
   const laid = layOut(clips);
   const index = laid.findIndex((clip) => clip.id === drag.id);
   if (index < 0) return null;
@@ -190,109 +192,24 @@ export function dragClip(clips: readonly SequenceClip[], drag: ClipDrag, context
   return drag.grip === "whole" ? move(laid, index, drag.byMs) : trim(laid, index, drag.grip, drag.byMs, context);
 }
 
-// ---- cuts and their return ----
-
-/** What is left of a range once the cuts are taken out, in order. */
-function rangeWithout(range: ClipSpan, cuts: readonly ClipSpan[]): ClipSpan[] {
-  const parts: ClipSpan[] = [];
-  let from = range.start;
-  for (const cut of [...cuts].sort((a, b) => a.start - b.start)) {
-    if (cut.end <= from || cut.start >= range.end) continue;
-    if (cut.start > from) parts.push({ start: from, end: cut.start });
-    from = Math.max(from, cut.end);
-  }
-  if (from < range.end) parts.push({ start: from, end: range.end });
-  return parts;
-}
-
-const overlapOf = (a: ClipSpan, b: ClipSpan): ClipSpan[] => {
-  const [start, end] = [Math.max(a.start, b.start), Math.min(a.end, b.end)];
-  return start < end ? [{ start, end }] : [];
-};
-
-const longEnough = (range: ClipSpan) => range.end - range.start >= SHORTEST_PIECE_MS;
-
-const sourceRange = (clip: SequenceClip): ClipSpan => ({ start: clip.sourceStartMs, end: clip.sourceEndMs });
-
-/** Whether the cuts leave nothing of the span (a clip without a sequence). */
-export function cutsTakeWholeSpan(span: ClipSpan, cuts: readonly ClipSpan[]): boolean {
-  return rangeWithout(span, cuts).length === 0;
-}
-
-function cutPiece(piece: SequenceClip, cuts: readonly ClipSpan[]): SequenceClip[] {
-  if (piece.media !== null) return [piece];
-  const parts = rangeWithout(sourceRange(piece), cuts).filter(longEnough);
-  if (parts.length === 1 && parts[0].start === piece.sourceStartMs && parts[0].end === piece.sourceEndMs) return [piece];
-  return parts.map((part, i) => ({
-    ...piece,
-    id: i === 0 ? piece.id : `${piece.id}-${i + 1}`,
-    sourceStartMs: part.start,
-    sourceEndMs: part.end,
-    transition: i === 0 ? piece.transition : null,
-  }));
-}
-
-function putBack(clips: SequenceClip[], range: ClipSpan): SequenceClip[] {
-  const recording = (clip: SequenceClip) => clip.media === null;
-  const before = clips.findIndex((clip) => recording(clip) && clip.sourceEndMs === range.start);
-  if (before >= 0) return clips.map((clip, i) => (i === before ? { ...clip, sourceEndMs: range.end } : clip));
-  const after = clips.findIndex((clip) => recording(clip) && clip.sourceStartMs === range.end);
-  if (after >= 0) return clips.map((clip, i) => (i === after ? { ...clip, sourceStartMs: range.start } : clip));
-  const previous = clips.findLastIndex((clip) => recording(clip) && clip.sourceEndMs <= range.start);
-  const restored: SequenceClip = {
-    id: `restored-${Math.round(range.start)}`,
-    media: null,
-    sourceStartMs: range.start,
-    sourceEndMs: range.end,
-    timelineStartMs: 0,
-    timelineEndMs: 0,
-    audio: { kind: "linked" },
-    transition: null,
-    framing: previous >= 0 ? clips[previous].framing : { kind: "auto" },
-    speed: 1,
-    colour: DEFAULT_GRADE,
-  };
-  return [...clips.slice(0, previous + 1), restored, ...clips.slice(previous + 1)];
-}
-
-/**
- * A clip built from pieces after a new complete cut list: recording pieces lose what the cuts take, and what earlier
- * cuts took that is no longer cut comes back, onto a piece it touches or as a piece of its own.
- */
-export function cutSequence(
-  clips: readonly SequenceClip[],
-  span: ClipSpan,
-  made: readonly ClipSpan[],
-  next: readonly ClipSpan[],
-): SequenceClip[] | Refusal {
-  const cut = clips.flatMap((piece) => cutPiece(piece, next));
-  const used = cut.filter((clip) => clip.media === null).map(sourceRange);
-  const returning = made
-    .flatMap((range) => overlapOf(range, span))
-    .flatMap((range) => rangeWithout(range, [...next, ...used]))
-    .filter(longEnough);
-  const result = returning.reduce(putBack, cut);
-  return result.length > 0 ? layOut(result) : refuse(WHOLE_CLIP);
-}
-
 // ---- one piece's members ----
 
-export function duplicateClip(clips: readonly SequenceClip[], id: string): SequenceClip[] | null {
+export function duplicateClip(clips: readonly SequenceEntry[], id: string): SequenceEntry[] | null {
   const index = clips.findIndex((clip) => clip.id === id);
   if (index < 0) return null;
   const copy = { ...clips[index], id: `${id}-copy` };
   return layOut([...clips.slice(0, index + 1), copy, ...clips.slice(index + 1)]);
 }
 
-export type ClipMembers = Partial<Pick<SequenceClip, "framing" | "speed" | "colour" | "transition" | "audio">>;
+export type ClipMembers = Partial<Pick<SequenceEntry, "framing" | "speed" | "colour" | "transition" | "audio">>;
 
 /** Replace the given members of the named pieces only. */
-export function setClipMembers(clips: readonly SequenceClip[], ids: readonly string[], members: ClipMembers): SequenceClip[] {
+export function setClipMembers(clips: readonly SequenceEntry[], ids: readonly string[], members: ClipMembers): SequenceEntry[] {
   return layOut(clips.map((clip) => (ids.includes(clip.id) ? { ...clip, ...members } : clip)));
 }
 
 /** The piece's sound on its own: its media and source range, 0 dB, no fades. */
-export function unlinkedSound(clip: SequenceClip): PieceAudio {
+export function unlinkedSound(clip: SequenceEntry): PieceAudio {
   if (clip.audio.kind === "detached") return clip.audio;
   return {
     kind: "detached",
@@ -307,7 +224,7 @@ export function unlinkedSound(clip: SequenceClip): PieceAudio {
 
 export const LINKED_SOUND: PieceAudio = { kind: "linked" };
 
-export function muteToggled(clip: SequenceClip): PieceAudio {
+export function muteToggled(clip: SequenceEntry): PieceAudio {
   if (clip.audio.kind === "muted") return LINKED_SOUND;
   return clip.audio.kind === "linked" ? { kind: "muted" } : clip.audio;
 }
@@ -316,7 +233,7 @@ export function muteToggled(clip: SequenceClip): PieceAudio {
 
 function closeGapInItems<T extends TimedItem>(
   items: readonly T[],
-  gap: ClipSpan,
+  gap: StartEnd,
   track: (item: T) => string,
   readsFile: (item: T) => boolean,
   locked: readonly string[],
@@ -333,7 +250,7 @@ function closeGapInItems<T extends TimedItem>(
   });
 }
 
-function closeGapInMarkers<M extends TimedMarker>(markers: readonly M[], gap: ClipSpan): M[] {
+function closeGapInMarkers<M extends TimedMarker>(markers: readonly M[], gap: StartEnd): M[] {
   const length = gap.end - gap.start;
   return markers.flatMap((marker) => {
     if (marker.atMs >= gap.end) return [{ ...marker, atMs: marker.atMs - length }];
@@ -347,7 +264,7 @@ function closeGapInMarkers<M extends TimedMarker>(markers: readonly M[], gap: Cl
 /** Close a gap left on the timeline: later overlays, layers and markers move earlier, those in it shrink or go. */
 export function closeGap<O extends TimedItem, L extends TimedItem, M extends TimedMarker>(
   lists: TimelineLists<O, L, M>,
-  gap: ClipSpan,
+  gap: StartEnd,
   locked: readonly string[],
 ): TimelineLists<O, L, M> {
   return {
@@ -381,7 +298,7 @@ export function rippleDeleteClips<O extends TimedItem, L extends TimedItem, M ex
 }
 
 /** Where a range edge cuts the timeline: split there, or the nearer edge of a piece too short to split. */
-function cutPointAt(clips: readonly SequenceClip[], t: number, frameRate: number | null) {
+function cutPointAt(clips: readonly SequenceEntry[], t: number, frameRate: number | null) {
   const laid = layOut(clips);
   const at = Math.min(t, clipLength(laid));
   const index = indexUnder(laid, at);
@@ -393,7 +310,7 @@ function cutPointAt(clips: readonly SequenceClip[], t: number, frameRate: number
   return { clips: laid, point: nearStart ? piece.timelineStartMs : piece.timelineEndMs };
 }
 
-function uniqueIds(clips: readonly SequenceClip[]): SequenceClip[] {
+function uniqueIds(clips: readonly SequenceEntry[]): SequenceEntry[] {
   const seen = new Set<string>();
   return clips.map((clip) => {
     let id = clip.id;
@@ -406,7 +323,7 @@ function uniqueIds(clips: readonly SequenceClip[]): SequenceClip[] {
 /** Take the In to Out range out of the clip and close the gap. */
 export function rippleDeleteRange<O extends TimedItem, L extends TimedItem, M extends TimedMarker>(
   lists: TimelineLists<O, L, M>,
-  range: ClipSpan,
+  range: StartEnd,
   frameRate: number | null,
   locked: readonly string[],
 ): TimelineLists<O, L, M> | Refusal | null {

@@ -4,7 +4,6 @@ import {
   clipTimeOfRecording,
   continues,
   coveredRecording,
-  DEFAULT_GRADE,
   detachedSoundTime,
   fileTimeOf,
   markerPositionsAt,
@@ -15,12 +14,12 @@ import {
   spanTimeOf,
   timelinePieces,
   transitionAt,
-  type MarkerPoint,
-  type SequenceClip,
-  type TimelineView,
 } from "./timeline";
+import { NEUTRAL_COLOUR } from "./change";
+import type { ClipDocument, MarkerPathPoint, SequenceEntry } from "./document";
+import { makeDocument } from "./document-fixture";
 
-const entry = (id: string, over: Partial<SequenceClip>): SequenceClip => ({
+const entry = (id: string, over: Partial<SequenceEntry>): SequenceEntry => ({
   id,
   media: null,
   sourceStartMs: 0,
@@ -31,12 +30,15 @@ const entry = (id: string, over: Partial<SequenceClip>): SequenceClip => ({
   transition: null,
   framing: { kind: "auto" },
   speed: 1,
-  colour: DEFAULT_GRADE,
+  colour: NEUTRAL_COLOUR,
   ...over,
 });
 
 const SPAN = { spanStartMs: 10_000, spanEndMs: 20_000 };
-const view = (over: Partial<TimelineView>): TimelineView => ({ sequence: [], edit: { segments: [] }, source: SPAN, ...over });
+const view = (over: Partial<ClipDocument>): ClipDocument => {
+  const plain = makeDocument();
+  return makeDocument({ sequence: [], edit: { segments: [], removals: [] }, source: { ...plain.source, ...SPAN }, ...over });
+};
 
 // The recording, then borrowed footage dissolving in over it, then the recording again at double speed.
 const SEQUENCE = view({
@@ -69,7 +71,7 @@ describe("the pieces of a view", () => {
       { source: { start: 11_000, end: 12_000 }, output: { start: 0, end: 1000 } },
       { source: { start: 15_000, end: 16_000 }, output: { start: 1000, end: 2000 } },
     ];
-    const plain = timelinePieces(view({ edit: { segments } }));
+    const plain = timelinePieces(view({ edit: { segments, removals: [] } }));
     expect(plain.map((p) => [p.clipId, p.fromMs, p.clip])).toEqual([
       [null, 11_000, { start: 0, end: 1000 }],
       [null, 15_000, { start: 1000, end: 2000 }],
@@ -173,7 +175,7 @@ describe("times within pieces", () => {
 });
 
 describe("one piece continuing another", () => {
-  const pair = (second: Partial<SequenceClip>) =>
+  const pair = (second: Partial<SequenceEntry>) =>
     timelinePieces(
       view({
         sequence: [
@@ -183,7 +185,7 @@ describe("one piece continuing another", () => {
       }),
     );
 
-  it.each<[string, Partial<SequenceClip>, boolean]>([
+  it.each<[string, Partial<SequenceEntry>, boolean]>([
     ["the next stretch of the same file", {}, true],
     ["within a millisecond", { sourceStartMs: 12_001, timelineStartMs: 1999 }, true],
     ["a jump in the file", { sourceStartMs: 12_002 }, false],
@@ -211,7 +213,7 @@ describe("the transition at a time", () => {
 });
 
 describe("the tracking marker at a time", () => {
-  const point = (timeMs: number, x: number, size = 0.1): MarkerPoint => ({ timeMs, x, y: x, size });
+  const point = (timeMs: number, x: number, size = 0.1): MarkerPathPoint => ({ timeMs, x, y: x, size });
   const paths = [[point(1000, 0.2), point(2000, 0.4), point(3000, 0.9, 0)], [point(1500, 0.7)]];
 
   it.each<[number, number[]]>([

@@ -1,74 +1,22 @@
 // The clip's timeline as pieces that map clip time to file time, and the lookups every tool shares.
-// Document shapes the timeline reads, until the editor's document types land.
-export interface ColourGrade {
-  exposure: number;
-  contrast: number;
-  saturation: number;
-  warmth: number;
-  look: string | null;
-}
-
-export type PieceAudio =
-  | { kind: "linked" }
-  | { kind: "muted" }
-  | {
-      kind: "detached";
-      media: number | null;
-      sourceStartMs: number;
-      sourceEndMs: number;
-      gainDb: number;
-      fadeInMs: number;
-      fadeOutMs: number;
-    };
-
-export type PieceFraming =
-  | { kind: "auto" }
-  | { kind: "fit" }
-  | { kind: "fill"; x: number; y: number }
-  | { kind: "layout"; layout: string; frame: unknown; boxes?: unknown[] };
-
-export interface Transition {
-  kind: string;
-  ms: number;
-}
-
-export interface SequenceClip {
-  id: string;
-  media: number | null;
-  sourceStartMs: number;
-  sourceEndMs: number;
-  timelineStartMs: number;
-  timelineEndMs: number;
-  audio: PieceAudio;
-  transition: Transition | null;
-  framing: PieceFraming;
-  speed: number;
-  colour: ColourGrade;
-}
-
-export interface MarkerPoint {
-  timeMs: number;
-  x: number;
-  y: number;
-  size: number;
-}
-
-export interface TimelineView {
-  sequence: readonly SequenceClip[];
-  edit: { segments: readonly { source: ClipSpan; output: ClipSpan }[] };
-  source: { spanStartMs: number; spanEndMs: number };
-}
-
-export interface ClipSpan {
-  start: number;
-  end: number;
-}
+import { NEUTRAL_COLOUR, viewSequence } from "./change";
+import type {
+  ClipDocument,
+  ColourGrade,
+  MarkerPathPoint,
+  PieceAudio,
+  PieceFraming,
+  PieceMedia,
+  SequenceEntry,
+  StartEnd,
+  Transition,
+} from "./document";
 
 export interface Piece {
   /** Where the piece sits on the clip's timeline. */
-  clip: ClipSpan;
+  clip: StartEnd;
   /** Index into the document's media list; null for the recording. */
-  media: number | null;
+  media: PieceMedia;
   /** Where the piece starts in its file. */
   fromMs: number;
   /** The sequence entry's id; null for a piece of the edit segments or the whole span. */
@@ -80,36 +28,9 @@ export interface Piece {
   colour: ColourGrade;
 }
 
-export const DEFAULT_GRADE: ColourGrade = { exposure: 0, contrast: 1, saturation: 1, warmth: 0, look: null };
-
 export const speedOf = (speed: number) => (Number.isFinite(speed) ? speed : 1);
 
-const plainClip = (index: number, source: ClipSpan, output: ClipSpan): SequenceClip => ({
-  id: `clip-${index}`,
-  media: null,
-  sourceStartMs: source.start,
-  sourceEndMs: source.end,
-  timelineStartMs: output.start,
-  timelineEndMs: output.end,
-  audio: { kind: "linked" },
-  transition: null,
-  framing: { kind: "auto" },
-  speed: 1,
-  colour: DEFAULT_GRADE,
-});
-
-/**
- * The timeline clips of a view: its sequence, else one clip per edit segment, else one clip over the whole span.
- * Clips made here are linked, without transition, framed automatically, at speed 1 and ungraded.
- */
-export function timelineClips(view: TimelineView): SequenceClip[] {
-  if (view.sequence.length > 0) return [...view.sequence];
-  if (view.edit.segments.length > 0) return view.edit.segments.map((segment, i) => plainClip(i, segment.source, segment.output));
-  const { spanStartMs, spanEndMs } = view.source;
-  return [plainClip(0, { start: spanStartMs, end: spanEndMs }, { start: 0, end: spanEndMs - spanStartMs })];
-}
-
-export function pieceOfClip(clip: SequenceClip, clipId: string | null): Piece {
+function pieceOfClip(clip: SequenceEntry, clipId: string | null): Piece {
   return {
     clip: { start: clip.timelineStartMs, end: clip.timelineEndMs },
     media: clip.media,
@@ -119,19 +40,20 @@ export function pieceOfClip(clip: SequenceClip, clipId: string | null): Piece {
     audio: clip.audio,
     transition: clip.transition,
     speed: speedOf(clip.speed),
-    colour: clip.colour ?? DEFAULT_GRADE,
+    colour: clip.colour ?? NEUTRAL_COLOUR,
   };
 }
 
-export function timelinePieces(view: TimelineView): Piece[] {
+/** One piece per sequence entry; for a plain cut one per edit segment, else one over the whole span. */
+export function timelinePieces(view: ClipDocument): Piece[] {
   const fromSequence = view.sequence.length > 0;
-  return timelineClips(view).map((clip) => pieceOfClip(clip, fromSequence ? clip.id : null));
+  return viewSequence(view).map((clip) => pieceOfClip(clip, fromSequence ? clip.id : null));
 }
 
-const contains = (piece: { clip: ClipSpan }, t: number) => piece.clip.start <= t && t < piece.clip.end;
+const contains = (piece: { clip: StartEnd }, t: number) => piece.clip.start <= t && t < piece.clip.end;
 
 /** The piece an edit acts on: the first piece with start ≤ t < end. */
-export function pieceUnder<T extends { clip: ClipSpan }>(pieces: readonly T[], t: number): T | null {
+export function pieceUnder<T extends { clip: StartEnd }>(pieces: readonly T[], t: number): T | null {
   return pieces.find((piece) => contains(piece, t)) ?? null;
 }
 
@@ -139,7 +61,7 @@ export function pieceUnder<T extends { clip: ClipSpan }>(pieces: readonly T[], t
  * The piece shown at t: the last piece containing it, so the later one inside a transition; at or after the last
  * piece's start, the last piece (the very end of the clip shows its last frame).
  */
-export function pieceAt<T extends { clip: ClipSpan }>(pieces: readonly T[], t: number): T | null {
+export function pieceAt<T extends { clip: StartEnd }>(pieces: readonly T[], t: number): T | null {
   const found = pieces.findLast((piece) => contains(piece, t));
   if (found) return found;
   const last = pieces.at(-1);
@@ -159,7 +81,7 @@ export const fileTimeOf = (piece: Piece, clipMs: number) => piece.fromMs + (clip
 export const clipTimeOfFile = (piece: Piece, fileMs: number) => piece.clip.start + (fileMs - piece.fromMs) / piece.speed;
 
 /** The part of the recording a piece plays. */
-const recordingRange = (piece: Piece): ClipSpan => ({ start: piece.fromMs, end: fileTimeOf(piece, piece.clip.end) });
+const recordingRange = (piece: Piece): StartEnd => ({ start: piece.fromMs, end: fileTimeOf(piece, piece.clip.end) });
 
 /** Clip time as time in the span: recording pieces map to their file time; anything else keeps the clip time. */
 export function spanTimeOf(pieces: readonly Piece[], spanStartMs: number, clipMs: number): number {
@@ -178,7 +100,7 @@ export function clipTimeOfRecording(pieces: readonly Piece[], sourceMs: number):
 }
 
 /** A stretch of the recording as clip ranges, one per recording piece that plays part of it. */
-export function recordingRangeOnClip(pieces: readonly Piece[], range: ClipSpan): ClipSpan[] {
+export function recordingRangeOnClip(pieces: readonly Piece[], range: StartEnd): StartEnd[] {
   return pieces.flatMap((piece) => {
     if (piece.media !== null) return [];
     const played = recordingRange(piece);
@@ -189,7 +111,7 @@ export function recordingRangeOnClip(pieces: readonly Piece[], range: ClipSpan):
 }
 
 /** The stretch of the recording the timeline covers: the span widened to every recording piece. */
-export function coveredRecording(pieces: readonly Piece[], span: ClipSpan): ClipSpan {
+export function coveredRecording(pieces: readonly Piece[], span: StartEnd): StartEnd {
   const ranges = pieces.filter((piece) => piece.media === null).map(recordingRange);
   return {
     start: Math.round(Math.min(span.start, ...ranges.map((range) => range.start))),
@@ -233,7 +155,7 @@ export function transitionAt(pieces: readonly Piece[], clipMs: number): Transiti
 }
 
 /** Where each path of the tracking marker is at a time in the span; a path with nothing to show gives nothing. */
-export function markerPositionsAt(paths: readonly (readonly MarkerPoint[])[], spanMs: number): MarkerPoint[] {
+export function markerPositionsAt(paths: readonly (readonly MarkerPathPoint[])[], spanMs: number): MarkerPathPoint[] {
   return paths.flatMap((path) => {
     const index = path.findLastIndex((point) => point.timeMs <= spanMs);
     if (index < 0 || !(path[index].size > 0)) return [];
