@@ -5,7 +5,6 @@ import {
   addPositionAt,
   currentZoom,
   engineWindowAt,
-  handFramingCrop,
   shapeWindow,
   withoutPosition,
   withPunch,
@@ -158,23 +157,5 @@ describe("keeping the framing at the playhead", () => {
     const later = addPositionAt(frameOf({ manual: hand(1, full) }), WIDE, 50_000, straight);
     expect(later.keyframes[0].sourceMs).toBe(20_100);
     expect(later.keyframes.at(-1)!.sourceMs).toBe(50_000);
-  });
-});
-
-describe("the crop a hand framing makes", () => {
-  it("shrinks the shape's window by the zoom and keeps it inside the recording", () => {
-    const crop = handFramingCrop(hand(2, [at(11_000, 1.5, 0.95, 0.5), at(12_000, 5, 0.5, 0.1)]), "9:16", WIDE);
-    expect(crop.cropWidth).toBeCloseTo(0.158203125, 12);
-    expect(crop.cropHeight).toBe(0.5);
-    expect(crop.keyframes).toEqual([
-      { timeMs: 1000, x: 1 - crop.cropWidth, y: 0.25, punch: 1.5 },
-      { timeMs: 2000, x: 0.5 - crop.cropWidth / 2, y: 0, punch: 2 },
-    ]);
-  });
-
-  it("sits in the middle without positions, and reads back as the same zoom", () => {
-    const crop = handFramingCrop(hand(2.5, []), "9:16", WIDE);
-    expect(crop.keyframes).toEqual([{ timeMs: 0, x: 0.5 - crop.cropWidth / 2, y: 0.3, punch: 1 }]);
-    expect(currentZoom(frameOf(crop), WIDE)).toBe(2.5);
   });
 });

@@ -1,8 +1,7 @@
-// Geometry of framing the recording by hand: zoom and punch bounds, the window of the clip's shape,
-// and the positions that hold the window's centre at moments of the recording.
+// Geometry of framing the recording by hand: the window of the clip's shape, the zoom it stands for, and the
+// positions that hold the window's centre at moments of the recording.
 import { clampPunch, clampZoom } from "./change";
 import type { CropKeyframe, FrameSection, ManualFraming, ManualKeyframe, SourceInfo } from "./document";
-import { clamp } from "./timecode";
 
 /** What the framing geometry reads of the document's frame. */
 export type FrameFraming = Pick<FrameSection, "aspectRatio" | "layout" | "manual" | "keyframes" | "cropWidth" | "cropHeight">;
@@ -108,31 +107,4 @@ export function addPositionAt(
     .sort((a, b) => a.sourceMs - b.sourceMs)
     .slice(-MAX_HAND_POSITIONS);
   return { ...start, keyframes };
-}
-
-/**
- * The crop the hand framing makes, in the engine's keyframe form: the shape's window shrunk by the zoom, its centre
- * on each position and kept inside the recording. Without positions the window sits in the middle.
- */
-export function handFramingCrop(
-  manual: ManualFraming,
-  aspectRatio: string,
-  recording: Pick<RecordingFacts, "width" | "height" | "spanStartMs">,
-): Pick<FrameFraming, "keyframes" | "cropWidth" | "cropHeight"> {
-  const window = shapeWindow(aspectRatio, recording);
-  const zoom = clampZoom(manual.zoom);
-  const [cropWidth, cropHeight] = [window.width / zoom, window.height / zoom];
-  const corner = (x: number, y: number) => ({
-    x: clamp(x - cropWidth / 2, 0, 1 - cropWidth),
-    y: clamp(y - cropHeight / 2, 0, 1 - cropHeight),
-  });
-  const positions: readonly ManualKeyframe[] = manual.keyframes.length
-    ? manual.keyframes
-    : [{ sourceMs: recording.spanStartMs, x: 0.5, y: 0.5, punch: 1 }];
-  const keyframes = positions.map((position) => ({
-    timeMs: position.sourceMs - recording.spanStartMs,
-    ...corner(position.x, position.y),
-    punch: clampPunch(position.punch, zoom),
-  }));
-  return { keyframes, cropWidth, cropHeight };
 }
