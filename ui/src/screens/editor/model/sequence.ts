@@ -99,7 +99,7 @@ export interface ClipDrag {
   byMs: number;
 }
 
-interface DragContext {
+export interface DragContext {
   mode: DragMode;
   /** The longest source end a piece may reach: the length of its media. */
   limitOf: (clip: SequenceEntry) => number;
