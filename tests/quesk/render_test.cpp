@@ -67,6 +67,16 @@ double level_db(const fs::path& file, double from, double to, const std::string&
   return found[1] == "-inf" ? -200 : std::stod(found[1]);
 }
 
+// How many pixels of rows `top` to `bottom` differ clearly between two frames `width` wide.
+std::size_t differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int width = 90,
+                      int top = 0, int bottom = 160) {
+  std::size_t count = 0;
+  for (std::size_t i = static_cast<std::size_t>(top * width);
+       i < std::min({a.size(), b.size(), static_cast<std::size_t>(bottom * width)}); ++i)
+    count += std::abs(a[i] - b[i]) > 40;
+  return count;
+}
+
 bool any_partial_left(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder))
     if (entry.path().filename().string().find(".partial") != std::string::npos) return true;
@@ -198,9 +208,7 @@ TEST_F(Render, WhatADocumentSaysIsWhatThePreviewShows) {
   const auto differs_from_plain = [&](const fs::path& file) {
     const auto now = frame_pixels(file, 1.0, 90, 160);
     ASSERT_EQ(now.size(), plain.size());
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < now.size(); ++i) differing += std::abs(now[i] - plain[i]) > 40;
-    EXPECT_GT(differing, now.size() / 10);
+    EXPECT_GT(differing(now, plain), now.size() / 10);
   };
   const auto lasts = [&](double seconds) {
     return [this, seconds](const fs::path& file) {
@@ -269,13 +277,27 @@ TEST_F(Render, TheTrackingMarkerIsDrawnOnTheSubjectWhileItsPathLasts) {
   const auto run = render(true);
   ASSERT_EQ(run.exit_code, 0) << run.err;
 
-  const auto changed = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) count += std::abs(a[i] - b[i]) > 40;
-    return count;
+  EXPECT_LT(differing(frame_pixels(preview_file(), 0.5, 90, 160), plain_early), 20u);
+  EXPECT_GT(differing(frame_pixels(preview_file(), 2.0, 90, 160), plain_late), 60u);
+}
+
+// The look's typeface reaches libass through the program's own fonts: two
+// typefaces draw different captions, and neither is stood in for.
+TEST_F(Render, CaptionsAreBurnedInTheTypefaceOfTheirLook) {
+  const auto fonts = fs::path(QUESK_ENGINE_PATH).parent_path() / "fonts" / "editor";
+  std::error_code error;
+  if (!fs::is_directory(fonts, error) || fs::is_empty(fonts, error))
+    GTEST_SKIP() << "the build put no typefaces beside the engine: ui/dist/fonts/editor was empty";
+  const auto phrase = spec()["captions"]["track"]["phrases"][0]["range"];
+  const double at = (phrase["start"].get<double>() + phrase["end"].get<double>()) / 2000;
+  const auto drawn_in = [&](const std::string& typeface) {
+    edit({{"caption_look", {{"typeface", typeface}}}});
+    const auto run = render(true);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err.find("not among the program's fonts"), std::string::npos) << typeface << ": " << run.err;
+    return frame_pixels(preview_file(), at, 270, 480);
   };
-  EXPECT_LT(changed(frame_pixels(preview_file(), 0.5, 90, 160), plain_early), 20u);
-  EXPECT_GT(changed(frame_pixels(preview_file(), 2.0, 90, 160), plain_late), 60u);
+  EXPECT_GT(differing(drawn_in("bebas_neue"), drawn_in("permanent_marker"), 270, 0, 480), 300u);
 }
 
 TEST_F(Render, MusicIsDuckedUnderSpeech) {

@@ -13,6 +13,7 @@
 #include "runtime/failure.h"
 #include "runtime/media.h"
 #include "runtime/partial_files.h"
+#include "runtime/report.h"
 
 namespace quesk::pipeline {
 namespace {
@@ -470,6 +471,7 @@ CaptionStyle caption_style(const Value& captions) {
   brand.uppercase = is_set(look, "uppercase");
   brand.scale = number_or(look, "scale", 1.0);
   CaptionStyle chosen = apply_brand(*found, brand);
+  chosen.family = typeface_family(text_or(look, "typeface", ""));
   const Value& anywhere = get(get(style, "placement"), "anywhere");
   if (const Value* fraction = find(anywhere, "fraction"); fraction && fraction->is_number())
     chosen.placement = std::clamp(fraction->get<double>(), 0.0, 1.0);
@@ -500,6 +502,37 @@ class SideFile {
  private:
   runtime::PartialFile guard_;
 };
+
+// The subtitles filter over an ASS file, with the program's typefaces.
+std::string subtitles_filter(const std::filesystem::path& ass, const std::filesystem::path& fonts) {
+  std::error_code error;
+  return "subtitles=filename=" + filter_path(ass) +
+         (std::filesystem::is_directory(fonts, error) ? ":fontsdir=" + filter_path(fonts) : std::string());
+}
+
+// libass lets fontconfig pick a stand-in when the typeface is not among the
+// program's fonts, and the clip then looks unlike the editor's preview; it
+// names its choice only at the info level, so one frame is drawn to hear it.
+void report_stand_in_typeface(const runtime::Environment& env, const CaptionStyle& style,
+                              const std::filesystem::path& out) {
+  const SideFile sample(out, ".typeface.ass",
+                        ass_document(style, {{0, 1000, {{"Aa", 0, 1000, 0, 1000, {}}}}}, 64, 64, std::nullopt));
+  const auto run = runtime::run_tool({env.ffmpeg, "-hide_banner", "-nostdin", "-loglevel", "info", "-f", "lavfi", "-i",
+                                      "color=s=64x64:d=0.1", "-vf", subtitles_filter(sample.path(), env.fonts_dir),
+                                      "-frames:v", "1", "-f", "null", "-"});
+  constexpr std::string_view chose = ") -> ";
+  for (std::size_t at = run.error_output.find("fontselect: ("); at != std::string::npos;
+       at = run.error_output.find("fontselect: (", at + 1)) {
+    const auto face = run.error_output.find(chose, at);
+    const auto end = run.error_output.find_first_of(",\n", face);
+    if (face == std::string::npos || end == std::string::npos) break;
+    // The program's fonts are read into memory and named without a path.
+    const std::string used = run.error_output.substr(face + chose.size(), end - face - chose.size());
+    if (used.starts_with('/'))
+      runtime::Report::warn("render", "the captions' typeface is not among the program's fonts, so another stands in",
+                            {{"typeface", std::string(style.family)}, {"font", used}});
+  }
+}
 
 // A segment's media: a path, or an index into the clip's media list.
 std::filesystem::path media_file(const Value& media, const Value& list) {
@@ -749,8 +782,10 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
   if (const Value* h = find(spec, "hook"); h && h->is_object() && !text_or(*h, "text", "").empty())
     hook = HookCard{text_or(*h, "text", ""), number_or(*h, "seconds", 0)};
   if (!phrases.empty() || hook) {
-    side_files.emplace_back(out, ".ass", ass_document(caption_style(captions), phrases, size.width, size.height, hook));
-    picture = g.chain(picture, "subtitles=filename=" + filter_path(side_files.back().path()), "c");
+    const CaptionStyle style = caption_style(captions);
+    side_files.emplace_back(out, ".ass", ass_document(style, phrases, size.width, size.height, hook));
+    picture = g.chain(picture, subtitles_filter(side_files.back().path(), env.fonts_dir), "c");
+    report_stand_in_typeface(env, style, out);
   }
 
   // Sound: speech through its clean-up and the mix, music ducked under it, the layers.
