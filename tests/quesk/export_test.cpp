@@ -9,6 +9,7 @@
 
 #include "core/files.h"
 #include "editing/export.h"
+#include "engine/edit.h"
 #include "engine_support.h"
 #include "offline_settings/offline_settings.h"
 #include "pipeline_runs.h"
@@ -113,6 +114,44 @@ TEST_F(Export, EachFormatIsWrittenAsAskedWithASubtitleTrack) {
       EXPECT_GE(at, last);
       EXPECT_LT(at, c.seconds);
       last = at;
+    }
+  }
+}
+
+// The sound of the clip's own file goes in as it is when that file is current
+// and holds what the export would mix; else it is encoded, with the reason.
+TEST_F(Export, TheClipsSoundIsCopiedWhenItIsWhatTheExportWouldMix) {
+  const auto sound_of = [](const fs::path& file) {
+    return run_program({"ffmpeg", "-v", "error", "-i", file.string(), "-map", "0:a", "-c", "copy", "-f", "md5", "-"})
+        .out;
+  };
+  const auto rendered = sound_of(spec_.parent_path() / (spec_.stem().stem().string() + ".mp4"));
+  ASSERT_FALSE(rendered.empty());
+  const struct {
+    std::string name;
+    std::vector<std::string> settings;
+    json::Value edit;    // made first; null: none
+    std::string reason;  // empty: copied
+  } cases[] = {
+      {"whole and current", {}, nullptr, ""},
+      {"a part", {"--range-start-ms", "1000", "--range-end-ms", "3000"}, nullptr, "a part of the clip was asked for"},
+      {"webm", {"--container", "webm"}, nullptr, "holds aac sound, not the opus a webm export carries"},
+      {"edited since", {}, {{"caption_style", "boxed"}}, "the clip's file is not rendered from its latest edit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.edit.is_null()) ASSERT_TRUE(engine::edit_with_engine({QUESK_ENGINE_PATH, {}}, spec_, c.edit));
+    std::vector<std::string> settings{"--copy-audio", "--height", "240"};
+    settings.insert(settings.end(), c.settings.begin(), c.settings.end());
+    const auto run = exported(temp_folder("export sound"), settings);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const fs::path file = json::parse_value(run.out).value()["clips"][0]["path"].get<std::string>();
+    if (c.reason.empty()) {
+      EXPECT_EQ(sound_of(file), rendered);
+      EXPECT_EQ(run.err.find("encoding the sound again"), std::string::npos);
+    } else {
+      EXPECT_NE(sound_of(file), rendered);
+      EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
     }
   }
 }

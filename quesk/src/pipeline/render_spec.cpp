@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <map>
 #include <optional>
 
@@ -779,13 +780,15 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
   const bool burned = settings.captions && is_set(captions, "enabled");
   std::vector<Phrase> phrases = burned ? shown_phrases(spec) : std::vector<Phrase>{};
   std::optional<HookCard> hook;
+  std::future<void> typeface_check;
   if (const Value* h = find(spec, "hook"); h && h->is_object() && !text_or(*h, "text", "").empty())
     hook = HookCard{text_or(*h, "text", ""), number_or(*h, "seconds", 0)};
   if (!phrases.empty() || hook) {
     const CaptionStyle style = caption_style(captions);
     side_files.emplace_back(out, ".ass", ass_document(style, phrases, size.width, size.height, hook));
     picture = g.chain(picture, subtitles_filter(side_files.back().path(), env.fonts_dir), "c");
-    report_stand_in_typeface(env, style, out);
+    // Heard beside the render, so that it costs no time of its own.
+    typeface_check = std::async(std::launch::async, [&env, style, out] { report_stand_in_typeface(env, style, out); });
   }
 
   // Sound: speech through its clean-up and the mix, music ducked under it, the layers.
@@ -854,7 +857,14 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
 
   const std::string cut = "trim=start=" + seconds(range.start) + ":end=" + seconds(range.end);
   g.add("[" + picture + "]" + cut + ",setpts=PTS-STARTPTS,scale=" + size_text(size) + ",setsar=1,format=yuv420p[vout]");
-  g.add("[" + sound + "]a" + cut + ",asetpts=PTS-STARTPTS[aout]");
+  std::string sound_map = "[aout]";
+  if (settings.audio_from.empty()) {
+    g.add("[" + sound + "]a" + cut + ",asetpts=PTS-STARTPTS[aout]");
+  } else {
+    // The pieces' sound still feeds their joins, so it ends in a sink.
+    g.add("[" + sound + "]anullsink");
+    sound_map = std::to_string(g.input(settings.audio_from, 0, 0)) + ":a:0";
+  }
 
   // The subtitles ride along as a track of their own, beside whatever the picture shows.
   std::vector<std::string> track;
@@ -866,12 +876,13 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
   argv.insert(argv.end(), g.args().begin(), g.args().end());
   const std::string threads = std::to_string(std::max(1u, settings.threads));
   argv.insert(argv.end(), {"-filter_complex_threads", threads, "-filter_complex", g.text(), "-map", "[vout]", "-map",
-                           "[aout]", "-fps_mode", "cfr", "-r", number(rate)});
+                           sound_map, "-fps_mode", "cfr", "-r", number(rate)});
   argv.insert(argv.end(), track.begin(), track.end());
   const auto encoding = settings.encoding.empty() ? runtime::clip_encoding(settings.preview) : settings.encoding;
   argv.insert(argv.end(), encoding.begin(), encoding.end());
   argv.insert(argv.end(), {"-f", settings.container, runtime::media_url(out)});
   runtime::run_ffmpeg(argv, "render " + out.filename().string(), range.length(), on_fraction);
+  if (typeface_check.valid()) typeface_check.get();
 }
 
 }  // namespace quesk::pipeline
