@@ -300,6 +300,48 @@ TEST_F(Render, CaptionsAreBurnedInTheTypefaceOfTheirLook) {
   EXPECT_GT(differing(drawn_in("bebas_neue"), drawn_in("permanent_marker"), 270, 0, 480), 300u);
 }
 
+// A second hand-framing keyframe that punches in does so from its own time.
+TEST_F(Render, EachFramingKeyframePunchesInFromItsOwnTime) {
+  const double start = spec()["source"]["span"]["start"].get<double>();
+  const auto framed = [&](double later_punch) {
+    edit({{"sequence", {{{"source_start_ms", start}, {"source_end_ms", start + 5000}}}},
+          {"captions_enabled", false},
+          {"framing",
+           {{"zoom", 1.0},
+            {"keyframes",
+             {{{"source_ms", start}, {"x", 0.5}, {"y", 0.5}},
+              {{"source_ms", start + 2000}, {"x", 0.5}, {"y", 0.5}, {"punch", later_punch}}}}}}});
+    const auto run = render(true);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    return std::pair{frame_pixels(preview_file(), 1.0, 90, 160), frame_pixels(preview_file(), 3.0, 90, 160)};
+  };
+  const auto [held_before, held_after] = framed(1.0);
+  const auto [punched_before, punched_after] = framed(2.0);
+  EXPECT_LT(differing(held_before, punched_before), 20u) << "before the keyframe, the first one's punch";
+  EXPECT_GT(differing(held_after, punched_after), 300u) << "from the keyframe on, its own";
+}
+
+// Under a layout with panes, the video below covers the strip under the
+// recording, looping for as long as the clip plays.
+TEST_F(Render, TheVideoBelowFillsTheStripUnderTheRecording) {
+  const auto below = temp_folder("render below") / "below.mp4";
+  ffmpeg({"-f", "lavfi", "-i", "color=c=0x20c040:s=320x240:r=25:d=3", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+          below.string()});
+  const auto green = frame_pixels(below, 1.0, 90, 160).at(0);
+  edit({{"layout", "split_screen"},
+        {"filler", {{"path", below.string()}, {"from_ms", 500}}},
+        {"captions_enabled", false}});
+  const auto run = render(true);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<unsigned char> all_green(90 * 160, green);
+  for (const double at : {1.0, static_cast<double>(playing_ms()) / 1000 - 0.5}) {
+    SCOPED_TRACE(at);
+    const auto frame = frame_pixels(preview_file(), at, 90, 160);
+    EXPECT_EQ(differing(frame, all_green, 90, 82, 160), 0u) << "the lower half is the video below";
+    EXPECT_GT(differing(frame, all_green, 90, 0, 78), 90u * 78 / 4) << "the upper half is the recording";
+  }
+}
+
 TEST_F(Render, MusicIsDuckedUnderSpeech) {
   const auto loudness_with = [&](bool duck) {
     edit({{"music", {{"path", media().tone.string()}, {"gain_db", 0}, {"duck", duck}}},

@@ -163,7 +163,19 @@ struct PictureContext {
   FrameSize source;  // of the segment's input
   FrameSize out;
   bool recording = true;
+  std::uint64_t clip_ms = 0;  // where the segment starts in the clip
 };
+
+// A cell of the frame, {x, y, width, height} in fractions, in even pixels.
+struct Cell {
+  int x = 0, y = 0;
+  FrameSize size;
+};
+Cell cell_of(const Value& cell, FrameSize out) {
+  return {static_cast<int>(std::lround(number_or(cell, "x", 0) * out.width)) / 2 * 2,
+          static_cast<int>(std::lround(number_or(cell, "y", 0) * out.height)) / 2 * 2,
+          {even(number_or(cell, "width", 1) * out.width), even(number_or(cell, "height", 1) * out.height)}};
+}
 
 std::vector<Centre> keyframe_centres(const Value& keys, FrameSize source, std::uint64_t span_start) {
   std::vector<Centre> centres;
@@ -263,39 +275,91 @@ void segment_picture(Graph& g, const PictureContext& c, const Value& segment, Sp
   }
   if (const Value* manual = find(frame, "manual"); manual && manual->is_object()) {
     std::vector<Centre> centres;
-    double punch = 1;
+    std::vector<std::pair<std::uint64_t, double>> punches;  // each keyframe's punch, from its time on
     const Value& keys = get(*manual, "keyframes");
     for (const auto& key : keys.is_array() ? keys : Value::array()) {
       const Value& centre = get(key, "center");
       centres.push_back({ms_or(key, "source_ms", 0), number_or(centre, "x", 0.5) * c.source.width,
                          number_or(centre, "y", 0.5) * c.source.height});
-      if (ms_or(key, "source_ms", 0) <= piece.start) punch = number_or(key, "punch", 1);
+      punches.emplace_back(ms_or(key, "source_ms", 0), number_or(key, "punch", 1));
     }
     std::stable_sort(centres.begin(), centres.end(),
                      [](const Centre& a, const Centre& b) { return a.source_ms < b.source_ms; });
-    const auto [w, h] = crop_size(c.source, c.out, number_or(*manual, "zoom", 1) * punch);
-    return single(crop_through(centres, w, h, c.source, piece));
+    std::stable_sort(punches.begin(), punches.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A punch-in is a cut to a closer window, so the piece is drawn in stretches
+    // of one punch each; before the first keyframe its punch holds, as its place does.
+    std::vector<std::pair<Span, double>> stretches{{piece, punches.empty() ? 1.0 : punches.front().second}};
+    for (const auto& [at, punch] : punches) {
+      auto& last = stretches.back();
+      if (at <= last.first.start) {
+        last.second = punch;
+      } else if (at < piece.end && punch != last.second) {
+        last.first.end = at;
+        stretches.push_back({{at, piece.end}, punch});
+      }
+    }
+    const double zoom = number_or(*manual, "zoom", 1);
+    const auto drawn = [&](const std::pair<Span, double>& stretch) {
+      const auto [w, h] = crop_size(c.source, c.out, zoom * stretch.second);
+      return crop_filter(crop_through(centres, w, h, c.source, stretch.first), c.out);
+    };
+    if (stretches.size() == 1) return g.add("[" + from + "]" + drawn(stretches.front()) + "[" + to + "]");
+    std::string split = "[" + from + "]split=" + std::to_string(stretches.size()), joined;
+    for (const auto& stretch : stretches) {
+      const std::string part = g.label("punch"), cropped = g.label("punched");
+      split += "[" + part + "]";
+      g.add("[" + part + "]trim=start=" + seconds(stretch.first.start - piece.start) + ":end=" +
+            seconds(stretch.first.end - piece.start) + ",setpts=PTS-STARTPTS," + drawn(stretch) + "[" + cropped + "]");
+      joined += "[" + cropped + "]";
+    }
+    g.add(split);
+    g.add(joined + "concat=n=" + std::to_string(stretches.size()) + ":v=1:a=0[" + to + "]");
+    return;
   }
   const Value& panes = get(reframe, "panes");
-  if (panes.is_array() && panes.size() > 1) {
+  const bool paned = panes.is_array() && panes.size() > 1;
+  // The crop that follows `keys` into a cell of the frame.
+  const auto cell_crop = [&](const Value& keys, FrameSize size) {
+    const auto [w, h] = crop_size(c.source, size, keyframe_zoom(keys, c.source, size));
+    return crop_filter(crop_through(keyframe_centres(keys, c.source, span_start), w, h, c.source, piece), size);
+  };
+  const Value& filler = get(frame, "filler");
+  static const Value top_half{{"x", 0}, {"y", 0}, {"width", 1}, {"height", 0.5}};
+  const Cell top = cell_of(paned ? get(panes[0], "cell") : top_half, c.out);
+  const int above = top.y + top.size.height;
+  const FrameSize strip{c.out.width, c.out.height - above};
+  if (const std::filesystem::path below = text_or(filler, "path", "");
+      !below.empty() && automatic && strip.height >= 2 && (layout == "split_screen" || layout == "action_over_frame")) {
+    // The recording keeps the top cell; the video below covers the strip
+    // beneath it, muted, looping from where it was asked to start.
+    const std::string high =
+        g.chain(from,
+                cell_crop(paned ? get(panes[0], "keyframes") : get(reframe, "keyframes"), top.size) +
+                    ",pad=" + std::to_string(c.out.width) + ":" + std::to_string(above) + ":" + std::to_string(top.x) +
+                    ":" + std::to_string(top.y) + ":color=black",
+                "high");
+    const auto& facts = g.facts(below);
+    const std::uint64_t loop = facts.still_image ? 0 : facts.duration_ms.value_or(0);
+    const int input =
+        g.input(below, loop > 0 ? (ms_or(filler, "from_ms", 0) + c.clip_ms) % loop : 0, piece.length(), true);
+    const std::string low = g.chain(std::to_string(input) + ":v",
+                                    "setpts=PTS-STARTPTS,scale=" + size_text(strip) +
+                                        ":force_original_aspect_ratio=increase,crop=" + size_text(strip) + ",setsar=1",
+                                    "low");
+    g.add("[" + high + "][" + low + "]vstack,setsar=1[" + to + "]");
+    return;
+  }
+  if (paned) {
     // One crop per cell, stacked into the frame.
     std::string split = "[" + from + "]split=" + std::to_string(panes.size());
     std::string cells, places;
     for (std::size_t i = 0; i < panes.size(); ++i) {
-      const Value& cell = get(panes[i], "cell");
-      const int x = static_cast<int>(std::lround(number_or(cell, "x", 0) * c.out.width)) / 2 * 2;
-      const int y = static_cast<int>(std::lround(number_or(cell, "y", 0) * c.out.height)) / 2 * 2;
-      const FrameSize size{even(number_or(cell, "width", 1) * c.out.width),
-                           even(number_or(cell, "height", 1) * c.out.height)};
-      const Value& keys = get(panes[i], "keyframes");
-      const auto [w, h] = crop_size(c.source, size, keyframe_zoom(keys, c.source, size));
+      const Cell cell = cell_of(get(panes[i], "cell"), c.out);
       const std::string in = g.label("pane"), out = g.label("cell");
       split += "[" + in + "]";
-      g.add("[" + in + "]" +
-            crop_filter(crop_through(keyframe_centres(keys, c.source, span_start), w, h, c.source, piece), size) + "[" +
-            out + "]");
+      g.add("[" + in + "]" + cell_crop(get(panes[i], "keyframes"), cell.size) + "[" + out + "]");
       cells += "[" + out + "]";
-      places += (i == 0 ? "" : "|") + std::to_string(x) + "_" + std::to_string(y);
+      places += (i == 0 ? "" : "|") + std::to_string(cell.x) + "_" + std::to_string(cell.y);
     }
     g.add(split);
     g.add(cells + "xstack=inputs=" + std::to_string(panes.size()) + ":layout=" + places +
@@ -304,8 +368,7 @@ void segment_picture(Graph& g, const PictureContext& c, const Value& segment, Sp
   }
   const Value& keys = get(reframe, "keyframes");
   if (!keys.is_array() || keys.empty()) return centred(number_or(framing, "x", 0.5), number_or(framing, "y", 0.5), 1);
-  const auto [w, h] = crop_size(c.source, c.out, keyframe_zoom(keys, c.source, c.out));
-  single(crop_through(keyframe_centres(keys, c.source, span_start), w, h, c.source, piece));
+  g.add("[" + from + "]" + cell_crop(keys, c.out) + "[" + to + "]");
 }
 
 // The grade as a colour matrix and channel offsets; nothing when neutral.
@@ -645,7 +708,7 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
                 "trim=duration=" + seconds(s.source.length()) + ",setpts=PTS-STARTPTS" +
                     (s.file.empty() ? marker_filters(spec, s.source, input_size) : std::string()),
                 "v");
-    segment_picture(g, {spec, input_size, size, s.file.empty()}, s.value, s.source, trimmed, framed);
+    segment_picture(g, {spec, input_size, size, s.file.empty(), s.output.start}, s.value, s.source, trimmed, framed);
     std::string picture = colour_filter(get(s.value, "colour"));
     picture += std::string(picture.empty() ? "" : ",") + "setpts=(PTS-STARTPTS)/" + number(s.speed) +
                ",fps=" + number(rate) + ",format=yuv420p,trim=duration=" + seconds(length) + ",setpts=PTS-STARTPTS";
