@@ -342,6 +342,50 @@ TEST_F(Render, TheVideoBelowFillsTheStripUnderTheRecording) {
   }
 }
 
+// An overlay's crop, its way in and the speaker's place beside a b-roll.
+TEST_F(Render, OverlaysAreCroppedMovedAndFramedAsTheirDocumentSays) {
+  const auto picture = temp_folder("render overlay") / "picture.png";
+  ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x240", "-frames:v", "1", picture.string()});
+  const auto with = [&](const json::Value& members, double at) {
+    json::Value overlay{
+        {"kind", "image"}, {"path", picture.string()}, {"placement", "fill"}, {"start_ms", 0}, {"end_ms", 4000}};
+    overlay.update(members);
+    edit({{"overlays", json::Value::array({overlay})}, {"captions_enabled", false}});
+    const auto run = render(true);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    return frame_pixels(preview_file(), at, 90, 160);
+  };
+  const auto whole = with(json::Value::object(), 3.0);
+  EXPECT_GT(differing(with({{"crop", {{"x", 0.25}, {"y", 0.25}, {"zoom", 2.0}}}}, 3.0), whole), 1000u)
+      << "a crop shows a part of the picture";
+
+  const json::Value fading{{"motion", {{"enter", "fade"}, {"exit", "none"}, {"ms", 2000}}}};
+  edit({{"overlays", json::Value::array()}});
+  ASSERT_EQ(render(true).exit_code, 0);
+  EXPECT_LT(differing(with(fading, 0.1), frame_pixels(preview_file(), 0.1, 90, 160)), 20u) << "it arrives unseen";
+  EXPECT_LT(differing(with(fading, 3.0), whole), 20u) << "and is whole once in";
+
+  // The speaker's window (rows 80 to 144, columns 45 to 81) shows over the b-roll, which keeps the rest.
+  const auto window =
+      with({{"framing",
+             {{"kind", "picture_in_picture"}, {"speaker", {{"x", 0.5}, {"y", 0.5}, {"width", 0.4}, {"height", 0.4}}}}}},
+           3.0);
+  EXPECT_LT(differing(window, whole, 90, 0, 78), 20u);
+  std::size_t inside = 0;
+  for (int y = 84; y < 140; ++y)
+    for (int x = 49; x < 77; ++x) inside += std::abs(window[y * 90 + x] - whole[y * 90 + x]) > 40;
+  EXPECT_GT(inside, 28u * 56 / 4);
+
+  // A split: the b-roll above, the speaker's picture below.
+  const json::Value top_half{{"placement", "rect"}, {"area", {{"x", 0}, {"y", 0}, {"width", 1}, {"height", 0.5}}}};
+  const auto over = with(top_half, 3.0);
+  json::Value split = top_half;
+  split["framing"] = {{"kind", "split"}};
+  const auto stacked = with(split, 3.0);
+  EXPECT_LT(differing(stacked, over, 90, 0, 78), 20u);
+  EXPECT_GT(differing(stacked, over, 90, 82, 160), 200u);
+}
+
 TEST_F(Render, MusicIsDuckedUnderSpeech) {
   const auto loudness_with = [&](bool duck) {
     edit({{"music", {{"path", media().tone.string()}, {"gain_db", 0}, {"duck", duck}}},

@@ -503,6 +503,68 @@ std::optional<std::size_t> watermark_index(const Value& overlays, std::uint64_t 
   return std::nullopt;
 }
 
+// How an overlay arrives and leaves, on the clip's time: its alpha fades and
+// its place shifts by a slide's distance through the motion's length, which
+// is at most half of the time it shows.
+struct OverlayMotion {
+  std::string alpha = "1";  // an expression of t
+  std::string dx = "0", dy = "0";
+  std::string fades;  // the same alpha as fade filters, for a picture's own frames
+};
+
+OverlayMotion motion_of(const Value& motion, Span shown, FrameSize out) {
+  OverlayMotion m;
+  const std::uint64_t length = std::min(ms_or(motion, "ms", 400), shown.length() / 2);
+  const std::string enter = text_or(motion, "enter", "none"), exit = text_or(motion, "exit", "none");
+  if (length == 0) return m;
+  const std::string entered = "clip((t-" + seconds(shown.start) + ")/" + seconds(length) + ",0,1)";
+  const std::string leaving = "clip((t-" + seconds(shown.end - length) + ")/" + seconds(length) + ",0,1)";
+  const std::string across = std::to_string(std::lround(0.08 * out.width));
+  const std::string down = std::to_string(std::lround(0.08 * out.height));
+  if (enter != "none") {
+    m.alpha += "*" + entered;
+    m.fades += ",fade=t=in:st=" + seconds(shown.start) + ":d=" + seconds(length) + ":alpha=1";
+  }
+  if (exit != "none") {
+    m.alpha += "*(1-" + leaving + ")";
+    m.fades += ",fade=t=out:st=" + seconds(shown.end - length) + ":d=" + seconds(length) + ":alpha=1";
+  }
+  if (enter == "slide_left") m.dx += "+" + across + "*(1-" + entered + ")";
+  if (enter == "slide_up") m.dy += "+" + down + "*(1-" + entered + ")";
+  if (exit == "slide_left") m.dx += "-" + across + "*" + leaving;
+  if (exit == "slide_up") m.dy += "-" + down + "*" + leaving;
+  return m;
+}
+
+// The part of an overlay's picture its crop {x, y, zoom} keeps, sized to its
+// place: the largest window of the place's shape, made smaller by the zoom and
+// centred on (x, y) as far as the picture allows. The default crop is the
+// whole picture, centred.
+std::string cropped_picture(const Value& crop, const Placed& at) {
+  const std::string zoom = number(std::clamp(number_or(crop, "zoom", 1), 1.0, 4.0));
+  std::string w = "iw/" + zoom, h = "ih/" + zoom, scale = "scale=" + std::to_string(at.width_only) + ":-2";
+  if (at.width_only == 0) {
+    const std::string shape = number(static_cast<double>(at.size.width) / at.size.height);
+    w = "min(iw,ih*" + shape + ")/" + zoom;
+    h = "min(iw/" + shape + ",ih)/" + zoom;
+    scale = "scale=" + size_text(at.size);
+  }
+  return "crop=w='" + w + "':h='" + h + "':x='clip(" + number(number_or(crop, "x", 0.5)) +
+         "*iw-ow/2,0,iw-ow)':y='clip(" + number(number_or(crop, "y", 0.5)) + "*ih-oh/2,0,ih-oh)'," + scale;
+}
+
+// Where a b-roll's framing puts the speaker's own picture over it: a window
+// for picture-in-picture, the bottom half for a split; none otherwise.
+std::optional<Cell> speaker_cell(const Value& framing, FrameSize out) {
+  static const Value window{{"x", 0.04}, {"y", 0.04}, {"width", 0.36}, {"height", 0.36}};
+  static const Value bottom_half{{"x", 0}, {"y", 0.5}, {"width", 1}, {"height", 0.5}};
+  const std::string kind = text_or(framing, "kind", "");
+  if (kind == "split") return cell_of(bottom_half, out);
+  if (kind != "picture_in_picture") return std::nullopt;
+  const Value* speaker = find(framing, "speaker");
+  return cell_of(speaker && speaker->is_object() ? *speaker : window, out);
+}
+
 std::string hex_of(const Value& colour, const std::string& fallback) {
   if (colour.is_string() && is_colour_text(colour.get<std::string>())) return colour.get<std::string>();
   if (colour.is_object()) {
@@ -791,6 +853,7 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
     const std::string enable = ":enable='between(t," + seconds(shown.start) + "," + seconds(shown.end) + ")'";
     const Placed at = placement(o, size);
     const double opacity = std::clamp(number_or(o, "opacity", 1), 0.0, 1.0);
+    const OverlayMotion motion = motion_of(get(o, "motion"), shown, size);
     if (kind == "text") {
       const std::string words = text_or(k, "text", "");
       if (words.empty()) continue;
@@ -805,7 +868,8 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
       std::string draw =
           "drawtext=font='DejaVu Sans':expansion=none:textfile=" + filter_path(side_files.back().path()) +
           ":fontsize=" + std::to_string(pixels) + ":fontcolor=" + ffmpeg_colour(hex_of(get(k, "color"), "#ffffff")) +
-          "@" + number(opacity) + ":x=" + box_x + ":y=" + box_y;
+          "@" + number(opacity) + ":x='" + box_x + "+" + motion.dx + "':y='" + box_y + "+" + motion.dy + "':alpha='" +
+          motion.alpha + "'";
       if (const Value* back = find(look, "background")) {
         const std::string colour = hex_of(*back, "");
         if (!colour.empty())
@@ -823,16 +887,33 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
     if (file.empty()) continue;
     const auto& facts = g.facts(file);
     const bool moving = kind == "video" && !facts.still_image;
-    const int input = moving ? g.input(file, ms_or(k, "from_ms", 0), shown.length()) : g.input(file, 0, 0);
-    std::string look = moving ? "setpts=PTS-STARTPTS+" + seconds(shown.start) + "/TB," : "";
-    look += at.width_only > 0
-                ? "scale=" + std::to_string(at.width_only) + ":-2"
-                : "scale=" + size_text(at.size) + ":force_original_aspect_ratio=increase,crop=" + size_text(at.size);
-    look += ",format=rgba,colorchannelmixer=aa=" + number(opacity);
+    // A still that fades needs frames of its own for the fade to change.
+    const bool timed = moving || !motion.fades.empty();
+    const int input = moving  ? g.input(file, ms_or(k, "from_ms", 0), shown.length())
+                      : timed ? g.input(file, 0, shown.length(), true)
+                              : g.input(file, 0, 0);
+    std::string look = timed ? "setpts=PTS-STARTPTS+" + seconds(shown.start) + "/TB," : "";
+    look += cropped_picture(get(o, "crop"), at) + ",format=rgba,colorchannelmixer=aa=" + number(opacity) + motion.fades;
     const std::string layer = g.chain(std::to_string(input) + ":v", look, "o");
-    const std::string to = g.label("ov");
-    g.add("[" + picture + "][" + layer + "]overlay=" + at.x + ":" + at.y + enable + "[" + to + "]");
-    picture = to;
+    const auto speaker = speaker_cell(get(o, "framing"), size);
+    std::string under = picture, speaker_picture;
+    if (speaker) {
+      under = g.label("under"), speaker_picture = g.label("speaker");
+      g.add("[" + picture + "]split[" + under + "][" + speaker_picture + "]");
+    }
+    picture = g.label("ov");
+    g.add("[" + under + "][" + layer + "]overlay=x='" + at.x + "+" + motion.dx + "':y='" + at.y + "+" + motion.dy +
+          "'" + enable + "[" + picture + "]");
+    if (speaker) {
+      const std::string window = g.chain(speaker_picture,
+                                         "scale=" + size_text(speaker->size) +
+                                             ":force_original_aspect_ratio=increase,crop=" + size_text(speaker->size),
+                                         "window");
+      const std::string over = g.label("ov");
+      g.add("[" + picture + "][" + window + "]overlay=" + std::to_string(speaker->x) + ":" +
+            std::to_string(speaker->y) + enable + "[" + over + "]");
+      picture = over;
+    }
     if (moving && facts.has_audio && is_set(k, "keep_audio"))
       overlay_sounds.push_back(g.chain(std::to_string(input) + ":a",
                                        "adelay=" + std::to_string(shown.start) + ":all=1," + exact_sound(joined),
