@@ -136,7 +136,8 @@ TEST_F(Render, AnEditedClipIsRenderedAndTheProjectTakesIt) {
          (before["source"]["span"]["start"].get<double>() + first_words[0]["source"]["start"].get<double>()) / 2},
         {"caption_style", "boxed"},
         {"word_hidden", {{{"source_start_ms", first_words[0]["source"]["start"]}, {"hidden", true}}}},
-        {"word_colors", {{{"phrase", 0}, {"word", 1}, {"color", "#ff0000"}}}}});
+        {"word_colors", {{{"phrase", 0}, {"word", 1}, {"color", "#ff0000"}}}},
+        {"word_text", {{{"phrase", 0}, {"word", 1}, {"text", "Zebra"}}}}});
 
   const auto saved_before = read_text(library / project.id.to_string() / "project.json");
   const auto preview = editing::render_clip(context, project.id, rank, true);
@@ -189,7 +190,7 @@ TEST_F(Render, AnEditedClipIsRenderedAndTheProjectTakesIt) {
     EXPECT_LT(cues[i].start, cues[i].end);
     if (i > 0) EXPECT_GE(cues[i].start, cues[i - 1].start);
   }
-  EXPECT_NE(cues.front().text.find(first_words[1]["text"].get<std::string>()), std::string::npos);
+  EXPECT_NE(cues.front().text.find("Zebra"), std::string::npos) << "the word as written over";
   EXPECT_NE(cues.front().text.find(first_words[0]["text"].get<std::string>()), 0u) << "the hidden word is left out";
 }
 
@@ -298,6 +299,33 @@ TEST_F(Render, CaptionsAreBurnedInTheTypefaceOfTheirLook) {
     return frame_pixels(preview_file(), at, 270, 480);
   };
   EXPECT_GT(differing(drawn_in("bebas_neue"), drawn_in("permanent_marker"), 270, 0, 480), 300u);
+}
+
+// Pieces joined by a crossfade: a frame halfway through it is half of each.
+TEST_F(Render, ACrossfadeFrameMixesItsTwoPieces) {
+  const double start = spec()["source"]["span"]["start"].get<double>();
+  const json::Value first{{"source_start_ms", start}, {"source_end_ms", start + 3000}};
+  const json::Value second{{"source_start_ms", start + 4000}, {"source_end_ms", start + 7000}};
+  json::Value crossed = second;
+  crossed["transition"] = {{"kind", "crossfade"}, {"ms", 1000}};
+  const auto frame_of = [&](const json::Value& sequence, double at) {
+    edit({{"sequence", sequence}, {"captions_enabled", false}});
+    const auto run = render(true);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    return frame_pixels(preview_file(), at, 90, 160);
+  };
+  const auto a = frame_of(json::Value::array({first}), 2.5);
+  const auto b = frame_of(json::Value::array({second}), 0.5);
+  const auto mixed = frame_of(json::Value::array({first, crossed}), 2.5);
+  ASSERT_EQ(mixed.size(), a.size());
+  std::size_t apart = 0, halfway = 0;
+  for (std::size_t i = 0; i < mixed.size(); ++i) {
+    if (std::abs(a[i] - b[i]) <= 60) continue;
+    ++apart;
+    halfway += std::abs(2 * mixed[i] - a[i] - b[i]) <= 50;
+  }
+  ASSERT_GT(apart, 50u) << "the two pieces look alike here";
+  EXPECT_GE(halfway * 10, apart * 9);
 }
 
 // A second hand-framing keyframe that punches in does so from its own time.
