@@ -315,10 +315,10 @@ int export_clips(std::span<const std::string> given) {
       settings.subtitles = track.path();
       settings.subtitle_codec = format.container == "webm" ? "webvtt" : "mov_text";
       PartialFile video(partial_name(target));
-      pipeline::render_spec(env, spec, pipeline::recording_of(spec, files.job), settings, video.path(),
-                            [&](double fraction) {
-                              Report::info(module, "render progress", {{"fraction", fraction}});
-                            });
+      pipeline::render_spec(
+          env, spec, pipeline::recording_of(spec, files.job), settings, video.path(), [&](double fraction) {
+            Report::info(module, "render progress", {{"fraction", fraction}});
+          });
       video.keep_as(target);
       encoded = true;
     }
