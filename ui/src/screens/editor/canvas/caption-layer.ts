@@ -12,7 +12,7 @@ import {
 } from "@/lib/caption-styles";
 import { fontStack } from "../typefaces";
 import { LOOK_BOUNDS, mergeLook, withinBounds } from "./caption-look";
-import type { CaptionPhrase, CaptionsSection, CaptionWord, SafeZones, StartEnd } from "./document-shapes";
+import type { CaptionPhrase, CaptionsSection, CaptionWord, SafeZones, StartEnd } from "../model/document";
 
 export const TOO_LONG_NOTICE = "A word is too long to fit the frame, even smaller. It will break across two lines.";
 

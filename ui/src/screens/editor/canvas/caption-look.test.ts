@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { type CaptionStyle, type Colour, findCaptionStyle } from "@/lib/caption-styles";
 import { mergeLook, withOutlineColour } from "./caption-look";
-import type { CaptionLook } from "./document-shapes";
+import type { CaptionLook } from "../model/document";
 import { EMPTY_LOOK } from "./test-captions";
 
 function styleNamed(name: string): CaptionStyle {

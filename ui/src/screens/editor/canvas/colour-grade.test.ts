@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { type ColourGrade, gradeFilter } from "./colour-grade";
+import type { ColourGrade } from "../model/document";
+import { gradeFilter } from "./colour-grade";
 
 const PLAIN: ColourGrade = { exposure: 0, contrast: 1, saturation: 1, warmth: 0, look: null };
 const IDENTITY_ALPHA = [0, 0, 0, 1, 0];

@@ -1,13 +1,6 @@
 // A piece's colour grade as the preview draws it: one colour matrix per grade,
 // named so that pieces with the same grade share one filter.
-
-export interface ColourGrade {
-  exposure: number;
-  contrast: number;
-  saturation: number;
-  warmth: number;
-  look: string | null;
-}
+import type { ColourGrade } from "../model/document";
 
 export interface GradeFilter {
   /** An id fit for `url(#…)`: built from numbers and a known look only. */

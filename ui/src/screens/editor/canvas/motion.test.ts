@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { DEFAULT_MOTION, type MotionState, motionAt, type OverlayMotion } from "./motion";
+import type { OverlayMotion } from "../model/document";
+import { DEFAULT_MOTION, type MotionState, motionAt } from "./motion";
 
 const motion = (enter: string, exit: string, ms = 400): OverlayMotion => ({ enter, exit, ms });
 const state = (opacity: number, dx = 0, dy = 0): MotionState => ({ opacity, dx, dy });

@@ -1,17 +1,5 @@
 // How an overlay comes in and goes out: one rule for the preview and the panels.
-
-export interface OverlayMotion {
-  /** `none`, `fade`, `slide_up` or `slide_left`. */
-  enter: string;
-  exit: string;
-  /** How long each movement lasts. */
-  ms: number;
-}
-
-export interface TimeRange {
-  start: number;
-  end: number;
-}
+import type { OverlayMotion, StartEnd } from "../model/document";
 
 /** Where an overlay stands at a moment: the shifts are fractions of the frame. */
 export interface MotionState {
@@ -33,7 +21,7 @@ const clampUnit = (value: number) => Math.min(Math.max(value, 0), 1);
 const rounded = (value: number) => Math.round(value * 10_000) / 10_000 + 0;
 
 /** The overlay's opacity and shift at clip time t; a slide comes from the right or from below. */
-export function motionAt(range: TimeRange, motion: OverlayMotion, t: number): MotionState {
+export function motionAt(range: StartEnd, motion: OverlayMotion, t: number): MotionState {
   const length = Math.min(motion.ms, Math.floor((range.end - range.start) / 2));
   if (!(length > 0)) return STILL;
   const entering = clampUnit((t - range.start) / length);

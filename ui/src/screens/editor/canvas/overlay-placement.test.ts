@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
+import type { Area } from "../model/document";
 import {
-  type Area,
   cornerArea,
   type FrameShape,
   moveArea,

@@ -1,34 +1,10 @@
 // Where an overlay sits on the frame, and how a drag moves or resizes it.
 // Every length is a fraction of the frame's width (x) or height (y).
+import type { Area, FrameSection, Overlay, SafeZones } from "../model/document";
 
-export interface Area {
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-}
+export type FrameShape = Pick<FrameSection, "width" | "height" | "safeZones">;
 
-export interface SafeZones {
-  top: number;
-  bottom: number;
-  left: number;
-  right: number;
-}
-
-export interface FrameShape {
-  width: number;
-  height: number;
-  safeZones: SafeZones;
-}
-
-export interface PlacedOverlay {
-  /** `rect`, `corner` or `fill`. */
-  placement: string;
-  area: Area | null;
-  /** `top_left`, `top_right`, `bottom_left` or `bottom_right`. */
-  corner: string | null;
-  scale: number | null;
-}
+export type PlacedOverlay = Pick<Overlay, "placement" | "area" | "corner" | "scale">;
 
 export const WHOLE_FRAME: Area = { x: 0, y: 0, width: 1, height: 1 };
 

@@ -1,31 +1,16 @@
-// Small caption documents for the caption tests.
-import type { CaptionLook, CaptionPhrase, CaptionsSection, CaptionWord } from "./document-shapes";
+// Small caption sections for the caption tests.
+import type { CaptionLook, CaptionPhrase, CaptionsSection, CaptionWord } from "../model/document";
+import { lookFromWire } from "../model/look-wire";
 
-export const EMPTY_LOOK: CaptionLook = {
-  textColor: null,
-  highlightColor: null,
-  outlineColor: null,
-  uppercase: null,
-  scale: null,
-  animation: null,
-  wordsPerCaption: null,
-  typeface: null,
-  tracking: null,
-  outlineWidth: null,
-  fontWeight: null,
-  highlightBox: null,
-  upcomingColor: null,
-  shadowColor: null,
-  shadowOffset: null,
-  backgroundColor: null,
-  highlightScale: null,
-};
+export const EMPTY_LOOK: CaptionLook = lookFromWire({});
 
 export const word = (text: string, start: number, end: number, change: Partial<CaptionWord> = {}): CaptionWord => ({
   phrase: 0,
   index: 0,
   text,
   range: { start, end },
+  shift: null,
+  sourceRange: { start, end },
   color: null,
   hidden: false,
   ...change,
@@ -38,6 +23,8 @@ export const captions = (phrases: CaptionPhrase[], change: Partial<CaptionsSecti
   style: "karaoke",
   placement: null,
   phrases,
+  boundaries: [],
+  highlights: [],
   look: EMPTY_LOOK,
   ...change,
 });

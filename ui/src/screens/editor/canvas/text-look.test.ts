@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { DEFAULT_TEXT_LOOK, type TextLook, textLines, textLookStyle } from "./text-look";
+import type { TextLook } from "../model/document";
+import { DEFAULT_TEXT_LOOK, newTextOverlay, textLines, textLookStyle } from "./text-look";
 
 const look = (change: Partial<TextLook> = {}): TextLook => ({ ...DEFAULT_TEXT_LOOK, ...change });
 const outlinedIn = (css: string) =>
@@ -73,7 +74,6 @@ describe("a text overlay's type and background", () => {
       },
     ],
     ["a line in a corner stays centred", look({ align: "right" }), true, { textAlign: "center" }],
-    ["an alignment it does not know is centred", look({ align: "justify" }), false, { textAlign: "center" }],
   ])("%s", (_case, given, inCorner, expected) => {
     expect(textLookStyle({ color: "#ffffff", look: given }, { inCorner }).block).toMatchObject(expected);
   });
@@ -91,6 +91,39 @@ describe("a text overlay's type and background", () => {
 
   it.each([[null], ["red; position: fixed"], ["#fff"]])("draws no background for %j", (background) => {
     expect(textLookStyle({ color: "#ffffff", look: look({ background }) }, { inCorner: false }).line).toEqual({});
+  });
+
+  it("gives a new line of text every default: white, across the middle, still, in Inter", () => {
+    expect(newTextOverlay("overlay-3", "Hello", { start: 500, end: 2500 })).toEqual({
+      id: "overlay-3",
+      kind: "text",
+      path: null,
+      url: null,
+      text: "Hello",
+      size: 0.06,
+      color: "#ffffff",
+      fromMs: 0,
+      keepAudio: false,
+      range: { start: 500, end: 2500 },
+      placement: "rect",
+      area: { x: 0.1, y: 0.35, width: 0.8, height: 0.14 },
+      corner: null,
+      scale: null,
+      opacity: 1,
+      look: {
+        bold: false,
+        uppercase: false,
+        background: null,
+        outline: null,
+        shadow: false,
+        typeface: "inter",
+        align: "center",
+        tracking: 0,
+      },
+      motion: { enter: "none", exit: "none", ms: 400 },
+      crop: { x: 0.5, y: 0.5, zoom: 1 },
+      framing: null,
+    });
   });
 
   it("keeps the text's own line breaks and drops empty lines", () => {

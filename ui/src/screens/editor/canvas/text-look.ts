@@ -2,21 +2,9 @@
 // only once they read as colours; anything else draws the fallback.
 import type { CSSProperties } from "react";
 import { type Colour, cssColour, parseColour, tone } from "@/lib/caption-styles";
+import type { Overlay, StartEnd, TextLook } from "../model/document";
 import { fontStack } from "../typefaces";
-
-export interface TextLook {
-  bold: boolean;
-  uppercase: boolean;
-  /** "#rrggbb", with two more digits when partly transparent. */
-  background: string | null;
-  /** A colour, "none", or null for the automatic outline. */
-  outline: string | null;
-  shadow: boolean;
-  typeface: string;
-  align: string;
-  /** Letter spacing in em. */
-  tracking: number;
-}
+import { DEFAULT_MOTION } from "./motion";
 
 export const DEFAULT_TEXT_LOOK: TextLook = {
   bold: false,
@@ -31,9 +19,31 @@ export const DEFAULT_TEXT_LOOK: TextLook = {
 
 export const DEFAULT_TEXT_COLOUR = "#ffffff";
 
+/** A new line of text across the middle of the frame, with every default. */
+export const newTextOverlay = (id: string, text: string, range: StartEnd): Overlay => ({
+  id,
+  kind: "text",
+  path: null,
+  url: null,
+  text,
+  size: 0.06,
+  color: DEFAULT_TEXT_COLOUR,
+  fromMs: 0,
+  keepAudio: false,
+  range,
+  placement: "rect",
+  area: { x: 0.1, y: 0.35, width: 0.8, height: 0.14 },
+  corner: null,
+  scale: null,
+  opacity: 1,
+  look: DEFAULT_TEXT_LOOK,
+  motion: DEFAULT_MOTION,
+  crop: { x: 0.5, y: 0.5, zoom: 1 },
+  framing: null,
+});
+
 const BLACK: Colour = [0, 0, 0, 255];
 const WHITE: Colour = [255, 255, 255, 255];
-const ALIGNMENTS = new Set(["left", "center", "right"]);
 const OUTLINE_EM = 0.05;
 const SOFT_SHADOW = "0 0.06em 0.08em rgba(0, 0, 0, 0.6)";
 
@@ -92,7 +102,7 @@ export function textLookStyle(
     fontWeight: shown.bold ? 900 : 700,
     letterSpacing: `${Number.isFinite(shown.tracking) ? shown.tracking : 0}em`,
     // A line in a corner stays centred in it.
-    textAlign: (inCorner || !ALIGNMENTS.has(shown.align) ? "center" : shown.align) as CSSProperties["textAlign"],
+    textAlign: inCorner ? "center" : shown.align,
     textTransform: shown.uppercase ? "uppercase" : "none",
     color: cssColour(parseColour(colour) ?? WHITE),
     textShadow: shadows.length > 0 ? shadows.join(", ") : "none",
