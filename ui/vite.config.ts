@@ -22,6 +22,8 @@ function editorFonts(): Plugin {
   const root = fileURLToPath(new URL(".", import.meta.url));
   return {
     name: "quesk-editor-fonts",
+    // Tests read no fonts, and must not empty the folder under a build running beside them.
+    apply: (_config, { mode }) => mode !== "test",
     // Runs before the public folder is copied or served; files of faces no longer listed go.
     buildStart() {
       const folder = join(root, "public", EDITOR_FONT_FOLDER);
