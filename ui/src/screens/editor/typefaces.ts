@@ -34,7 +34,7 @@ export const typefaceOf = (id: string | null | undefined): Typeface =>
   TYPEFACES.find((typeface) => typeface.id === id) ?? TYPEFACES[0];
 
 /** The characters a subset holds: numbered subsets are bracketed in the packages' tables. */
-export function unicodeRange(packageName: string, subset: string): string {
+function unicodeRange(packageName: string, subset: string): string {
   const key = /^\d+$/.test(subset) ? `[${subset}]` : subset;
   const range = UNICODE_RANGES[packageName]?.[key];
   if (!range) throw new Error(`${packageName} has no subset ${subset}`);
@@ -52,7 +52,7 @@ function faceRules({ family, weight, files }: Face): string[] {
 }
 
 /** One rule per file of every typeface, then the emoji face's. */
-export const typefaceRules = (): string => [...TYPEFACES, EMOJI_FACE].flatMap(faceRules).join("");
+const typefaceRules = (): string => [...TYPEFACES, EMOJI_FACE].flatMap(faceRules).join("");
 
 /** Adds the font-face rules to the page once, however often the editor opens. */
 export function installTypefaces(page: Document = document): void {

@@ -39,10 +39,10 @@ const knownLook = (look: string | null): string | null => (look !== null && Obje
 // Six decimals keep the matrix text short; a negative zero would print as "-0".
 const rounded = (value: number) => Math.round(value * 1e6) / 1e6 + 0;
 
-export const isDefaultGrade = ({ exposure, contrast, saturation, warmth, look }: ColourGrade) =>
+const isDefaultGrade = ({ exposure, contrast, saturation, warmth, look }: ColourGrade) =>
   exposure === 0 && contrast === 1 && saturation === 1 && warmth === 0 && look === null;
 
-export function gradeMatrix(grade: ColourGrade): number[] {
+function gradeMatrix(grade: ColourGrade): number[] {
   const gain = 2 ** Math.min(Math.max(grade.exposure, -EXPOSURE_STOPS), EXPOSURE_STOPS);
   const start: Adjusted = { contrast: grade.contrast, saturation: grade.saturation, warmth: grade.warmth, lift: 0 };
   const look = knownLook(grade.look);

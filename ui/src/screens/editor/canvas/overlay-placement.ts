@@ -6,12 +6,12 @@ export type FrameShape = Pick<FrameSection, "width" | "height" | "safeZones">;
 
 export type PlacedOverlay = Pick<Overlay, "placement" | "area" | "corner" | "scale">;
 
-export const WHOLE_FRAME: Area = { x: 0, y: 0, width: 1, height: 1 };
+const WHOLE_FRAME: Area = { x: 0, y: 0, width: 1, height: 1 };
 
 const CORNER_SCALE = 0.12;
 const CORNER_MARGIN = 0.04;
-export const SNAP_DISTANCE = 0.012;
-export const SMALLEST_SIDE = 0.05;
+const SNAP_DISTANCE = 0.012;
+const SMALLEST_SIDE = 0.05;
 
 const clamp = (value: number, low: number, high: number) => Math.min(Math.max(value, low), high);
 const fourDecimals = (value: number) => Math.round(value * 10_000) / 10_000 + 0;

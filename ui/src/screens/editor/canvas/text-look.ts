@@ -54,10 +54,10 @@ function textTone(colour: string): number {
 }
 
 /** Black on light text, white on dark, by plain luma. */
-export const automaticOutline = (colour: string): Colour => (textTone(colour) >= 0.5 ? BLACK : WHITE);
+const automaticOutline = (colour: string): Colour => (textTone(colour) >= 0.5 ? BLACK : WHITE);
 
 /** The outline drawn: none for "none", the look's colour when it reads as one, else the automatic one. */
-export function outlineColour(look: TextLook, colour: string): Colour | null {
+function outlineColour(look: TextLook, colour: string): Colour | null {
   if (look.outline === "none") return null;
   return parseColour(look.outline) ?? automaticOutline(colour);
 }
