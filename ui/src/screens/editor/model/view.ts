@@ -215,20 +215,20 @@ function segmentsOf(span: StartEnd, cuts: StartEnd[]) {
   });
 }
 
-function applyCuts(change: WireChange, view: ClipDocument) {
+// Like the engine, a new span or new cuts work the segments out again, cuts held inside the span.
+function applyCuts(document: ClipDocument, change: WireChange, view: ClipDocument) {
+  const spanMoved = view.source !== document.source;
+  if (!spanMoved && !change.restore_cuts && !change.cuts) return;
   const span = range(view.source.spanStartMs, view.source.spanEndMs);
-  if (change.restore_cuts) {
-    view.edit = { segments: change.sequence ? view.edit.segments : [], removals: [] };
-  } else if (change.cuts) {
-    const removals = change.cuts.map((cut) => ({ range: range(cut.start_ms, cut.end_ms), reason: "by_hand" }));
-    const segments = change.sequence
-      ? view.edit.segments
-      : segmentsOf(
-          span,
-          removals.map((removal) => removal.range),
-        );
-    view.edit = { segments, removals };
-  }
+  const given = change.cuts?.map((cut) => ({ range: range(cut.start_ms, cut.end_ms), reason: "by_hand" }));
+  const removals = (change.restore_cuts ? [] : (given ?? view.edit.removals))
+    .map((removal) => ({
+      ...removal,
+      range: range(Math.max(removal.range.start, span.start), Math.min(removal.range.end, span.end)),
+    }))
+    .filter((removal) => removal.range.end > removal.range.start);
+  const cuts = removals.map((removal) => removal.range);
+  view.edit = { segments: change.sequence ? view.edit.segments : segmentsOf(span, cuts), removals };
 }
 
 const wordKey = (word: CaptionWord) => rounded(word.sourceRange.start);
@@ -476,7 +476,7 @@ export function viewOf(document: ClipDocument, change: WireChange | null | undef
       spanStartMs: change.start_ms ?? document.source.spanStartMs,
       spanEndMs: change.end_ms ?? document.source.spanEndMs,
     };
-  applyCuts(change, view);
+  applyCuts(document, change, view);
   if (change.title !== undefined || change.description !== undefined || change.hashtags)
     view.clip = {
       ...document.clip,
