@@ -30,7 +30,7 @@ import type {
 } from "./document";
 import { lookFromWire } from "./look-wire";
 
-// ---- framing geometry ------------------------------------------------------------
+// ---- framing geometry
 
 interface Window {
   width: number;
@@ -89,7 +89,7 @@ function frameOfBoxes(layout: string, boxes: CropPoint[], aspectRatio: string, r
   return cropAt(layout, size, [{ timeMs: 0, x: box.x, y: box.y, punch: 1 }]);
 }
 
-// ---- small readers ------------------------------------------------------------------
+// ---- small readers
 
 const rounded = Math.round;
 const range = (start: number, end: number): StartEnd => ({ start, end });
@@ -163,7 +163,7 @@ function manualOf(wire: WireManualFraming, automatic: string): ManualFraming {
   };
 }
 
-// ---- the frame and what it follows (steps 1 to 4) --------------------------------------
+// ---- the frame and what it follows
 
 function applyFrame(document: ClipDocument, change: WireChange, view: ClipDocument) {
   const present = document.frame;
@@ -204,7 +204,7 @@ function applyFrame(document: ClipDocument, change: WireChange, view: ClipDocume
   if (frame !== present) view.frame = frame;
 }
 
-// ---- the span, the cuts and the captions (steps 5 to 11) ---------------------------------
+// ---- the span, the cuts and the captions
 
 function segmentsOf(span: StartEnd, cuts: StartEnd[]) {
   let at = 0;
@@ -305,7 +305,7 @@ function applyCaptions(change: WireChange, view: ClipDocument) {
   if (touched) view.captions = captions;
 }
 
-// ---- overlays and sound (steps 12 to 16) -----------------------------------------------------
+// ---- overlays and sound
 
 function overlayOf(wire: WireOverlay, index: number, present: Overlay | undefined): Overlay {
   const path = wire.path || null;
@@ -379,7 +379,7 @@ function applySound(document: ClipDocument, change: WireChange, view: ClipDocume
   if (change.remove_music || change.music || change.audio_layers || change.mix || change.speech_cleanup) view.audio = audio;
 }
 
-// ---- the sequence (step 17) ----------------------------------------------------------------
+// ---- the sequence
 
 function audioOf(wire: WireAudio | undefined): PieceAudio {
   if (!wire || (wire.kind !== "muted" && wire.kind !== "detached")) return { kind: "linked" };
@@ -463,7 +463,7 @@ function applySequence(document: ClipDocument, wires: WireSequenceClip[], view: 
   view.edit = { ...view.edit, removals };
 }
 
-// ---- the view ----------------------------------------------------------------------------------
+// ---- the view
 
 /** The document with a change the engine has not read back yet laid over it; untouched parts stay the same objects. */
 export function viewOf(document: ClipDocument, change: WireChange | null | undefined): ClipDocument {
