@@ -26,8 +26,10 @@ import type {
   PieceFraming,
   PieceMedia,
   SequenceEntry,
+  SourceInfo,
   StartEnd,
 } from "./document";
+import { shapeWindow } from "./framing";
 import { lookFromWire } from "./look-wire";
 
 // ---- framing geometry
@@ -35,20 +37,6 @@ import { lookFromWire } from "./look-wire";
 interface Window {
   width: number;
   height: number;
-}
-
-function ratioOf(aspectRatio: string): number {
-  const [width, height] = aspectRatio.split(":").map(Number);
-  return width > 0 && height > 0 ? width / height : 9 / 16;
-}
-
-const recordingRatio = (document: ClipDocument) =>
-  document.source.width > 0 && document.source.height > 0 ? document.source.width / document.source.height : 16 / 9;
-
-/** The largest window of the clip's shape inside the recording, in fractions of it. */
-function shapeWindow(aspectRatio: string, recording: number): Window {
-  const shape = ratioOf(aspectRatio);
-  return shape < recording ? { width: shape / recording, height: 1 } : { width: 1, height: recording / shape };
 }
 
 const corner = (centre: number, size: number) => Math.min(1 - size, Math.max(0, centre - size / 2));
@@ -71,21 +59,21 @@ function cropAt(layout: string, size: Window, centres: { timeMs: number; x: numb
 }
 
 /** The frame's crop worked out from framing by hand; with no positions the engine's centres stay. */
-function frameOfManual(frame: FrameSection, manual: ManualFraming, spanStartMs: number, recording: number): CropAndLayout {
-  const window = shapeWindow(frame.aspectRatio, recording);
+function frameOfManual(frame: FrameSection, manual: ManualFraming, source: SourceInfo): CropAndLayout {
+  const window = shapeWindow(frame.aspectRatio, source);
   const size = { width: window.width / manual.zoom, height: window.height / manual.zoom };
   const layout = frame.layout === "action_crop" ? "action_crop" : "active_speaker";
   const centres = manual.keyframes.length
-    ? manual.keyframes.map((key) => ({ timeMs: key.sourceMs - spanStartMs, x: key.x, y: key.y, punch: key.punch }))
+    ? manual.keyframes.map((key) => ({ timeMs: key.sourceMs - source.spanStartMs, x: key.x, y: key.y, punch: key.punch }))
     : frame.keyframes.map((key) => ({ ...key, x: key.x + frame.cropWidth / 2, y: key.y + frame.cropHeight / 2 }));
   return cropAt(layout, size, centres);
 }
 
-/** A piece's crop from its first box: zoom against the recording's height, shape its width over height. */
-function frameOfBoxes(layout: string, boxes: CropPoint[], aspectRatio: string, recording: number): CropAndLayout {
+/** A piece's crop from its first box: the widest window of the box's shape (else the clip's), shrunk by its zoom. */
+function frameOfBoxes(layout: string, boxes: CropPoint[], aspectRatio: string, source: SourceInfo): CropAndLayout {
   const [box] = boxes;
-  const shape = box.shape ?? ratioOf(aspectRatio);
-  const size = { width: Math.min(1, shape / (recording * box.zoom)), height: Math.min(1, 1 / box.zoom) };
+  const window = shapeWindow(box.shape ? `${box.shape}:1` : aspectRatio, source);
+  const size = { width: window.width / box.zoom, height: window.height / box.zoom };
   return cropAt(layout, size, [{ timeMs: 0, x: box.x, y: box.y, punch: 1 }]);
 }
 
@@ -175,7 +163,7 @@ function applyFrame(document: ClipDocument, change: WireChange, view: ClipDocume
   if (change.restore_framing || (change.layout !== undefined && !change.framing)) edit({ manual: null });
   else if (change.framing) {
     const manual = manualOf(change.framing, present.manual?.automatic ?? present.layout);
-    edit({ manual, ...frameOfManual(frame, manual, document.source.spanStartMs, recordingRatio(document)) });
+    edit({ manual, ...frameOfManual(frame, manual, document.source) });
   }
   if (change.remove_filler) edit({ filler: null });
   else if (change.filler) {
@@ -420,14 +408,13 @@ function applySequence(document: ClipDocument, wires: WireSequenceClip[], view: 
         pieceKey(clip.media, clip.sourceStartMs, clip.sourceEndMs, clip.framing.layout, clip.framing.boxes, paths),
         clip.framing.frame,
       );
-  const recording = recordingRatio(document);
   const framingOf = (wire: WireSequenceClip): PieceFraming => {
     const framing: WireFraming | undefined = wire.framing;
     if (!framing) return { kind: "auto" };
     if (framing.kind !== "layout") return framing;
     const { layout, boxes } = framing;
     const frame = boxes?.length
-      ? frameOfBoxes(layout, boxes, view.frame.aspectRatio, recording)
+      ? frameOfBoxes(layout, boxes, view.frame.aspectRatio, document.source)
       : (computed.get(pieceKey(wire.media, wire.source_start_ms, wire.source_end_ms, layout, boxes, paths)) ?? null);
     return boxes?.length ? { kind: "layout", layout, frame, boxes } : { kind: "layout", layout, frame };
   };
