@@ -16,8 +16,7 @@ export function withLoopbackAddresses<T>(value: T): T {
   if (value === null || typeof value !== "object") return value;
   const copy: Record<string, unknown> = {};
   for (const [key, member] of Object.entries(value)) {
-    copy[key] =
-      typeof member === "string" && ADDRESS_KEYS.has(key) ? loopbackAddress(member) : withLoopbackAddresses(member);
+    copy[key] = typeof member === "string" && ADDRESS_KEYS.has(key) ? loopbackAddress(member) : withLoopbackAddresses(member);
   }
   return copy as T;
 }
