@@ -3,6 +3,7 @@ import { installFakeBridge } from "@/test/fake-bridge";
 import { EditConflict, makeEditorPlatform, type PlatformFacts } from "./platform";
 
 const ID = "0f8fad5b-d9cb-469f-a165-70867728950e";
+const SENT = { title: "A", edited_at_ms: 1000, base_revision: 3 };
 
 function platformWith(answers: Parameters<typeof installFakeBridge>[0], facts: Partial<PlatformFacts> = {}) {
   const fake = installFakeBridge(answers);
@@ -28,13 +29,13 @@ describe("apply", () => {
     const { fake, platform } = platformWith({
       edit_clip: () => ({ spec_path: "s", duration_ms: 900, removed_ms: 100, caption_phrases: 3, needs_render: true }),
     });
-    await expect(platform.apply({ title: "A" }, { render: false })).resolves.toEqual({
+    await expect(platform.apply(SENT, { render: false })).resolves.toEqual({
       durationMs: 900,
       removedMs: 100,
       captionPhrases: 3,
       needsRender: true,
     });
-    expect(fake.callsOf("edit_clip")).toEqual([{ id: ID, rank: 2, change: { title: "A" } }]);
+    expect(fake.callsOf("edit_clip")).toEqual([{ id: ID, rank: 2, change: SENT }]);
   });
 
   it.each([
@@ -42,7 +43,7 @@ describe("apply", () => {
     ["any other refusal", "That project is still running.", false],
   ])("passes on %s", async (_label, text, conflict) => {
     const { platform } = platformWith({ edit_clip: refuse(text) });
-    const failure = await platform.apply({}).catch((caught: unknown) => caught);
+    const failure = await platform.apply(SENT).catch((caught: unknown) => caught);
     expect(failure instanceof EditConflict).toBe(conflict);
     expect(failure instanceof EditConflict ? failure.message : failure).toBe(text);
   });

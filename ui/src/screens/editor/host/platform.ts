@@ -31,7 +31,8 @@ import { errorText, listenEvent, toAssetUrl } from "@/lib/bridge/ipc";
 import type { JsonObject } from "@/lib/bridge/types";
 import { withLoopbackAddresses } from "@/lib/asset-address";
 import { EXPORT_PRESETS, exportPreset } from "@/lib/export-presets";
-import type { ClipDocument, WireChange } from "../session/clip-document";
+import type { WireChange } from "../model/change";
+import type { ClipDocument } from "../model/document";
 import { type EditorMedia, libraryMedia, type MediaKind, mediaFileFilter, toEditorMedia } from "./media";
 import type { SourceState } from "./source";
 import { openDialog } from "@/lib/bridge/shell-facilities";
@@ -45,6 +46,9 @@ export const UNREACHABLE_LINK = /network|connection|timed out|dns|offline/i;
 export const EVERY_CLIP_REACHES = "every clip but this one and its other shapes";
 const GONE_FROM_LIBRARY = "That file is no longer in your library.";
 const LINK_UNREACHABLE = "Couldn't check this link right now.";
+
+/** A change as sent: stamped with when it was made and the revision it was made against. */
+export type SentChange = WireChange & { edited_at_ms: number; base_revision: number };
 
 export interface Applied {
   durationMs: number;
@@ -95,7 +99,7 @@ export interface EditorPlatform {
     remember(heard: string, meant: string): Promise<Entry>;
     forget(id: string): Promise<void>;
   };
-  apply(change: WireChange, options?: { render?: boolean }): Promise<Applied>;
+  apply(change: SentChange, options?: { render?: boolean }): Promise<Applied>;
   reload(): Promise<ClipDocument>;
   applyToEveryClip(change: unknown, options?: { dryRun?: boolean }): Promise<number>;
   everyClipReaches: string;

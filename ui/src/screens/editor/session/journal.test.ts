@@ -1,11 +1,11 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { ClipDocument } from "./clip-document";
+import type { ClipDocument } from "../model/document";
 import { type JournalEntry, openJournal, recoveryOf } from "./journal";
 
 const entry = (members: Partial<JournalEntry> = {}): JournalEntry => ({
   clipId: "p-1",
-  change: { markers: [{ at_ms: 500 }] },
+  change: { title: "Kept" },
   baseRevision: 3,
   at: 2000,
   ...members,
@@ -39,7 +39,7 @@ describe("the journal", () => {
     const journal = openJournal();
     const written = entry();
     journal.write(written);
-    (written.change as { title?: string }).title = "changed later";
+    written.change.title = "changed later";
     await settled();
     expect(await journal.read("p-1")).toEqual(entry());
   });

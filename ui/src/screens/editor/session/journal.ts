@@ -1,6 +1,7 @@
 // Unsaved work kept in the page's own IndexedDB, one entry per clip, so that
 // edits made just before a reload, a crash or a closed window come back.
-import type { ClipDocument, WireChange } from "./clip-document";
+import type { WireChange } from "../model/change";
+import type { ClipDocument } from "../model/document";
 
 const DATABASE = "quesk.editor";
 const STORE = "unsaved";
