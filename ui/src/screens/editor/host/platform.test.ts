@@ -13,7 +13,6 @@ function platformWith(answers: Parameters<typeof installFakeBridge>[0], facts: P
     accountSync: false,
     accountName: null,
     source: { url: "/asset/x", unplayable: false },
-    onDocument: vi.fn(),
     onClose: vi.fn(),
     ...facts,
   });
@@ -49,15 +48,11 @@ describe("apply", () => {
   });
 });
 
-it("reads the document with loopback addresses and hands it to the host", async () => {
-  const onDocument = vi.fn();
-  const { platform } = platformWith(
-    { clip_spec: () => ({ revision: 3, render: { url: "asset://localhost/%2Fc.mp4", coverUrl: null } }) },
-    { onDocument },
-  );
-  const document = await platform.reload();
-  expect(document.render.url).toBe("/asset/%2Fc.mp4");
-  expect(onDocument).toHaveBeenCalledWith(document);
+it("reads the document with loopback addresses", async () => {
+  const { platform } = platformWith({
+    clip_spec: () => ({ revision: 3, render: { url: "asset://localhost/%2Fc.mp4", coverUrl: null } }),
+  });
+  expect((await platform.reload()).render.url).toBe("/asset/%2Fc.mp4");
 });
 
 it.each([

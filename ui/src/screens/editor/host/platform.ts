@@ -150,8 +150,6 @@ export interface PlatformFacts {
   accountSync: boolean;
   accountName: string | null;
   source: SourceState;
-  /** Hands each document read to the host. */
-  onDocument(document: ClipDocument): void;
   onClose(): void;
 }
 
@@ -191,11 +189,8 @@ const wholeRange = ({ start, end }: { start: number; end: number }) => {
 export function makeEditorPlatform(facts: PlatformFacts): EditorPlatform {
   const { projectId: id, rank } = facts;
 
-  const reload = async () => {
-    const document = withLoopbackAddresses(await clipSpec<ClipDocument>(id, rank));
-    facts.onDocument(document);
-    return document;
-  };
+  // The editor keeps the document it opened with; later ones reach it through its own reads.
+  const reload = async () => withLoopbackAddresses(await clipSpec<ClipDocument>(id, rank));
 
   const pickedFrom = (
     path: string,
