@@ -151,6 +151,48 @@ test("a change not yet sent when the page reloads is offered back, and taking it
   }
 });
 
+test("of a change the engine applied just before a reload, only what was never sent is offered again", async () => {
+  const { page, context } = await projectPage();
+  try {
+    const rank = await openEditor(page);
+    /** The next edit reaches the engine, but its answer is held until the page has gone. */
+    const applyWithoutAnswer = () =>
+      new Promise((resolve) =>
+        page.route("**/ipc/edit_clip", async (route) => resolve(await route.fetch()), { times: 1 }),
+      );
+    const reopen = async () => {
+      await page.reload();
+      await page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
+      assert.equal(await openEditorUntilOffer(page), rank);
+    };
+
+    let applied = applyWithoutAnswer();
+    await rename(page, "Applied before the reload");
+    await saveState(page, "Saving…");
+    await applied;
+    await reopen();
+    await saveState(page, "Saved");
+    await titleShown(page, "Applied before the reload");
+    assert.equal(await page.getByText("never reached the engine", { exact: false }).count(), 0);
+    await screenshot(page, "editor-14-applied-not-offered");
+
+    applied = applyWithoutAnswer();
+    await rename(page, "Sent before the reload");
+    await saveState(page, "Saving…");
+    await applied;
+    await rename(page, "Never sent");
+    await reopen();
+    await saveState(page, "Unsaved work found");
+    await screenshot(page, "editor-15-only-unsent-offered");
+    await page.getByRole("button", { name: "Take them back" }).click();
+    await saveState(page, "Saved");
+    await titleShown(page, "Never sent");
+    assert.equal((await clipDocument(page, rank)).clip.title, "Never sent");
+  } finally {
+    await context.close();
+  }
+});
+
 /** Like `openEditor`, for an editor that opens with kept work on offer rather than saved. */
 async function openEditorUntilOffer(page) {
   const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
