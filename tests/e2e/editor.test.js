@@ -102,6 +102,14 @@ test("opening a clip and renaming it in the header saves the new name, which the
       await delay(700);
       await route.continue();
     });
+    // Escape leaves the title as it was and sends nothing.
+    await page.getByTitle("Rename the clip").click();
+    await page.getByRole("textbox", { name: "Clip title" }).fill("Not kept");
+    await page.getByRole("textbox", { name: "Clip title" }).press("Escape");
+    await delay(1500);
+    await titleShown(page, clip.title ?? `Clip ${rank}`);
+    await saveState(page, "Saved");
+
     await rename(page, "A name of my own");
     await saveState(page, "Unsaved changes");
     await screenshot(page, "editor-3-unsaved");

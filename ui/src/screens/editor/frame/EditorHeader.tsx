@@ -1,5 +1,5 @@
 import { ArrowLeftIcon, Redo2Icon, Undo2Icon } from "lucide-react";
-import { useRef, useState } from "react";
+import { useState } from "react";
 import { Badge } from "@/components/ui/badge";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
@@ -75,16 +75,10 @@ function TitleEdit() {
   const { store } = useEditor();
   const { view } = useSnapshot();
   const [draft, setDraft] = useState<string | null>(null);
-  // Escape closes the field before its blur arrives; the blur must then keep nothing.
-  const open = useRef(false);
   const shown = view.clip.title || `Clip ${view.clip.rank}`;
-  const edit = (text: string | null) => {
-    open.current = text !== null;
-    setDraft(text);
-  };
   const keep = () => {
-    if (!open.current || draft === null) return;
-    edit(null);
+    if (draft === null) return;
+    setDraft(null);
     store.run({
       kind: "wording",
       title: draft.trim() === "" ? null : draft,
@@ -98,7 +92,7 @@ function TitleEdit() {
         type="button"
         className="min-w-0 truncate rounded px-1 text-left font-medium hover:bg-accent"
         title="Rename the clip"
-        onClick={() => edit(view.clip.title ?? "")}
+        onClick={() => setDraft(view.clip.title ?? "")}
       >
         {shown}
       </button>
@@ -115,7 +109,7 @@ function TitleEdit() {
       onBlur={keep}
       onKeyDown={(event) => {
         if (event.key === "Enter") keep();
-        if (event.key === "Escape") edit(null);
+        if (event.key === "Escape") setDraft(null);
       }}
     />
   );

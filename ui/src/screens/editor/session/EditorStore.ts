@@ -127,8 +127,6 @@ export interface Snapshot extends EditorSettings {
 export interface EditorStoreOptions {
   document: ClipDocument;
   platform: StorePlatform;
-  /** Hands every new view to the editor host. */
-  onView?: (view: EditorView) => void;
   journal: Journal;
   /** A command's keys before the user changed them, to tell an override from the default. */
   defaultKeys?: (command: string) => readonly string[];
@@ -195,7 +193,6 @@ export class EditorStore {
   private document: ClipDocument;
   private currentView: EditorView;
   private readonly platform: StorePlatform;
-  private readonly onView: (view: EditorView) => void;
   private readonly journal: Journal;
   private readonly defaultKeys: (command: string) => readonly string[];
 
@@ -238,7 +235,6 @@ export class EditorStore {
   constructor(options: EditorStoreOptions) {
     this.document = options.document;
     this.platform = options.platform;
-    this.onView = options.onView ?? (() => undefined);
     this.journal = options.journal;
     this.defaultKeys = options.defaultKeys ?? (() => []);
     this.settings = readSettings(this.clipId);
@@ -324,7 +320,6 @@ export class EditorStore {
 
   private showView() {
     this.currentView = viewOf(this.document, this.unacknowledged());
-    this.onView(this.currentView);
   }
 
   // ---- edits and history
