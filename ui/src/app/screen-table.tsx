@@ -5,6 +5,7 @@ import type { EntryName } from "@/layout/routes";
 import { NO_ACCOUNT } from "@/lib/account";
 import type { Screen, ScreenName, ScreenOf } from "@/navigation/screens";
 import { EditorScreen } from "@/screens/editor/EditorScreen";
+import { ExportsScreen } from "@/screens/exports/ExportsScreen";
 import { HomeScreen } from "@/screens/home/HomeScreen";
 import { MediaScreen } from "@/screens/media/MediaScreen";
 import { NewProjectPlace } from "@/screens/new-project/NewProjectPlace";
@@ -40,7 +41,7 @@ export const SCREEN_TABLE: { [N in ScreenName]: Place<N> } = {
   template: { Component: TemplatePage, entry: "templates" },
   brand: { Component: BrandKitsScreen, entry: "brand" },
   analytics: { Component: AnalyticsScreen, entry: "analytics" },
-  exports: { Component: notBuiltScreen("Exports are not built yet."), entry: "exports" },
+  exports: { Component: ExportsScreen, entry: "exports" },
   settings: { Component: LocalSettings, entry: "settings" },
 };
 
