@@ -90,7 +90,9 @@ describe("the new clip project screen", () => {
     fireEvent.click(screen.getByRole("switch", { name: "Transcribe the speech" }));
     expect(screen.getByRole("radio", { name: "Karaoke — The spoken word in green" })).toBeDisabled();
     expect(
-      screen.getByText("Transcription is off, so there are no captions to style. The template is kept for when it is turned back on."),
+      screen.getByText(
+        "Transcription is off, so there are no captions to style. The template is kept for when it is turned back on.",
+      ),
     ).toBeInTheDocument();
     expect(screen.getByText(/The video is analysed but not transcribed/)).toBeInTheDocument();
     await press("Open the editor");

@@ -166,15 +166,7 @@ export function EditRecordingScreen() {
 }
 
 /** The caption styles, each with its hint and a small card drawn in it. */
-function TemplateChoices({
-  value,
-  onChange,
-  disabled,
-}: {
-  value: string;
-  onChange: (name: string) => void;
-  disabled: boolean;
-}) {
+function TemplateChoices({ value, onChange, disabled }: { value: string; onChange: (name: string) => void; disabled: boolean }) {
   return (
     <div role="radiogroup" aria-label="Caption template" className="grid grid-cols-1 gap-2 sm:grid-cols-2">
       {STANDARD_CHOICES.caption_styles.map((style) => {
@@ -194,7 +186,13 @@ function TemplateChoices({
               style === value && "border-primary bg-accent",
             )}
           >
-            <CaptionFrame styleName={style} brand={NO_BRAND} words={["Every", "word", "lands"]} width={54} label="Caption preview" />
+            <CaptionFrame
+              styleName={style}
+              brand={NO_BRAND}
+              words={["Every", "word", "lands"]}
+              width={54}
+              label="Caption preview"
+            />
             <span>{label}</span>
           </button>
         );

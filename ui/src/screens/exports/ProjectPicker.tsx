@@ -17,9 +17,10 @@ export function ProjectPicker({
   onChoose: (project: PickedProject) => void;
   disabled: boolean;
 }) {
-  const { items, query, setQuery, failure, sentinel } = usePager<PickedProject, Awaited<ReturnType<typeof loadProjectsWithClips>>>(
-    loadProjectsWithClips,
-  );
+  const { items, query, setQuery, failure, sentinel } = usePager<
+    PickedProject,
+    Awaited<ReturnType<typeof loadProjectsWithClips>>
+  >(loadProjectsWithClips);
   const entries = useMemo(() => (items ? uniqueProjects(items) : null), [items]);
   const [open, setOpen] = useState(false);
   const trigger = useRef<HTMLButtonElement>(null);

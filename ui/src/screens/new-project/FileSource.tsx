@@ -97,9 +97,7 @@ export function FileSource({
         <p className="text-sm text-muted-foreground">Choose a video from your device to get started.</p>
       </div>
       <Button onClick={onChoose}>Choose a file</Button>
-      <p className="text-xs whitespace-pre-line text-muted-foreground">
-        {note}
-      </p>
+      <p className="text-xs whitespace-pre-line text-muted-foreground">{note}</p>
       {paths.length > 0 && (
         <ul className="space-y-1 text-left text-sm">
           {paths.map((path, index) => {
