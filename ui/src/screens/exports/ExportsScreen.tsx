@@ -9,7 +9,7 @@ import { FormSection, SwitchField } from "@/components/ui/form-section";
 import { Progress } from "@/components/ui/progress";
 import { useLibrary } from "@/jobs/JobsProvider";
 import { exportClips, revealPath } from "@/lib/bridge/commands";
-import { errorText, listenEvent } from "@/lib/bridge/ipc";
+import { errorText, listenEvent, type Unlisten } from "@/lib/bridge/ipc";
 import type { Exported, ExportProgress } from "@/lib/bridge/types";
 import { useNavigate } from "@/navigation/navigation";
 import { EmptyState } from "@/screens/projects/EmptyState";
@@ -57,15 +57,16 @@ function ExportForm() {
     setFailure(null);
     setResult(null);
     setUnshown(null);
-    const stop = await listenEvent<ExportProgress>("export:progress", ({ payload }) => {
-      if (payload.project === project.id) setFraction(payload.fraction);
-    });
+    let stop: Unlisten | null = null;
     try {
+      stop = await listenEvent<ExportProgress>("export:progress", ({ payload }) => {
+        if (payload.project === project.id) setFraction(payload.fraction);
+      });
       setResult(await exportClips(project.id, exportSettings(preset, captions, watermark)));
     } catch (refusal) {
       setFailure(errorText(refusal));
     } finally {
-      await stop();
+      await stop?.().catch(() => undefined);
       setExporting(false);
     }
   };
