@@ -118,6 +118,7 @@ test("every clip of the project is exported as YouTube, 1080 on its shorter side
   await page.getByRole("button", { name: "Export as YouTube" }).click();
   const ready = page.getByRole("region", { name: "Ready" });
   await ready.waitFor({ timeout: RUN_MS });
+  await ready.scrollIntoViewIfNeeded();
   await screenshot(page, "clips-5-ready");
   const moved = await page.evaluate(() => window.__barValues);
   assert.ok(
@@ -141,7 +142,14 @@ test("every clip of the project is exported as YouTube, 1080 on its shorter side
     assert.equal(Math.min(width, height), 1080, `${name} is ${width}x${height}`);
   }
 
+  // Without a desktop the file manager may not open; the export stays done either way.
   await page.getByRole("button", { name: "Show the folder" }).click();
+  await page
+    .getByText(/could not be shown/)
+    .waitFor({ timeout: 10_000 })
+    .catch(() => undefined);
+  await ready.scrollIntoViewIfNeeded();
+  assert.equal(await page.getByRole("alert").count(), 0);
   await screenshot(page, "clips-6-show-folder");
   assert.deepEqual(shared.app.failures, []);
 });
