@@ -1,0 +1,226 @@
+// The editor's audio model: the gains the preview mixer plays and the values the
+// audio panel's and the timeline's handles produce.
+
+export interface TimeRange {
+  start: number;
+  end: number;
+}
+
+export interface EnvelopePoint {
+  atMs: number;
+  gainDb: number;
+}
+
+export interface MixEntry {
+  gainDb: number;
+  muted: boolean;
+}
+
+export type MixTrack = "speech" | "voiceover" | "music" | "effects";
+export type Mix = Record<MixTrack, MixEntry>;
+
+export interface SoundLayer {
+  id: string;
+  kind: string;
+  path: string;
+  url: string | null;
+  range: TimeRange;
+  fromMs: number;
+  gainDb: number;
+  fadeInMs: number;
+  fadeOutMs: number;
+  muted: boolean;
+  envelope: EnvelopePoint[];
+  beatsMs: number[];
+}
+
+export interface MusicBed {
+  gainDb: number;
+  ducking: boolean;
+  fadeInMs: number;
+  fadeOutMs: number;
+}
+
+export const ENVELOPE_POINT_LIMIT = 64;
+const ENVELOPE_STORED_DB = { min: -60, max: 12 };
+const ENVELOPE_SLIDER_DB = { min: -30, max: 6 };
+const LONGEST_FADE_MS = 10_000;
+const DUCK_DB = -12;
+const DUCK_ABOVE_SPEECH_DB = -35;
+/** How long a new layer lasts when its media gives no length. */
+export const NEW_LAYER_MS = 5000;
+
+const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, value));
+// A slider shows "-0 dB" for a negative zero.
+const withoutNegativeZero = (value: number) => (Object.is(value, -0) ? 0 : value);
+
+export const dbToGain = (db: number) => 10 ** (db / 20);
+
+export function fadeFactor(range: TimeRange, fadeInMs: number, fadeOutMs: number, t: number): number {
+  if (t < range.start || t >= range.end) return 0;
+  const fadeIn = fadeInMs > 0 ? Math.min(1, (t - range.start) / fadeInMs) : 1;
+  const fadeOut = fadeOutMs > 0 ? Math.min(1, (range.end - t) / fadeOutMs) : 1;
+  return Math.min(fadeIn, fadeOut);
+}
+
+/** Where in its file a layer is at output time t, or null when it is not heard then. */
+export function layerFileTime(layer: Pick<SoundLayer, "range" | "fromMs">, t: number): number | null {
+  if (t < layer.range.start || t >= layer.range.end) return null;
+  return layer.fromMs + (t - layer.range.start);
+}
+
+/** The output time at which a layer plays file time f, or null outside the part it plays. */
+export function layerOutputTime(layer: Pick<SoundLayer, "range" | "fromMs">, f: number): number | null {
+  const length = layer.range.end - layer.range.start;
+  if (f < layer.fromMs || f >= layer.fromMs + length) return null;
+  return layer.range.start + (f - layer.fromMs);
+}
+
+export function normaliseEnvelope(points: readonly EnvelopePoint[]): EnvelopePoint[] {
+  const kept: EnvelopePoint[] = [];
+  for (const point of points) {
+    const clamped = { atMs: point.atMs, gainDb: clamp(point.gainDb, ENVELOPE_STORED_DB.min, ENVELOPE_STORED_DB.max) };
+    const same = kept.findIndex((earlier) => earlier.atMs === point.atMs);
+    if (same >= 0) kept[same] = clamped;
+    else kept.push(clamped);
+  }
+  return kept.sort((a, b) => a.atMs - b.atMs).slice(0, ENVELOPE_POINT_LIMIT);
+}
+
+export function envelopeDbAt(layer: Pick<SoundLayer, "range" | "fromMs" | "envelope">, t: number): number {
+  const f = layerFileTime(layer, t);
+  const points = normaliseEnvelope(layer.envelope);
+  if (f === null || points.length === 0) return 0;
+  if (f <= points[0].atMs) return points[0].gainDb;
+  const last = points[points.length - 1];
+  if (f >= last.atMs) return last.gainDb;
+  const after = points.findIndex((point) => point.atMs >= f);
+  const before = points[after - 1];
+  const next = points[after];
+  if (next.atMs === before.atMs) return next.gainDb;
+  return before.gainDb + ((next.gainDb - before.gainDb) * (f - before.atMs)) / (next.atMs - before.atMs);
+}
+
+/** The mixer track a layer of this kind plays on. */
+export function trackOfLayer(kind: string): Exclude<MixTrack, "speech"> {
+  if (kind === "music") return "music";
+  if (kind === "effect") return "effects";
+  return "voiceover";
+}
+
+export function layerGainAt(layer: SoundLayer, mix: Mix, t: number): number {
+  const track = mix[trackOfLayer(layer.kind)];
+  if (layer.muted || track.muted) return 0;
+  return (
+    dbToGain(layer.gainDb + track.gainDb) *
+    dbToGain(envelopeDbAt(layer, t)) *
+    fadeFactor(layer.range, layer.fadeInMs, layer.fadeOutMs, t)
+  );
+}
+
+/** The bed's gain at t; speechDb is the recording's speech level heard then, null when unknown. */
+export function musicBedGainAt(music: MusicBed, mix: Mix, t: number, clipLengthMs: number, speechDb: number | null): number {
+  if (mix.music.muted) return 0;
+  const duck = music.ducking && speechDb !== null && speechDb > DUCK_ABOVE_SPEECH_DB ? DUCK_DB : 0;
+  return (
+    dbToGain(music.gainDb + mix.music.gainDb + duck) *
+    fadeFactor({ start: 0, end: clipLengthMs }, music.fadeInMs, music.fadeOutMs, t)
+  );
+}
+
+/** The gain of the recording's own sound while `piece` plays (null: no piece at t). */
+export function speechGainAt(audio: { speechGainDb: number; mix: Mix }, piece: { audio: { kind: string } } | null): number {
+  if (!piece || piece.audio.kind !== "linked" || audio.mix.speech.muted) return 0;
+  return dbToGain(audio.speechGainDb + audio.mix.speech.gainDb);
+}
+
+export interface Waveform {
+  windowMs: number;
+  levelsDb: number[];
+  detail?: { windowMs: number; levelsDb: number[] } | null;
+}
+
+/** The speech level at a source time (relative to the span's start), null when unknown. */
+export function speechLevelAt(waveform: Waveform | null, sourceMs: number): number | null {
+  if (!waveform) return null;
+  const levels = waveform.detail ?? waveform;
+  if (levels.windowMs <= 0 || sourceMs < 0) return null;
+  return levels.levelsDb[Math.floor(sourceMs / levels.windowMs)] ?? null;
+}
+
+export type FadeEdge = "in" | "out";
+
+export function dragLayerFade<L extends Pick<SoundLayer, "range" | "fadeInMs" | "fadeOutMs">>(
+  layer: L,
+  edge: FadeEdge,
+  deltaMs: number,
+): L {
+  const length = layer.range.end - layer.range.start;
+  if (edge === "in") {
+    const fadeInMs = Math.round(clamp(layer.fadeInMs + deltaMs, 0, Math.min(LONGEST_FADE_MS, length - layer.fadeOutMs)));
+    return { ...layer, fadeInMs };
+  }
+  const fadeOutMs = Math.round(clamp(layer.fadeOutMs - deltaMs, 0, Math.min(LONGEST_FADE_MS, length - layer.fadeInMs)));
+  return { ...layer, fadeOutMs };
+}
+
+/** A volume point moved by a step; the envelope is kept as it is for a missing index. */
+export function nudgeEnvelopePoint<L extends Pick<SoundLayer, "envelope">>(layer: L, index: number, deltaDb: number): L {
+  const point = layer.envelope[index];
+  if (!point) return layer;
+  const stepped = clamp(Math.round((point.gainDb + deltaDb) * 2) / 2, ENVELOPE_SLIDER_DB.min, ENVELOPE_SLIDER_DB.max);
+  const envelope = layer.envelope.map((each, i) => (i === index ? { ...each, gainDb: withoutNegativeZero(stepped) } : each));
+  return { ...layer, envelope };
+}
+
+export const ENVELOPE_FULL = "A sound carries at most 64 points.";
+export const PLAYHEAD_NOT_OVER_LAYER = "Move the playhead over this sound first.";
+
+/** "Add a point here": the envelope with a point at the playhead holding the level heard there. */
+export function envelopeWithPointAt(
+  layer: Pick<SoundLayer, "range" | "fromMs" | "envelope">,
+  playheadMs: number,
+): { envelope: EnvelopePoint[] } | { reason: string } {
+  const fileMs = layerFileTime(layer, playheadMs);
+  if (fileMs === null) return { reason: PLAYHEAD_NOT_OVER_LAYER };
+  if (normaliseEnvelope(layer.envelope).length >= ENVELOPE_POINT_LIMIT) return { reason: ENVELOPE_FULL };
+  const gainDb = Math.round(envelopeDbAt(layer, playheadMs) * 10) / 10;
+  return { envelope: normaliseEnvelope([...layer.envelope, { atMs: Math.round(fileMs), gainDb }]) };
+}
+
+export interface PickedSound {
+  path: string;
+  url: string | null;
+  durationMs: number | null;
+}
+
+/**
+ * A new layer of the media: from the given start (else the playhead) for the media's length, moved
+ * earlier when it would pass the clip's end so it keeps that length; a shorter clip is covered whole.
+ */
+export function addAudioLayer(
+  layers: readonly SoundLayer[],
+  media: PickedSound,
+  kind: string,
+  at: { playheadMs: number; clipLengthMs: number; range?: TimeRange },
+): { layers: SoundLayer[]; layer: SoundLayer } {
+  const wanted = at.range?.start ?? at.playheadMs;
+  const mediaMs = media.durationMs ?? NEW_LAYER_MS;
+  const length = Math.max(0, Math.min(at.range?.end ?? wanted + mediaMs, wanted + mediaMs) - wanted);
+  const start = Math.max(0, Math.min(wanted, at.clipLengthMs - length));
+  const layer: SoundLayer = {
+    id: `layer-${layers.length}`,
+    kind,
+    path: media.path,
+    url: media.url,
+    range: { start, end: Math.min(start + length, at.clipLengthMs) },
+    fromMs: 0,
+    gainDb: 0,
+    fadeInMs: 0,
+    fadeOutMs: 0,
+    muted: false,
+    envelope: [],
+    beatsMs: [],
+  };
+  return { layers: [...layers, layer], layer };
+}
