@@ -1,5 +1,6 @@
 // The editor's audio model: the gains the preview mixer plays and the values the
 // audio panel's and the timeline's handles produce.
+import { rangeKeepingLength } from "./placing";
 
 export interface TimeRange {
   start: number;
@@ -51,8 +52,6 @@ const DUCK_ABOVE_SPEECH_DB = -35;
 export const NEW_LAYER_MS = 5000;
 
 const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, value));
-// A slider shows "-0 dB" for a negative zero.
-const withoutNegativeZero = (value: number) => (Object.is(value, -0) ? 0 : value);
 
 export const dbToGain = (db: number) => 10 ** (db / 20);
 
@@ -148,6 +147,16 @@ export function speechLevelAt(waveform: Waveform | null, sourceMs: number): numb
   return levels.levelsDb[Math.floor(sourceMs / levels.windowMs)] ?? null;
 }
 
+/** A volume point's gain as its slider holds it: half-dB steps within -30..6 dB. */
+export function envelopeSliderDb(db: number): number {
+  const stepped = clamp(Math.round(db * 2) / 2, ENVELOPE_SLIDER_DB.min, ENVELOPE_SLIDER_DB.max);
+  // A negative zero would read "-0.0 dB".
+  return Object.is(stepped, -0) ? 0 : stepped;
+}
+
+/** A level as the panel and the timeline write it: "+" before a positive one, one decimal. */
+export const signedDbText = (db: number) => `${db > 0 ? "+" : ""}${db.toFixed(1)} dB`;
+
 export type FadeEdge = "in" | "out";
 
 export function dragLayerFade<L extends Pick<SoundLayer, "range" | "fadeInMs" | "fadeOutMs">>(
@@ -168,8 +177,8 @@ export function dragLayerFade<L extends Pick<SoundLayer, "range" | "fadeInMs" | 
 export function nudgeEnvelopePoint<L extends Pick<SoundLayer, "envelope">>(layer: L, index: number, deltaDb: number): L {
   const point = layer.envelope[index];
   if (!point) return layer;
-  const stepped = clamp(Math.round((point.gainDb + deltaDb) * 2) / 2, ENVELOPE_SLIDER_DB.min, ENVELOPE_SLIDER_DB.max);
-  const envelope = layer.envelope.map((each, i) => (i === index ? { ...each, gainDb: withoutNegativeZero(stepped) } : each));
+  const gainDb = envelopeSliderDb(point.gainDb + deltaDb);
+  const envelope = layer.envelope.map((each, i) => (i === index ? { ...each, gainDb } : each));
   return { ...layer, envelope };
 }
 
@@ -207,13 +216,12 @@ export function addAudioLayer(
   const wanted = at.range?.start ?? at.playheadMs;
   const mediaMs = media.durationMs ?? NEW_LAYER_MS;
   const length = Math.max(0, Math.min(at.range?.end ?? wanted + mediaMs, wanted + mediaMs) - wanted);
-  const start = Math.max(0, Math.min(wanted, at.clipLengthMs - length));
   const layer: SoundLayer = {
     id: `layer-${layers.length}`,
     kind,
     path: media.path,
     url: media.url,
-    range: { start, end: Math.min(start + length, at.clipLengthMs) },
+    range: rangeKeepingLength(wanted, length, at.clipLengthMs),
     fromMs: 0,
     gainDb: 0,
     fadeInMs: 0,
