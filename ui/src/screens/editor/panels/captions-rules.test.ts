@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { findCaptionStyle, type CaptionStyle } from "@/lib/caption-styles";
+import { phrasesOf } from "../transcript/phrases.fixture";
 import {
   CAPTIONS_CHANGED,
-  type CaptionPhrase,
   CLIP_CHANGED,
   type EffectLook,
   effectRow,
@@ -24,27 +24,6 @@ import {
   withHighlight,
   withoutHighlight,
 } from "./captions-rules";
-
-/** Phrases from texts, one word every 500 ms of clip and recording; "~" before a word hides it. */
-function phrasesOf(...texts: string[]): CaptionPhrase[] {
-  let at = 0;
-  return texts.map((text, p) => {
-    const words = text.split(" ").map((raw, index) => {
-      const range = { start: at, end: at + 400 };
-      at += 500;
-      return {
-        phrase: p,
-        index,
-        text: raw.replace(/^~/, ""),
-        range,
-        sourceRange: range,
-        color: null,
-        hidden: raw.startsWith("~"),
-      };
-    });
-    return { range: { start: words[0].range.start, end: words[words.length - 1].range.end }, words };
-  });
-}
 
 describe("key words", () => {
   it.each([

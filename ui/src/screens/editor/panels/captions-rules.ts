@@ -11,6 +11,7 @@ export interface CaptionWord {
   sourceRange: TimeRange;
   color: string | null;
   hidden: boolean;
+  shift: { startMs: number; endMs: number } | null;
 }
 
 export interface CaptionPhrase {
