@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import type { Mix, SoundLayer } from "../model/document";
 import {
   addAudioLayer,
   dbToGain,
@@ -10,12 +11,10 @@ import {
   layerFileTime,
   layerGainAt,
   layerOutputTime,
-  type Mix,
   musicBedGainAt,
   normaliseEnvelope,
   nudgeEnvelopePoint,
   PLAYHEAD_NOT_OVER_LAYER,
-  type SoundLayer,
   speechGainAt,
   speechLevelAt,
 } from "./audio-model";
@@ -168,7 +167,12 @@ describe("speechGainAt", () => {
   it.each([
     ["a linked piece", audio, { audio: { kind: "linked" } }, dbToGain(-6)],
     ["a muted piece", audio, { audio: { kind: "muted" } }, 0],
-    ["a detached piece", audio, { audio: { kind: "detached" } }, 0],
+    [
+      "a detached piece",
+      audio,
+      { audio: { kind: "detached", media: null, sourceStartMs: 0, sourceEndMs: 10, gainDb: 0, fadeInMs: 0, fadeOutMs: 0 } },
+      0,
+    ],
     ["no piece", audio, null, 0],
     [
       "speech muted in the mix",
@@ -176,16 +180,18 @@ describe("speechGainAt", () => {
       { audio: { kind: "linked" } },
       0,
     ],
-  ])("%s", (_label, doc, piece, gain) => expect(speechGainAt(doc, piece)).toBeCloseTo(gain));
+  ] as const)("%s", (_label, doc, piece, gain) => expect(speechGainAt(doc, piece)).toBeCloseTo(gain));
 });
 
 describe("speechLevelAt", () => {
-  const waveform = { windowMs: 100, levelsDb: [-50, -20] };
+  const waveform = { windowMs: 100, levelsDb: [-50, -20], detail: null };
   it.each([
     ["the window holding the time", waveform, 150, -20],
     ["past the list", waveform, 200, null],
     ["a negative time", waveform, -1, null],
-    ["a zero window", { windowMs: 0, levelsDb: [-20] }, 0, null],
+    ["a zero window", { windowMs: 0, levelsDb: [-20], detail: null }, 0, null],
+    ["no window", { windowMs: null, levelsDb: [-20], detail: null }, 0, null],
+    ["a window without a level", { windowMs: 100, levelsDb: [null], detail: null }, 0, null],
     ["the detailed list first", { ...waveform, detail: { windowMs: 10, levelsDb: [-60, -10] } }, 15, -10],
     ["no waveform", null, 0, null],
   ])("%s", (_label, wave, ms, db) => expect(speechLevelAt(wave, ms)).toBe(db));
@@ -285,7 +291,7 @@ describe("addAudioLayer", () => {
 
   it("appends a plain layer named by the count", () => {
     const added = addAudioLayer(existing, noLength, "effect", { playheadMs: 0, clipLengthMs: 20_000 });
-    expect(added.layers).toEqual([existing[0], added.layer]);
+    expect(added.edit).toEqual({ kind: "audioLayers", layers: [existing[0], added.layer], describing: "laying sound over it" });
     expect(added.layer).toMatchObject({
       id: "layer-1",
       kind: "effect",

@@ -1,46 +1,10 @@
 // The editor's audio model: the gains the preview mixer plays and the values the
 // audio panel's and the timeline's handles produce.
+import type { EditCommand } from "../model/change";
+import type { AudioSection, EnvelopePoint, Mix, Music, SequenceEntry, SoundLayer, StartEnd, Waveform } from "../model/document";
 import { rangeKeepingLength } from "./placing";
 
-export interface TimeRange {
-  start: number;
-  end: number;
-}
-
-export interface EnvelopePoint {
-  atMs: number;
-  gainDb: number;
-}
-
-export interface MixEntry {
-  gainDb: number;
-  muted: boolean;
-}
-
-export type MixTrack = "speech" | "voiceover" | "music" | "effects";
-export type Mix = Record<MixTrack, MixEntry>;
-
-export interface SoundLayer {
-  id: string;
-  kind: string;
-  path: string;
-  url: string | null;
-  range: TimeRange;
-  fromMs: number;
-  gainDb: number;
-  fadeInMs: number;
-  fadeOutMs: number;
-  muted: boolean;
-  envelope: EnvelopePoint[];
-  beatsMs: number[];
-}
-
-export interface MusicBed {
-  gainDb: number;
-  ducking: boolean;
-  fadeInMs: number;
-  fadeOutMs: number;
-}
+export type MixTrack = keyof Mix;
 
 export const ENVELOPE_POINT_LIMIT = 64;
 const ENVELOPE_STORED_DB = { min: -60, max: 12 };
@@ -55,7 +19,7 @@ const clamp = (value: number, low: number, high: number) => Math.min(high, Math.
 
 export const dbToGain = (db: number) => 10 ** (db / 20);
 
-export function fadeFactor(range: TimeRange, fadeInMs: number, fadeOutMs: number, t: number): number {
+export function fadeFactor(range: StartEnd, fadeInMs: number, fadeOutMs: number, t: number): number {
   if (t < range.start || t >= range.end) return 0;
   const fadeIn = fadeInMs > 0 ? Math.min(1, (t - range.start) / fadeInMs) : 1;
   const fadeOut = fadeOutMs > 0 ? Math.min(1, (range.end - t) / fadeOutMs) : 1;
@@ -118,7 +82,13 @@ export function layerGainAt(layer: SoundLayer, mix: Mix, t: number): number {
 }
 
 /** The bed's gain at t; speechDb is the recording's speech level heard then, null when unknown. */
-export function musicBedGainAt(music: MusicBed, mix: Mix, t: number, clipLengthMs: number, speechDb: number | null): number {
+export function musicBedGainAt(
+  music: Pick<Music, "gainDb" | "ducking" | "fadeInMs" | "fadeOutMs">,
+  mix: Mix,
+  t: number,
+  clipLengthMs: number,
+  speechDb: number | null,
+): number {
   if (mix.music.muted) return 0;
   const duck = music.ducking && speechDb !== null && speechDb > DUCK_ABOVE_SPEECH_DB ? DUCK_DB : 0;
   return (
@@ -128,22 +98,25 @@ export function musicBedGainAt(music: MusicBed, mix: Mix, t: number, clipLengthM
 }
 
 /** The gain of the recording's own sound while `piece` plays (null: no piece at t). */
-export function speechGainAt(audio: { speechGainDb: number; mix: Mix }, piece: { audio: { kind: string } } | null): number {
+export function speechGainAt(
+  audio: Pick<AudioSection, "speechGainDb" | "mix">,
+  piece: Pick<SequenceEntry, "audio"> | null,
+): number {
   if (!piece || piece.audio.kind !== "linked" || audio.mix.speech.muted) return 0;
   return dbToGain(audio.speechGainDb + audio.mix.speech.gainDb);
 }
 
-export interface Waveform {
-  windowMs: number;
-  levelsDb: number[];
-  detail?: { windowMs: number; levelsDb: number[] } | null;
+/** The finest speech levels the document has, or null when there are none to read. */
+export function speechLevels(waveform: Waveform | null): { windowMs: number; levelsDb: (number | null)[] } | null {
+  const levels = waveform ? (waveform.detail ?? waveform) : null;
+  if (!levels?.windowMs || levels.windowMs <= 0) return null;
+  return { windowMs: levels.windowMs, levelsDb: levels.levelsDb };
 }
 
 /** The speech level at a source time (relative to the span's start), null when unknown. */
 export function speechLevelAt(waveform: Waveform | null, sourceMs: number): number | null {
-  if (!waveform) return null;
-  const levels = waveform.detail ?? waveform;
-  if (levels.windowMs <= 0 || sourceMs < 0) return null;
+  const levels = speechLevels(waveform);
+  if (!levels || sourceMs < 0) return null;
   return levels.levelsDb[Math.floor(sourceMs / levels.windowMs)] ?? null;
 }
 
@@ -197,11 +170,7 @@ export function envelopeWithPointAt(
   return { envelope: normaliseEnvelope([...layer.envelope, { atMs: Math.round(fileMs), gainDb }]) };
 }
 
-export interface PickedSound {
-  path: string;
-  url: string | null;
-  durationMs: number | null;
-}
+export type PickedSound = Pick<SoundLayer, "path" | "url"> & { durationMs: number | null };
 
 /**
  * A new layer of the media: from the given start (else the playhead) for the media's length, moved
@@ -211,8 +180,8 @@ export function addAudioLayer(
   layers: readonly SoundLayer[],
   media: PickedSound,
   kind: string,
-  at: { playheadMs: number; clipLengthMs: number; range?: TimeRange },
-): { layers: SoundLayer[]; layer: SoundLayer } {
+  at: { playheadMs: number; clipLengthMs: number; range?: StartEnd },
+): { edit: EditCommand; layer: SoundLayer } {
   const wanted = at.range?.start ?? at.playheadMs;
   const mediaMs = media.durationMs ?? NEW_LAYER_MS;
   const length = Math.max(0, Math.min(at.range?.end ?? wanted + mediaMs, wanted + mediaMs) - wanted);
@@ -230,5 +199,5 @@ export function addAudioLayer(
     envelope: [],
     beatsMs: [],
   };
-  return { layers: [...layers, layer], layer };
+  return { edit: { kind: "audioLayers", layers: [...layers, layer], describing: "laying sound over it" }, layer };
 }

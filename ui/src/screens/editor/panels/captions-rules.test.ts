@@ -45,10 +45,10 @@ describe("key words", () => {
       })),
     };
     const levelsDb = Array.from({ length: 14 }, (_, i) => (i >= 5 && i < 9 ? -20 : -30));
-    expect(keyWordScores(shifted, { windowMs: 100, levelsDb }, 1000)).toEqual([0, 1, 0]);
-    expect(keyWordScores(shifted, { windowMs: 100, levelsDb: levelsDb.map((db) => (db === -20 ? -25 : db)) }, 1000)).toEqual([
-      0, 0, 0,
-    ]);
+    expect(keyWordScores(shifted, { windowMs: 100, levelsDb, detail: null }, 1000)).toEqual([0, 1, 0]);
+    expect(
+      keyWordScores(shifted, { windowMs: 100, levelsDb: levelsDb.map((db) => (db === -20 ? -25 : db)), detail: null }, 1000),
+    ).toEqual([0, 0, 0]);
   });
 
   it("picks the first best shown word of each phrase", () => {

@@ -1,28 +1,9 @@
 // The captions panel's rules: key words, highlights, vocabulary, subtitle files and the effect rows.
 import { type CaptionStyle, hex, isVisible } from "@/lib/caption-styles";
 import { normaliseWord, replaceKeepingPunctuation, wordCore } from "../transcript/word-text";
-import type { TimeRange, Waveform } from "./audio-model";
-
-export interface CaptionWord {
-  phrase: number;
-  index: number;
-  text: string;
-  range: TimeRange;
-  sourceRange: TimeRange;
-  color: string | null;
-  hidden: boolean;
-  shift: { startMs: number; endMs: number } | null;
-}
-
-export interface CaptionPhrase {
-  range: TimeRange;
-  words: CaptionWord[];
-}
-
-export interface Highlight {
-  text: string;
-  color: string;
-}
+import type { EditCommand } from "../model/change";
+import type { CaptionHighlight, CaptionLook, CaptionPhrase, CaptionWord, Waveform } from "../model/document";
+import { speechLevels } from "./audio-model";
 
 export interface WordPlace {
   phrase: number;
@@ -33,16 +14,16 @@ export const DEFAULT_KEY_WORD_COLOUR = "#ffd60a";
 const LOUDER_BY_DB = 6;
 
 /** The key-word and highlight colour: the look's highlight colour, else gold. */
-export const keyWordColour = (look: { highlightColor: string | null } | null) => look?.highlightColor ?? DEFAULT_KEY_WORD_COLOUR;
+export const keyWordColour = (look: Pick<CaptionLook, "highlightColor"> | null) =>
+  look?.highlightColor ?? DEFAULT_KEY_WORD_COLOUR;
 
 /** A word's loudest level over the windows its recording range covers, or null. */
 function loudestDb(word: CaptionWord, waveform: Waveform | null, spanStartMs: number): number | null {
-  if (!waveform) return null;
-  const levels = waveform.detail ?? waveform;
-  if (levels.windowMs <= 0) return null;
+  const levels = speechLevels(waveform);
+  if (!levels) return null;
   const first = Math.max(0, Math.floor((word.sourceRange.start - spanStartMs) / levels.windowMs));
   const last = Math.max(0, Math.ceil((word.sourceRange.end - spanStartMs) / levels.windowMs));
-  const covered = levels.levelsDb.slice(first, last);
+  const covered = levels.levelsDb.slice(first, last).filter((level): level is number => level !== null);
   return covered.length > 0 ? Math.max(...covered) : null;
 }
 
@@ -100,12 +81,8 @@ export function keyWordsFromAnswer(
   });
 }
 
-export interface ColourWord {
-  kind: "colourWord";
-  phrase: number;
-  word: number;
-  color: string | null;
-}
+export type ColourWord = Extract<EditCommand, { kind: "colourWord" }>;
+export type CorrectWord = Extract<EditCommand, { kind: "correctWord" }>;
 
 const plural = (count: number, noun: string) => `${count} ${noun}${count === 1 ? "" : "s"}`;
 
@@ -125,26 +102,19 @@ export function lightUpKeyWords(
 }
 
 /** The highlights with a typed word added, or null when it is empty or there already. */
-export function withHighlight(highlights: readonly Highlight[], typed: string, colour: string): Highlight[] | null {
+export function withHighlight(highlights: readonly CaptionHighlight[], typed: string, colour: string): CaptionHighlight[] | null {
   const text = normaliseWord(typed);
   if (!text || highlights.some((entry) => normaliseWord(entry.text) === text)) return null;
   return [...highlights, { text, color: colour }];
 }
 
-export const withoutHighlight = (highlights: readonly Highlight[], text: string) =>
+export const withoutHighlight = (highlights: readonly CaptionHighlight[], text: string) =>
   highlights.filter((entry) => entry.text !== text);
 
 export interface VocabularyEntry {
   id: string;
   heard: string;
   meant: string;
-}
-
-export interface CorrectWord {
-  kind: "correctWord";
-  phrase: number;
-  word: number;
-  text: string;
 }
 
 /** The corrections the vocabulary offers for this clip, hidden words included. */
@@ -262,7 +232,7 @@ export async function translateLines(
 export type EffectMember = "outlineColor" | "shadowColor" | "backgroundColor" | "upcomingColor" | "highlightBox";
 
 /** The look members the effect rows read and write; a colour is "#rrggbb", "none", or null for the style's. */
-export type EffectLook = Record<EffectMember, string | null> & { outlineWidth: number | null };
+export type EffectLook = Pick<CaptionLook, EffectMember | "outlineWidth">;
 
 const drawsEffect = (style: CaptionStyle, member: EffectMember) =>
   member === "upcomingColor" ? style.upcomingColor !== null : isVisible(style[member]);

@@ -1,32 +1,9 @@
 // The rules of following a subject: names, the stretch tracked, the boxes drawn and the tracked box shown.
 import { isClick } from "../timeline/view-model";
-import type { TimeRange } from "./audio-model";
+import type { Area, FollowAnchor, FollowReview, FollowTarget, StartEnd } from "../model/document";
 
-export interface Area {
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-}
-
-export interface Anchor {
-  sourceMs: number;
-  area: Area;
-  corrected: boolean;
-}
-
-export interface SubjectDraft {
-  id: string;
-  label: string | null;
-  kind: string;
-  anchors: Anchor[];
-}
-
-export interface ReviewEntry {
-  target: string;
-  range: TimeRange;
-  reason: string;
-}
+/** A subject being drawn in the choosing dialog. */
+export type SubjectDraft = Omit<FollowTarget, "track">;
 
 export const SUBJECT_KINDS = { person: "Person", animal: "Animal", ball: "Ball", object: "Something else" } as const;
 export type SubjectKind = keyof typeof SUBJECT_KINDS;
@@ -71,7 +48,7 @@ export const dialogSubjectName = (subject: Pick<SubjectDraft, "label" | "kind">,
 export const boxCountText = (count: number) => (count === 1 ? "1 box" : `${count} boxes`);
 
 /** The length of a union of ranges, each first cut to `within`. */
-function coveredMs(ranges: readonly TimeRange[], within: TimeRange): number {
+function coveredMs(ranges: readonly StartEnd[], within: StartEnd): number {
   const cut = ranges
     .map((range) => ({ start: Math.max(range.start, within.start), end: Math.min(range.end, within.end) }))
     .filter((range) => range.end > range.start)
@@ -89,8 +66,8 @@ function coveredMs(ranges: readonly TimeRange[], within: TimeRange): number {
 /** The ids of the targets the tracker was unsure of for at least half the followed stretch. */
 export function hardTargetIds(follow: {
   targets: readonly { id: string }[];
-  range: TimeRange;
-  review: readonly ReviewEntry[];
+  range: StartEnd;
+  review: readonly FollowReview[];
 }): string[] {
   const length = follow.range.end - follow.range.start;
   if (length <= 0) return [];
@@ -161,13 +138,13 @@ export interface StretchAsked {
 
 export interface StretchBounds {
   recordingMs: number;
-  span: TimeRange;
+  span: StartEnd;
   /** The stretch followed already, when something is. */
-  followed: TimeRange | null;
+  followed: StartEnd | null;
 }
 
 /** The stretch of the recording to track around the pin. */
-export function stretchFor(asked: StretchAsked, bounds: StretchBounds): TimeRange {
+export function stretchFor(asked: StretchAsked, bounds: StretchBounds): StartEnd {
   const { pinMs } = asked;
   const limit = Math.max(bounds.recordingMs, pinMs + 1);
   let start = Math.max(0, Math.round(pinMs - asked.beforeMs));
@@ -184,17 +161,18 @@ export function stretchFor(asked: StretchAsked, bounds: StretchBounds): TimeRang
   };
 }
 
-const insideStretch = (anchor: Anchor, stretch: TimeRange) => anchor.sourceMs >= stretch.start && anchor.sourceMs <= stretch.end;
+const insideStretch = (anchor: FollowAnchor, stretch: StartEnd) =>
+  anchor.sourceMs >= stretch.start && anchor.sourceMs <= stretch.end;
 
 /** The drawn subjects with only their boxes inside the stretch; those left without any are dropped. */
-export function subjectsToTrack(draft: readonly SubjectDraft[], stretch: TimeRange): SubjectDraft[] {
+export function subjectsToTrack(draft: readonly SubjectDraft[], stretch: StartEnd): SubjectDraft[] {
   return draft
     .map((subject) => ({ ...subject, anchors: subject.anchors.filter((anchor) => insideStretch(anchor, stretch)) }))
     .filter((subject) => subject.anchors.length > 0);
 }
 
 /** The dialog's warning about drawn subjects whose boxes all lie outside the stretch, or null. */
-export function outsideStretchWarning(draft: readonly SubjectDraft[], stretch: TimeRange): string | null {
+export function outsideStretchWarning(draft: readonly SubjectDraft[], stretch: StartEnd): string | null {
   const names = draft
     .map((subject, index) => ({ subject, name: dialogSubjectName(subject, index) }))
     .filter(({ subject }) => subject.anchors.length > 0 && !subject.anchors.some((anchor) => insideStretch(anchor, stretch)))
@@ -284,9 +262,9 @@ export function putBox(
   );
   const subject = subjects[index];
   const halfFrame = 500 / (at.frameRate && at.frameRate > 0 ? at.frameRate : UNKNOWN_FRAME_RATE);
-  const atPin = (anchor: Anchor) => Math.abs(anchor.sourceMs - at.pinMs) <= halfFrame;
+  const atPin = (anchor: FollowAnchor) => Math.abs(anchor.sourceMs - at.pinMs) <= halfFrame;
   if (subject.anchors.length >= MOST_BOXES && !subject.anchors.some(atPin)) return { refused: TOO_MANY_BOXES };
-  const anchor: Anchor = {
+  const anchor: FollowAnchor = {
     sourceMs: Math.round(at.pinMs),
     area: boxInsidePicture(area),
     corrected: at.followedIds.includes(subject.id),

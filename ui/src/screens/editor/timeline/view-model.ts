@@ -1,5 +1,6 @@
 // The timeline's view maths: zoom, ruler, scrolling, snapping and what each grip's drag gives.
-import { envelopeSliderDb, signedDbText, type TimeRange } from "../panels/audio-model";
+import type { StartEnd } from "../model/document";
+import { envelopeSliderDb, signedDbText } from "../panels/audio-model";
 import { frameLengthMs, snapToFrame } from "./frame-grid";
 
 const ZOOM_VALUES = [0.2, 0.5, 1, 2, 4, 8, 16, 32, 64, 128];
@@ -31,7 +32,7 @@ export function pxPerSecond(level: number): number {
 export const msToPx = (ms: number, level: number) => (ms / 1000) * pxPerSecond(level);
 export const pxToMs = (px: number, level: number) => Math.max(0, (px / pxPerSecond(level)) * 1000);
 /** An item is drawn at least 1 px wide. */
-export const itemWidthPx = (range: TimeRange, level: number) => Math.max(1, msToPx(range.end - range.start, level));
+export const itemWidthPx = (range: StartEnd, level: number) => Math.max(1, msToPx(range.end - range.start, level));
 export const timelineWidthPx = (lengthMs: number, level: number) => Math.max(msToPx(lengthMs, level), SHORTEST_TIMELINE_PX);
 
 /** The level at which `lengthMs` fills `widthPx`. */
@@ -48,7 +49,7 @@ export function fitLevel(lengthMs: number, widthPx: number): number {
 export const stepZoom = (level: number, by: 1 | -1) => clamp(level + by, 0, MAX_ZOOM);
 
 /** Zoom to a range: the level that shows it with room, and the scroll that puts its start 16 px in. */
-export function zoomToRange(range: TimeRange, tracksWidthPx: number): { level: number; scrollLeft: number } {
+export function zoomToRange(range: StartEnd, tracksWidthPx: number): { level: number; scrollLeft: number } {
   const level = fitLevel(Math.max(500, range.end - range.start), tracksWidthPx - 32);
   return { level, scrollLeft: Math.max(0, msToPx(range.start, level) - 16) };
 }
@@ -151,7 +152,7 @@ export const isClick = (dxPx: number, dyPx: number) => Math.abs(dxPx) < CLICK_TR
 export type Grip = "whole" | "start" | "end";
 
 export interface TimedItem {
-  range: TimeRange;
+  range: StartEnd;
   fromMs: number;
 }
 
@@ -238,13 +239,13 @@ export interface StoredExportRange {
 }
 
 /** The export range the bar and the lane show, for a clip of `clipMs`. */
-export function shownExportRange(stored: StoredExportRange | null, clipMs: number): TimeRange {
+export function shownExportRange(stored: StoredExportRange | null, clipMs: number): StartEnd {
   const end = Math.min(clipMs, stored?.end ?? clipMs);
   return { start: Math.max(0, Math.min(Math.max(0, end - 1), stored?.start ?? 0)), end };
 }
 
 /** The range to store for a chosen one: whole ms, at least 1 ms long, open when it reaches the end. */
-export function storedExportRange(chosen: TimeRange, clipMs: number): StoredExportRange {
+export function storedExportRange(chosen: StartEnd, clipMs: number): StoredExportRange {
   const end = Math.max(1, Math.min(clipMs, Math.round(chosen.end)));
   return { start: Math.max(0, Math.min(end - 1, Math.round(chosen.start))), end: end >= clipMs ? Infinity : end };
 }
@@ -255,10 +256,10 @@ export type LaneHandle = "start" | "end";
 export function moveLaneHandle(
   handle: LaneHandle,
   ms: number,
-  shown: TimeRange,
+  shown: StartEnd,
   clipMs: number,
   frameRate: number | null,
-): TimeRange {
+): StartEnd {
   const snapped = snapToFrame(ms, frameRate);
   return handle === "start"
     ? { start: clamp(snapped, 0, shown.end - 1), end: shown.end }

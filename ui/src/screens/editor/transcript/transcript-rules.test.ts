@@ -187,7 +187,7 @@ describe("word timing", () => {
     ],
   ] as const)("%s", (_label, place, edge, way, shift, limits = at) => {
     const step = stepWordEdge(phrases, place, edge, way, limits);
-    expect(step && { startMs: step.startMs, endMs: step.endMs }).toEqual(shift);
+    expect(step && { startMs: step.startShiftMs, endMs: step.endShiftMs }).toEqual(shift);
   });
 
   it("adds to the word's present shift", () => {
@@ -195,10 +195,9 @@ describe("word timing", () => {
     shifted[0].words[1].shift = { startMs: 30, endMs: -20 };
     expect(stepWordEdge(shifted, { phrase: 0, word: 1 }, "end", "later", at)).toEqual({
       kind: "wordTiming",
-      phrase: 0,
-      word: 1,
-      startMs: 30,
-      endMs: 80,
+      word: shifted[0].words[1],
+      startShiftMs: 30,
+      endShiftMs: 80,
     });
   });
 });

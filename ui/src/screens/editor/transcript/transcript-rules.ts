@@ -1,18 +1,15 @@
 // The transcript panel's rules: what it says, correcting and replacing words, cutting, and word timing.
-import type { TimeRange } from "../panels/audio-model";
 import { lockedTrackReason } from "../panels/held";
-import type { CaptionPhrase, CaptionWord, CorrectWord, WordPlace } from "../panels/captions-rules";
+import type { EditCommand } from "../model/change";
+import type { CaptionPhrase, CaptionWord, StartEnd } from "../model/document";
+import type { CorrectWord, WordPlace } from "../panels/captions-rules";
 import { normaliseWord, replaceKeepingPunctuation } from "./word-text";
 
 export const LONG_SILENCE_MS = 2000;
 const SHORTEST_WORD_MS = 20;
 const WORD_STEP_WITHOUT_FRAME_RATE_MS = 10;
 
-export interface Batch<C> {
-  kind: "batch";
-  describing: string;
-  commands: C[];
-}
+export type Batch = Extract<EditCommand, { kind: "batch" }>;
 
 /** What the panel says when the clip has no caption phrases. */
 export function emptyTranscriptText(state: { transcribed: boolean; prepared: boolean }): string {
@@ -39,7 +36,7 @@ export interface CorrectionOffer {
   /** "Correct all, and remember" or "Remember it", null without a vocabulary. */
   rememberLabel: string | null;
   /** The other words given the new text, each inside its own punctuation. */
-  correctAll: Batch<CorrectWord> | null;
+  correctAll: Batch | null;
   remember: { heard: string; meant: string } | null;
 }
 
@@ -93,7 +90,7 @@ export function commitRetypedWord(
 }
 
 /** "Replace all": every whole word matching the search, given the replacement inside its punctuation. */
-export function replaceAll(phrases: readonly CaptionPhrase[], search: string, replacement: string): Batch<CorrectWord> | null {
+export function replaceAll(phrases: readonly CaptionPhrase[], search: string, replacement: string): Batch | null {
   const find = search.trim();
   const replaceWith = replacement.trim();
   const wanted = normaliseWord(find);
@@ -108,7 +105,7 @@ export function replaceAll(phrases: readonly CaptionPhrase[], search: string, re
   return commands.length > 0 ? { kind: "batch", describing: `replacing “${find}”`, commands } : null;
 }
 
-export const replaceAllLabel = (batch: Batch<CorrectWord> | null) => `Replace all (${batch?.commands.length ?? 0})`;
+export const replaceAllLabel = (batch: Batch | null) => `Replace all (${batch?.commands.length ?? 0})`;
 
 /** The phrases a search dims: those with no word containing it (letter case ignored). */
 export function dimmedPhrases(phrases: readonly CaptionPhrase[], search: string): Set<number> {
@@ -135,10 +132,10 @@ export function cutState(state: { deriving: boolean; videoLocked: boolean; leave
 }
 
 /** A cut always carries every removal: those made so far, then the new ones. */
-export const cutWith = (removals: readonly TimeRange[], added: readonly TimeRange[]) => [...removals, ...added];
+export const cutWith = (removals: readonly StartEnd[], added: readonly StartEnd[]) => [...removals, ...added];
 
 /** The recording's silences long enough to offer cutting. */
-export const longSilences = (silences: readonly TimeRange[] | null) =>
+export const longSilences = (silences: readonly StartEnd[] | null) =>
   (silences ?? []).filter((silence) => silence.end - silence.start >= LONG_SILENCE_MS);
 
 export const silencesBarText = (count: number) =>
@@ -160,13 +157,7 @@ function lastWord(phrase: CaptionPhrase | undefined): CaptionWord | undefined {
   return phrase?.words[phrase.words.length - 1];
 }
 
-export interface WordTimingStep {
-  kind: "wordTiming";
-  phrase: number;
-  word: number;
-  startMs: number;
-  endMs: number;
-}
+export type WordTimingStep = Extract<EditCommand, { kind: "wordTiming" }>;
 
 export type WordEdge = "start" | "end";
 export type StepWay = "earlier" | "later";
@@ -201,9 +192,9 @@ export function stepWordEdge(
   const shift = word.shift ?? { startMs: 0, endMs: 0 };
   return {
     kind: "wordTiming",
-    ...place,
-    startMs: shift.startMs + (edge === "start" ? by : 0),
-    endMs: shift.endMs + (edge === "end" ? by : 0),
+    word,
+    startShiftMs: shift.startMs + (edge === "start" ? by : 0),
+    endShiftMs: shift.endMs + (edge === "end" ? by : 0),
   };
 }
 

@@ -15,7 +15,7 @@ import {
   targetedWords,
   toggleCaption,
   type WordTarget,
-  wordsMarker,
+  markWords,
   wordsRange,
   wordsTextLine,
 } from "./word-commands";
@@ -109,39 +109,32 @@ describe("availability", () => {
 });
 
 describe("what they run", () => {
+  const phrases = stateOf().phrases;
+  const at = (p: number, w: number) => phrases[p].words[w];
+
   it("splits at the first word and joins at the first word of its caption", () => {
-    expect(splitCaption(stateOf(undefined, word(1, 1))).run).toEqual({
-      kind: "captionBoundary",
-      phrase: 1,
-      word: 1,
-      boundary: "split",
-    });
-    expect(joinCaption(stateOf(undefined, word(1, 2))).run).toEqual({
-      kind: "captionBoundary",
-      phrase: 1,
-      word: 0,
-      boundary: "join",
-    });
+    expect(splitCaption(stateOf(phrases, word(1, 1))).run).toEqual({ kind: "captionBoundary", word: at(1, 1), to: "split" });
+    expect(joinCaption(stateOf(phrases, word(1, 2))).run).toEqual({ kind: "captionBoundary", word: at(1, 0), to: "join" });
   });
 
   it("merges captions 3 to 5 with joins at the first words of 4 and 5", () => {
-    const phrases = phrasesOf("a b", "c d", "e f", "g h", "i j");
-    const merge = mergeCaptions(stateOf(phrases, words([2, 1], [4, 0])));
+    const five = phrasesOf("a b", "c d", "e f", "g h", "i j");
+    const merge = mergeCaptions(stateOf(five, words([2, 1], [4, 0])));
     expect(merge.availability).toEqual({ state: "available" });
     expect(merge.run).toEqual({
       kind: "batch",
       describing: "merging captions",
       commands: [
-        { kind: "captionBoundary", phrase: 3, word: 0, boundary: "join" },
-        { kind: "captionBoundary", phrase: 4, word: 0, boundary: "join" },
+        { kind: "captionBoundary", word: five[3].words[0], to: "join" },
+        { kind: "captionBoundary", word: five[4].words[0], to: "join" },
       ],
     });
   });
 
   it("resets the breaks a targeted word starts by hand", () => {
     // "four" starts at 1500 ms of the recording.
-    expect(resetBreaks(stateOf(undefined, words([0, 2], [1, 1])), [{ sourceStartMs: 1500 }]).run.commands).toEqual([
-      { kind: "captionBoundary", phrase: 1, word: 0, boundary: "auto" },
+    expect(resetBreaks(stateOf(phrases, words([0, 2], [1, 1])), [{ sourceStartMs: 1500 }]).run.commands).toEqual([
+      { kind: "captionBoundary", word: at(1, 0), to: "auto" },
     ]);
   });
 
@@ -149,16 +142,10 @@ describe("what they run", () => {
     ["every targeted word hidden", "~a ~b", "Put back in the captions", false],
     ["some shown", "~a b", "Take out of the captions only", true],
   ])("toggles captions with %s", (_label, text, label, hidden) => {
-    const toggle = toggleCaption(stateOf(phrasesOf(text), words([0, 0], [0, 1])));
+    const two = phrasesOf(text);
+    const toggle = toggleCaption(stateOf(two, words([0, 0], [0, 1])));
     expect(toggle.label).toBe(label);
-    expect(toggle.run).toEqual({
-      kind: "hideWords",
-      words: [
-        { phrase: 0, word: 0 },
-        { phrase: 0, word: 1 },
-      ],
-      hidden,
-    });
+    expect(toggle.run).toEqual({ kind: "hideWords", words: two[0].words, hidden });
   });
 
   it("removes the words with every cut made so far, unless that leaves nothing", () => {
@@ -200,7 +187,10 @@ describe("highlights", () => {
   it("colours words with the look's highlight colour", () => {
     const command = highlightWords({ ...stateOf(undefined, words([0, 0], [0, 1])), look: { highlightColor: "#30d158" } });
     expect(command.label).toBe("Highlight 2 words");
-    expect(command.run.commands.map((each) => each.color)).toEqual(["#30d158", "#30d158"]);
+    expect(command.run.commands).toEqual([
+      { kind: "colourWord", phrase: 0, word: 0, color: "#30d158" },
+      { kind: "colourWord", phrase: 0, word: 1, color: "#30d158" },
+    ]);
     expect(highlightWords(stateOf()).label).toBe("Highlight word");
   });
 
@@ -223,7 +213,7 @@ describe("highlights", () => {
   ])("clearing %s", (_label, target, availability, cleared) => {
     const command = clearHighlight({ ...stateOf(coloured(), target), highlights });
     expect(command.availability).toEqual(availability);
-    expect(command.run.commands.map((each) => [each.word, each.color])).toEqual(cleared.map((w) => [w, null]));
+    expect(command.run.commands).toEqual(cleared.map((w) => ({ kind: "colourWord", phrase: 0, word: w, color: null })));
   });
 
   it("stops highlighting the targeted texts everywhere", () => {
@@ -239,16 +229,39 @@ describe("highlights", () => {
 describe("marking, text and range", () => {
   const phrases = phrasesOf("a b", "c");
   const targeted = (target: WordTarget) => targetedWords(phrases, target);
-  it("marks one word as a moment and several as a stretch", () => {
-    expect(wordsMarker(targeted(word(0, 1)))).toMatchObject({
+  it("marks one word as a moment and several as a stretch, keeping markers in time order", () => {
+    const early = {
+      id: "marker-0",
+      atMs: 100,
+      durationMs: 0,
+      name: "x",
+      description: "",
+      category: "hook",
+      notes: [],
+      resolved: false,
+    };
+    const late = { ...early, id: "marker-1", atMs: 900 };
+    const added = {
       id: "new-marker",
       atMs: 500,
       durationMs: 0,
       name: "b",
+      description: "",
       category: "general",
+      notes: [],
+      resolved: false,
+    };
+    expect(markWords([late, early], targeted(word(0, 1)))).toEqual({
+      kind: "markers",
+      markers: [early, added, late],
+      describing: "marking words",
     });
-    expect(wordsMarker(targeted(words([0, 0], [1, 0])))).toMatchObject({ atMs: 0, durationMs: 1400, name: "a b c" });
-    expect(wordsMarker(targetedWords(phrasesOf("x".repeat(70)), word(0, 0))).name).toHaveLength(60);
+    expect(markWords([], targeted(words([0, 0], [1, 0])))).toMatchObject({
+      markers: [{ atMs: 0, durationMs: 1400, name: "a b c" }],
+    });
+    expect(markWords([], targetedWords(phrasesOf("x".repeat(70)), word(0, 0)))).toMatchObject({
+      markers: [{ name: "x".repeat(60) }],
+    });
   });
 
   it.each([

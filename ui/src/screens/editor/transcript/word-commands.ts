@@ -1,13 +1,7 @@
 // What the caption and word commands offer and run, over the words a word or words target names.
-import type { TimeRange } from "../panels/audio-model";
-import {
-  type CaptionPhrase,
-  type CaptionWord,
-  type ColourWord,
-  type Highlight,
-  keyWordColour,
-  type WordPlace,
-} from "../panels/captions-rules";
+import type { BreakKind, EditCommand } from "../model/change";
+import type { CaptionHighlight, CaptionLook, CaptionPhrase, CaptionWord, Marker, StartEnd } from "../model/document";
+import { type ColourWord, keyWordColour, type WordPlace } from "../panels/captions-rules";
 import { type EditorHold, heldReason, type TrackName } from "../panels/held";
 import { rangeKeepingLength, SHORTEST_ADDITION_MS } from "../panels/placing";
 import { type Batch, WHOLE_CLIP } from "./transcript-rules";
@@ -70,7 +64,6 @@ export function wordRule(state: WordCommandState, track: TrackName | null): Avai
 const unless = (rule: Availability, refusal: string | null): Availability =>
   rule.state === "available" && refusal ? disabled(refusal) : rule;
 
-const place = ({ phrase, word }: WordPlace): WordPlace => ({ phrase, word });
 const counted = (count: number, one: string, many: string) => (count === 1 ? one : `${count} ${many}`);
 
 export function captionsToggle(state: WordCommandState, enabled: boolean) {
@@ -78,7 +71,7 @@ export function captionsToggle(state: WordCommandState, enabled: boolean) {
   return {
     label: enabled ? "Hide captions" : "Show captions",
     availability: held ? disabled(held) : state.phrases.length === 0 ? disabled("This clip has no words to caption.") : AVAILABLE,
-    run: { kind: "captionsEnabled" as const, enabled: !enabled },
+    run: { kind: "captionsEnabled", enabled: !enabled } satisfies EditCommand,
   };
 }
 
@@ -88,29 +81,20 @@ export function toggleCaption(state: WordCommandState) {
   return {
     label: allHidden ? "Put back in the captions" : "Take out of the captions only",
     availability: wordRule(state, "Captions"),
-    run: { kind: "hideWords" as const, words: words.map(place), hidden: !allHidden },
+    run: { kind: "hideWords", words: words.map(({ value }) => value), hidden: !allHidden } satisfies EditCommand,
   };
 }
 
-export interface CaptionBoundary {
-  kind: "captionBoundary";
-  phrase: number;
-  word: number;
-  boundary: "split" | "join" | "auto";
-}
+type BreakCommand = Extract<EditCommand, { kind: "captionBoundary" }>;
 
-const boundaryAt = (at: WordPlace, boundary: CaptionBoundary["boundary"]): CaptionBoundary => ({
-  kind: "captionBoundary",
-  ...place(at),
-  boundary,
-});
+const breakAt = (word: CaptionWord, to: BreakKind): BreakCommand => ({ kind: "captionBoundary", word, to });
 
 export function splitCaption(state: WordCommandState) {
   const [first] = targetedWords(state.phrases, state.target);
   return {
     label: "Start a new caption here",
     availability: unless(wordRule(state, "Captions"), first?.word === 0 ? "This word already starts a caption." : null),
-    run: first ? boundaryAt(first, "split") : null,
+    run: first ? breakAt(first.value, "split") : null,
   };
 }
 
@@ -119,7 +103,7 @@ export function joinCaption(state: WordCommandState) {
   return {
     label: "Join to the caption before",
     availability: unless(wordRule(state, "Captions"), first?.phrase === 0 ? "This is the first caption." : null),
-    run: first ? boundaryAt({ phrase: first.phrase, word: 0 }, "join") : null,
+    run: first ? breakAt(state.phrases[first.phrase].words[0], "join") : null,
   };
 }
 
@@ -127,10 +111,10 @@ const phrasesOfWords = (words: readonly TargetedWord[]) => [...new Set(words.map
 
 export function mergeCaptions(state: WordCommandState) {
   const phrases = phrasesOfWords(targetedWords(state.phrases, state.target));
-  const run: Batch<CaptionBoundary> = {
+  const run: Batch = {
     kind: "batch",
     describing: "merging captions",
-    commands: phrases.slice(1).map((phrase) => boundaryAt({ phrase, word: 0 }, "join")),
+    commands: phrases.slice(1).map((phrase) => breakAt(state.phrases[phrase].words[0], "join")),
   };
   return {
     label: "Merge into one caption",
@@ -143,10 +127,10 @@ export function resetBreaks(state: WordCommandState, boundaries: readonly { sour
   const broken = targetedWords(state.phrases, state.target).filter(({ value }) =>
     boundaries.some((boundary) => boundary.sourceStartMs === Math.round(value.sourceRange.start)),
   );
-  const run: Batch<CaptionBoundary> = {
+  const run: Batch = {
     kind: "batch",
     describing: "resetting caption breaks",
-    commands: broken.map((word) => boundaryAt(word, "auto")),
+    commands: broken.map(({ value }) => breakAt(value, "auto")),
   };
   return {
     label: "Let the template break these captions",
@@ -156,16 +140,16 @@ export function resetBreaks(state: WordCommandState, boundaries: readonly { sour
 }
 
 export interface HighlightState extends WordCommandState {
-  highlights: readonly Highlight[];
-  look: { highlightColor: string | null } | null;
+  highlights: readonly CaptionHighlight[];
+  look: Pick<CaptionLook, "highlightColor"> | null;
 }
 
 const colouring = (words: readonly TargetedWord[], color: string | null): ColourWord[] =>
-  words.map((word) => ({ kind: "colourWord", ...place(word), color }));
+  words.map(({ phrase, word }) => ({ kind: "colourWord", phrase, word, color }));
 
 export function highlightWords(state: HighlightState) {
   const words = targetedWords(state.phrases, state.target);
-  const run: Batch<ColourWord> = {
+  const run: Batch = {
     kind: "batch",
     describing: "highlighting words",
     commands: colouring(words, keyWordColour(state.look)),
@@ -190,17 +174,17 @@ export function highlightEverywhere(state: HighlightState) {
         : "Highlight wherever it is said",
     availability: unless(wordRule(state, "Captions"), texts.length === 0 ? "Already highlighted wherever it is said." : null),
     run: {
-      kind: "captionHighlights" as const,
+      kind: "captionHighlights",
       highlights: [...state.highlights, ...texts.slice(0, MOST_NEW_HIGHLIGHTS).map((text) => ({ text, color }))],
-    },
+    } satisfies EditCommand,
   };
 }
 
-const highlightOf = (highlights: readonly Highlight[], word: CaptionWord) =>
+const highlightOf = (highlights: readonly CaptionHighlight[], word: CaptionWord) =>
   highlights.find((entry) => normaliseWord(entry.text) === normaliseWord(word.text));
 
 /** A word's colour of its own: one that is not just its highlight entry's. */
-const hasOwnColour = (highlights: readonly Highlight[], word: CaptionWord) =>
+const hasOwnColour = (highlights: readonly CaptionHighlight[], word: CaptionWord) =>
   word.color !== null && word.color.toLowerCase() !== highlightOf(highlights, word)?.color.toLowerCase();
 
 export function clearHighlight(state: HighlightState) {
@@ -212,7 +196,7 @@ export function clearHighlight(state: HighlightState) {
       : words.some(({ value }) => value.color !== null && highlightOf(state.highlights, value))
         ? "Highlighted wherever it is said. Stop that instead."
         : "None of these words is highlighted.";
-  const run: Batch<ColourWord> = { kind: "batch", describing: "clearing highlights", commands: colouring(own, null) };
+  const run: Batch = { kind: "batch", describing: "clearing highlights", commands: colouring(own, null) };
   return { label: "Clear highlight", availability: unless(wordRule(state, "Captions"), refusal), run };
 }
 
@@ -225,32 +209,32 @@ export function stopHighlightEverywhere(state: HighlightState) {
       wordRule(state, "Captions"),
       kept.length === state.highlights.length ? "Not highlighted wherever it is said." : null,
     ),
-    run: { kind: "captionHighlights" as const, highlights: kept },
+    run: { kind: "captionHighlights", highlights: kept } satisfies EditCommand,
   };
 }
 
 export function removeWords(
   state: WordCommandState,
-  removals: readonly TimeRange[],
-  leavesNothing: (cuts: readonly TimeRange[]) => boolean,
+  removals: readonly StartEnd[],
+  leavesNothing: (cuts: readonly StartEnd[]) => boolean,
 ) {
   const words = targetedWords(state.phrases, state.target);
   const cuts = [...removals, ...words.map(({ value }) => value.sourceRange)];
   return {
     label: words.length === 1 ? "Remove word from the video" : `Remove ${words.length} words from the video`,
     availability: unless(wordRule(state, "Video"), leavesNothing(cuts) ? WHOLE_CLIP : null),
-    run: { kind: "cut" as const, ranges: cuts },
+    run: { kind: "cut", ranges: cuts } satisfies EditCommand,
   };
 }
 
 const joinedText = (words: readonly TargetedWord[], longest: number) =>
   [...words.map(({ value }) => value.text).join(" ")].slice(0, longest).join("");
 
-/** "Mark these words": a marker over the words, named by them. */
-export function wordsMarker(words: readonly TargetedWord[]) {
+/** "Mark these words": the markers with a new one over the words, named by them, in time order. */
+export function markWords(markers: readonly Marker[], words: readonly TargetedWord[]): EditCommand {
   const first = words[0].value.range;
   const last = words[words.length - 1].value.range;
-  return {
+  const marker: Marker = {
     id: "new-marker",
     atMs: Math.round(first.start),
     durationMs: words.length > 1 ? Math.round(last.end - first.start) : 0,
@@ -260,6 +244,7 @@ export function wordsMarker(words: readonly TargetedWord[]) {
     notes: [],
     resolved: false,
   };
+  return { kind: "markers", markers: [...markers, marker].sort((a, b) => a.atMs - b.atMs), describing: "marking words" };
 }
 
 /**
@@ -277,7 +262,7 @@ export function wordsTextLine(words: readonly TargetedWord[], overlayCount: numb
 }
 
 /** "Set In and Out to these words". */
-export const wordsRange = (words: readonly TargetedWord[]): TimeRange => ({
+export const wordsRange = (words: readonly TargetedWord[]): StartEnd => ({
   start: words[0].value.range.start,
   end: words[words.length - 1].value.range.end,
 });
