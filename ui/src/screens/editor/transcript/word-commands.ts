@@ -1,5 +1,5 @@
 // What the caption and word commands offer and run, over the words a word or words target names.
-import type { BreakKind, EditCommand } from "../model/change";
+import { type BreakKind, type EditCommand, highlightColour, ownColour } from "../model/change";
 import type { CaptionHighlight, CaptionLook, CaptionPhrase, CaptionWord, Marker, StartEnd } from "../model/document";
 import { type ColourWord, keyWordColour, type WordPlace } from "../panels/captions-rules";
 import { type EditorHold, heldReason, type TrackName } from "../panels/held";
@@ -180,20 +180,13 @@ export function highlightEverywhere(state: HighlightState) {
   };
 }
 
-const highlightOf = (highlights: readonly CaptionHighlight[], word: CaptionWord) =>
-  highlights.find((entry) => normaliseWord(entry.text) === normaliseWord(word.text));
-
-/** A word's colour of its own: one that is not just its highlight entry's. */
-const hasOwnColour = (highlights: readonly CaptionHighlight[], word: CaptionWord) =>
-  word.color !== null && word.color.toLowerCase() !== highlightOf(highlights, word)?.color.toLowerCase();
-
 export function clearHighlight(state: HighlightState) {
   const words = targetedWords(state.phrases, state.target);
-  const own = words.filter(({ value }) => hasOwnColour(state.highlights, value));
+  const own = words.filter(({ value }) => ownColour(value, state.highlights) !== null);
   const refusal =
     own.length > 0
       ? null
-      : words.some(({ value }) => value.color !== null && highlightOf(state.highlights, value))
+      : words.some(({ value }) => value.color !== null && highlightColour(value.text, state.highlights) !== null)
         ? "Highlighted wherever it is said. Stop that instead."
         : "None of these words is highlighted.";
   const run: Batch = { kind: "batch", describing: "clearing highlights", commands: colouring(own, null) };
