@@ -3,6 +3,7 @@ import type { Mix, SoundLayer } from "../model/document";
 import {
   addAudioLayer,
   dbToGain,
+  envelopePointPlace,
   dragLayerFade,
   ENVELOPE_FULL,
   envelopeDbAt,
@@ -15,8 +16,10 @@ import {
   normaliseEnvelope,
   nudgeEnvelopePoint,
   PLAYHEAD_NOT_OVER_LAYER,
+  retimeLayer,
   speechGainAt,
   speechLevelAt,
+  trimLayerStart,
 } from "./audio-model";
 
 const flatMix = (): Mix => ({
@@ -303,4 +306,43 @@ describe("addAudioLayer", () => {
       envelope: [],
     });
   });
+});
+
+describe("a layer's time fields", () => {
+  const layers = [layer(), layer({ id: "layer-1", range: { start: 2000, end: 4000 }, fromMs: 300 })];
+  const at = { frameRate: 25, clipLengthMs: 10_000 };
+  it.each([
+    ["a start onto the frame grid", "start", 1010, { start: 1000, end: 4000 }],
+    ["a start before 0", "start", -500, { start: 0, end: 4000 }],
+    ["an end past the clip", "end", 12_000, { start: 2000, end: 10_000 }],
+    ["a range shorter than a frame", "end", 2015, null],
+    ["an end before the start", "end", 1000, null],
+    ["the same time", "start", 2000, null],
+    ["an unreadable text", "start", null, null],
+  ] as const)("%s", (_label, field, value, range) => {
+    const edit = retimeLayer(layers, 1, field, value, at);
+    expect(edit && edit.kind === "audioLayers" ? edit.layers[1].range : edit).toEqual(range);
+    if (edit) expect(edit).toMatchObject({ describing: "retiming a take", layers: [layers[0], {}] });
+  });
+
+  it.each([
+    ["a new file start", 1200, 1200],
+    ["a negative one starts at 0", -50, 0],
+    ["the same one", 300, null],
+    ["an unreadable one", null, null],
+  ])("starts in the file at %s", (_label, value, fromMs) => {
+    const edit = trimLayerStart(layers, 1, value);
+    expect(edit && edit.kind === "audioLayers" ? [edit.describing, edit.layers[1].fromMs] : edit).toEqual(
+      fromMs === null ? null : ["trimming a take", fromMs],
+    );
+  });
+
+  it.each([
+    [100, "Before it starts"],
+    [300, 2000],
+    [2300, 4000],
+    [2301, "After it ends"],
+  ])("a volume point at file time %d sits at %s", (atMs, place) =>
+    expect(envelopePointPlace(layers[1], { atMs, gainDb: 0 })).toBe(place),
+  );
 });

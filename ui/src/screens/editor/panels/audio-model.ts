@@ -2,6 +2,7 @@
 // audio panel's and the timeline's handles produce.
 import type { EditCommand } from "../model/change";
 import type { AudioSection, EnvelopePoint, Mix, Music, SequenceEntry, SoundLayer, StartEnd, Waveform } from "../model/document";
+import { frameLengthMs, snapToFrame } from "../timeline/frame-grid";
 import { rangeKeepingLength } from "./placing";
 
 export type MixTrack = keyof Mix;
@@ -200,4 +201,49 @@ export function addAudioLayer(
     beatsMs: [],
   };
   return { edit: { kind: "audioLayers", layers: [...layers, layer], describing: "laying sound over it" }, layer };
+}
+
+/** The layer list with one layer replaced, run under `describing`. */
+export function layersWith(layers: readonly SoundLayer[], index: number, layer: SoundLayer, describing: string): EditCommand {
+  return { kind: "audioLayers", layers: layers.map((each, i) => (i === index ? layer : each)), describing };
+}
+
+export type LayerTimeField = "start" | "end";
+
+/**
+ * "Heard from" or "Until" left with a readable time (null: unreadable): held to the clip, on the
+ * frame grid; a range shorter than one frame, or no change, gives nothing.
+ */
+export function retimeLayer(
+  layers: readonly SoundLayer[],
+  index: number,
+  field: LayerTimeField,
+  valueMs: number | null,
+  at: { frameRate: number | null; clipLengthMs: number },
+): EditCommand | null {
+  const layer = layers[index];
+  if (!layer || valueMs === null) return null;
+  const snapped = snapToFrame(clamp(valueMs, 0, at.clipLengthMs), at.frameRate);
+  const range = field === "start" ? { start: snapped, end: layer.range.end } : { start: layer.range.start, end: snapped };
+  if (range.end - range.start < frameLengthMs(at.frameRate)) return null;
+  if (range.start === layer.range.start && range.end === layer.range.end) return null;
+  return layersWith(layers, index, { ...layer, range }, "retiming a take");
+}
+
+/** "Starts in the file at" left with a readable time that differs from where it starts now. */
+export function trimLayerStart(layers: readonly SoundLayer[], index: number, valueMs: number | null): EditCommand | null {
+  const layer = layers[index];
+  if (!layer || valueMs === null || valueMs === layer.fromMs) return null;
+  return layersWith(layers, index, { ...layer, fromMs: Math.max(0, valueMs) }, "trimming a take");
+}
+
+/** Where a volume point sits on the clip, or why it is not heard. */
+export function envelopePointPlace(
+  layer: Pick<SoundLayer, "range" | "fromMs">,
+  point: EnvelopePoint,
+): number | "Before it starts" | "After it ends" {
+  const outputMs = layer.range.start + (point.atMs - layer.fromMs);
+  if (outputMs < layer.range.start) return "Before it starts";
+  if (outputMs > layer.range.end) return "After it ends";
+  return outputMs;
 }
