@@ -9,6 +9,7 @@ import {
   isClick,
   isDrawn,
   laneKeyTarget,
+  markerFromDialog,
   markerLabel,
   moveLaneHandle,
   msToPx,
@@ -19,6 +20,7 @@ import {
   rulerLabel,
   rulerStepMs,
   scrollKeepingPointer,
+  selectionBarButtons,
   shownExportRange,
   snapDrag,
   snapPoint,
@@ -251,4 +253,29 @@ describe("markerLabel", () => {
     [{ name: "", category: "broll" }, "B-roll marker"],
     [{ name: "", category: "unknown" }, "General marker"],
   ])("%o reads %s", (marker, label) => expect(markerLabel(marker)).toBe(label));
+});
+
+describe("marker dialog", () => {
+  const fields = { name: "  Intro ", category: "hook", atMs: 5000, lasts: "", note: " Check the cut " };
+  it.each([
+    ["a moment", fields, { atMs: 5000, durationMs: 0, name: "Intro", category: "hook", description: "Check the cut" }],
+    ["a length in seconds", { ...fields, lasts: "2.5" }, { durationMs: 2500 }],
+    ["a length up to the clip's end", { ...fields, lasts: "5" }, { durationMs: 5000 }],
+    ["a length past the clip's end", { ...fields, lasts: "5.001" }, { invalid: "lasts" }],
+    ["a negative length", { ...fields, lasts: "-1" }, { invalid: "lasts" }],
+    ["a length that is not a number", { ...fields, lasts: "two" }, { invalid: "lasts" }],
+    ["an unreadable moment", { ...fields, atMs: null }, { invalid: "at", problem: "Not a moment inside this clip." }],
+    ["a moment past the clip", { ...fields, atMs: 10_001 }, { invalid: "at" }],
+    ["a long name", { ...fields, name: "n".repeat(130) }, { name: "n".repeat(120) }],
+  ])("%s", (_label, entered, result) => expect(markerFromDialog(entered, 10_000)).toMatchObject(result));
+});
+
+describe("selection bar", () => {
+  const shown = { start: 1000, end: 5000 };
+  it.each([
+    ["inside the range", 3000, false, { setStart: true, setEnd: true }],
+    ["at Out", 5000, false, { setStart: false, setEnd: true }],
+    ["at In", 1000, false, { setStart: true, setEnd: false }],
+    ["while held", 3000, true, { setStart: false, setEnd: false }],
+  ])("the playhead %s", (_label, playhead, held, buttons) => expect(selectionBarButtons(playhead, shown, held)).toEqual(buttons));
 });

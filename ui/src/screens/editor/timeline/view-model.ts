@@ -300,3 +300,49 @@ const categoryName = (category: string) => MARKER_CATEGORIES[category as MarkerC
 /** A marker's label: its name, else its category's name and " marker". */
 export const markerLabel = (marker: { name: string; category: string }) =>
   marker.name.trim() || `${categoryName(marker.category)} marker`;
+
+const LONGEST_MARKER_NAME = 120;
+const LONGEST_MARKER_NOTE = 2000;
+const AT_OUTSIDE_CLIP = "Not a moment inside this clip.";
+
+export interface MarkerDialogFields {
+  name: string;
+  category: string;
+  /** "At" as read with the timeline's entry rules; null when it does not read. */
+  atMs: number | null;
+  /** "Lasts (seconds)": empty for a moment. */
+  lasts: string;
+  note: string;
+}
+
+/**
+ * "Save" in the marker dialog: the marker's new members, or the field that stops it. A length must
+ * not take the marker past the clip's end.
+ */
+export function markerFromDialog(
+  fields: MarkerDialogFields,
+  clipLengthMs: number,
+):
+  | { atMs: number; durationMs: number; name: string; category: string; description: string }
+  | { invalid: "at"; problem: string }
+  | { invalid: "lasts" } {
+  const { atMs } = fields;
+  if (atMs === null || atMs < 0 || atMs > clipLengthMs) return { invalid: "at", problem: AT_OUTSIDE_CLIP };
+  const lasts = fields.lasts.trim();
+  const seconds = lasts === "" ? 0 : Number(lasts);
+  if (!Number.isFinite(seconds) || seconds < 0) return { invalid: "lasts" };
+  const durationMs = Math.round(seconds * 1000);
+  if (atMs + durationMs > clipLengthMs) return { invalid: "lasts" };
+  return {
+    atMs: Math.round(atMs),
+    durationMs,
+    name: [...fields.name.trim()].slice(0, LONGEST_MARKER_NAME).join(""),
+    category: fields.category,
+    description: [...fields.note.trim()].slice(0, LONGEST_MARKER_NOTE).join(""),
+  };
+}
+
+/** Whether "Set Start Time" and "Set End Time" can take the playhead. */
+export function selectionBarButtons(playheadMs: number, shown: StartEnd, held: boolean) {
+  return { setStart: !held && playheadMs < shown.end, setEnd: !held && playheadMs > shown.start };
+}
