@@ -3,6 +3,7 @@ import {
   addSubject,
   boxFromGesture,
   dialogSubjectName,
+  followFromTracking,
   frameStartMs,
   hardTargetIds,
   nextSubjectId,
@@ -271,4 +272,68 @@ describe("stretchLengthText", () => {
     [200_000, "3 min 20 s"],
     [3_900_000, "1 h 5 min"],
   ])("%d ms reads %s", (ms, text) => expect(stretchLengthText(ms)).toBe(text));
+});
+
+describe("followFromTracking", () => {
+  const stretch = { start: 1000, end: 9000 };
+  const subjects = [
+    subject("t1", { label: "  ", anchors: [anchor(2000)] }),
+    subject("t2", { label: " Ball ", kind: "ball", anchors: [anchor(3000)] }),
+  ];
+  const present = {
+    targets: [],
+    range: { start: 0, end: 5000 },
+    style: "context",
+    padding: 0.3,
+    group: "priority",
+    priority: "t9",
+    showMarker: true,
+    automatic: "grid",
+    review: [{ target: "t1", range: { start: 0, end: 10 }, reason: "lost" }],
+    apart: [{ start: 5, end: 6 }],
+  };
+
+  it("follows new subjects with the default settings", () => {
+    expect(followFromTracking({ subjects, stretch, fit: true }, ["k1"], null, "active_speaker")).toEqual({
+      kind: "follow",
+      following: {
+        targets: [
+          { id: "t1", label: null, kind: "person", anchors: [anchor(2000)], track: "k1" },
+          { id: "t2", label: "Ball", kind: "ball", anchors: [anchor(3000)], track: "" },
+        ],
+        range: stretch,
+        style: "tight",
+        padding: 0,
+        group: "together",
+        priority: null,
+        showMarker: false,
+        automatic: "active_speaker",
+        review: [],
+        apart: [],
+      },
+      fitTo: stretch,
+      describing: "following a subject",
+    });
+  });
+
+  it.each([
+    ["a first subject no longer drawn is dropped", present, null],
+    ["a first subject still drawn stays", { ...present, priority: "t2" }, "t2"],
+  ])("corrects what is followed, keeping its settings: %s", (_label, followed, priority) => {
+    const edit = followFromTracking({ subjects, stretch, fit: false }, ["k1", "k2"], followed, "active_speaker");
+    expect(edit).toMatchObject({
+      fitTo: null,
+      describing: "correcting what is followed",
+      following: {
+        style: "context",
+        padding: 0.3,
+        group: "priority",
+        priority,
+        showMarker: true,
+        automatic: "grid",
+        review: present.review,
+        apart: present.apart,
+      },
+    });
+  });
 });

@@ -1,6 +1,7 @@
 // The rules of following a subject: names, the stretch tracked, the boxes drawn and the tracked box shown.
 import { isClick } from "../timeline/view-model";
-import type { Area, FollowAnchor, FollowReview, FollowTarget, StartEnd } from "../model/document";
+import type { EditCommand } from "../model/change";
+import type { Area, FollowAnchor, FollowReview, FollowSection, FollowTarget, StartEnd } from "../model/document";
 
 /** A subject being drawn in the choosing dialog. */
 export type SubjectDraft = Omit<FollowTarget, "track">;
@@ -280,4 +281,46 @@ export function stretchLengthText(ms: number): string {
   if (ms < 60_000) return `${(ms / 1000).toFixed(1)} s`;
   if (seconds < 3600) return `${Math.floor(seconds / 60)} min ${seconds % 60} s`;
   return `${Math.floor(seconds / 3600)} h ${Math.floor(seconds / 60) % 60} min`;
+}
+
+export interface TrackingAsked {
+  /** The subjects sent, with only their boxes inside the stretch. */
+  subjects: readonly SubjectDraft[];
+  stretch: StartEnd;
+  fit: boolean;
+}
+
+/**
+ * The follow edit an answered tracking gives: each subject with the key tracked for it (empty when
+ * the answer has none), the present settings kept, a first subject kept only while still followed.
+ */
+export function followFromTracking(
+  asked: TrackingAsked,
+  keys: readonly string[],
+  present: FollowSection | null,
+  automatic: string,
+): EditCommand {
+  const targets: FollowTarget[] = asked.subjects.map((subject, i) => ({
+    ...subject,
+    label: subject.label?.trim() || null,
+    track: keys[i] ?? "",
+  }));
+  const following: FollowSection = {
+    targets,
+    range: asked.stretch,
+    style: present?.style ?? "tight",
+    padding: present?.padding ?? 0,
+    group: present?.group ?? "together",
+    priority: present?.priority && targets.some((target) => target.id === present.priority) ? present.priority : null,
+    showMarker: present?.showMarker ?? false,
+    automatic: present?.automatic ?? automatic,
+    review: present?.review ?? [],
+    apart: present?.apart ?? [],
+  };
+  return {
+    kind: "follow",
+    following,
+    fitTo: asked.fit ? asked.stretch : null,
+    describing: present ? "correcting what is followed" : "following a subject",
+  };
 }
