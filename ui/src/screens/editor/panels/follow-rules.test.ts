@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
+import { clipPartsOf } from "../timeline/view-model";
 import {
   addSubject,
   boxFromGesture,
-  clipPartsOf,
   dialogSubjectName,
   followFromTracking,
   frameStartMs,

@@ -1,7 +1,7 @@
 // The rules of following a subject: names, the stretch tracked, the boxes drawn and the tracked box shown.
-import { isClick } from "../timeline/view-model";
+import { clipPartsOf, isClick, type TimelinePiece } from "../timeline/view-model";
 import type { EditCommand } from "../model/change";
-import type { Area, FollowAnchor, FollowReview, FollowSection, FollowTarget, SequenceEntry, StartEnd } from "../model/document";
+import type { Area, FollowAnchor, FollowReview, FollowSection, FollowTarget, StartEnd } from "../model/document";
 
 /** A subject being drawn in the choosing dialog. */
 export type SubjectDraft = Omit<FollowTarget, "track">;
@@ -325,24 +325,8 @@ export function followFromTracking(
   };
 }
 
-type Piece = Pick<SequenceEntry, "media" | "sourceStartMs" | "sourceEndMs" | "timelineStartMs" | "timelineEndMs" | "speed">;
-
-/** The parts of the clip that play the recording inside `range`, in clip time and order. */
-export function clipPartsOf(range: StartEnd, pieces: readonly Piece[]): StartEnd[] {
-  return pieces
-    .filter((piece) => piece.media === null)
-    .flatMap((piece) => {
-      const start = Math.max(range.start, piece.sourceStartMs);
-      const end = Math.min(range.end, piece.sourceEndMs);
-      if (end <= start) return [];
-      const clipAt = (sourceMs: number) => piece.timelineStartMs + (sourceMs - piece.sourceStartMs) / piece.speed;
-      return [{ start: clipAt(start), end: Math.min(clipAt(end), piece.timelineEndMs) }];
-    })
-    .sort((a, b) => a.start - b.start);
-}
-
 /** The review list: each entry's parts on the clip, in order of clip start. */
-export function reviewOnClip(review: readonly FollowReview[], pieces: readonly Piece[]) {
+export function reviewOnClip(review: readonly FollowReview[], pieces: readonly TimelinePiece[]) {
   return review
     .flatMap((entry) => clipPartsOf(entry.range, pieces).map((clip) => ({ ...entry, clip })))
     .sort((a, b) => a.clip.start - b.clip.start);

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { makeDocument, marker, overlay, sequenceEntry, soundLayer } from "../model/document-fixture";
 import {
   dragDescribing,
   dragTimedItem,
@@ -24,6 +25,7 @@ import {
   shownExportRange,
   snapDrag,
   snapPoint,
+  snapTargets,
   snapsNow,
   storedExportRange,
   timelineWidthPx,
@@ -278,4 +280,52 @@ describe("selection bar", () => {
     ["at In", 1000, false, { setStart: true, setEnd: false }],
     ["while held", 3000, true, { setStart: false, setEnd: false }],
   ])("the playhead %s", (_label, playhead, held, buttons) => expect(selectionBarButtons(playhead, shown, held)).toEqual(buttons));
+});
+
+describe("snap targets", () => {
+  // One recording piece playing 10–40 s of the recording as 0–30 s of the clip.
+  const pieces = [sequenceEntry("clip-0", { start: 10_000, end: 40_000 })];
+  const view = makeDocument({
+    overlays: [overlay(0, { range: { start: 1100, end: 1200 } })],
+    markers: [marker(0, { atMs: 2100, durationMs: 100 })],
+    silence: [{ start: 13_000, end: 13_300 }],
+  });
+  view.captions.phrases = [
+    { range: { start: 4100, end: 4200 }, words: [{ ...view.captions.phrases[0].words[0], range: { start: 4100, end: 4200 } }] },
+  ];
+  view.audio.layers = [
+    soundLayer(0, { kind: "music", range: { start: 5000, end: 6000 }, fromMs: 100, beatsMs: [50, 400, 2000] }),
+  ];
+  view.audio.music = {
+    path: "/bed.mp3",
+    url: null,
+    gainDb: -18,
+    ducking: true,
+    fadeInMs: 0,
+    fadeOutMs: 0,
+    beatsMs: [7000],
+    durationMs: 10_000,
+  };
+  const at = { playheadMs: 8100, exportRange: { start: 9100, end: 9200 }, clipLengthMs: 30_000 };
+  const sorted = (times: number[]) => [...times].sort((a, b) => a - b);
+
+  it("holds every edge, the silences on the clip and the beats", () =>
+    expect(sorted(snapTargets(view, pieces, at, null))).toEqual(
+      sorted([
+        0, 30_000, 8100, 9100, 9200, 0, 30_000, 1100, 1200, 5000, 6000, 2100, 2200, 4100, 4200, 3000, 3300, 5300, 7000, 17_000,
+        27_000,
+      ]),
+    ));
+
+  it.each([
+    ["the playhead", { kind: "playhead" } as const, [8100]],
+    ["the dragged overlay", { kind: "overlay", id: "overlay-0" } as const, [1100, 1200]],
+    ["the dragged layer and its beats", { kind: "layer", id: "layer-0" } as const, [5000, 6000, 5300]],
+    ["the dragged marker", { kind: "marker", atMs: 2100 } as const, [2100, 2200]],
+    ["the dragged caption's words", { kind: "caption", phrase: 0 } as const, [4100, 4200]],
+  ])("leaves out %s", (_label, dragged, left) => {
+    const all = snapTargets(view, pieces, at, null);
+    const without = snapTargets(view, pieces, at, dragged);
+    expect(sorted(without)).toEqual(sorted(left.reduce((rest, time) => (rest.splice(rest.indexOf(time), 1), rest), [...all])));
+  });
 });

@@ -1,5 +1,5 @@
 // The timeline's view maths: zoom, ruler, scrolling, snapping and what each grip's drag gives.
-import type { StartEnd } from "../model/document";
+import type { ClipDocument, SequenceEntry, SoundLayer, StartEnd } from "../model/document";
 import { envelopeSliderDb, signedDbText } from "../panels/audio-model";
 import { frameLengthMs, snapToFrame } from "./frame-grid";
 
@@ -345,4 +345,73 @@ export function markerFromDialog(
 /** Whether "Set Start Time" and "Set End Time" can take the playhead. */
 export function selectionBarButtons(playheadMs: number, shown: StartEnd, held: boolean) {
   return { setStart: !held && playheadMs < shown.end, setEnd: !held && playheadMs > shown.start };
+}
+
+export type TimelinePiece = Pick<
+  SequenceEntry,
+  "media" | "sourceStartMs" | "sourceEndMs" | "timelineStartMs" | "timelineEndMs" | "speed"
+>;
+
+/** The parts of the clip that play the recording inside `range`, in clip time and order. */
+export function clipPartsOf(range: StartEnd, pieces: readonly TimelinePiece[]): StartEnd[] {
+  return pieces
+    .filter((piece) => piece.media === null)
+    .flatMap((piece) => {
+      const start = Math.max(range.start, piece.sourceStartMs);
+      const end = Math.min(range.end, piece.sourceEndMs);
+      if (end <= start) return [];
+      const clipAt = (sourceMs: number) => piece.timelineStartMs + (sourceMs - piece.sourceStartMs) / piece.speed;
+      return [{ start: clipAt(start), end: Math.min(clipAt(end), piece.timelineEndMs) }];
+    })
+    .sort((a, b) => a.start - b.start);
+}
+
+export type Dragged =
+  | { kind: "piece" | "overlay" | "layer"; id: string }
+  | { kind: "marker"; atMs: number }
+  | { kind: "caption"; phrase: number }
+  | { kind: "playhead" };
+
+type SnapView = Pick<ClipDocument, "overlays" | "audio" | "markers" | "captions" | "silence">;
+
+/** Every time a dragged edge or point may snap to, leaving out the dragged item's own. */
+export function snapTargets(
+  view: SnapView,
+  pieces: readonly (TimelinePiece & { id: string })[],
+  at: { playheadMs: number; exportRange: StartEnd; clipLengthMs: number },
+  dragged: Dragged | null,
+): number[] {
+  const not = (kind: Dragged["kind"], id: string) => !(dragged?.kind === kind && "id" in dragged && dragged.id === id);
+  const edges = (range: StartEnd) => [range.start, range.end];
+  const beatsOf = (layer: SoundLayer) =>
+    layer.beatsMs
+      .map((beat) => layer.range.start + (beat - layer.fromMs))
+      .filter((ms) => ms >= layer.range.start && ms < layer.range.end);
+  const music = view.audio.music;
+  const bedBeats = music
+    ? music.beatsMs.flatMap((beat) => {
+        const loop = music.durationMs && music.durationMs > 0 ? music.durationMs : Infinity;
+        const times: number[] = [];
+        for (let ms = beat; ms < at.clipLengthMs; ms += loop) times.push(ms);
+        return times;
+      })
+    : [];
+  return [
+    0,
+    at.clipLengthMs,
+    ...(dragged?.kind === "playhead" ? [] : [at.playheadMs]),
+    ...edges(at.exportRange),
+    ...pieces.filter((piece) => not("piece", piece.id)).flatMap((piece) => [piece.timelineStartMs, piece.timelineEndMs]),
+    ...view.overlays.filter((overlay) => not("overlay", overlay.id)).flatMap((overlay) => edges(overlay.range)),
+    ...view.audio.layers.filter((layer) => not("layer", layer.id)).flatMap((layer) => edges(layer.range)),
+    ...view.markers
+      .filter((marker) => !(dragged?.kind === "marker" && dragged.atMs === marker.atMs))
+      .flatMap((marker) => [marker.atMs, marker.atMs + marker.durationMs]),
+    ...view.captions.phrases
+      .filter((_, p) => !(dragged?.kind === "caption" && dragged.phrase === p))
+      .flatMap((phrase) => phrase.words.flatMap((word) => edges(word.range))),
+    ...(view.silence ?? []).flatMap((silence) => clipPartsOf(silence, pieces).flatMap(edges)),
+    ...view.audio.layers.filter((layer) => layer.kind === "music" && not("layer", layer.id)).flatMap(beatsOf),
+    ...bedBeats,
+  ];
 }
