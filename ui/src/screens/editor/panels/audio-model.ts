@@ -2,7 +2,7 @@
 // audio panel's and the timeline's handles produce.
 import type { EditCommand } from "../model/change";
 import type { AudioSection, EnvelopePoint, Mix, Music, SequenceEntry, SoundLayer, StartEnd, Waveform } from "../model/document";
-import { frameLengthMs, snapToFrame } from "../timeline/frame-grid";
+import { clamp, frameLengthMs, snapToFrame } from "../timeline/numbers";
 import { rangeKeepingLength } from "./placing";
 
 export type MixTrack = keyof Mix;
@@ -15,8 +15,6 @@ const DUCK_DB = -12;
 const DUCK_ABOVE_SPEECH_DB = -35;
 /** How long a new layer lasts when its media gives no length. */
 export const NEW_LAYER_MS = 5000;
-
-const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, value));
 
 export const dbToGain = (db: number) => 10 ** (db / 20);
 

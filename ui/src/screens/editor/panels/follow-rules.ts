@@ -1,4 +1,5 @@
 // The rules of following a subject: names, the stretch tracked, the boxes drawn and the tracked box shown.
+import { clamp } from "../timeline/numbers";
 import { clipPartsOf, isClick, type TimelinePiece } from "../timeline/view-model";
 import type { EditCommand } from "../model/change";
 import type { Area, FollowAnchor, FollowReview, FollowSection, FollowTarget, StartEnd } from "../model/document";
@@ -28,7 +29,6 @@ const NEAREST_SAMPLE_MS = 500;
 export const NO_BOX_INSIDE_STRETCH = "Draw a box around what to follow inside the stretch being followed.";
 export const TOO_MANY_BOXES = "A subject carries at most 100 boxes. Move one of them instead.";
 
-const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, value));
 const kindName = (kind: string) => SUBJECT_KINDS[kind as SubjectKind] ?? SUBJECT_KINDS.object;
 const ownName = (subject: Pick<SubjectDraft, "label">) => subject.label?.trim() ?? "";
 

@@ -1,7 +1,7 @@
 // The timeline's view maths: zoom, ruler, scrolling, snapping and what each grip's drag gives.
 import type { ClipDocument, SequenceEntry, SoundLayer, StartEnd } from "../model/document";
 import { envelopeSliderDb, signedDbText } from "../panels/audio-model";
-import { frameLengthMs, snapToFrame } from "./frame-grid";
+import { clamp, frameLengthMs, snapToFrame } from "./numbers";
 
 const ZOOM_VALUES = [0.2, 0.5, 1, 2, 4, 8, 16, 32, 64, 128];
 const PX_PER_SECOND_AT_1 = 12;
@@ -17,8 +17,6 @@ const RULER_MIN_TICK_PX = 90;
 const RULER_STEPS_MS = [
   100, 250, 500, 1000, 2000, 5000, 10_000, 15_000, 30_000, 60_000, 120_000, 300_000, 600_000, 900_000, 1_800_000, 3_600_000,
 ];
-
-const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, value));
 
 export function pxPerSecond(level: number): number {
   const z = clamp(level, 0, MAX_ZOOM);
