@@ -12,6 +12,8 @@ import {
   layerFileTime,
   layerGainAt,
   layerOutputTime,
+  meterReading,
+  musicChange,
   musicBedGainAt,
   normaliseEnvelope,
   nudgeEnvelopePoint,
@@ -345,4 +347,37 @@ describe("a layer's time fields", () => {
   ])("a volume point at file time %d sits at %s", (atMs, place) =>
     expect(envelopePointPlace(layers[1], { atMs, gainDb: 0 })).toBe(place),
   );
+});
+
+describe("music changes", () => {
+  const bed = { path: "/bed.mp3", gainDb: -10, ducking: false, fadeInMs: 0, fadeOutMs: 200 };
+  it.each([
+    [
+      "a first bed takes the new-bed settings",
+      null,
+      { path: "/new.mp3" },
+      { path: "/new.mp3", gainDb: -18, duck: true, fadeInMs: 500, fadeOutMs: 800 },
+    ],
+    [
+      "a level laid over the bed",
+      bed,
+      { gainDb: -12 },
+      { path: "/bed.mp3", gainDb: -12, duck: false, fadeInMs: 0, fadeOutMs: 200 },
+    ],
+    ["nothing without a file", null, { gainDb: -12 }, null],
+    ["nothing for an empty path", { ...bed, path: "" }, { fadeInMs: 100 }, null],
+  ])("%s", (_label, music, change, edit) => expect(musicChange(music, change)).toEqual(edit && { kind: "music", ...edit }));
+});
+
+describe("the level meter", () => {
+  const full = [1, -1, 1, -1];
+  const quiet = [0.001, -0.001];
+  it.each([
+    ["a full-scale signal fills it, in the warning colour", full, 0, { shown: 1, warning: true }],
+    ["-60 dB sits below the floor", quiet, 0, { shown: 0, warning: false }],
+    ["silence falls back by 0.86 a frame", [], 0.5, { shown: 0.43, warning: false }],
+    ["-24 dB reads half the scale", [0.0631, -0.0631], 0, { shown: 0.5, warning: false }],
+    ["just under 42/48", [0.5, -0.5], 0, { shown: 0.87, warning: false }],
+    ["above 42/48", [0.6, -0.6], 0, { shown: 0.91, warning: true }],
+  ])("%s", (_label, samples, shown, reading) => expect(meterReading(samples, shown)).toEqual(reading));
 });

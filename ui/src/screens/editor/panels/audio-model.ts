@@ -245,3 +245,37 @@ export function envelopePointPlace(
   if (outputMs > layer.range.end) return "After it ends";
   return outputMs;
 }
+
+const NEW_BED = { gainDb: -18, ducking: true, fadeInMs: 500, fadeOutMs: 800 };
+
+/** A music change laid over the present bed (or a new bed's settings); nothing without a file. */
+export function musicChange(
+  music: Pick<Music, "path" | "gainDb" | "ducking" | "fadeInMs" | "fadeOutMs"> | null,
+  change: Partial<Pick<Music, "path" | "gainDb" | "ducking" | "fadeInMs" | "fadeOutMs">>,
+): EditCommand | null {
+  const bed = { ...NEW_BED, path: "", ...music, ...change };
+  if (!bed.path) return null;
+  return {
+    kind: "music",
+    path: bed.path,
+    gainDb: bed.gainDb,
+    duck: bed.ducking,
+    fadeInMs: bed.fadeInMs,
+    fadeOutMs: bed.fadeOutMs,
+  };
+}
+
+const METER_FLOOR_DB = -48;
+const METER_FALL = 0.86;
+const METER_WARNING = 42 / 48;
+
+/** The level meter after one animation frame: it jumps up to the preview's loudness and falls back slowly. */
+export function meterReading(samples: ArrayLike<number>, shown: number): { shown: number; warning: boolean } {
+  let sum = 0;
+  for (let i = 0; i < samples.length; i += 1) sum += samples[i] * samples[i];
+  const rms = samples.length > 0 ? Math.sqrt(sum / samples.length) : 0;
+  const level = 20 * Math.log10(rms + 1e-9);
+  const scaled = clamp((level - METER_FLOOR_DB) / -METER_FLOOR_DB, 0, 1);
+  const next = Math.round(Math.max(scaled, shown * METER_FALL) * 100) / 100;
+  return { shown: next, warning: next > METER_WARNING };
+}
