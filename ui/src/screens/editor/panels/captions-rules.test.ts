@@ -11,9 +11,11 @@ import {
   lightUpKeyWords,
   pickEffectColour,
   pickKeyWords,
+  placementPercent,
   putRightLabel,
   REGROUPED_WHILE_ASKING,
   saveSubtitlesReason,
+  spacingText,
   subtitleFileName,
   subtitleLines,
   subtitleText,
@@ -308,4 +310,19 @@ describe("effect rows", () => {
   ])("picking an outline colour: %s", (_label, look, colour, change) =>
     expect(pickEffectColour("outlineColor", colour, look)).toEqual(change),
   );
+});
+
+describe("font and placement values", () => {
+  it.each([
+    [null, "The face’s own"],
+    [0, "The face’s own"],
+    [0.05, "+5%"],
+    [-0.03, "-3%"],
+  ])("spacing %o reads %s", (tracking, text) => expect(spacingText(tracking)).toBe(text));
+
+  it.each([
+    ["the clip's own placement", 0.404, findCaptionStyle("headline"), 40],
+    ["the style's anchor", null, findCaptionStyle("headline"), 18],
+    ["an unknown style", null, null, 72],
+  ])("height from %s", (_label, placement, style, percent) => expect(placementPercent(placement, style)).toBe(percent));
 });

@@ -1,5 +1,5 @@
 // The captions panel's rules: key words, highlights, vocabulary, subtitle files and the effect rows.
-import { type CaptionStyle, hex, isVisible } from "@/lib/caption-styles";
+import { type CaptionStyle, hex, isVisible, PLACEMENT_ANCHORS } from "@/lib/caption-styles";
 import { normaliseWord, replaceKeepingPunctuation, wordCore } from "../transcript/word-text";
 import type { EditCommand } from "../model/change";
 import type { CaptionHighlight, CaptionLook, CaptionPhrase, CaptionWord, Waveform } from "../model/document";
@@ -272,4 +272,16 @@ export function pickEffectColour(member: EffectMember, colour: string, look: Eff
     return { outlineColor: colour, outlineWidth: null };
   }
   return { [member]: colour };
+}
+
+/** The "Spacing" value: the face's own at 0, else a signed percentage. */
+export function spacingText(tracking: number | null): string {
+  if (!tracking) return "The face’s own";
+  const percent = Math.round(tracking * 100);
+  return `${percent > 0 ? "+" : ""}${percent}%`;
+}
+
+/** "Height in the frame" as a whole percentage: the clip's placement, else the style's anchor, else 72 %. */
+export function placementPercent(placement: number | null, style: CaptionStyle | null): number {
+  return Math.round((placement ?? (style ? PLACEMENT_ANCHORS[style.placement] : PLACEMENT_ANCHORS.lower_third)) * 100);
 }

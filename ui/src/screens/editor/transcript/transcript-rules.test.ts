@@ -7,12 +7,14 @@ import {
   dimmedPhrases,
   emptyTranscriptText,
   longSilences,
+  neighbourWord,
   replaceAll,
   replaceAllLabel,
   silencesBarText,
   stepWordEdge,
   WHOLE_CLIP,
   wordBounds,
+  wordLayoutKey,
   wordTitle,
 } from "./transcript-rules";
 
@@ -199,5 +201,27 @@ describe("word timing", () => {
       startShiftMs: 30,
       endShiftMs: 80,
     });
+  });
+});
+
+describe("moving through the words", () => {
+  const phrases = phrasesOf("a b", "c", "d");
+  phrases.splice(2, 0, { range: { start: 0, end: 0 }, words: [] });
+  it.each([
+    [{ phrase: 0, word: 0 }, 1, { phrase: 0, word: 1 }],
+    [{ phrase: 0, word: 1 }, 1, { phrase: 1, word: 0 }],
+    [{ phrase: 1, word: 0 }, 1, { phrase: 3, word: 0 }],
+    [{ phrase: 3, word: 0 }, -1, { phrase: 1, word: 0 }],
+    [{ phrase: 1, word: 0 }, -1, { phrase: 0, word: 1 }],
+    [{ phrase: 0, word: 0 }, -1, null],
+    [{ phrase: 3, word: 0 }, 1, null],
+  ] as const)("from %o by %d", (place, way, next) => expect(neighbourWord(phrases, place, way)).toEqual(next));
+
+  it("clears the panel's marks when the cuts or a phrase's word count change, not when a word's text does", () => {
+    const removals = [{ range: { start: 0, end: 100 }, reason: "by_hand" }];
+    const key = wordLayoutKey(removals, phrasesOf("a b", "c"));
+    expect(wordLayoutKey(removals, phrasesOf("x y", "z"))).toBe(key);
+    expect(wordLayoutKey(removals, phrasesOf("a", "b c"))).not.toBe(key);
+    expect(wordLayoutKey([], phrasesOf("a b", "c"))).not.toBe(key);
   });
 });

@@ -200,3 +200,20 @@ export function stepWordEdge(
 
 /** Repeated steps on one word merge into one undo step under this key. */
 export const wordTimingKey = (word: Pick<CaptionWord, "sourceRange">) => `timing:${Math.round(word.sourceRange.start)}`;
+
+/** The word before or after a word, across captions; null at either end. */
+export function neighbourWord(phrases: readonly CaptionPhrase[], place: WordPlace, way: -1 | 1): WordPlace | null {
+  const words = phrases[place.phrase]?.words;
+  if (!words) return null;
+  if (words[place.word + way]) return { phrase: place.phrase, word: place.word + way };
+  for (let p = place.phrase + way; p >= 0 && p < phrases.length; p += way) {
+    const count = phrases[p].words.length;
+    if (count > 0) return { phrase: p, word: way === 1 ? 0 : count - 1 };
+  }
+  return null;
+}
+
+/** What the panel's marks, retyping and selection hold to: they are cleared when this changes. */
+export function wordLayoutKey(removals: readonly { range: StartEnd }[], phrases: readonly CaptionPhrase[]): string {
+  return JSON.stringify([removals.map(({ range }) => [range.start, range.end]), phrases.map((phrase) => phrase.words.length)]);
+}
