@@ -2,7 +2,7 @@
 // audio panel's and the timeline's handles produce.
 import type { EditCommand } from "../model/change";
 import type { AudioSection, EnvelopePoint, Mix, Music, SequenceEntry, SoundLayer, StartEnd, Waveform } from "../model/document";
-import { clamp, frameLengthMs, snapToFrame } from "../timeline/numbers";
+import { clamp, snapToFrame } from "../model/timecode";
 import { rangeKeepingLength } from "./placing";
 
 export type MixTrack = keyof Mix;
@@ -17,6 +17,9 @@ const DUCK_ABOVE_SPEECH_DB = -35;
 export const NEW_LAYER_MS = 5000;
 
 export const dbToGain = (db: number) => 10 ** (db / 20);
+
+/** One frame in ms, or 1 ms without a frame rate. */
+export const frameLengthMs = (frameRate: number | null) => (frameRate && frameRate > 0 ? 1000 / frameRate : 1);
 
 export function fadeFactor(range: StartEnd, fadeInMs: number, fadeOutMs: number, t: number): number {
   if (t < range.start || t >= range.end) return 0;

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { clipPartsOf } from "../timeline/view-model";
+import { makeDocument, sequenceEntry } from "../model/document-fixture";
+import { timelinePieces } from "../model/timeline";
 import {
   addSubject,
   boxFromGesture,
@@ -340,43 +341,23 @@ describe("followFromTracking", () => {
   });
 });
 
-describe("recording stretches on the clip", () => {
-  // The recording's 10–20 s at double speed, a borrowed video, then its 0–5 s.
-  const piece = (media: number | null, source: [number, number], timeline: [number, number], speed = 1) => ({
-    media,
-    sourceStartMs: source[0],
-    sourceEndMs: source[1],
-    timelineStartMs: timeline[0],
-    timelineEndMs: timeline[1],
-    speed,
-  });
-  const pieces = [
-    piece(null, [10_000, 20_000], [0, 5000], 2),
-    piece(0, [10_000, 20_000], [5000, 15_000]),
-    piece(null, [0, 5000], [15_000, 20_000]),
-  ];
-  it.each([
-    ["inside one piece, at its speed", { start: 12_000, end: 14_000 }, [{ start: 1000, end: 2000 }]],
-    [
-      "over two pieces, in clip order",
-      { start: 4000, end: 11_000 },
-      [
-        { start: 0, end: 500 },
-        { start: 19_000, end: 20_000 },
-      ],
-    ],
-    ["cut out of the clip", { start: 6000, end: 9000 }, []],
-  ])("%s", (_label, range, parts) => expect(clipPartsOf(range, pieces)).toEqual(parts));
-
+describe("reviewOnClip", () => {
   it("lists review entries by where they play on the clip", () => {
+    // The recording's 10–20 s at double speed, a borrowed video, then its 0–5 s.
+    const sequence = [
+      sequenceEntry("clip-0", { start: 10_000, end: 20_000 }, { timelineEndMs: 5000, speed: 2 }),
+      sequenceEntry("clip-1", { start: 10_000, end: 20_000 }, { media: 0, timelineStartMs: 5000, timelineEndMs: 15_000 }),
+      sequenceEntry("clip-2", { start: 0, end: 5000 }, { timelineStartMs: 15_000, timelineEndMs: 20_000 }),
+    ];
     const review = [
       { target: "t1", range: { start: 4000, end: 11_000 }, reason: "lost" },
       { target: "t2", range: { start: 15_000, end: 16_000 }, reason: "unsure" },
+      { target: "t2", range: { start: 6000, end: 9000 }, reason: "lost" },
     ];
-    expect(reviewOnClip(review, pieces).map((entry) => [entry.target, entry.clip.start])).toEqual([
-      ["t1", 0],
-      ["t2", 2500],
-      ["t1", 19_000],
+    expect(reviewOnClip(review, timelinePieces(makeDocument({ sequence }))).map((entry) => [entry.target, entry.clip])).toEqual([
+      ["t1", { start: 0, end: 500 }],
+      ["t2", { start: 2500, end: 3000 }],
+      ["t1", { start: 19_000, end: 20_000 }],
     ]);
   });
 });

@@ -1,6 +1,7 @@
 // The rules of following a subject: names, the stretch tracked, the boxes drawn and the tracked box shown.
-import { clamp } from "../timeline/numbers";
-import { clipPartsOf, isClick, type TimelinePiece } from "../timeline/view-model";
+import { clamp } from "../model/timecode";
+import { type Piece, recordingRangeOnClip } from "../model/timeline";
+import { isClick } from "../timeline/view-model";
 import type { EditCommand } from "../model/change";
 import type { Area, FollowAnchor, FollowReview, FollowSection, FollowTarget, StartEnd } from "../model/document";
 
@@ -326,8 +327,8 @@ export function followFromTracking(
 }
 
 /** The review list: each entry's parts on the clip, in order of clip start. */
-export function reviewOnClip(review: readonly FollowReview[], pieces: readonly TimelinePiece[]) {
+export function reviewOnClip(review: readonly FollowReview[], pieces: readonly Piece[]) {
   return review
-    .flatMap((entry) => clipPartsOf(entry.range, pieces).map((clip) => ({ ...entry, clip })))
+    .flatMap((entry) => recordingRangeOnClip(pieces, entry.range).map((clip) => ({ ...entry, clip })))
     .sort((a, b) => a.clip.start - b.clip.start);
 }

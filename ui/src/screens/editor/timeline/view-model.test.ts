@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { makeDocument, marker, overlay, sequenceEntry, soundLayer } from "../model/document-fixture";
+import { makeDocument, marker, overlay, soundLayer } from "../model/document-fixture";
+import { timelinePieces } from "../model/timeline";
 import {
   dragDescribing,
   dragTimedItem,
@@ -283,8 +284,7 @@ describe("selection bar", () => {
 });
 
 describe("snap targets", () => {
-  // One recording piece playing 10–40 s of the recording as 0–30 s of the clip.
-  const pieces = [sequenceEntry("clip-0", { start: 10_000, end: 40_000 })];
+  // A plain cut: 10–40 s of the recording as 0–30 s of the clip.
   const view = makeDocument({
     overlays: [overlay(0, { range: { start: 1100, end: 1200 } })],
     markers: [marker(0, { atMs: 2100, durationMs: 100 })],
@@ -306,6 +306,7 @@ describe("snap targets", () => {
     beatsMs: [7000],
     durationMs: 10_000,
   };
+  const pieces = timelinePieces(view);
   const at = { playheadMs: 8100, exportRange: { start: 9100, end: 9200 }, clipLengthMs: 30_000 };
   const sorted = (times: number[]) => [...times].sort((a, b) => a - b);
 

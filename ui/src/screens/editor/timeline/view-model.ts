@@ -1,7 +1,8 @@
 // The timeline's view maths: zoom, ruler, scrolling, snapping and what each grip's drag gives.
-import type { ClipDocument, SequenceEntry, SoundLayer, StartEnd } from "../model/document";
-import { envelopeSliderDb, signedDbText } from "../panels/audio-model";
-import { clamp, frameLengthMs, snapToFrame } from "./numbers";
+import type { ClipDocument, SoundLayer, StartEnd } from "../model/document";
+import { clamp, snapToFrame } from "../model/timecode";
+import { type Piece, recordingRangeOnClip } from "../model/timeline";
+import { envelopeSliderDb, frameLengthMs, signedDbText } from "../panels/audio-model";
 
 const ZOOM_VALUES = [0.2, 0.5, 1, 2, 4, 8, 16, 32, 64, 128];
 const PX_PER_SECOND_AT_1 = 12;
@@ -345,25 +346,6 @@ export function selectionBarButtons(playheadMs: number, shown: StartEnd, held: b
   return { setStart: !held && playheadMs < shown.end, setEnd: !held && playheadMs > shown.start };
 }
 
-export type TimelinePiece = Pick<
-  SequenceEntry,
-  "media" | "sourceStartMs" | "sourceEndMs" | "timelineStartMs" | "timelineEndMs" | "speed"
->;
-
-/** The parts of the clip that play the recording inside `range`, in clip time and order. */
-export function clipPartsOf(range: StartEnd, pieces: readonly TimelinePiece[]): StartEnd[] {
-  return pieces
-    .filter((piece) => piece.media === null)
-    .flatMap((piece) => {
-      const start = Math.max(range.start, piece.sourceStartMs);
-      const end = Math.min(range.end, piece.sourceEndMs);
-      if (end <= start) return [];
-      const clipAt = (sourceMs: number) => piece.timelineStartMs + (sourceMs - piece.sourceStartMs) / piece.speed;
-      return [{ start: clipAt(start), end: Math.min(clipAt(end), piece.timelineEndMs) }];
-    })
-    .sort((a, b) => a.start - b.start);
-}
-
 export type Dragged =
   | { kind: "piece" | "overlay" | "layer"; id: string }
   | { kind: "marker"; atMs: number }
@@ -375,7 +357,7 @@ type SnapView = Pick<ClipDocument, "overlays" | "audio" | "markers" | "captions"
 /** Every time a dragged edge or point may snap to, leaving out the dragged item's own. */
 export function snapTargets(
   view: SnapView,
-  pieces: readonly (TimelinePiece & { id: string })[],
+  pieces: readonly Piece[],
   at: { playheadMs: number; exportRange: StartEnd; clipLengthMs: number },
   dragged: Dragged | null,
 ): number[] {
@@ -399,7 +381,7 @@ export function snapTargets(
     at.clipLengthMs,
     ...(dragged?.kind === "playhead" ? [] : [at.playheadMs]),
     ...edges(at.exportRange),
-    ...pieces.filter((piece) => not("piece", piece.id)).flatMap((piece) => [piece.timelineStartMs, piece.timelineEndMs]),
+    ...pieces.filter((piece) => piece.clipId === null || not("piece", piece.clipId)).flatMap((piece) => edges(piece.clip)),
     ...view.overlays.filter((overlay) => not("overlay", overlay.id)).flatMap((overlay) => edges(overlay.range)),
     ...view.audio.layers.filter((layer) => not("layer", layer.id)).flatMap((layer) => edges(layer.range)),
     ...view.markers
@@ -408,7 +390,7 @@ export function snapTargets(
     ...view.captions.phrases
       .filter((_, p) => !(dragged?.kind === "caption" && dragged.phrase === p))
       .flatMap((phrase) => phrase.words.flatMap((word) => edges(word.range))),
-    ...(view.silence ?? []).flatMap((silence) => clipPartsOf(silence, pieces).flatMap(edges)),
+    ...(view.silence ?? []).flatMap((silence) => recordingRangeOnClip(pieces, silence).flatMap(edges)),
     ...view.audio.layers.filter((layer) => layer.kind === "music" && not("layer", layer.id)).flatMap(beatsOf),
     ...bedBeats,
   ];

@@ -12,8 +12,6 @@ import {
   replaceAllLabel,
   silencesBarText,
   stepWordEdge,
-  WHOLE_CLIP,
-  wordBounds,
   wordLayoutKey,
   wordTitle,
 } from "./transcript-rules";
@@ -139,7 +137,7 @@ describe("cutting", () => {
     [
       "taking out the whole clip",
       { deriving: false, videoLocked: false, leavesNothing: true },
-      { off: true, reason: WHOLE_CLIP },
+      { off: true, reason: "That would take out the whole clip." },
     ],
   ])("%s", (_label, state, result) => expect(cutState(state)).toEqual(result));
 
@@ -165,13 +163,6 @@ describe("cutting", () => {
 describe("word timing", () => {
   // Words at 0–400, 500–900 | 1000–1400, 1500–1900 in a 2500 ms clip.
   const phrases = phrasesOf("a b", "c d");
-  it.each([
-    ["the very first word", { phrase: 0, word: 0 }, { earliest: 0, latest: 500 }],
-    ["a phrase's last word", { phrase: 0, word: 1 }, { earliest: 400, latest: 1000 }],
-    ["a phrase's first word", { phrase: 1, word: 0 }, { earliest: 900, latest: 1500 }],
-    ["the very last word", { phrase: 1, word: 1 }, { earliest: 1400, latest: 2500 }],
-  ])("bounds of %s", (_label, place, bounds) => expect(wordBounds(phrases, place, 2500)).toEqual(bounds));
-
   const at = { clipLengthMs: 2500, frameRate: 10 };
   it.each([
     ["start a frame earlier", { phrase: 0, word: 1 }, "start", "earlier", { startMs: -100, endMs: 0 }],

@@ -1,12 +1,13 @@
 // The transcript panel's rules: what it says, correcting and replacing words, cutting, and word timing.
 import { lockedTrackReason } from "../panels/held";
 import type { EditCommand } from "../model/change";
+import { SHORTEST_WORD_MS, wordBounds } from "../model/caption-moves";
 import type { CaptionPhrase, CaptionWord, StartEnd } from "../model/document";
+import { WHOLE_CLIP } from "../model/sequence";
 import type { CorrectWord, WordPlace } from "../panels/captions-rules";
 import { normaliseWord, replaceKeepingPunctuation } from "./word-text";
 
 export const LONG_SILENCE_MS = 2000;
-const SHORTEST_WORD_MS = 20;
 const WORD_STEP_WITHOUT_FRAME_RATE_MS = 10;
 
 export type Batch = Extract<EditCommand, { kind: "batch" }>;
@@ -116,8 +117,6 @@ export function dimmedPhrases(phrases: readonly CaptionPhrase[], search: string)
   );
 }
 
-export const WHOLE_CLIP = "That would take out the whole clip.";
-
 /**
  * Whether a cut can run, with the reason shown when it cannot (none while timings are worked out).
  * `leavesNothing` says whether the new cut list would take out the whole clip.
@@ -141,22 +140,6 @@ export const longSilences = (silences: readonly StartEnd[] | null) =>
 export const silencesBarText = (count: number) =>
   `${count} silent ${count === 1 ? "stretch" : "stretches"} over two seconds. Cut them all.`;
 
-/** The earliest a word may start and the latest it may end: its neighbours, else the clip's edges. */
-export function wordBounds(
-  phrases: readonly CaptionPhrase[],
-  place: WordPlace,
-  clipLengthMs: number,
-): { earliest: number; latest: number } {
-  const words = phrases[place.phrase].words;
-  const before = words[place.word - 1] ?? lastWord(phrases[place.phrase - 1]);
-  const after = words[place.word + 1] ?? phrases[place.phrase + 1]?.words[0];
-  return { earliest: before?.range.end ?? 0, latest: after?.range.start ?? clipLengthMs };
-}
-
-function lastWord(phrase: CaptionPhrase | undefined): CaptionWord | undefined {
-  return phrase?.words[phrase.words.length - 1];
-}
-
 export type WordTimingStep = Extract<EditCommand, { kind: "wordTiming" }>;
 
 export type WordEdge = "start" | "end";
@@ -176,7 +159,7 @@ export function stepWordEdge(
 ): WordTimingStep | null {
   const word = phrases[place.phrase]?.words[place.word];
   if (!word) return null;
-  const { earliest, latest } = wordBounds(phrases, place, at.clipLengthMs);
+  const { earliest, latest } = wordBounds(phrases, place.phrase, place.word, at.clipLengthMs);
   const frame = wordStepMs(at.frameRate);
   const by = way === "earlier" ? -frame : frame;
   const { start, end } = word.range;

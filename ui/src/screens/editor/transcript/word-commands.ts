@@ -4,7 +4,8 @@ import type { CaptionHighlight, CaptionLook, CaptionPhrase, CaptionWord, Marker,
 import { type ColourWord, keyWordColour, type WordPlace } from "../panels/captions-rules";
 import { type EditorHold, heldReason, type TrackName } from "../panels/held";
 import { rangeKeepingLength, SHORTEST_ADDITION_MS } from "../panels/placing";
-import { type Batch, WHOLE_CLIP } from "./transcript-rules";
+import { WHOLE_CLIP } from "../model/sequence";
+import type { Batch } from "./transcript-rules";
 import { normaliseWord } from "./word-text";
 
 export type WordTarget = { kind: "word"; at: WordPlace } | { kind: "words"; from: WordPlace; to: WordPlace } | { kind: "other" };
