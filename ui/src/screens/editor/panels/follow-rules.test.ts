@@ -5,15 +5,18 @@ import {
   addSubject,
   boxFromGesture,
   dialogSubjectName,
+  followedStretchText,
   followFromTracking,
   frameStartMs,
   hardTargetIds,
+  hardTargetsWarning,
   nextSubjectId,
   outsideStretchWarning,
   panelSubjectName,
   putBox,
   reviewOnClip,
   reachMs,
+  reviewFlagTitle,
   stretchFor,
   stretchLengthText,
   type SubjectDraft,
@@ -359,5 +362,28 @@ describe("reviewOnClip", () => {
       ["t2", { start: 2500, end: 3000 }],
       ["t1", { start: 19_000, end: 20_000 }],
     ]);
+  });
+});
+
+describe("follow texts", () => {
+  it("titles a review flag with its clip time and reason", () =>
+    expect(reviewFlagTitle(1500, "left_frame", 30)).toBe("Tracking needs correction at 00:00:01:15: It left the picture"));
+
+  it("gives the stretch in the recording's time", () =>
+    expect(followedStretchText({ start: 1500, end: 61_000 }, null)).toBe("From 00:00:01.500 to 00:01:01.000 of the recording."));
+
+  const targets = [subject("t1"), subject("t2"), subject("t3", { kind: "ball" })];
+  it.each([
+    ["none hard", [], null],
+    [
+      "two people",
+      ["t1", "t2"],
+      "The tracker could not follow Person 1 and Person 2 for most of this. Draw a box around it where it is in the picture, starting with the first stretch: each box you draw is followed from.",
+    ],
+    ["a ball", ["t3"], /^The tracker could not follow Ball for most of this\. A ball that is dribbled/],
+  ])("warns of %s", (_label, hard, warning) => {
+    const text = hardTargetsWarning(targets, hard);
+    if (warning instanceof RegExp) expect(text).toMatch(warning);
+    else expect(text).toBe(warning);
   });
 });

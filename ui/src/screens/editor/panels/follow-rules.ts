@@ -1,5 +1,5 @@
 // The rules of following a subject: names, the stretch tracked, the boxes drawn and the tracked box shown.
-import { clamp } from "../model/timecode";
+import { clamp, formatTimecode } from "../model/timecode";
 import { type Piece, recordingRangeOnClip } from "../model/timeline";
 import { isClick } from "../timeline/view-model";
 import type { EditCommand } from "../model/change";
@@ -331,4 +331,28 @@ export function reviewOnClip(review: readonly FollowReview[], pieces: readonly P
   return review
     .flatMap((entry) => recordingRangeOnClip(pieces, entry.range).map((clip) => ({ ...entry, clip })))
     .sort((a, b) => a.clip.start - b.clip.start);
+}
+
+const reasonText = (reason: string) => REVIEW_REASONS[reason] ?? reason;
+
+/** A review flag's title on the Followed row, at its start on the clip. */
+export const reviewFlagTitle = (clipStartMs: number, reason: string, frameRate: number | null) =>
+  `Tracking needs correction at ${formatTimecode(clipStartMs, frameRate)}: ${reasonText(reason)}`;
+
+/** The stretch followed, in the recording's own time. */
+export const followedStretchText = (range: StartEnd, frameRate: number | null) =>
+  `From ${formatTimecode(range.start, frameRate)} to ${formatTimecode(range.end, frameRate)} of the recording.`;
+
+/** The warning over subjects the tracker lost for most of the stretch, or null when there are none. */
+export function hardTargetsWarning(
+  targets: readonly Pick<FollowTarget, "id" | "label" | "kind">[],
+  hardIds: readonly string[],
+): string | null {
+  const hard = targets.filter((target) => hardIds.includes(target.id));
+  if (hard.length === 0) return null;
+  const names = hard.map((target) => panelSubjectName(targets, targets.indexOf(target)));
+  const advice = hard.some((target) => target.kind === "ball")
+    ? "A ball that is dribbled, hidden or blurred is more than it can follow, so where it is unsure the framing follows the players around it. Draw a box where the ball itself must be in the shot."
+    : "Draw a box around it where it is in the picture, starting with the first stretch: each box you draw is followed from.";
+  return `The tracker could not follow ${names.join(" and ")} for most of this. ${advice}`;
 }

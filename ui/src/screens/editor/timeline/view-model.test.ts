@@ -7,6 +7,7 @@ import {
   dragTransitionLength,
   dragVolumePoint,
   fitLevel,
+  goToMoment,
   followPlayheadScroll,
   isClick,
   isDrawn,
@@ -329,4 +330,14 @@ describe("snap targets", () => {
     const without = snapTargets(view, pieces, at, dragged);
     expect(sorted(without)).toEqual(sorted(left.reduce((rest, time) => (rest.splice(rest.indexOf(time), 1), rest), [...all])));
   });
+});
+
+describe("goToMoment", () => {
+  it.each([
+    ["a timecode", "00:00:01:15", 30, 1500],
+    ["seconds", "12.5", null, 12_500],
+    ["the clip's end", "1:00", null, 60_000],
+    ["past the clip's end", "1:00.001", null, null],
+    ["an unreadable text", "soon", null, null],
+  ])("%s", (_label, text, frameRate, ms) => expect(goToMoment(text, frameRate, 60_000)).toBe(ms));
 });

@@ -1,6 +1,6 @@
 // The timeline's view maths: zoom, ruler, scrolling, snapping and what each grip's drag gives.
 import type { ClipDocument, SoundLayer, StartEnd } from "../model/document";
-import { clamp, snapToFrame } from "../model/timecode";
+import { clamp, parseTimecode, snapToFrame } from "../model/timecode";
 import { type Piece, recordingRangeOnClip } from "../model/timeline";
 import { envelopeSliderDb, frameLengthMs, signedDbText } from "../panels/audio-model";
 
@@ -394,4 +394,10 @@ export function snapTargets(
     ...view.audio.layers.filter((layer) => layer.kind === "music" && not("layer", layer.id)).flatMap(beatsOf),
     ...bedBeats,
   ];
+}
+
+/** "Go to a moment": the typed time, or null when it does not read or lies past the clip's end. */
+export function goToMoment(text: string, frameRate: number | null, clipLengthMs: number): number | null {
+  const ms = parseTimecode(text, frameRate);
+  return ms !== null && ms <= clipLengthMs ? ms : null;
 }
