@@ -1,10 +1,10 @@
 // What the caption and word commands offer and run, over the words a word or words target names.
 import { type BreakKind, type EditCommand, highlightColour, ownColour } from "../model/change";
 import type { CaptionHighlight, CaptionLook, CaptionPhrase, CaptionWord, Marker, StartEnd } from "../model/document";
+import { WHOLE_CLIP } from "../model/sequence";
 import { type ColourWord, keyWordColour, type WordPlace } from "../panels/captions-rules";
 import { type EditorHold, heldReason, type TrackName } from "../panels/held";
 import { rangeKeepingLength, SHORTEST_ADDITION_MS } from "../panels/placing";
-import { WHOLE_CLIP } from "../model/sequence";
 import type { Batch } from "./transcript-rules";
 import { normaliseWord } from "./word-text";
 
