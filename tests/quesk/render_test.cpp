@@ -305,6 +305,24 @@ TEST_F(Render, CaptionsAreBurnedInTheTypefaceOfTheirLook) {
   EXPECT_GT(differing(drawn["bebas_neue"], drawn["permanent_marker"], 270, 0, 480), 300u);
 }
 
+// A text overlay is drawn from the file of its look's typeface.
+TEST_F(Render, TextOverlaysAreDrawnInTheTypefaceOfTheirLook) {
+  const auto drawn_in = [&](const std::string& typeface) {
+    edit({{"captions_enabled", false},
+          {"overlays",
+           {{{"kind", "text"},
+             {"text", "Hello there"},
+             {"size", 0.1},
+             {"look", {{"typeface", typeface}}},
+             {"start_ms", 0},
+             {"end_ms", 5000}}}}});
+    const auto run = render(true);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    return frame_pixels(preview_file(), 1.0, 270, 480);
+  };
+  EXPECT_GT(differing(drawn_in("bebas_neue"), drawn_in("permanent_marker"), 270, 0, 480), 300u);
+}
+
 // Pieces joined by a crossfade: a frame halfway through it is half of each.
 TEST_F(Render, ACrossfadeFrameMixesItsTwoPieces) {
   const double start = spec()["source"]["span"]["start"].get<double>();

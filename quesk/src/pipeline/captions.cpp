@@ -115,6 +115,23 @@ std::string_view typeface_family(std::string_view id) {
   return families.front().second;
 }
 
+std::filesystem::path typeface_file(const std::filesystem::path& fonts_dir, std::string_view id) {
+  // The files follow their packages' names: "bebas-neue-latin-400-normal.woff2".
+  // An unknown id means Inter, as it does for captions.
+  std::string known(typeface_family(id) == typeface_family("") ? std::string_view("inter") : id);
+  std::replace(known.begin(), known.end(), '_', '-');
+  const std::string prefix = known + "-latin-";
+  std::error_code error;
+  std::filesystem::path found;
+  for (std::filesystem::directory_iterator it(fonts_dir, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.starts_with(prefix) && !name.starts_with(known + "-latin-ext-") && name.ends_with(".woff2") &&
+        (found.empty() || it->path() < found))
+      found = it->path();
+  }
+  return found;
+}
+
 std::vector<std::string_view> caption_style_names() {
   std::vector<std::string_view> names;
   for (const auto& style : styles()) names.push_back(style.name);

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ struct CaptionStyle {
 const CaptionStyle* find_caption_style(std::string_view name);
 // The font family of a look's typeface id; an unknown id means Inter.
 std::string_view typeface_family(std::string_view id);
+
+// The Latin file of the typeface `id` among the program's fonts in `fonts_dir`;
+// empty when the build put none there.
+std::filesystem::path typeface_file(const std::filesystem::path& fonts_dir, std::string_view id);
 std::vector<std::string_view> caption_style_names();
 
 struct Brand {

@@ -865,11 +865,12 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
       const std::string box_y =
           at.size.height > 0 ? "(" + at.y + ")+(" + std::to_string(at.size.height) + "-text_h)/2" : "(h-text_h)/2";
       const Value& look = get(k, "look");
+      const auto face = typeface_file(env.fonts_dir, text_or(look, "typeface", ""));
       std::string draw =
-          "drawtext=font='DejaVu Sans':expansion=none:textfile=" + filter_path(side_files.back().path()) +
-          ":fontsize=" + std::to_string(pixels) + ":fontcolor=" + ffmpeg_colour(hex_of(get(k, "color"), "#ffffff")) +
-          "@" + number(opacity) + ":x='" + box_x + "+" + motion.dx + "':y='" + box_y + "+" + motion.dy + "':alpha='" +
-          motion.alpha + "'";
+          "drawtext=" + (face.empty() ? std::string("font='DejaVu Sans'") : "fontfile=" + filter_path(face)) +
+          ":expansion=none:textfile=" + filter_path(side_files.back().path()) + ":fontsize=" + std::to_string(pixels) +
+          ":fontcolor=" + ffmpeg_colour(hex_of(get(k, "color"), "#ffffff")) + "@" + number(opacity) + ":x='" + box_x +
+          "+" + motion.dx + "':y='" + box_y + "+" + motion.dy + "':alpha='" + motion.alpha + "'";
       if (const Value* back = find(look, "background")) {
         const std::string colour = hex_of(*back, "");
         if (!colour.empty())

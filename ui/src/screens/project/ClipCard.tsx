@@ -17,6 +17,7 @@ import {
   shownIndex,
   timesLine,
   verdictTip,
+  recogniserLabel,
 } from "./clip-card";
 import { Tip } from "./Tip";
 
@@ -291,6 +292,7 @@ function Explanation({ id, shape, joined }: { id: string; shape: ClipShapeView; 
       <Fact label="Framing">{layoutLabel(shape.layout)}</Fact>
       {time && <Fact label={time.label}>{time.value}</Fact>}
       {shape.prompt_match && <Fact label="Matched your request">{shape.prompt_match}</Fact>}
+      {shape.recogniser && <Fact label="Words heard by">{recogniserLabel(shape.recogniser)}</Fact>}
       {shape.signals.length > 0 && (
         <Fact label="What it scored on">
           <ul className="flex flex-wrap gap-1.5">

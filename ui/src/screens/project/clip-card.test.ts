@@ -4,6 +4,7 @@ import {
   fallbackSentence,
   hasExplanation,
   leftOut,
+  recogniserLabel,
   renamed,
   rippleDelayMs,
   scoreBadge,
@@ -29,6 +30,8 @@ describe("a card's badge and explanation", () => {
     ["nothing to explain", {}, null, false],
     ["signals", { explanation: { contributions: [{ signal: "pause", score: 0.5 }] } }, null, true],
     ["a prompt match", { prompt_match: "the secret" }, null, true],
+    ["the recogniser that heard it", { explanation: { recogniser: "whisper large-v3" } }, null, true],
+    ["an empty recogniser name", { explanation: { recogniser: "" } }, null, false],
     ["removed time", { removed_ms: 1 }, null, true],
     ["joined ranges", {}, 2, true],
   ])("explains a shape with %s: %s", (_case, more, joined, explained) => {
@@ -69,6 +72,14 @@ describe("a card's badge and explanation", () => {
     ["a fallback without the layout asked for", {}, null],
   ])("the fallback sentence for %s", (_case, layout_fallback, sentence) => {
     expect(fallbackSentence(shape({ layout: "active_speaker", layout_fallback }))).toBe(sentence);
+  });
+
+  it.each<[string, string]>([
+    ["whisper large-v3", "Whisper large-v3"],
+    ["pocketsphinx-en-us", "The built-in English recogniser"],
+    ["some-other", "some-other"],
+  ])("names the recogniser %s as %s", (name, label) => {
+    expect(recogniserLabel(name)).toBe(label);
   });
 
   it("lengthens nothing below zero when more was removed than the moment lasts", () => {

@@ -23,11 +23,12 @@ export interface ClipShapeView {
   layout_fallback: unknown;
   warnings: string[];
   signals: ClipContribution[];
+  recogniser: string | null;
   available: boolean;
 }
 
 export function shapeView(clip: Clip): ClipShapeView {
-  const { warnings, contributions } = explanationOf(clip);
+  const { warnings, contributions, recogniser } = explanationOf(clip);
   return {
     id: `${clip.rank}-${clip.aspect_ratio}`,
     rank: clip.rank,
@@ -47,6 +48,7 @@ export function shapeView(clip: Clip): ClipShapeView {
     layout_fallback: clip.layout_fallback ?? null,
     warnings,
     signals: contributions,
+    recogniser,
     available: clip.path !== "",
   };
 }
@@ -69,7 +71,7 @@ export function scoreBadge(shape: ClipShapeView, named: boolean, joined: number 
 }
 
 export const hasExplanation = (shape: ClipShapeView, joined: number | null) =>
-  shape.signals.length > 0 || Boolean(shape.prompt_match) || shape.removed_ms > 0 || joined !== null;
+  shape.signals.length > 0 || Boolean(shape.prompt_match) || shape.recogniser !== null || shape.removed_ms > 0 || joined !== null;
 
 /** The played length: the moment less what was cut out of it. */
 export const playedLength = (shape: ClipShapeView) => Math.max(0, shape.duration_ms - shape.removed_ms);
@@ -82,6 +84,15 @@ export const layoutLabel = (layout: string) =>
   LAYOUTS.find((choice) => choice.value === layout)?.label ?? layout.replaceAll("_", " ");
 
 const seconds = (ms: number) => (ms / 1000).toFixed(1);
+
+const PACKAGED_RECOGNISER = "pocketsphinx-en-us";
+
+/** The recogniser that heard a clip's words, as the card names it. */
+export function recogniserLabel(name: string): string {
+  if (name === PACKAGED_RECOGNISER) return "The built-in English recogniser";
+  const whisper = /^whisper (.+)$/.exec(name);
+  return whisper ? `Whisper ${whisper[1]}` : name;
+}
 
 /** What the explanation says about time left out, as a label and its value; null when nothing was. */
 export function leftOut(shape: ClipShapeView, joined: number | null): { label: string; value: string } | null {

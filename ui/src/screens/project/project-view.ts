@@ -221,10 +221,18 @@ export function emptyExplanation(reason: EmptyResultReason | null | undefined, p
 }
 
 /** The parts of a clip's explanation the card shows. */
-export function explanationOf(clip: Clip): { warnings: string[]; contributions: ClipContribution[] } {
+export function explanationOf(clip: Clip): {
+  warnings: string[];
+  contributions: ClipContribution[];
+  recogniser: string | null;
+} {
   const explanation = clip.explanation;
-  if (typeof explanation !== "object" || explanation === null) return { warnings: [], contributions: [] };
-  const { warnings, contributions } = explanation as { warnings?: unknown; contributions?: unknown };
+  if (typeof explanation !== "object" || explanation === null) return { warnings: [], contributions: [], recogniser: null };
+  const { warnings, contributions, recogniser } = explanation as {
+    warnings?: unknown;
+    contributions?: unknown;
+    recogniser?: unknown;
+  };
   return {
     warnings: Array.isArray(warnings) ? warnings.filter((entry): entry is string => typeof entry === "string") : [],
     contributions: Array.isArray(contributions)
@@ -232,5 +240,6 @@ export function explanationOf(clip: Clip): { warnings: string[]; contributions: 
           .slice(0, 3)
           .filter((entry): entry is ClipContribution => typeof entry?.signal === "string" && typeof entry?.score === "number")
       : [],
+    recogniser: typeof recogniser === "string" && recogniser !== "" ? recogniser : null,
   };
 }
