@@ -1,0 +1,302 @@
+// Delete, ripple delete, duplicate, the clipboard and nudges of the selected items.
+import {
+  clamp,
+  describedItems,
+  frameMs,
+  held,
+  isLocked,
+  itemLabel,
+  itemName,
+  itemsOf,
+  lockText,
+  partialLabel,
+  planItems,
+  snapToFrame,
+  targetItems,
+  type Item,
+  type ItemPlan,
+} from "./rules";
+import {
+  AVAILABLE,
+  disabled,
+  type Availability,
+  type Command,
+  type CommandContext,
+  type CommandEditor,
+  type EditCommand,
+  type TimelineLists,
+  type TimelineRules,
+} from "./types";
+
+const listsOf = (c: CommandContext): TimelineLists => ({
+  clips: [...c.clips],
+  overlays: [...c.state.view.overlays],
+  markers: [...c.state.view.markers],
+  layers: [...c.state.view.layers],
+});
+
+/** One undo step for every list that changed. */
+function sendLists(e: CommandEditor, c: CommandContext, next: TimelineLists, describing: string, coalesce?: string) {
+  const before = listsOf(c);
+  const edits: EditCommand[] = [];
+  const changed = (a: readonly unknown[], b: readonly unknown[]) => a.length !== b.length || a.some((x, i) => x !== b[i]);
+  if (changed(before.clips, next.clips)) edits.push({ kind: "sequence", clips: next.clips, describing });
+  if (changed(before.overlays, next.overlays)) edits.push({ kind: "overlays", overlays: next.overlays, describing });
+  if (changed(before.layers, next.layers)) edits.push({ kind: "audioLayers", layers: next.layers, describing });
+  if (changed(before.markers, next.markers)) edits.push({ kind: "markers", markers: next.markers, describing });
+  if (edits.length > 0) e.store.run({ kind: "batch", commands: edits, describing }, coalesce);
+}
+
+function without(c: CommandContext, items: readonly Item[]): TimelineLists {
+  const gone = new Set(items.map((item) => item.id));
+  const lists = listsOf(c);
+  return {
+    clips: lists.clips.filter((x) => !gone.has(x.id)),
+    overlays: lists.overlays.filter((x) => !gone.has(x.id)),
+    markers: lists.markers.filter((x) => !gone.has(x.id)),
+    layers: lists.layers.filter((x) => !gone.has(x.id)),
+  };
+}
+
+function copyOf(items: readonly Item[]) {
+  return {
+    clips: items.flatMap((i) => (i.kind === "clip" ? [i.clip] : [])),
+    overlays: items.flatMap((i) => (i.kind === "overlay" ? [i.overlay] : [])),
+    markers: items.flatMap((i) => (i.kind === "marker" ? [i.marker] : [])),
+    layers: items.flatMap((i) => (i.kind === "layer" ? [i.layer] : [])),
+  };
+}
+
+/** Ids of list items follow their index ("overlay-3"); a moved or new item is addressed by its new one. */
+function idAtIndex(like: string, index: number): string {
+  return `${like.replace(/-\d+$/, "")}-${index}`;
+}
+
+function rippleClips(c: CommandContext): Item[] {
+  return targetItems(c).filter((item) => item.kind === "clip");
+}
+
+function ripplePlan(c: CommandContext): ItemPlan {
+  const asked = targetItems(c);
+  if (asked.length > 0 && !asked.some((item) => item.kind === "clip")) {
+    return { asked, done: [], availability: disabled("Only a clip leaves a gap to close. Select a clip.") };
+  }
+  return planItems(c, rippleClips(c));
+}
+
+function duplicatePlan(c: CommandContext): ItemPlan {
+  const asked = targetItems(c);
+  if (asked.length > 0 && asked.every((item) => item.kind === "marker")) {
+    return { asked, done: [], availability: disabled("Markers are not duplicated. Add another one instead.") };
+  }
+  return planItems(c, asked.filter((item) => item.kind !== "marker"));
+}
+
+function duplicate(e: CommandEditor, c: CommandContext, done: readonly Item[]) {
+  const ids = new Set(done.map((item) => item.id));
+  const lists = listsOf(c);
+  const copies: string[] = [];
+  const doubled = <T extends { id: string }>(list: T[], copy: (x: T, index: number) => T) => {
+    const out: T[] = [];
+    for (const x of list) {
+      out.push(x);
+      if (!ids.has(x.id)) continue;
+      const made = copy(x, out.length);
+      copies.push(made.id);
+      out.push(made);
+    }
+    return out;
+  };
+  sendLists(
+    e,
+    c,
+    {
+      clips: doubled(lists.clips, (x) => ({ ...x, id: `${x.id}-copy` })),
+      overlays: doubled(lists.overlays, (x, index) => ({ ...x, id: idAtIndex(x.id, index) })),
+      markers: lists.markers,
+      layers: doubled(lists.layers, (x, index) => ({ ...x, id: idAtIndex(x.id, index) })),
+    },
+    `duplicating ${describedItems(done)}`,
+  );
+  const single = done.length === 1 && done[0].kind !== "clip";
+  if (single) e.store.select({ kind: "overlay", id: copies[0] });
+}
+
+function pastePlan(rules: TimelineRules, c: CommandContext) {
+  const copied = c.state.clipboard;
+  if (!copied) return null;
+  return rules.paste(listsOf(c), copied, c.playheadMs, c.state.view.frameRate, c.state.locked);
+}
+
+const copiedItems = (c: CommandContext): Item[] => (c.state.clipboard ? itemsOf(c.state.clipboard) : []);
+
+function pasteAvailability(rules: TimelineRules, c: CommandContext): Availability {
+  const copied = copiedItems(c);
+  if (copied.length === 0) return disabled("Copy something first.");
+  const hold = held(c);
+  if (hold) return hold;
+  const pasted = pastePlan(rules, c)!.pasted.length;
+  const locked = copied.flatMap((item) => (item.track && isLocked(c, item.track) ? [item.track] : []));
+  if (pasted === 0 && locked.length > 0) return disabled(lockText(locked));
+  return pasted > 0 && pasted < copied.length ? { state: "available", partial: { applies: pasted, of: copied.length } } : AVAILABLE;
+}
+
+function pasteLabel(rules: TimelineRules, c: CommandContext): string {
+  const pasted = pastePlan(rules, c)?.pasted.length ?? 0;
+  const copied = copiedItems(c);
+  if (pasted === 0) return "Paste";
+  return pasted < copied.length ? `Paste ${pasted} of ${copied.length} at playhead` : `Paste ${itemName(copied)} at playhead`;
+}
+
+// ---- Nudges: the whole set moves by one amount, kept within the clip.
+
+interface NudgeSet {
+  items: Item[];
+  plan: ItemPlan;
+}
+
+function nudgeSet(c: CommandContext): NudgeSet {
+  const asked = targetItems(c);
+  const movable = asked.filter((item) => item.kind !== "clip");
+  if (asked.length > 0 && movable.length === 0) {
+    return { items: [], plan: { asked, done: [], availability: disabled("Clips sit end to end and cannot be nudged. Trim them instead.") } };
+  }
+  const plan = planItems(c, movable);
+  return { items: plan.done, plan };
+}
+
+function spanOf(item: Item): [number, number] {
+  switch (item.kind) {
+    case "overlay":
+      return [item.overlay.startMs, item.overlay.endMs];
+    case "layer":
+      return [item.layer.startMs, item.layer.endMs];
+    case "marker":
+      return [item.marker.atMs, item.marker.atMs + item.marker.durationMs];
+    case "clip":
+      return [item.clip.timelineStartMs, item.clip.timelineEndMs];
+  }
+}
+
+/** How far the set moves: the step snapped from the earliest start, never before 0 nor past the clip's end. */
+export function nudgeAmount(c: CommandContext, items: readonly Item[], frames: number): number {
+  if (items.length === 0) return 0;
+  const spans = items.map(spanOf);
+  const first = Math.min(...spans.map(([start]) => start));
+  const last = Math.max(...spans.map(([, end]) => end));
+  const { view } = c.state;
+  const moved = snapToFrame(first + frames * frameMs(view), view.frameRate) - first;
+  return clamp(moved, -first, Math.max(0, view.durationMs - last));
+}
+
+function nudge(id: string, label: string, frames: number): Command {
+  return {
+    id,
+    label: (c) => partialLabel(label, nudgeSet(c).plan.availability),
+    category: "Timeline",
+    when: (c) => nudgeSet(c).plan.availability,
+    run: (e, c) => {
+      const { items } = nudgeSet(c);
+      const by = nudgeAmount(c, items, frames);
+      if (by === 0) return;
+      const ids = new Set(items.map((item) => item.id));
+      const lists = listsOf(c);
+      const shift = <T extends { id: string; startMs: number; endMs: number }>(x: T): T =>
+        ids.has(x.id) ? { ...x, startMs: x.startMs + by, endMs: x.endMs + by } : x;
+      const next = {
+        clips: lists.clips,
+        overlays: lists.overlays.map(shift),
+        layers: lists.layers.map(shift),
+        markers: lists.markers.map((m) => (ids.has(m.id) ? { ...m, atMs: m.atMs + by } : m)),
+      };
+      // Repeated nudges of the same set make one undo step.
+      const key = `nudge:${[...ids].sort().join(",")}`;
+      sendLists(e, c, next, "nudging", key);
+    },
+  };
+}
+
+export function editCommands(rules: TimelineRules): Command[] {
+  return [
+    {
+      id: "edit.delete",
+      label: (c) => itemLabel("Delete", planItems(c)),
+      category: "Timeline",
+      menus: ["clip", "overlay", "marker", "layer", "items"],
+      group: "edit",
+      destructive: true,
+      when: (c) => planItems(c).availability,
+      run: (e, c) => {
+        const { done } = planItems(c);
+        sendLists(e, c, without(c, done), `removing ${describedItems(done)}`);
+        e.store.select({ kind: "none" });
+      },
+    },
+    {
+      id: "edit.rippleDelete",
+      label: (c) => itemLabel("Ripple delete", ripplePlan(c)),
+      category: "Timeline",
+      menus: ["clip", "items"],
+      group: "edit",
+      destructive: true,
+      when: (c) => ripplePlan(c).availability,
+      run: (e, c) => {
+        const { done } = ripplePlan(c);
+        const next = rules.rippleDelete(listsOf(c), done.map((item) => item.id), c.state.locked);
+        if (next) sendLists(e, c, next, `ripple deleting ${describedItems(done)}`);
+        e.store.select({ kind: "none" });
+      },
+    },
+    {
+      id: "edit.duplicate",
+      label: (c) => itemLabel("Duplicate", duplicatePlan(c)),
+      category: "Timeline",
+      menus: ["clip", "overlay", "layer", "items"],
+      group: "edit",
+      when: (c) => duplicatePlan(c).availability,
+      run: (e, c) => duplicate(e, c, duplicatePlan(c).done),
+    },
+    {
+      id: "edit.copy",
+      label: (c) => itemLabel("Copy", { asked: targetItems(c), done: targetItems(c) }),
+      category: "Timeline",
+      menus: ["clip", "overlay", "marker", "layer", "items"],
+      group: "clipboard",
+      when: (c) => (targetItems(c).length === 0 ? disabled("Select something on the timeline first.") : AVAILABLE),
+      run: (e, c) => e.store.copy(copyOf(targetItems(c))),
+    },
+    {
+      id: "edit.cut",
+      label: (c) => itemLabel("Cut", planItems(c)),
+      category: "Timeline",
+      menus: ["clip", "overlay", "marker", "layer", "items"],
+      group: "clipboard",
+      when: (c) => planItems(c).availability,
+      run: (e, c) => {
+        const { done } = planItems(c);
+        e.store.copy(copyOf(done));
+        sendLists(e, c, without(c, done), "cutting");
+        e.store.select({ kind: "none" });
+      },
+    },
+    {
+      id: "edit.paste",
+      label: (c) => pasteLabel(rules, c),
+      category: "Timeline",
+      menus: ["timeline", "markers"],
+      group: "clipboard",
+      when: (c) => pasteAvailability(rules, c),
+      run: (e, c) => {
+        const plan = pastePlan(rules, c);
+        if (!plan || plan.pasted.length === 0) return;
+        const pasted = itemsOf(plan.lists).filter((item) => plan.pasted.includes(item.id));
+        sendLists(e, c, plan.lists, `pasting ${describedItems(pasted)}`);
+        e.store.select(plan.pasted.length === 1 ? { kind: "overlay", id: plan.pasted[0] } : { kind: "items", ids: plan.pasted });
+      },
+    },
+    nudge("edit.nudgeEarlier", "Nudge a frame earlier", -1),
+    nudge("edit.nudgeLater", "Nudge a frame later", 1),
+    nudge("edit.nudgeEarlierMore", "Nudge ten frames earlier", -10),
+    nudge("edit.nudgeLaterMore", "Nudge ten frames later", 10),
+  ];
+}

@@ -1,0 +1,326 @@
+// What an editor command is, and the narrow view of the editor it reads and acts on.
+
+export const CATEGORIES = [
+  "General",
+  "Playback",
+  "Navigation",
+  "Timeline",
+  "Markers",
+  "Range",
+  "Captions",
+  "Transcript",
+  "Canvas",
+  "Audio",
+  "View",
+] as const;
+export type Category = (typeof CATEGORIES)[number];
+
+export type Availability =
+  | { state: "available"; partial?: { applies: number; of: number } }
+  | { state: "hidden" }
+  | { state: "disabled"; reason: string }
+  | { state: "processing"; reason?: string }
+  | { state: "requires_connection"; reason?: string }
+  | { state: "requires_download"; reason?: string };
+
+export const AVAILABLE: Availability = { state: "available" };
+export const HIDDEN: Availability = { state: "hidden" };
+export const disabled = (reason: string): Availability => ({ state: "disabled", reason });
+export const processing = (reason: string): Availability => ({ state: "processing", reason });
+
+const STATE_TEXT: Partial<Record<Availability["state"], string>> = {
+  requires_connection: "Internet connection required.",
+  requires_download: "Download required first.",
+  processing: "Working…",
+};
+
+/** The sentence shown beside a command that cannot run, or null when it can. */
+export function reasonOf(availability: Availability): string | null {
+  if (availability.state === "available" || availability.state === "hidden") return null;
+  return availability.reason ?? STATE_TEXT[availability.state] ?? null;
+}
+
+export const TRACKS = ["video", "broll", "overlay", "text", "captions", "audio", "voiceover", "music", "sfx"] as const;
+export type TrackName = (typeof TRACKS)[number];
+export const TRACK_NAMES: Readonly<Record<TrackName, string>> = {
+  video: "Video",
+  broll: "B-roll",
+  overlay: "Images",
+  text: "Text",
+  captions: "Captions",
+  audio: "Audio",
+  voiceover: "Voiceover",
+  music: "Music",
+  sfx: "Effects",
+};
+
+export interface WordAt {
+  phrase: number;
+  word: number;
+}
+
+export type Target =
+  | { kind: "none" }
+  | { kind: "clip" | "overlay" | "marker" | "layer" | "phrase"; id: string }
+  | { kind: "items"; ids: readonly string[] }
+  | { kind: "canvas" }
+  | { kind: "selection" }
+  | { kind: "timeline" | "markers"; atMs: number }
+  | { kind: "track"; track: TrackName }
+  | ({ kind: "word" } & WordAt)
+  | { kind: "words"; from: WordAt; to: WordAt };
+
+export type MenuKind = Exclude<Target["kind"], "none" | "phrase">;
+
+export type Selection = { kind: "none" } | { kind: "overlay"; id: string } | { kind: "items"; ids: readonly string[] };
+
+// ---- The pieces of the clip the commands look at (a narrow view of the editable document).
+
+export type Framing =
+  | { kind: "auto" }
+  | { kind: "fit" }
+  | { kind: "fill"; x: number; y: number }
+  | { kind: "layout"; layout: string; frame?: unknown; boxes?: unknown };
+
+export type PieceAudio =
+  | { kind: "linked" }
+  | { kind: "muted" }
+  | {
+      kind: "detached";
+      media: number | null;
+      sourceStartMs: number;
+      sourceEndMs: number;
+      gainDb: number;
+      fadeInMs: number;
+      fadeOutMs: number;
+    };
+
+export interface ColourGrade {
+  exposure: number;
+  contrast: number;
+  saturation: number;
+  warmth: number;
+  look: string | null;
+}
+
+/** One piece of the clip's sequence as laid on the timeline. */
+export interface TimelineClip {
+  id: string;
+  media: number | null;
+  sourceStartMs: number;
+  sourceEndMs: number;
+  timelineStartMs: number;
+  timelineEndMs: number;
+  audio: PieceAudio;
+  transition: { kind: string; ms: number } | null;
+  framing: Framing;
+  speed: number;
+  colour: ColourGrade;
+}
+
+/** A rectangle in frame fractions. */
+export interface Rect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+export interface ViewOverlay {
+  id: string;
+  kind: "text" | "video" | "image";
+  startMs: number;
+  endMs: number;
+  /** Where it sits when placed as a rectangle; null when it fills the frame. */
+  rect: Rect | null;
+  /** How b-roll shares the frame with the speaker, when set. */
+  framing: "fill" | "pictureInPicture" | "split" | null;
+  /** Null when the file is not on this machine. */
+  url: string | null;
+  crop: Rect | null;
+}
+
+export interface ViewMarker {
+  id: string;
+  atMs: number;
+  durationMs: number;
+  name: string;
+  description: string;
+  category: string;
+  notes: readonly unknown[];
+  resolved: boolean;
+}
+
+export interface ViewLayer {
+  id: string;
+  kind: "voiceover" | "music" | "effect";
+  startMs: number;
+  endMs: number;
+}
+
+export interface CommandView {
+  frameRate: number | null;
+  /** The clip's length on the timeline. */
+  durationMs: number;
+  width: number;
+  height: number;
+  overlays: readonly ViewOverlay[];
+  markers: readonly ViewMarker[];
+  layers: readonly ViewLayer[];
+  /** Caption phrase ids ("phrase-" and the index). */
+  phrases: readonly string[];
+  coverMs: number | null;
+  mix: Readonly<Record<MixGroup, { gainDb: number; muted: boolean }>>;
+}
+
+export type MixGroup = "speech" | "voiceover" | "music" | "effects";
+
+export type SaveState = "saved" | "unsaved" | "saving" | "offline" | "failed" | "conflict" | "recovery";
+export type TrimMode = "trim" | "roll" | "slip" | "slide" | "cut";
+export type PreviewQuality = "auto" | "full" | "half" | "quarter";
+export type Guide = "platform" | "safeAreas" | "thirds" | "grid" | "centre";
+
+export interface Clipboard {
+  clips: readonly TimelineClip[];
+  overlays: readonly ViewOverlay[];
+  markers: readonly ViewMarker[];
+  layers: readonly ViewLayer[];
+}
+
+/** What the editor's snapshot tells a command. */
+export interface CommandState {
+  view: CommandView;
+  preparing: boolean;
+  rerenderable: boolean;
+  canPreview: boolean;
+  save: SaveState;
+  busy: null | "rendering" | "previewing" | "exporting";
+  renderWorking: boolean;
+  needsRender: boolean;
+  deriving: boolean;
+  undoing: string | null;
+  redoing: string | null;
+  exportRange: { start: number; end: number };
+  selection: Selection;
+  locked: readonly TrackName[];
+  trimMode: TrimMode;
+  theatre: boolean;
+  reframing: boolean;
+  cropping: string | null;
+  pane: unknown;
+  snapping: boolean;
+  following: boolean;
+  looping: boolean;
+  muted: boolean;
+  preview: PreviewQuality;
+  playbackRate: number;
+  canvasZoom: 1 | 2 | "fit";
+  guides: Readonly<Record<Guide, boolean>>;
+  collapsed: readonly TrackName[];
+  soloed: TrackName | null;
+  clipboard: Clipboard | null;
+}
+
+export interface CommandContext {
+  state: CommandState;
+  clips: readonly TimelineClip[];
+  playheadMs: number;
+  playing: boolean;
+  target: Target;
+}
+
+/** An edit as the editor store compiles it: a kind and its fields. */
+export type EditCommand = { kind: string; describing?: string } & Record<string, unknown>;
+
+/** The editor store's operations the commands call. */
+export interface CommandStore {
+  run: (edit: EditCommand, coalesce?: string) => void;
+  undo: () => void;
+  redo: () => void;
+  flush: () => void;
+  render: () => void;
+  previewExactly: () => void;
+  exportSelection: () => void;
+  selectExportRange: (range: { start: number; end: number }) => void;
+  select: (selection: Selection) => void;
+  copy: (clipboard: Clipboard) => void;
+  setSnapping: (on: boolean) => void;
+  setFollowing: (on: boolean) => void;
+  setPreview: (quality: PreviewQuality) => void;
+  setPlaybackRate: (rate: number) => void;
+  setLooping: (on: boolean) => void;
+  setMuted: (on: boolean) => void;
+  setCanvasZoom: (zoom: 1 | 2 | "fit") => void;
+  setGuide: (guide: Guide, on: boolean) => void;
+  setTrimMode: (mode: TrimMode) => void;
+  stopCutting: () => void;
+  toggleCollapsed: (track: TrackName) => void;
+  toggleLock: (track: TrackName) => void;
+  setSoloed: (track: TrackName | null) => void;
+  setTheatre: (on: boolean) => void;
+  setReframing: (on: boolean) => void;
+  setCropping: (id: string | null) => void;
+  setPane: (pane: null) => void;
+}
+
+export interface CommandPlayback {
+  seek: (ms: number) => void;
+  play: () => void;
+  pause: () => void;
+  /** Starts playing, or plays a step faster. */
+  shuttle: () => void;
+}
+
+/** What the editor's frame opens or moves for a command. */
+export interface CommandSurfaces {
+  openPalette: () => void;
+  openShortcuts: () => void;
+  editMarker: (id: string) => void;
+  zoomTimeline: (how: "in" | "out" | "fit" | { startMs: number; endMs: number }) => void;
+}
+
+export interface CommandEditor {
+  store: CommandStore;
+  playback: CommandPlayback;
+  surfaces: CommandSurfaces;
+}
+
+export interface Command {
+  id: string;
+  label: string | ((context: CommandContext) => string);
+  category: Category;
+  menus?: readonly MenuKind[];
+  group?: string;
+  checked?: (context: CommandContext) => boolean;
+  destructive?: boolean;
+  palette?: false;
+  when: (context: CommandContext) => Availability;
+  run: (editor: CommandEditor, context: CommandContext) => void;
+}
+
+/** The lists a ripple or a paste rewrites. */
+export interface TimelineLists {
+  clips: TimelineClip[];
+  overlays: ViewOverlay[];
+  markers: ViewMarker[];
+  layers: ViewLayer[];
+}
+
+/** The timeline's edit rules the commands use; each gives the new lists, or null when nothing changes. */
+export interface TimelineRules {
+  split: (clips: readonly TimelineClip[], atMs: number, frameRate: number | null) => TimelineClip[] | null;
+  rippleDelete: (lists: TimelineLists, clipIds: readonly string[], locked: readonly TrackName[]) => TimelineLists | null;
+  rippleDeleteRange: (
+    lists: TimelineLists,
+    range: { start: number; end: number },
+    frameRate: number | null,
+    locked: readonly TrackName[],
+  ) => TimelineLists | null;
+  paste: (
+    lists: TimelineLists,
+    copied: Clipboard,
+    playheadMs: number,
+    frameRate: number | null,
+    locked: readonly TrackName[],
+  ) => { lists: TimelineLists; pasted: readonly string[]; skipped: number };
+}
