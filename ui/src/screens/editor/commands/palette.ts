@@ -24,11 +24,11 @@ export function scoreText(query: string, text: string): number | null {
   return score - t.length / 100;
 }
 
-/** A command scores by its label, or else by its label and category together, far below. */
-export function commandScore(query: string, label: string, category: string): number | null {
+/** A command scores by its label, or else by its label and more about it (its category, its keys), far below. */
+export function commandScore(query: string, label: string, more: string): number | null {
   const byLabel = scoreText(query, label);
   if (byLabel !== null) return byLabel;
-  const byBoth = scoreText(query, `${label} ${category}`);
+  const byBoth = scoreText(query, `${label} ${more}`);
   return byBoth === null ? null : byBoth - 100;
 }
 
