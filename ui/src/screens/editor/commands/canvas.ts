@@ -1,4 +1,5 @@
 // Commands on the picture: placing, ordering, framing and cropping overlays, the preview and its guides.
+import type { Area, Overlay } from "../model/document";
 import { clamp, held, isLocked, lockText, overlayTrack, partialLabel, targetItems } from "./rules";
 import {
   AVAILABLE,
@@ -9,26 +10,26 @@ import {
   type CommandContext,
   type CommandEditor,
   type Guide,
+  type OverlayFramingKind,
   type PreviewQuality,
-  type Rect,
-  type ViewOverlay,
+  type TimelineRules,
 } from "./types";
 
 const round4 = (n: number) => Math.round(n * 10_000) / 10_000;
-const keepInside = (r: Rect): Rect => ({
+const keepInside = (r: Area): Area => ({
   ...r,
   x: round4(clamp(r.x, 0, 1 - r.width)),
   y: round4(clamp(r.y, 0, 1 - r.height)),
 });
 
-const targetOverlays = (c: CommandContext): ViewOverlay[] =>
+const targetOverlays = (c: CommandContext): Overlay[] =>
   targetItems(c).flatMap((item) => (item.kind === "overlay" ? [item.overlay] : []));
 
-/** Overlays placed as rectangles in the frame: not filling it, not b-roll framed against the speaker. */
-const placed = (o: ViewOverlay) => o.rect !== null && o.framing === null;
+/** Overlays placed as boxes in the frame: not filling it, not in a corner, not b-roll framed against the speaker. */
+const placed = (o: Overlay) => o.placement === "rect" && o.area !== null && o.framing === null;
 
 interface Placing {
-  overlays: ViewOverlay[];
+  overlays: Overlay[];
   availability: Availability;
 }
 
@@ -43,12 +44,19 @@ function placing(c: CommandContext): Placing {
   return { overlays, availability: partial ? { state: "available", partial } : AVAILABLE };
 }
 
-function sendOverlays(e: CommandEditor, c: CommandContext, change: (o: ViewOverlay) => ViewOverlay, ids: Set<string>, describing: string, coalesce?: string) {
+function sendOverlays(
+  e: CommandEditor,
+  c: CommandContext,
+  change: (o: Overlay) => Overlay,
+  ids: Set<string>,
+  describing: string,
+  coalesce?: string,
+) {
   const overlays = c.state.view.overlays.map((o) => (ids.has(o.id) ? change(o) : o));
   e.store.run({ kind: "overlays", overlays, describing }, coalesce);
 }
 
-const idsOf = (overlays: readonly ViewOverlay[]) => new Set(overlays.map((o) => o.id));
+const idsOf = (overlays: readonly Overlay[]) => new Set(overlays.map((o) => o.id));
 
 const DIRECTIONS = [
   ["Left", "left", -1, 0],
@@ -71,7 +79,10 @@ function overlayNudges(): Command[] {
         when: availability,
         run: (e, c) => {
           const ids = idsOf(placing(c).overlays);
-          const move = (o: ViewOverlay) => ({ ...o, rect: keepInside({ ...o.rect!, x: o.rect!.x + dx * by, y: o.rect!.y + dy * by }) });
+          const move = (o: Overlay) => ({
+            ...o,
+            area: keepInside({ ...o.area!, x: o.area!.x + dx * by, y: o.area!.y + dy * by }),
+          });
           // Holding the key makes one undo step per set of overlays.
           sendOverlays(e, c, move, ids, "nudging", `overlay-nudge:${[...ids].sort().join(",")}`);
         },
@@ -89,23 +100,23 @@ function centring(id: string, label: string, across: boolean): Command {
     group: "align",
     when: (c) => placing(c).availability,
     run: (e, c) => {
-      const centre = (o: ViewOverlay) => {
-        const r = o.rect!;
-        return { ...o, rect: keepInside(across ? { ...r, x: (1 - r.width) / 2 } : { ...r, y: (1 - r.height) / 2 }) };
+      const centre = (o: Overlay) => {
+        const r = o.area!;
+        return { ...o, area: keepInside(across ? { ...r, x: (1 - r.width) / 2 } : { ...r, y: (1 - r.height) / 2 }) };
       };
       sendOverlays(e, c, centre, idsOf(placing(c).overlays), "centring");
     },
   };
 }
 
-const KIND_NAME = { text: "text", video: "b-roll", image: "image" } as const;
+const KIND_NAME: Readonly<Record<string, string>> = { text: "text", video: "b-roll", image: "image" };
 
 /** The one overlay a single-item command acts on. */
-function oneOverlay({ target, state }: CommandContext): ViewOverlay | undefined {
+function oneOverlay({ target, state }: CommandContext): Overlay | undefined {
   return target.kind === "overlay" ? state.view.overlays.find((o) => o.id === target.id) : undefined;
 }
 
-function lockedOverlay(c: CommandContext, o: ViewOverlay): Availability | null {
+function lockedOverlay(c: CommandContext, o: Overlay): Availability | null {
   return isLocked(c, overlayTrack(o)) ? disabled(lockText([overlayTrack(o)])) : held(c);
 }
 
@@ -125,7 +136,7 @@ function arrange(id: string, label: string, toIndex: (at: number, count: number)
       const overlays = c.state.view.overlays;
       const at = overlays.indexOf(o);
       if (toIndex(at, overlays.length) === at) {
-        return disabled(`This ${KIND_NAME[o.kind]} is already ${forward ? "in front of" : "behind"} everything.`);
+        return disabled(`This ${KIND_NAME[o.kind] ?? o.kind} is already ${forward ? "in front of" : "behind"} everything.`);
       }
       return AVAILABLE;
     },
@@ -141,62 +152,72 @@ function arrange(id: string, label: string, toIndex: (at: number, count: number)
   };
 }
 
-const OVERLAY_FRAMINGS = [
-  ["fill", "Fill", "filling the frame with the b-roll"],
-  ["pictureInPicture", "Picture-in-picture", "putting the speaker in a window over the b-roll"],
-  ["split", "Split", "splitting the frame between the b-roll and the speaker"],
-] as const;
+const OVERLAY_FRAMINGS: readonly [string, OverlayFramingKind, string, string][] = [
+  ["fill", "fill", "Fill", "filling the frame with the b-roll"],
+  ["pictureInPicture", "picture_in_picture", "Picture-in-picture", "putting the speaker in a window over the b-roll"],
+  ["split", "split", "Split", "splitting the frame between the b-roll and the speaker"],
+];
 
-const overlapsInTime = (a: ViewOverlay, b: ViewOverlay) => a.startMs < b.endMs && b.startMs < a.endMs;
+const framingKind = (o: Overlay) => o.framing?.kind ?? (o.placement === "fill" ? "fill" : null);
+const takesPicture = (o: Overlay) => o.kind !== "text" && o.placement !== "corner" && o.opacity > 0;
+const overlapsInTime = (a: Overlay, b: Overlay) => a.range.start < b.range.end && b.range.start < a.range.end;
 
-function overlayFraming([framing, label, describing]: (typeof OVERLAY_FRAMINGS)[number]): Command {
+function overlayFraming(rules: TimelineRules, [name, kind, label, describing]: (typeof OVERLAY_FRAMINGS)[number]): Command {
   return {
-    id: `overlay.framing.${framing}`,
+    id: `overlay.framing.${name}`,
     label,
     category: "Canvas",
     menus: ["overlay"],
     group: "framing",
-    checked: (c) => oneOverlay(c)?.framing === framing,
+    checked: (c) => {
+      const o = oneOverlay(c);
+      return o !== undefined && framingKind(o) === kind;
+    },
     when: (c) => {
       const o = oneOverlay(c);
       if (!o || o.kind !== "video") return HIDDEN;
       const refusal = lockedOverlay(c, o);
       if (refusal) return refusal;
-      const { view } = c.state;
-      if (framing === "split" && view.width > view.height) return disabled("A 16:9 clip is too wide to stack the b-roll over the speaker.");
-      const another = view.overlays.some((x) => x !== o && x.kind === "video" && overlapsInTime(x, o));
-      if (framing !== "fill" && another) {
+      const { frame, overlays } = c.state.view;
+      if (kind === "split" && frame.width > frame.height)
+        return disabled("A 16:9 clip is too wide to stack the b-roll over the speaker.");
+      const alone = !overlays.some((x) => x.id !== o.id && takesPicture(x) && overlapsInTime(x, o));
+      if (kind !== "fill" && !alone) {
         return disabled("Another piece of b-roll plays at the same time. Move or shorten one so this one plays alone.");
       }
       return AVAILABLE;
     },
-    run: (e, c) => sendOverlays(e, c, (o) => ({ ...o, framing }), idsOf([oneOverlay(c)!]), describing),
+    run: (e, c) => {
+      const o = oneOverlay(c)!;
+      sendOverlays(e, c, (x) => rules.overlayFraming(x, kind, c.state.view.frame), idsOf([o]), describing);
+    },
   };
 }
 
 const croppingOverlay = ({ state }: CommandContext) => state.view.overlays.find((o) => o.id === state.cropping);
-const isCropped = (o: ViewOverlay) => o.crop !== null && (o.crop.x !== 0 || o.crop.y !== 0 || o.crop.width !== 1 || o.crop.height !== 1);
+const WHOLE_PICTURE = { x: 0.5, y: 0.5, zoom: 1 };
+const isCropped = (o: Overlay) => o.crop.zoom !== 1;
 
 function cropCommands(): Command[] {
-  const pans = DIRECTIONS.map(
-    ([name, word, dx, dy]): Command => ({
-      id: `overlay.crop.pan${name}`,
-      label: `Move the cropped picture ${word}`,
-      category: "Canvas",
-      palette: false,
-      when: (c) => {
-        const o = croppingOverlay(c);
-        return o ? (lockedOverlay(c, o) ?? AVAILABLE) : HIDDEN;
-      },
-      run: (e, c) => {
-        const o = croppingOverlay(c)!;
-        const crop = o.crop ?? { x: 0, y: 0, width: 1, height: 1 };
-        // The picture moves one way by showing the window from the other side.
-        const moved = keepInside({ ...crop, x: crop.x - dx * 0.02 * crop.width, y: crop.y - dy * 0.02 * crop.height });
-        sendOverlays(e, c, (x) => ({ ...x, crop: moved }), idsOf([o]), "cropping", `crop-pan:${o.id}`);
-      },
-    }),
-  );
+  const pans = DIRECTIONS.map(([name, word, dx, dy]): Command => ({
+    id: `overlay.crop.pan${name}`,
+    label: `Move the cropped picture ${word}`,
+    category: "Canvas",
+    palette: false,
+    when: (c) => {
+      const o = croppingOverlay(c);
+      return o ? (lockedOverlay(c, o) ?? AVAILABLE) : HIDDEN;
+    },
+    run: (e, c) => {
+      const o = croppingOverlay(c)!;
+      const { x, y, zoom } = o.crop;
+      const half = 0.5 / zoom;
+      // The picture moves one way when the window onto it moves the other.
+      const step = 0.02 / zoom;
+      const crop = { zoom, x: round4(clamp(x - dx * step, half, 1 - half)), y: round4(clamp(y - dy * step, half, 1 - half)) };
+      sendOverlays(e, c, (overlay) => ({ ...overlay, crop }), idsOf([o]), "cropping", `crop-pan:${o.id}`);
+    },
+  }));
   return [
     {
       id: "overlay.crop",
@@ -210,7 +231,7 @@ function cropCommands(): Command[] {
         if (!o || o.kind === "text") return HIDDEN;
         if (!o.url) return disabled("This file is not here to crop.");
         if (c.state.reframing) return disabled("Stop framing by hand first.");
-        if (c.playheadMs < o.startMs || c.playheadMs >= o.endMs) return disabled("Move the playhead onto it to crop it.");
+        if (c.playheadMs < o.range.start || c.playheadMs >= o.range.end) return disabled("Move the playhead onto it to crop it.");
         return AVAILABLE;
       },
       run: (e, c) => {
@@ -239,7 +260,7 @@ function cropCommands(): Command[] {
       },
       run: (e, c) => {
         const o = (croppingOverlay(c) ?? oneOverlay(c))!;
-        sendOverlays(e, c, (x) => ({ ...x, crop: null }), idsOf([o]), "putting the crop back");
+        sendOverlays(e, c, (x) => ({ ...x, crop: WHOLE_PICTURE }), idsOf([o]), "putting the crop back");
       },
     },
     ...pans,
@@ -261,18 +282,18 @@ const GUIDES: readonly [Guide, string][] = [
   ["centre", "Show the centre lines"],
 ];
 
-export const CANVAS_COMMANDS: readonly Command[] = [
-  ...overlayNudges(),
-  centring("overlay.centerHorizontally", "Centre across the frame", true),
-  centring("overlay.centerVertically", "Centre down the frame", false),
-  arrange("overlay.bringForward", "Bring forward", (at, n) => Math.min(n - 1, at + 1)),
-  arrange("overlay.sendBackward", "Send backward", (at) => Math.max(0, at - 1)),
-  arrange("overlay.bringToFront", "Bring to front", (_at, n) => n - 1),
-  arrange("overlay.sendToBack", "Send to back", () => 0),
-  ...OVERLAY_FRAMINGS.map(overlayFraming),
-  ...cropCommands(),
-  ...PREVIEWS.map(
-    ([quality, label]): Command => ({
+export function canvasCommands(rules: TimelineRules): Command[] {
+  return [
+    ...overlayNudges(),
+    centring("overlay.centerHorizontally", "Centre across the frame", true),
+    centring("overlay.centerVertically", "Centre down the frame", false),
+    arrange("overlay.bringForward", "Bring forward", (at, n) => Math.min(n - 1, at + 1)),
+    arrange("overlay.sendBackward", "Send backward", (at) => Math.max(0, at - 1)),
+    arrange("overlay.bringToFront", "Bring to front", (_at, n) => n - 1),
+    arrange("overlay.sendToBack", "Send to back", () => 0),
+    ...OVERLAY_FRAMINGS.map((framing) => overlayFraming(rules, framing)),
+    ...cropCommands(),
+    ...PREVIEWS.map(([quality, label]): Command => ({
       id: `view.preview.${quality}`,
       label,
       category: "View",
@@ -281,10 +302,8 @@ export const CANVAS_COMMANDS: readonly Command[] = [
       checked: (c) => c.state.preview === quality,
       when: () => AVAILABLE,
       run: (e) => e.store.setPreview(quality),
-    }),
-  ),
-  ...GUIDES.map(
-    ([guide, label]): Command => ({
+    })),
+    ...GUIDES.map(([guide, label]): Command => ({
       id: `view.guides.${guide}`,
       label,
       category: "View",
@@ -293,6 +312,6 @@ export const CANVAS_COMMANDS: readonly Command[] = [
       checked: (c) => c.state.guides[guide],
       when: () => AVAILABLE,
       run: (e, c) => e.store.setGuide(guide, !c.state.guides[guide]),
-    }),
-  ),
-];
+    })),
+  ];
+}

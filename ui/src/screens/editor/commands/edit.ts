@@ -1,8 +1,11 @@
 // Delete, ripple delete, duplicate, the clipboard and nudges of the selected items.
+import type { EditCommand } from "../model/change";
 import {
   clamp,
+  clipLength,
   describedItems,
   frameMs,
+  frameRateOf,
   held,
   isLocked,
   itemLabel,
@@ -23,7 +26,6 @@ import {
   type Command,
   type CommandContext,
   type CommandEditor,
-  type EditCommand,
   type TimelineLists,
   type TimelineRules,
 } from "./types";
@@ -32,7 +34,7 @@ const listsOf = (c: CommandContext): TimelineLists => ({
   clips: [...c.clips],
   overlays: [...c.state.view.overlays],
   markers: [...c.state.view.markers],
-  layers: [...c.state.view.layers],
+  layers: [...c.state.view.audio.layers],
 });
 
 /** One undo step for every list that changed. */
@@ -125,7 +127,7 @@ function duplicate(e: CommandEditor, c: CommandContext, done: readonly Item[]) {
 function pastePlan(rules: TimelineRules, c: CommandContext) {
   const copied = c.state.clipboard;
   if (!copied) return null;
-  return rules.paste(listsOf(c), copied, c.playheadMs, c.state.view.frameRate, c.state.locked);
+  return rules.paste(listsOf(c), copied, c.playheadMs, frameRateOf(c), c.state.locked);
 }
 
 const copiedItems = (c: CommandContext): Item[] => (c.state.clipboard ? itemsOf(c.state.clipboard) : []);
@@ -168,9 +170,9 @@ function nudgeSet(c: CommandContext): NudgeSet {
 function spanOf(item: Item): [number, number] {
   switch (item.kind) {
     case "overlay":
-      return [item.overlay.startMs, item.overlay.endMs];
+      return [item.overlay.range.start, item.overlay.range.end];
     case "layer":
-      return [item.layer.startMs, item.layer.endMs];
+      return [item.layer.range.start, item.layer.range.end];
     case "marker":
       return [item.marker.atMs, item.marker.atMs + item.marker.durationMs];
     case "clip":
@@ -184,9 +186,8 @@ export function nudgeAmount(c: CommandContext, items: readonly Item[], frames: n
   const spans = items.map(spanOf);
   const first = Math.min(...spans.map(([start]) => start));
   const last = Math.max(...spans.map(([, end]) => end));
-  const { view } = c.state;
-  const moved = snapToFrame(first + frames * frameMs(view), view.frameRate) - first;
-  return clamp(moved, -first, Math.max(0, view.durationMs - last));
+  const moved = snapToFrame(first + frames * frameMs(c), frameRateOf(c)) - first;
+  return clamp(moved, -first, Math.max(0, clipLength(c) - last));
 }
 
 function nudge(id: string, label: string, frames: number): Command {
@@ -201,8 +202,8 @@ function nudge(id: string, label: string, frames: number): Command {
       if (by === 0) return;
       const ids = new Set(items.map((item) => item.id));
       const lists = listsOf(c);
-      const shift = <T extends { id: string; startMs: number; endMs: number }>(x: T): T =>
-        ids.has(x.id) ? { ...x, startMs: x.startMs + by, endMs: x.endMs + by } : x;
+      const shift = <T extends { id: string; range: { start: number; end: number } }>(x: T): T =>
+        ids.has(x.id) ? { ...x, range: { start: x.range.start + by, end: x.range.end + by } } : x;
       const next = {
         clips: lists.clips,
         overlays: lists.overlays.map(shift),

@@ -44,8 +44,8 @@ export const GENERAL_COMMANDS: readonly Command[] = [
     label: "Render",
     category: "General",
     when: ({ state }) => {
-      if (!state.rerenderable) return HIDDEN;
-      if (state.busy === "rendering" || (state.renderWorking && state.busy !== "previewing")) {
+      if (!state.view.capabilities.rerenderable) return HIDDEN;
+      if (state.busy === "rendering" || (state.view.render.working && state.busy !== "previewing")) {
         return processing("This clip is already rendering.");
       }
       if (state.busy) return processing("Something is already running.");
@@ -75,7 +75,7 @@ export const GENERAL_COMMANDS: readonly Command[] = [
     category: "General",
     menus: ["canvas", "timeline"],
     group: "cover",
-    when: (c) => held(c) ?? (Math.round(c.state.view.coverMs ?? 0) === coverMoment(c) ? disabled("This frame is already the cover.") : AVAILABLE),
+    when: (c) => held(c) ?? (Math.round(c.state.view.cover?.atMs ?? 0) === coverMoment(c) ? disabled("This frame is already the cover.") : AVAILABLE),
     run: (e, c) => e.store.run({ kind: "cover", atMs: coverMoment(c) }),
   },
   {
@@ -83,7 +83,8 @@ export const GENERAL_COMMANDS: readonly Command[] = [
     label: "Preview exactly",
     category: "General",
     when: ({ state }) => {
-      if (!state.canPreview || !state.rerenderable) return HIDDEN;
+      const { canPreview, rerenderable } = state.view.capabilities;
+      if (!canPreview || !rerenderable) return HIDDEN;
       if (state.preparing) return disabled("Available once the clip has been prepared.");
       if (state.busy === "previewing") return processing("Rendering a preview. It opens when it is made.");
       if (state.busy) return processing("Something is already running.");
@@ -95,5 +96,5 @@ export const GENERAL_COMMANDS: readonly Command[] = [
 ];
 
 function everything({ clips, state: { view } }: CommandContext): string[] {
-  return [...clips, ...view.overlays, ...view.markers, ...view.layers].map((item) => item.id);
+  return [...clips, ...view.overlays, ...view.markers, ...view.audio.layers].map((item) => item.id);
 }

@@ -1,5 +1,6 @@
 // Markers on the timeline and the In to Out range.
-import { clamp, frameMs, held, isLocked, lockText, snapToFrame, WHOLE_CLIP } from "./rules";
+import type { Marker } from "../model/document";
+import { clamp, clipLength, frameMs, frameRateOf, held, isLocked, lockText, snapToFrame, WHOLE_CLIP } from "./rules";
 import {
   AVAILABLE,
   disabled,
@@ -9,21 +10,20 @@ import {
   type CommandContext,
   type CommandEditor,
   type TimelineRules,
-  type ViewMarker,
 } from "./types";
 
 function addMarkerAt(moment: (c: CommandContext) => number) {
-  const at = (c: CommandContext) => clamp(snapToFrame(moment(c), c.state.view.frameRate), 0, c.state.view.durationMs);
+  const at = (c: CommandContext) => clamp(snapToFrame(moment(c), frameRateOf(c)), 0, clipLength(c));
   return {
     when: (c: CommandContext): Availability => {
       const hold = held(c);
       if (hold) return hold;
       const t = at(c);
-      const near = c.state.view.markers.some((m) => Math.abs(m.atMs - t) <= frameMs(c.state.view) / 2);
+      const near = c.state.view.markers.some((m) => Math.abs(m.atMs - t) <= frameMs(c) / 2);
       return near ? disabled("There is already a marker here.") : AVAILABLE;
     },
     run: (e: CommandEditor, c: CommandContext) => {
-      const marker: ViewMarker = {
+      const marker: Marker = {
         id: "",
         atMs: at(c),
         durationMs: 0,
@@ -46,7 +46,7 @@ function addMarkerAt(moment: (c: CommandContext) => number) {
 const targetMarker = ({ target, state }: CommandContext) =>
   target.kind === "marker" ? state.view.markers.find((m) => m.id === target.id) : undefined;
 
-const canResolve = (m: ViewMarker) => m.resolved || m.category === "review" || m.category === "fix";
+const canResolve = (m: Marker) => m.resolved || m.category === "review" || m.category === "fix";
 
 export const MARKER_COMMANDS: readonly Command[] = [
   { id: "marker.add", label: "Add marker at playhead", category: "Markers", palette: false, ...addMarkerAt((c) => c.playheadMs) },
@@ -98,12 +98,12 @@ export const MARKER_COMMANDS: readonly Command[] = [
 function rangeRule(c: CommandContext): Availability | null {
   const { state } = c;
   if (state.busy || state.deriving || state.preparing) return disabled("Wait for the editor to finish what it is doing.");
-  if (state.view.durationMs <= 0) return disabled("The clip is empty.");
+  if (clipLength(c) <= 0) return disabled("The clip is empty.");
   return null;
 }
 
-const playhead = (c: CommandContext) => clamp(snapToFrame(c.playheadMs, c.state.view.frameRate), 0, c.state.view.durationMs);
-const isWholeClip = ({ state }: CommandContext) => state.exportRange.start <= 0 && state.exportRange.end >= state.view.durationMs;
+const playhead = (c: CommandContext) => clamp(snapToFrame(c.playheadMs, frameRateOf(c)), 0, clipLength(c));
+const isWholeClip = (c: CommandContext) => c.state.exportRange.start <= 0 && c.state.exportRange.end >= clipLength(c);
 
 function rangeCommand(id: string, label: string, run: Command["run"], more: Partial<Command> = {}): Command {
   return { id, label, category: "Range", when: (c) => rangeRule(c) ?? AVAILABLE, run, ...more };
@@ -116,23 +116,23 @@ export function rangeCommands(rules: TimelineRules): Command[] {
         clips: [...c.clips],
         overlays: [...c.state.view.overlays],
         markers: [...c.state.view.markers],
-        layers: [...c.state.view.layers],
+        layers: [...c.state.view.audio.layers],
       },
       c.state.exportRange,
-      c.state.view.frameRate,
+      frameRateOf(c),
       c.state.locked,
     );
   return [
     rangeCommand("range.setIn", "Set In at playhead", (e, c) => {
       const start = playhead(c);
-      const end = start >= c.state.exportRange.end ? c.state.view.durationMs : c.state.exportRange.end;
+      const end = start >= c.state.exportRange.end ? clipLength(c) : c.state.exportRange.end;
       e.store.selectExportRange({ start, end });
     }),
     rangeCommand("range.setOut", "Set Out at playhead", (e, c) => {
       const end = playhead(c);
       e.store.selectExportRange({ start: end <= c.state.exportRange.start ? 0 : c.state.exportRange.start, end });
     }),
-    rangeCommand("range.clear", "Clear In and Out", (e, c) => e.store.selectExportRange({ start: 0, end: c.state.view.durationMs }), {
+    rangeCommand("range.clear", "Clear In and Out", (e, c) => e.store.selectExportRange({ start: 0, end: clipLength(c) }), {
       when: (c) => rangeRule(c) ?? (isWholeClip(c) ? disabled("In and Out are already the whole clip.") : AVAILABLE),
     }),
     rangeCommand("range.goToIn", "Go to In", (e, c) => e.playback.seek(c.state.exportRange.start)),

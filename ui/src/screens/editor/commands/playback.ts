@@ -1,11 +1,10 @@
 // Playing, stepping and jumping the playhead.
-import { clamp, frameMs, snapToFrame } from "./rules";
+import { clamp, clipLength, frameMs, frameRateOf, snapToFrame } from "./rules";
 import { AVAILABLE, disabled, type Command, type CommandContext } from "./types";
 
 function seekBy(delta: (c: CommandContext) => number) {
   return (e: Parameters<Command["run"]>[0], c: CommandContext) => {
-    const { view } = c.state;
-    e.playback.seek(clamp(snapToFrame(c.playheadMs + delta(c), view.frameRate), 0, view.durationMs));
+    e.playback.seek(clamp(snapToFrame(c.playheadMs + delta(c), frameRateOf(c)), 0, clipLength(c)));
   };
 }
 
@@ -14,15 +13,15 @@ function step(id: string, label: string, delta: (c: CommandContext) => number): 
 }
 
 function editPoints(c: CommandContext): number[] {
-  const points = [0, c.state.view.durationMs, ...c.clips.flatMap((clip) => [clip.timelineStartMs, clip.timelineEndMs])].map(Math.round);
+  const points = [0, clipLength(c), ...c.clips.flatMap((clip) => [clip.timelineStartMs, clip.timelineEndMs])].map(Math.round);
   return [...new Set(points)].sort((a, b) => a - b);
 }
 
 const markerTimes = (c: CommandContext) => [...c.state.view.markers.map((m) => m.atMs)].sort((a, b) => a - b);
 
 // Within half a frame of the playhead counts as being there already.
-const before = (points: number[], c: CommandContext) => points.filter((p) => p < c.playheadMs - frameMs(c.state.view) / 2).at(-1);
-const after = (points: number[], c: CommandContext) => points.find((p) => p > c.playheadMs + frameMs(c.state.view) / 2);
+const before = (points: number[], c: CommandContext) => points.filter((p) => p < c.playheadMs - frameMs(c) / 2).at(-1);
+const after = (points: number[], c: CommandContext) => points.find((p) => p > c.playheadMs + frameMs(c) / 2);
 
 function jump(
   id: string,
@@ -71,8 +70,8 @@ export const PLAYBACK_COMMANDS: readonly Command[] = [
     run: (e) => e.playback.pause(),
   },
   step("playback.jumpBack", "Jump back 5 seconds", () => -5000),
-  step("playback.previousFrame", "Previous frame", (c) => -frameMs(c.state.view)),
-  step("playback.nextFrame", "Next frame", (c) => frameMs(c.state.view)),
+  step("playback.previousFrame", "Previous frame", (c) => -frameMs(c)),
+  step("playback.nextFrame", "Next frame", (c) => frameMs(c)),
   step("playback.backSecond", "Back one second", () => -1000),
   step("playback.forwardSecond", "Forward one second", () => 1000),
   { id: "playback.toStart", label: "Go to start", category: "Playback", when: () => AVAILABLE, run: (e) => e.playback.seek(0) },
@@ -81,7 +80,7 @@ export const PLAYBACK_COMMANDS: readonly Command[] = [
     label: "Go to end",
     category: "Playback",
     when: () => AVAILABLE,
-    run: (e, c) => e.playback.seek(c.state.view.durationMs),
+    run: (e, c) => e.playback.seek(clipLength(c)),
   },
   jump("navigation.previousEditPoint", "Previous edit point", editPoints, before, "Already at the start."),
   jump("navigation.nextEditPoint", "Next edit point", editPoints, after, "Already at the end."),

@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { DEFAULT_BINDINGS } from "./keymap";
 import { labelOf, menuEntries, paletteCommands, runCommand } from "./registry";
 import { contextOf, hostOf, layer, marker, overlay, pieces, recordingEditor, registry, stubRules, type Scene } from "./test-fixture";
+import { makeDocument } from "../model/document-fixture";
 import type { Availability, TimelineLists } from "./types";
 
 const commands = registry();
@@ -84,7 +85,7 @@ describe("availability and labels", () => {
     [
       "a clip made elsewhere",
       "edit.delete",
-      { state: { rerenderable: false }, target: { kind: "clip", id: "clip-1" } },
+      { document: { capabilities: { ...makeDocument().capabilities, rerenderable: false } }, target: { kind: "clip", id: "clip-1" } },
       { state: "disabled", reason: "This clip was made on another machine, and is edited there." },
     ],
     ["while exporting", "edit.delete", { state: { busy: "exporting" }, target: { kind: "clip", id: "clip-1" } }, { state: "processing", reason: "Waiting for the export." }],
@@ -172,12 +173,12 @@ describe("availability and labels", () => {
     ["no undo while exporting", "project.redo", { state: { busy: "exporting", redoing: "x" } }, { state: "processing", reason: "Waiting for the export." }],
     ["saving now while saving", "project.save", { state: { save: "saving" } }, { state: "processing", reason: "Saving…" }],
     ["saving in a conflict", "project.save", { state: { save: "conflict" } }, { state: "disabled", reason: "Someone else changed this clip. Reload it or keep your version first." }],
-    ["render while the engine renders", "project.render", { state: { renderWorking: true } }, { state: "processing", reason: "This clip is already rendering." }],
-    ["render while a preview is made", "project.render", { state: { busy: "previewing", renderWorking: true } }, { state: "processing", reason: "Something is already running." }],
+    ["render while the engine renders", "project.render", { document: { render: { ...makeDocument().render, working: true } } }, { state: "processing", reason: "This clip is already rendering." }],
+    ["render while a preview is made", "project.render", { state: { busy: "previewing" }, document: { render: { ...makeDocument().render, working: true } } }, { state: "processing", reason: "Something is already running." }],
     ["render before saving", "project.render", { state: { save: "unsaved", needsRender: true } }, { state: "disabled", reason: "Wait for your changes to finish saving." }],
     ["render with nothing new", "project.render", {}, { state: "disabled", reason: "The clip on disk is up to date." }],
-    ["render of a clip made elsewhere", "project.render", { state: { rerenderable: false } }, { state: "hidden" }],
-    ["the cover is already here", "clip.cover.here", { playheadMs: 1000, view: { coverMs: 1000.4 } }, { state: "disabled", reason: "This frame is already the cover." }, "Use this frame as the cover"],
+    ["render of a clip made elsewhere", "project.render", { document: { capabilities: { ...makeDocument().capabilities, rerenderable: false } } }, { state: "hidden" }],
+    ["the cover is already here", "clip.cover.here", { playheadMs: 1000, document: { cover: { atMs: 1000.4 } } }, { state: "disabled", reason: "This frame is already the cover." }, "Use this frame as the cover"],
     ["the cover from the timeline", "clip.cover.here", { target: { kind: "timeline", atMs: 300 } }, { state: "available" }, "Use this moment as the cover"],
     ["selecting on an empty timeline", "selection.all", { clips: [] }, { state: "disabled", reason: "There is nothing on the timeline to select." }],
     // Playback and navigation
@@ -216,7 +217,7 @@ describe("availability and labels", () => {
     ["text has no crop", "overlay.crop", { view: { overlays: [overlay(0, "text", 0, 1000)] }, target: { kind: "overlay", id: "overlay-0" } }, { state: "hidden" }],
     ["nothing cropped", "overlay.crop.reset", { view: { overlays: [overlay(0, "image", 0, 1000)] }, target: { kind: "overlay", id: "overlay-0" } }, { state: "disabled", reason: "Nothing is cropped." }],
     ["nudging hides while cropping", "overlay.nudgeLeft", { state: { cropping: "overlay-0" }, view: { overlays: [overlay(0, "image", 0, 1000)] }, target: { kind: "overlay", id: "overlay-0" } }, { state: "hidden" }],
-    ["nudging an overlay that fills the frame", "overlay.nudgeLeft", { view: { overlays: [overlay(0, "image", 0, 1000, { rect: null })] }, target: { kind: "overlay", id: "overlay-0" } }, { state: "hidden" }],
+    ["nudging an overlay that fills the frame", "overlay.nudgeLeft", { view: { overlays: [overlay(0, "image", 0, 1000, { placement: "fill", area: null })] }, target: { kind: "overlay", id: "overlay-0" } }, { state: "hidden" }],
     // View
     ["zoom to nothing selected", "view.zoomToSelection", {}, { state: "disabled", reason: "Select something on the timeline first." }],
     ["leaving full screen only in it", "view.leaveFullscreen", {}, { state: "hidden" }],
@@ -355,9 +356,9 @@ describe("what commands do", () => {
   });
 
   it("nudges a placed overlay and keeps it inside the frame", () => {
-    const scene: Scene = { view: { overlays: [overlay(0, "image", 0, 1000, { rect: { x: 0.02, y: 0.5, width: 0.3, height: 0.2 } })] }, target: { kind: "overlay", id: "overlay-0" } };
+    const scene: Scene = { view: { overlays: [overlay(0, "image", 0, 1000, { area: { x: 0.02, y: 0.5, width: 0.3, height: 0.2 } })] }, target: { kind: "overlay", id: "overlay-0" } };
     const [{ edit, key }] = edits(runIn("overlay.nudgeLeftMore", scene).calls);
-    expect((edit as { overlays: { rect: unknown }[] }).overlays[0].rect).toEqual({ x: 0, y: 0.5, width: 0.3, height: 0.2 });
+    expect((edit as { overlays: { area: unknown }[] }).overlays[0].area).toEqual({ x: 0, y: 0.5, width: 0.3, height: 0.2 });
     expect(key).toBe("overlay-nudge:overlay-0");
   });
 
@@ -372,10 +373,10 @@ describe("targets", () => {
     ["several ids are items", { selection: { kind: "items", ids: ["clip-0", "marker-0"] } }, "items"],
     ["a clip id", { selection: { kind: "overlay", id: "clip-1" } }, "clip"],
     ["a marker id", { selection: { kind: "overlay", id: "marker-0" } }, "marker"],
-    ["a phrase id", { selection: { kind: "overlay", id: "phrase-3" } }, "phrase"],
+    ["a phrase id", { selection: { kind: "overlay", id: "phrase-1" } }, "phrase"],
     ["nothing", { selection: { kind: "none" } }, "none"],
   ])("%s", (_name, selected, kind) => {
-    const context = contextOf({ state: selected, view: { markers: [marker(0, 0)], phrases: ["phrase-3"] } });
+    const context = contextOf({ state: selected, view: { markers: [marker(0, 0)] } });
     expect(context.target.kind).toBe(kind);
   });
 });

@@ -1,5 +1,5 @@
 // The editor's commands in one ordered list, and how keys, menus and the palette ask and run them.
-import { CANVAS_COMMANDS } from "./canvas";
+import { canvasCommands } from "./canvas";
 import { editCommands } from "./edit";
 import { GENERAL_COMMANDS } from "./general";
 import { MARKER_COMMANDS, rangeCommands } from "./markers";
@@ -18,7 +18,7 @@ export function createRegistry(rules: TimelineRules): readonly Command[] {
     ...editCommands(rules),
     ...MARKER_COMMANDS,
     ...rangeCommands(rules),
-    ...CANVAS_COMMANDS,
+    ...canvasCommands(rules),
     ...VIEW_COMMANDS,
   ];
 }

@@ -1,19 +1,6 @@
 // Rules many commands share: holds, track locks, the items a command acts on and how they are named.
-import {
-  disabled,
-  processing,
-  TRACK_NAMES,
-  type Availability,
-  type CommandContext,
-  type CommandView,
-  type Selection,
-  type Target,
-  type TimelineClip,
-  type TrackName,
-  type ViewLayer,
-  type ViewMarker,
-  type ViewOverlay,
-} from "./types";
+import type { Marker, Overlay, SequenceEntry, SoundLayer } from "../model/document";
+import { disabled, processing, TRACK_NAMES, type Availability, type CommandContext, type Selection, type Target, type TrackName } from "./types";
 
 export const NOTHING_SELECTED = "Select something on the timeline first.";
 export const WHOLE_CLIP = "That would take out the whole clip.";
@@ -23,7 +10,7 @@ export const SAVE_FIRST = "Wait for your changes to finish saving.";
 export function held(context: CommandContext): Availability | null {
   const { state } = context;
   if (state.preparing) return disabled("Available once the clip has been prepared.");
-  if (!state.rerenderable) return disabled("This clip was made on another machine, and is edited there.");
+  if (!state.view.capabilities.rerenderable) return disabled("This clip was made on another machine, and is edited there.");
   if (state.busy === "exporting") return processing("Waiting for the export.");
   return null;
 }
@@ -35,10 +22,16 @@ export function lockText(tracks: readonly TrackName[]): string {
 
 export const isLocked = (context: CommandContext, track: TrackName) => context.state.locked.includes(track);
 
+export const frameRateOf = (context: CommandContext) => context.state.view.source.frameRate;
+
 /** One frame in milliseconds; 100 ms without a frame rate. */
-export function frameMs(view: CommandView): number {
-  return view.frameRate && view.frameRate > 0 ? 1000 / view.frameRate : 100;
+export function frameMs(context: CommandContext): number {
+  const rate = frameRateOf(context);
+  return rate && rate > 0 ? 1000 / rate : 100;
 }
+
+/** The clip's length on the timeline: the end of its last piece. */
+export const clipLength = (context: Pick<CommandContext, "clips">) => context.clips.at(-1)?.timelineEndMs ?? 0;
 
 /** A time on the frame grid. */
 export function snapToFrame(ms: number, frameRate: number | null): number {
@@ -50,13 +43,13 @@ export function snapToFrame(ms: number, frameRate: number | null): number {
 export const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, value));
 
 export type Item =
-  | { kind: "clip"; id: string; track: TrackName; clip: TimelineClip }
-  | { kind: "overlay"; id: string; track: TrackName; overlay: ViewOverlay }
-  | { kind: "marker"; id: string; track: null; marker: ViewMarker }
-  | { kind: "layer"; id: string; track: TrackName; layer: ViewLayer };
+  | { kind: "clip"; id: string; track: TrackName; clip: SequenceEntry }
+  | { kind: "overlay"; id: string; track: TrackName; overlay: Overlay }
+  | { kind: "marker"; id: string; track: null; marker: Marker }
+  | { kind: "layer"; id: string; track: TrackName; layer: SoundLayer };
 
-export const overlayTrack = (o: ViewOverlay): TrackName => (o.kind === "video" ? "broll" : o.kind === "image" ? "overlay" : "text");
-export const layerTrack = (l: ViewLayer): TrackName => (l.kind === "voiceover" ? "voiceover" : l.kind === "music" ? "music" : "sfx");
+export const overlayTrack = (o: Overlay): TrackName => (o.kind === "video" ? "broll" : o.kind === "image" ? "overlay" : "text");
+export const layerTrack = (l: SoundLayer): TrackName => (l.kind === "voiceover" ? "voiceover" : l.kind === "music" ? "music" : "sfx");
 
 /** The clip, overlay, marker or layer with this id, looked up in that order. */
 export function findItem(context: Pick<CommandContext, "clips" | "state">, id: string): Item | null {
@@ -67,17 +60,17 @@ export function findItem(context: Pick<CommandContext, "clips" | "state">, id: s
   if (overlay) return { kind: "overlay", id, track: overlayTrack(overlay), overlay };
   const marker = view.markers.find((m) => m.id === id);
   if (marker) return { kind: "marker", id, track: null, marker };
-  const layer = view.layers.find((l) => l.id === id);
+  const layer = view.audio.layers.find((l) => l.id === id);
   if (layer) return { kind: "layer", id, track: layerTrack(layer), layer };
   return null;
 }
 
 /** Every item of some lists, as the commands name them. */
 export function itemsOf(lists: {
-  clips: readonly TimelineClip[];
-  overlays: readonly ViewOverlay[];
-  markers: readonly ViewMarker[];
-  layers: readonly ViewLayer[];
+  clips: readonly SequenceEntry[];
+  overlays: readonly Overlay[];
+  markers: readonly Marker[];
+  layers: readonly SoundLayer[];
 }): Item[] {
   return [
     ...lists.clips.map((clip): Item => ({ kind: "clip", id: clip.id, track: "video", clip })),
@@ -103,7 +96,8 @@ export function targetOfSelection(selection: Selection, context: Pick<CommandCon
   const id = ids[0];
   const found = findItem(context, id);
   if (found) return { kind: found.kind, id };
-  if (context.state.view.phrases.includes(id)) return { kind: "phrase", id };
+  const phrase = /^phrase-(\d+)$/.exec(id);
+  if (phrase && Number(phrase[1]) < context.state.view.captions.phrases.length) return { kind: "phrase", id };
   return { kind: "none" };
 }
 
@@ -124,14 +118,17 @@ function nameKey(item: Item): string {
   return item.kind;
 }
 
+// A kind this editor does not know yet is named as itself.
+const namesOf = (item: Item) => SINGLE_NAME[nameKey(item)] ?? [nameKey(item), nameKey(item)];
+
 /** "clip", "b-roll", "3 items": how a label names what it acts on. */
 export function itemName(items: readonly Item[]): string {
-  return items.length === 1 ? SINGLE_NAME[nameKey(items[0])][0] : `${items.length} items`;
+  return items.length === 1 ? namesOf(items[0])[0] : `${items.length} items`;
 }
 
 /** "a clip", "text", "3 items": how an undo step names what it acted on. */
 export function describedItems(items: readonly Item[]): string {
-  return items.length === 1 ? SINGLE_NAME[nameKey(items[0])][1] : `${items.length} items`;
+  return items.length === 1 ? namesOf(items[0])[1] : `${items.length} items`;
 }
 
 export interface ItemPlan {

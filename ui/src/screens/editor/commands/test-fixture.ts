@@ -1,94 +1,42 @@
 // A plain editor for command tests: a state, laid-out pieces, and a log of what the commands asked for.
 import { vi } from "vitest";
+import type { ClipDocument, Marker, Overlay, SequenceEntry, SoundLayer } from "../model/document";
+import { makeDocument, marker as documentMarker, overlay as documentOverlay, sequenceEntry, soundLayer } from "../model/document-fixture";
 import { contextFor, createRegistry, type CommandHost } from "./registry";
-import type {
-  CommandContext,
-  CommandEditor,
-  CommandState,
-  Target,
-  TimelineClip,
-  TimelineRules,
-  ViewLayer,
-  ViewMarker,
-  ViewOverlay,
-} from "./types";
+import type { CommandContext, CommandEditor, CommandState, Target, TimelineRules } from "./types";
 
 /** Pieces of the recording laid end to end, one per source length. */
-export function pieces(...lengths: number[]): TimelineClip[] {
+export function pieces(...lengths: number[]): SequenceEntry[] {
   let at = 0;
   return lengths.map((length, i) => {
-    const clip: TimelineClip = {
-      id: `clip-${i}`,
-      media: null,
-      sourceStartMs: at,
-      sourceEndMs: at + length,
-      timelineStartMs: at,
-      timelineEndMs: at + length,
-      audio: { kind: "linked" },
-      transition: null,
-      framing: { kind: "auto" },
-      speed: 1,
-      colour: { exposure: 0, contrast: 1, saturation: 1, warmth: 0, look: null },
-    };
+    const clip = sequenceEntry(`clip-${i}`, { start: at, end: at + length }, { timelineStartMs: at, timelineEndMs: at + length });
     at += length;
     return clip;
   });
 }
 
-export const overlay = (index: number, kind: ViewOverlay["kind"], startMs: number, endMs: number, more: Partial<ViewOverlay> = {}): ViewOverlay => ({
-  id: `overlay-${index}`,
-  kind,
-  startMs,
-  endMs,
-  rect: { x: 0.1, y: 0.1, width: 0.3, height: 0.2 },
-  framing: null,
-  url: kind === "text" ? null : `/asset/file-${index}`,
-  crop: null,
-  ...more,
-});
+/** An overlay placed as a box in the frame over a stretch of the clip. */
+export const overlay = (index: number, kind: string, start: number, end: number, more: Partial<Overlay> = {}): Overlay =>
+  documentOverlay(index, {
+    kind,
+    range: { start, end },
+    placement: "rect",
+    area: { x: 0.1, y: 0.1, width: 0.3, height: 0.2 },
+    ...(kind === "text" ? { path: null, url: null, text: "Words" } : {}),
+    ...more,
+  });
 
-export const marker = (index: number, atMs: number, more: Partial<ViewMarker> = {}): ViewMarker => ({
-  id: `marker-${index}`,
-  atMs,
-  durationMs: 0,
-  name: "",
-  description: "",
-  category: "general",
-  notes: [],
-  resolved: false,
-  ...more,
-});
+export const marker = (index: number, atMs: number, more: Partial<Marker> = {}): Marker =>
+  documentMarker(index, { atMs, name: "", ...more });
 
-export const layer = (index: number, kind: ViewLayer["kind"], startMs: number, endMs: number): ViewLayer => ({
-  id: `layer-${index}`,
-  kind,
-  startMs,
-  endMs,
-});
+export const layer = (index: number, kind: string, start: number, end: number): SoundLayer => soundLayer(index, { kind, range: { start, end } });
 
-export function state(clips: readonly TimelineClip[], more: Partial<CommandState> = {}, view: Partial<CommandState["view"]> = {}): CommandState {
-  const durationMs = clips.at(-1)?.timelineEndMs ?? 0;
-  const level = { gainDb: 0, muted: false };
+export function state(view: ClipDocument, durationMs: number, more: Partial<CommandState> = {}): CommandState {
   return {
-    view: {
-      frameRate: 25,
-      durationMs,
-      width: 1080,
-      height: 1920,
-      overlays: [],
-      markers: [],
-      layers: [],
-      phrases: [],
-      coverMs: null,
-      mix: { speech: level, voiceover: level, music: level, effects: level },
-      ...view,
-    },
+    view,
     preparing: false,
-    rerenderable: true,
-    canPreview: true,
     save: "saved",
     busy: null,
-    renderWorking: false,
     needsRender: false,
     deriving: false,
     undoing: null,
@@ -117,9 +65,19 @@ export function state(clips: readonly TimelineClip[], more: Partial<CommandState
 }
 
 export interface Scene {
-  clips?: TimelineClip[];
+  clips?: SequenceEntry[];
   state?: Partial<CommandState>;
-  view?: Partial<CommandState["view"]>;
+  view?: {
+    overlays?: Overlay[];
+    markers?: Marker[];
+    layers?: SoundLayer[];
+    /** 25 unless given. */
+    frameRate?: number | null;
+    /** The output frame; tall unless given. */
+    width?: number;
+    height?: number;
+  };
+  document?: Partial<ClipDocument>;
   playheadMs?: number;
   playing?: boolean;
   target?: Target;
@@ -127,8 +85,19 @@ export interface Scene {
 
 export function contextOf(scene: Scene): CommandContext {
   const clips = scene.clips ?? pieces(2000, 2000);
+  const base = makeDocument(scene.document);
+  const { overlays, markers, layers, frameRate = 25, width = base.frame.width, height = base.frame.height } = scene.view ?? {};
+  const view: ClipDocument = {
+    ...base,
+    overlays: overlays ?? base.overlays,
+    markers: markers ?? base.markers,
+    audio: { ...base.audio, layers: layers ?? base.audio.layers },
+    source: { ...base.source, frameRate },
+    frame: { ...base.frame, width, height },
+  };
+  const durationMs = clips.at(-1)?.timelineEndMs ?? 0;
   return contextFor(
-    { state: state(clips, scene.state, scene.view), clips, playheadMs: scene.playheadMs ?? 0, playing: scene.playing ?? false },
+    { state: state(view, durationMs, scene.state), clips, playheadMs: scene.playheadMs ?? 0, playing: scene.playing ?? false },
     scene.target,
   );
 }
@@ -180,6 +149,7 @@ export function stubRules(): TimelineRules {
     rippleDelete: vi.fn(() => null),
     rippleDeleteRange: vi.fn(() => null),
     paste: vi.fn((lists) => ({ lists, pasted: [], skipped: 0 })),
+    overlayFraming: vi.fn((overlay) => overlay),
   };
 }
 

@@ -1,5 +1,6 @@
 // Commands on the clip's pieces, the tracks and the timeline's drag mode.
-import { held, isLocked, lockText, partialLabel, snapToFrame } from "./rules";
+import type { SequenceEntry } from "../model/document";
+import { frameRateOf, held, isLocked, lockText, partialLabel, snapToFrame } from "./rules";
 import {
   AVAILABLE,
   disabled,
@@ -10,7 +11,6 @@ import {
   type CommandContext,
   type CommandEditor,
   type MixGroup,
-  type TimelineClip,
   type TimelineRules,
   type TrackName,
   type TrimMode,
@@ -21,11 +21,11 @@ const SHORTEST_PIECE_MS = 40;
 const DEFAULT_TRANSITION_MS = 500;
 
 /** The piece under a time: the first whose span holds it. */
-export function pieceUnder(clips: readonly TimelineClip[], atMs: number): TimelineClip | undefined {
+export function pieceUnder(clips: readonly SequenceEntry[], atMs: number): SequenceEntry | undefined {
   return clips.find((c) => c.timelineStartMs <= atMs && atMs < c.timelineEndMs);
 }
 
-function targetClip({ target, clips }: CommandContext): TimelineClip | undefined {
+function targetClip({ target, clips }: CommandContext): SequenceEntry | undefined {
   return target.kind === "clip" ? clips.find((clip) => clip.id === target.id) : undefined;
 }
 
@@ -40,9 +40,9 @@ function perClip(
   id: string,
   label: Command["label"],
   group: string,
-  when: (clip: TimelineClip, c: CommandContext) => Availability,
-  change: (clip: TimelineClip) => TimelineClip,
-  describing: (clip: TimelineClip) => string,
+  when: (clip: SequenceEntry, c: CommandContext) => Availability,
+  change: (clip: SequenceEntry) => SequenceEntry,
+  describing: (clip: SequenceEntry) => string,
 ): Command {
   return {
     id,
@@ -62,7 +62,7 @@ function perClip(
 }
 
 /** The clips a framing command acts on: the menu's clip or items, else the selected clips. */
-function chosenClips(c: CommandContext): TimelineClip[] {
+function chosenClips(c: CommandContext): SequenceEntry[] {
   const { target, state } = c;
   const ids =
     target.kind === "clip"
@@ -77,7 +77,7 @@ function chosenClips(c: CommandContext): TimelineClip[] {
   return c.clips.filter((clip) => ids.includes(clip.id));
 }
 
-function framingCommand(id: string, label: string, applies: (clip: TimelineClip) => boolean, framing: (clip: TimelineClip) => TimelineClip["framing"]): Command {
+function framingCommand(id: string, label: string, applies: (clip: SequenceEntry) => boolean, framing: (clip: SequenceEntry) => SequenceEntry["framing"]): Command {
   const availability = (c: CommandContext): Availability => {
     const chosen = chosenClips(c);
     if (chosen.length === 0) return c.target.kind === "canvas" || c.target.kind === "items" ? HIDDEN : disabled(SELECT_CLIP);
@@ -185,7 +185,7 @@ function splitRefusal(c: CommandContext): Availability | null {
   if (!piece) return disabled("The playhead is not over a clip.");
   const target = targetClip(c);
   if (target && target.id !== piece.id) return disabled("Move the playhead over this clip to split it.");
-  const at = snapToFrame(piece.sourceStartMs + (c.playheadMs - piece.timelineStartMs) * piece.speed, c.state.view.frameRate);
+  const at = snapToFrame(piece.sourceStartMs + (c.playheadMs - piece.timelineStartMs) * piece.speed, frameRateOf(c));
   if (at <= piece.sourceStartMs + SHORTEST_PIECE_MS || at >= piece.sourceEndMs - SHORTEST_PIECE_MS) {
     return disabled("Too close to the edge of the clip to split.");
   }
@@ -202,7 +202,7 @@ export function timelineCommands(rules: TimelineRules): Command[] {
       group: "edit",
       when: (c) => splitRefusal(c) ?? AVAILABLE,
       run: (e, c) => {
-        const clips = rules.split(c.clips, c.playheadMs, c.state.view.frameRate);
+        const clips = rules.split(c.clips, c.playheadMs, frameRateOf(c));
         if (clips) e.store.run({ kind: "sequence", clips, describing: "splitting a clip" });
       },
     },
@@ -247,7 +247,7 @@ export function timelineCommands(rules: TimelineRules): Command[] {
         `timeline.clip.layout.${layout}`,
         label,
         (clip) => clip.media === null,
-        (clip) => (clip.framing.kind === "layout" && clip.framing.layout === layout ? clip.framing : { kind: "layout", layout }),
+        (clip) => (clip.framing.kind === "layout" && clip.framing.layout === layout ? clip.framing : { kind: "layout", layout, frame: null }),
       ),
     ),
     ...TRANSITIONS.map(([kind, label]) =>
@@ -280,11 +280,11 @@ export function timelineCommands(rules: TimelineRules): Command[] {
     ),
     trackCommand(
       "timeline.track.toggleMute",
-      (track, c) => (c.state.view.mix[SOUND_TRACKS[track] ?? "speech"].muted ? "Unmute in the clip" : "Mute in the clip"),
+      (track, c) => (c.state.view.audio.mix[SOUND_TRACKS[track] ?? "speech"].muted ? "Unmute in the clip" : "Mute in the clip"),
       (e, track, c) => {
         const group = SOUND_TRACKS[track];
         if (!group) return;
-        const mix = c.state.view.mix;
+        const mix = c.state.view.audio.mix;
         e.store.run({ kind: "audioMix", mix: { ...mix, [group]: { ...mix[group], muted: !mix[group].muted } } });
       },
       true,

@@ -1,4 +1,6 @@
 // What an editor command is, and the narrow view of the editor it reads and acts on.
+import type { EditCommand } from "../model/change";
+import type { ClipDocument, Marker, Mix, Overlay, SequenceEntry, SoundLayer } from "../model/document";
 
 export const CATEGORIES = [
   "General",
@@ -74,106 +76,7 @@ export type MenuKind = Exclude<Target["kind"], "none" | "phrase">;
 
 export type Selection = { kind: "none" } | { kind: "overlay"; id: string } | { kind: "items"; ids: readonly string[] };
 
-// ---- The pieces of the clip the commands look at (a narrow view of the editable document).
-
-export type Framing =
-  | { kind: "auto" }
-  | { kind: "fit" }
-  | { kind: "fill"; x: number; y: number }
-  | { kind: "layout"; layout: string; frame?: unknown; boxes?: unknown };
-
-export type PieceAudio =
-  | { kind: "linked" }
-  | { kind: "muted" }
-  | {
-      kind: "detached";
-      media: number | null;
-      sourceStartMs: number;
-      sourceEndMs: number;
-      gainDb: number;
-      fadeInMs: number;
-      fadeOutMs: number;
-    };
-
-export interface ColourGrade {
-  exposure: number;
-  contrast: number;
-  saturation: number;
-  warmth: number;
-  look: string | null;
-}
-
-/** One piece of the clip's sequence as laid on the timeline. */
-export interface TimelineClip {
-  id: string;
-  media: number | null;
-  sourceStartMs: number;
-  sourceEndMs: number;
-  timelineStartMs: number;
-  timelineEndMs: number;
-  audio: PieceAudio;
-  transition: { kind: string; ms: number } | null;
-  framing: Framing;
-  speed: number;
-  colour: ColourGrade;
-}
-
-/** A rectangle in frame fractions. */
-export interface Rect {
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-}
-
-export interface ViewOverlay {
-  id: string;
-  kind: "text" | "video" | "image";
-  startMs: number;
-  endMs: number;
-  /** Where it sits when placed as a rectangle; null when it fills the frame. */
-  rect: Rect | null;
-  /** How b-roll shares the frame with the speaker, when set. */
-  framing: "fill" | "pictureInPicture" | "split" | null;
-  /** Null when the file is not on this machine. */
-  url: string | null;
-  crop: Rect | null;
-}
-
-export interface ViewMarker {
-  id: string;
-  atMs: number;
-  durationMs: number;
-  name: string;
-  description: string;
-  category: string;
-  notes: readonly unknown[];
-  resolved: boolean;
-}
-
-export interface ViewLayer {
-  id: string;
-  kind: "voiceover" | "music" | "effect";
-  startMs: number;
-  endMs: number;
-}
-
-export interface CommandView {
-  frameRate: number | null;
-  /** The clip's length on the timeline. */
-  durationMs: number;
-  width: number;
-  height: number;
-  overlays: readonly ViewOverlay[];
-  markers: readonly ViewMarker[];
-  layers: readonly ViewLayer[];
-  /** Caption phrase ids ("phrase-" and the index). */
-  phrases: readonly string[];
-  coverMs: number | null;
-  mix: Readonly<Record<MixGroup, { gainDb: number; muted: boolean }>>;
-}
-
-export type MixGroup = "speech" | "voiceover" | "music" | "effects";
+export type MixGroup = keyof Mix;
 
 export type SaveState = "saved" | "unsaved" | "saving" | "offline" | "failed" | "conflict" | "recovery";
 export type TrimMode = "trim" | "roll" | "slip" | "slide" | "cut";
@@ -181,21 +84,19 @@ export type PreviewQuality = "auto" | "full" | "half" | "quarter";
 export type Guide = "platform" | "safeAreas" | "thirds" | "grid" | "centre";
 
 export interface Clipboard {
-  clips: readonly TimelineClip[];
-  overlays: readonly ViewOverlay[];
-  markers: readonly ViewMarker[];
-  layers: readonly ViewLayer[];
+  clips: readonly SequenceEntry[];
+  overlays: readonly Overlay[];
+  markers: readonly Marker[];
+  layers: readonly SoundLayer[];
 }
 
 /** What the editor's snapshot tells a command. */
 export interface CommandState {
-  view: CommandView;
+  /** The document with the changes not yet read back shown on it. */
+  view: ClipDocument;
   preparing: boolean;
-  rerenderable: boolean;
-  canPreview: boolean;
   save: SaveState;
   busy: null | "rendering" | "previewing" | "exporting";
-  renderWorking: boolean;
   needsRender: boolean;
   deriving: boolean;
   undoing: string | null;
@@ -223,14 +124,12 @@ export interface CommandState {
 
 export interface CommandContext {
   state: CommandState;
-  clips: readonly TimelineClip[];
+  /** The pieces as laid on the timeline. */
+  clips: readonly SequenceEntry[];
   playheadMs: number;
   playing: boolean;
   target: Target;
 }
-
-/** An edit as the editor store compiles it: a kind and its fields. */
-export type EditCommand = { kind: string; describing?: string } & Record<string, unknown>;
 
 /** The editor store's operations the commands call. */
 export interface CommandStore {
@@ -300,15 +199,15 @@ export interface Command {
 
 /** The lists a ripple or a paste rewrites. */
 export interface TimelineLists {
-  clips: TimelineClip[];
-  overlays: ViewOverlay[];
-  markers: ViewMarker[];
-  layers: ViewLayer[];
+  clips: SequenceEntry[];
+  overlays: Overlay[];
+  markers: Marker[];
+  layers: SoundLayer[];
 }
 
 /** The timeline's edit rules the commands use; each gives the new lists, or null when nothing changes. */
 export interface TimelineRules {
-  split: (clips: readonly TimelineClip[], atMs: number, frameRate: number | null) => TimelineClip[] | null;
+  split: (clips: readonly SequenceEntry[], atMs: number, frameRate: number | null) => SequenceEntry[] | null;
   rippleDelete: (lists: TimelineLists, clipIds: readonly string[], locked: readonly TrackName[]) => TimelineLists | null;
   rippleDeleteRange: (
     lists: TimelineLists,
@@ -323,4 +222,8 @@ export interface TimelineRules {
     frameRate: number | null,
     locked: readonly TrackName[],
   ) => { lists: TimelineLists; pasted: readonly string[]; skipped: number };
+  /** The overlay with b-roll framing of that kind. */
+  overlayFraming: (overlay: Overlay, kind: OverlayFramingKind, frame: { width: number; height: number }) => Overlay;
 }
+
+export type OverlayFramingKind = "fill" | "picture_in_picture" | "split";

@@ -5,8 +5,8 @@ import { AVAILABLE, disabled, HIDDEN, type Command, type CommandState } from "./
 function span(item: Item): [number, number] {
   if (item.kind === "clip") return [item.clip.timelineStartMs, item.clip.timelineEndMs];
   if (item.kind === "marker") return [item.marker.atMs, item.marker.atMs + item.marker.durationMs];
-  const { startMs, endMs } = item.kind === "overlay" ? item.overlay : item.layer;
-  return [startMs, endMs];
+  const { range } = item.kind === "overlay" ? item.overlay : item.layer;
+  return [range.start, range.end];
 }
 
 function setting(id: string, label: string, read: (s: CommandState) => boolean, write: (e: Parameters<Command["run"]>[0], on: boolean) => void): Command {
