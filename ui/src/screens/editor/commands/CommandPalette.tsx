@@ -76,7 +76,11 @@ function PaletteBody({ onClose }: { onClose: () => void }) {
                 role="option"
                 aria-selected={i === at}
                 aria-disabled={!available}
-                className={cn("flex items-center gap-2 rounded-sm px-2 py-1.5 text-sm", i === at && "bg-accent", !available && "opacity-60")}
+                className={cn(
+                  "flex items-center gap-2 rounded-sm px-2 py-1.5 text-sm",
+                  i === at && "bg-accent",
+                  !available && "opacity-60",
+                )}
                 onMouseMove={() => setHighlight(i)}
                 onClick={() => {
                   if (!available) return;

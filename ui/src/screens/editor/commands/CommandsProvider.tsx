@@ -3,7 +3,16 @@ import { createContext, useCallback, useContext, useEffect, useMemo, useRef, use
 import { CommandPalette } from "./CommandPalette";
 import { ContextMenu, isMenuPress, targetAt, type OpenMenu } from "./ContextMenu";
 import { listenForKeys } from "./dispatch";
-import { chordText, firstChordOf, isApplePlatform, withOverrides, withShortcut, withoutShortcuts, type Binding, type ShortcutMap } from "./keymap";
+import {
+  chordText,
+  firstChordOf,
+  isApplePlatform,
+  withOverrides,
+  withShortcut,
+  withoutShortcuts,
+  type Binding,
+  type ShortcutMap,
+} from "./keymap";
 import { runCommand, type CommandHost } from "./registry";
 import { localShortcutStorage, type ShortcutStorage } from "./shortcut-storage";
 import { ShortcutsDialog } from "./ShortcutsDialog";
@@ -91,7 +100,10 @@ export function CommandsProvider({
     }),
     [host, surfaces],
   );
-  const run = useCallback((action: string, target?: Target) => runCommand(commands, fullHost, action, target), [commands, fullHost]);
+  const run = useCallback(
+    (action: string, target?: Target) => runCommand(commands, fullHost, action, target),
+    [commands, fullHost],
+  );
 
   // The window listener lives as long as the editor; it reads the newest bindings and commands.
   const latest = useRef({ bindings, run });

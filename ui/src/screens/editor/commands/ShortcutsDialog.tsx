@@ -86,7 +86,11 @@ function ShortcutsBody({
   };
 
   const takeChord = (r: Recording & { chord: string }) => {
-    for (const other of r.conflicts) settings.setShortcut(other, chordsOf(bindings, other).filter((c) => c !== r.chord));
+    for (const other of r.conflicts)
+      settings.setShortcut(
+        other,
+        chordsOf(bindings, other).filter((c) => c !== r.chord),
+      );
     addChord(r.action, r.chord);
   };
 
@@ -107,7 +111,12 @@ function ShortcutsBody({
 
   return (
     <div className="flex min-h-0 flex-col gap-3">
-      <Input aria-label="Search shortcuts" placeholder="Search by action, area or key" value={query} onChange={(e) => setQuery(e.target.value)} />
+      <Input
+        aria-label="Search shortcuts"
+        placeholder="Search by action, area or key"
+        value={query}
+        onChange={(e) => setQuery(e.target.value)}
+      />
       <div className="max-h-[60vh] overflow-y-auto pr-1">
         {sections.length === 0 && <p className="py-4 text-sm text-muted-foreground">No action matches “{query.trim()}”.</p>}
         {sections.map(({ category, rows }) => {
@@ -135,7 +144,12 @@ function ShortcutsBody({
                     conflictLabels={(recording?.conflicts ?? []).map(labelFor)}
                     onRecord={() => setRecording({ action: command.id, chord: null, conflicts: [] })}
                     onRecordKey={(event) => onRecordKey(event, command.id)}
-                    onRemove={(chord) => settings.setShortcut(command.id, chordsOf(bindings, command.id).filter((c) => c !== chord))}
+                    onRemove={(chord) =>
+                      settings.setShortcut(
+                        command.id,
+                        chordsOf(bindings, command.id).filter((c) => c !== chord),
+                      )
+                    }
                     onReset={() => settings.resetShortcuts([command.id])}
                     onUseHere={() => recording?.chord && takeChord({ ...recording, chord: recording.chord })}
                     onKeep={() => setRecording({ action: command.id, chord: null, conflicts: [] })}
@@ -147,7 +161,11 @@ function ShortcutsBody({
         })}
       </div>
       <div className="flex justify-end">
-        <Button variant="outline" disabled={Object.keys(settings.shortcuts).length === 0} onClick={() => settings.resetShortcuts()}>
+        <Button
+          variant="outline"
+          disabled={Object.keys(settings.shortcuts).length === 0}
+          onClick={() => settings.resetShortcuts()}
+        >
           Reset all
         </Button>
       </div>
@@ -197,7 +215,12 @@ function ShortcutRow({
           </button>
         </span>
       ))}
-      <Button variant="ghost" size={chords.length > 0 ? "icon-sm" : "sm"} aria-label={`Add a shortcut to ${label}`} onClick={onRecord}>
+      <Button
+        variant="ghost"
+        size={chords.length > 0 ? "icon-sm" : "sm"}
+        aria-label={`Add a shortcut to ${label}`}
+        onClick={onRecord}
+      >
         {chords.length > 0 ? <PlusIcon /> : "Add"}
       </Button>
       {changed && (
@@ -207,8 +230,16 @@ function ShortcutRow({
       )}
       {recording && (
         <div className="flex w-full flex-col gap-1 pl-2">
-          <Input autoFocus readOnly aria-label={`Press the keys for ${label}`} value={chord ? show(chord) : "Press the keys, or Escape to stop"} onKeyDown={onRecordKey} />
-          {chord && recording.conflicts.length === 0 && <p className="text-destructive">The browser keeps {show(chord)} for itself. Try another.</p>}
+          <Input
+            autoFocus
+            readOnly
+            aria-label={`Press the keys for ${label}`}
+            value={chord ? show(chord) : "Press the keys, or Escape to stop"}
+            onKeyDown={onRecordKey}
+          />
+          {chord && recording.conflicts.length === 0 && (
+            <p className="text-destructive">The browser keeps {show(chord)} for itself. Try another.</p>
+          )}
           {chord && recording.conflicts.length > 0 && (
             <div className="flex flex-wrap items-center gap-2">
               <p>

@@ -25,7 +25,8 @@ function isTyping(target: EventTarget | null, key: string): boolean {
   const element = elementOf(target);
   if (!element) return false;
   if (element instanceof HTMLInputElement && element.type === "range") return SLIDER_KEYS.has(key);
-  if (element instanceof HTMLInputElement || element instanceof HTMLTextAreaElement || element instanceof HTMLSelectElement) return true;
+  if (element instanceof HTMLInputElement || element instanceof HTMLTextAreaElement || element instanceof HTMLSelectElement)
+    return true;
   return element.closest('[contenteditable]:not([contenteditable="false"])') != null;
 }
 

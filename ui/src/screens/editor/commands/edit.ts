@@ -91,7 +91,10 @@ function duplicatePlan(c: CommandContext): ItemPlan {
   if (asked.length > 0 && asked.every((item) => item.kind === "marker")) {
     return { asked, done: [], availability: disabled("Markers are not duplicated. Add another one instead.") };
   }
-  return planItems(c, asked.filter((item) => item.kind !== "marker"));
+  return planItems(
+    c,
+    asked.filter((item) => item.kind !== "marker"),
+  );
 }
 
 function duplicate(e: CommandEditor, c: CommandContext, done: readonly Item[]) {
@@ -140,7 +143,9 @@ function pasteAvailability(rules: TimelineRules, c: CommandContext): Availabilit
   const pasted = pastePlan(rules, c)!.pasted.length;
   const locked = copied.flatMap((item) => (item.track && isLocked(c, item.track) ? [item.track] : []));
   if (pasted === 0 && locked.length > 0) return disabled(lockText(locked));
-  return pasted > 0 && pasted < copied.length ? { state: "available", partial: { applies: pasted, of: copied.length } } : AVAILABLE;
+  return pasted > 0 && pasted < copied.length
+    ? { state: "available", partial: { applies: pasted, of: copied.length } }
+    : AVAILABLE;
 }
 
 function pasteLabel(rules: TimelineRules, c: CommandContext): string {
@@ -161,7 +166,10 @@ function nudgeSet(c: CommandContext): NudgeSet {
   const asked = targetItems(c);
   const movable = asked.filter((item) => item.kind !== "clip");
   if (asked.length > 0 && movable.length === 0) {
-    return { items: [], plan: { asked, done: [], availability: disabled("Clips sit end to end and cannot be nudged. Trim them instead.") } };
+    return {
+      items: [],
+      plan: { asked, done: [], availability: disabled("Clips sit end to end and cannot be nudged. Trim them instead.") },
+    };
   }
   const plan = planItems(c, movable);
   return { items: plan.done, plan };
@@ -243,7 +251,11 @@ export function editCommands(rules: TimelineRules): Command[] {
       when: (c) => ripplePlan(c).availability,
       run: (e, c) => {
         const { done } = ripplePlan(c);
-        const next = rules.rippleDelete(listsOf(c), done.map((item) => item.id), c.state.locked);
+        const next = rules.rippleDelete(
+          listsOf(c),
+          done.map((item) => item.id),
+          c.state.locked,
+        );
         if (next) sendLists(e, c, next, `ripple deleting ${describedItems(done)}`);
         e.store.select({ kind: "none" });
       },

@@ -15,7 +15,8 @@ export const GENERAL_COMMANDS: readonly Command[] = [
     category: "General",
     menus: ["timeline", "canvas"],
     group: "history",
-    when: (c) => (exporting(c) ? processing("Waiting for the export.") : c.state.undoing === null ? disabled("Nothing to undo.") : AVAILABLE),
+    when: (c) =>
+      exporting(c) ? processing("Waiting for the export.") : c.state.undoing === null ? disabled("Nothing to undo.") : AVAILABLE,
     run: (e) => e.store.undo(),
   },
   {
@@ -24,7 +25,8 @@ export const GENERAL_COMMANDS: readonly Command[] = [
     category: "General",
     menus: ["timeline", "canvas"],
     group: "history",
-    when: (c) => (exporting(c) ? processing("Waiting for the export.") : c.state.redoing === null ? disabled("Nothing to redo.") : AVAILABLE),
+    when: (c) =>
+      exporting(c) ? processing("Waiting for the export.") : c.state.redoing === null ? disabled("Nothing to redo.") : AVAILABLE,
     run: (e) => e.store.redo(),
   },
   {
@@ -75,7 +77,9 @@ export const GENERAL_COMMANDS: readonly Command[] = [
     category: "General",
     menus: ["canvas", "timeline"],
     group: "cover",
-    when: (c) => held(c) ?? (Math.round(c.state.view.cover?.atMs ?? 0) === coverMoment(c) ? disabled("This frame is already the cover.") : AVAILABLE),
+    when: (c) =>
+      held(c) ??
+      (Math.round(c.state.view.cover?.atMs ?? 0) === coverMoment(c) ? disabled("This frame is already the cover.") : AVAILABLE),
     run: (e, c) => e.store.run({ kind: "cover", atMs: coverMoment(c) }),
   },
   {

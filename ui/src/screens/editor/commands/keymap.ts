@@ -43,7 +43,9 @@ export const DEFAULT_BINDINGS: readonly Binding[] = [
     ["Mod+]", "Mod+[", "Mod+Shift+]", "Mod+Shift+["],
     ["overlay.bringForward", "overlay.sendBackward", "overlay.bringToFront", "overlay.sendToBack"],
   ),
-  ...pairs(["Escape", "Escape", "Escape"], ["overlay.crop.finish", "framing.finish", "framing.pane.clear"], { fallsThrough: true }),
+  ...pairs(["Escape", "Escape", "Escape"], ["overlay.crop.finish", "framing.finish", "framing.pane.clear"], {
+    fallsThrough: true,
+  }),
   ...pairs(
     ["Space", "K", "L", "Shift+L", "J", "ArrowLeft", "ArrowRight", "Shift+ArrowLeft", "Shift+ArrowRight", "Home", "End"],
     [
@@ -101,7 +103,18 @@ export const DEFAULT_BINDINGS: readonly Binding[] = [
   ),
 ];
 
-const RESERVED = new Set(["Mod+L", "Mod+N", "Mod+R", "Mod+T", "Mod+W", "Mod+Q", "Mod+Shift+N", "Mod+Shift+R", "Mod+Shift+T", "Mod+Shift+W"]);
+const RESERVED = new Set([
+  "Mod+L",
+  "Mod+N",
+  "Mod+R",
+  "Mod+T",
+  "Mod+W",
+  "Mod+Q",
+  "Mod+Shift+N",
+  "Mod+Shift+R",
+  "Mod+Shift+T",
+  "Mod+Shift+W",
+]);
 
 /** Chords the web view keeps for itself. */
 export function isReserved(chord: string): boolean {
@@ -266,7 +279,11 @@ export function chordText(chord: string, apple: boolean): string {
   const { modifiers, key } = splitChord(chord);
   const shown = KEY_TEXT[key] ?? key;
   if (apple) {
-    return APPLE_MODIFIERS.filter(([name]) => modifiers.includes(name)).map(([, symbol]) => symbol).join("") + shown;
+    return (
+      APPLE_MODIFIERS.filter(([name]) => modifiers.includes(name))
+        .map(([, symbol]) => symbol)
+        .join("") + shown
+    );
   }
   return [...modifiers.map((m) => (m === "Mod" ? "Ctrl" : m)), shown].join("+");
 }

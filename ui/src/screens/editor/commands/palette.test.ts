@@ -21,7 +21,10 @@ describe("scoreText", () => {
   });
 
   it("falls back to the label and category, far below any label match", () => {
-    expect(commandScore("view", "Zoom in on the timeline", "View")).toBeCloseTo(scoreText("view", "Zoom in on the timeline View")! - 100, 6);
+    expect(commandScore("view", "Zoom in on the timeline", "View")).toBeCloseTo(
+      scoreText("view", "Zoom in on the timeline View")! - 100,
+      6,
+    );
     expect(commandScore("zoom", "Zoom in on the timeline", "View")).toBe(scoreText("zoom", "Zoom in on the timeline"));
     expect(commandScore("qqq", "Zoom in on the timeline", "View")).toBeNull();
   });

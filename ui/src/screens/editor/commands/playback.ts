@@ -110,15 +110,13 @@ export const PLAYBACK_COMMANDS: readonly Command[] = [
     when: () => AVAILABLE,
     run: (e, c) => e.store.setMuted(!c.state.muted),
   },
-  ...RATES.map(
-    (rate): Command => ({
-      id: `playback.rate.${rate}`,
-      label: `Play at ${rate}×`,
-      category: "Playback",
-      group: "rate",
-      checked: (c) => c.state.playbackRate === rate,
-      when: () => AVAILABLE,
-      run: (e) => e.store.setPlaybackRate(rate),
-    }),
-  ),
+  ...RATES.map((rate): Command => ({
+    id: `playback.rate.${rate}`,
+    label: `Play at ${rate}×`,
+    category: "Playback",
+    group: "rate",
+    checked: (c) => c.state.playbackRate === rate,
+    when: () => AVAILABLE,
+    run: (e) => e.store.setPlaybackRate(rate),
+  })),
 ];

@@ -6,7 +6,16 @@ import { MARKER_COMMANDS, rangeCommands } from "./markers";
 import { PLAYBACK_COMMANDS } from "./playback";
 import { targetOfSelection } from "./rules";
 import { timelineCommands } from "./timeline";
-import { reasonOf, type Availability, type Command, type CommandContext, type CommandEditor, type MenuKind, type Target, type TimelineRules } from "./types";
+import {
+  reasonOf,
+  type Availability,
+  type Command,
+  type CommandContext,
+  type CommandEditor,
+  type MenuKind,
+  type Target,
+  type TimelineRules,
+} from "./types";
 import { VIEW_COMMANDS } from "./view";
 
 /** Every command in registry order: the palette's order for an empty query and the order of menu groups. */

@@ -1,6 +1,15 @@
 // Rules many commands share: holds, track locks, the items a command acts on and how they are named.
 import type { Marker, Overlay, SequenceEntry, SoundLayer } from "../model/document";
-import { disabled, processing, TRACK_NAMES, type Availability, type CommandContext, type Selection, type Target, type TrackName } from "./types";
+import {
+  disabled,
+  processing,
+  TRACK_NAMES,
+  type Availability,
+  type CommandContext,
+  type Selection,
+  type Target,
+  type TrackName,
+} from "./types";
 
 export const NOTHING_SELECTED = "Select something on the timeline first.";
 export const WHOLE_CLIP = "That would take out the whole clip.";
@@ -49,7 +58,8 @@ export type Item =
   | { kind: "layer"; id: string; track: TrackName; layer: SoundLayer };
 
 export const overlayTrack = (o: Overlay): TrackName => (o.kind === "video" ? "broll" : o.kind === "image" ? "overlay" : "text");
-export const layerTrack = (l: SoundLayer): TrackName => (l.kind === "voiceover" ? "voiceover" : l.kind === "music" ? "music" : "sfx");
+export const layerTrack = (l: SoundLayer): TrackName =>
+  l.kind === "voiceover" ? "voiceover" : l.kind === "music" ? "music" : "sfx";
 
 /** The clip, overlay, marker or layer with this id, looked up in that order. */
 export function findItem(context: Pick<CommandContext, "clips" | "state">, id: string): Item | null {
@@ -151,7 +161,9 @@ export function planItems(context: CommandContext, asked: Item[] = targetItems(c
     return { asked, done, availability: disabled(reason) };
   }
   const availability: Availability =
-    done.length < asked.length ? { state: "available", partial: { applies: done.length, of: asked.length } } : { state: "available" };
+    done.length < asked.length
+      ? { state: "available", partial: { applies: done.length, of: asked.length } }
+      : { state: "available" };
   return { asked, done, availability };
 }
 

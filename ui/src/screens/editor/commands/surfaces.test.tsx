@@ -92,7 +92,9 @@ describe("keyboard shortcuts dialog", () => {
     click("Use it here instead");
     expect(JSON.parse(localStorage.getItem(SHORTCUTS_KEY)!)).toEqual({ "marker.add": ["M", "K"], "playback.pause": [] });
     expect(screen.getByRole("button", { name: "Remove K from Add marker at playhead" })).toBeInTheDocument();
-    expect(within(screen.getByRole("region", { name: "Playback" })).getByRole("button", { name: "Add a shortcut to Pause" })).toHaveTextContent("Add");
+    expect(
+      within(screen.getByRole("region", { name: "Playback" })).getByRole("button", { name: "Add a shortcut to Pause" }),
+    ).toHaveTextContent("Add");
   });
 
   it("refuses a reserved chord, and Escape closes the field before the dialog", async () => {
@@ -163,7 +165,12 @@ describe("context menus", () => {
 
 describe("targetAt", () => {
   const cases: [string, string, Scene["state"], unknown][] = [
-    ["an item", '<i data-target-kind="overlay" data-target-id="overlay-0"><b id="hit"></b></i>', {}, { kind: "overlay", id: "overlay-0" }],
+    [
+      "an item",
+      '<i data-target-kind="overlay" data-target-id="overlay-0"><b id="hit"></b></i>',
+      {},
+      { kind: "overlay", id: "overlay-0" },
+    ],
     [
       "an item of a multiple selection",
       '<i id="hit" data-target-kind="clip" data-target-id="clip-1"></i>',
@@ -172,8 +179,18 @@ describe("targetAt", () => {
     ],
     ["a track", '<i id="hit" data-target-kind="track" data-target-track="music"></i>', {}, { kind: "track", track: "music" }],
     ["an unknown track", '<i id="hit" data-target-kind="track" data-target-track="drums"></i>', {}, { kind: "none" }],
-    ["a word", '<i id="hit" data-target-kind="word" data-target-phrase="2" data-target-word="0"></i>', {}, { kind: "word", phrase: 2, word: 0 }],
-    ["a time on the timeline", '<i id="hit" data-target-kind="timeline" data-target-at-ms="1200"></i>', {}, { kind: "timeline", atMs: 1200 }],
+    [
+      "a word",
+      '<i id="hit" data-target-kind="word" data-target-phrase="2" data-target-word="0"></i>',
+      {},
+      { kind: "word", phrase: 2, word: 0 },
+    ],
+    [
+      "a time on the timeline",
+      '<i id="hit" data-target-kind="timeline" data-target-at-ms="1200"></i>',
+      {},
+      { kind: "timeline", atMs: 1200 },
+    ],
     ["empty canvas", '<div data-editor-surface="canvas"><b id="hit"></b></div>', {}, { kind: "canvas" }],
     ["empty space elsewhere", '<div data-editor-surface="transcript"><b id="hit"></b></div>', {}, { kind: "none" }],
   ];

@@ -1,7 +1,13 @@
 // A plain editor for command tests: a state, laid-out pieces, and a log of what the commands asked for.
 import { vi } from "vitest";
 import type { ClipDocument, Marker, Overlay, SequenceEntry, SoundLayer } from "../model/document";
-import { makeDocument, marker as documentMarker, overlay as documentOverlay, sequenceEntry, soundLayer } from "../model/document-fixture";
+import {
+  makeDocument,
+  marker as documentMarker,
+  overlay as documentOverlay,
+  sequenceEntry,
+  soundLayer,
+} from "../model/document-fixture";
 import { contextFor, createRegistry, type CommandHost } from "./registry";
 import type { CommandContext, CommandEditor, CommandState, Target, TimelineRules } from "./types";
 
@@ -29,7 +35,8 @@ export const overlay = (index: number, kind: string, start: number, end: number,
 export const marker = (index: number, atMs: number, more: Partial<Marker> = {}): Marker =>
   documentMarker(index, { atMs, name: "", ...more });
 
-export const layer = (index: number, kind: string, start: number, end: number): SoundLayer => soundLayer(index, { kind, range: { start, end } });
+export const layer = (index: number, kind: string, start: number, end: number): SoundLayer =>
+  soundLayer(index, { kind, range: { start, end } });
 
 export function state(view: ClipDocument, durationMs: number, more: Partial<CommandState> = {}): CommandState {
   return {
@@ -105,7 +112,10 @@ export function contextOf(scene: Scene): CommandContext {
 /** An editor whose every operation is recorded; the timeline rules answer what each test gives them. */
 export function recordingEditor(): CommandEditor & { calls: [string, ...unknown[]][] } {
   const calls: [string, ...unknown[]][] = [];
-  const log = (name: string) => (...args: unknown[]) => void calls.push([name, ...args]);
+  const log =
+    (name: string) =>
+    (...args: unknown[]) =>
+      void calls.push([name, ...args]);
   const part = <T extends object>(names: readonly string[]) => Object.fromEntries(names.map((n) => [n, log(n)])) as T;
   return {
     calls,

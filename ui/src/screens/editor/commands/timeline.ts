@@ -77,7 +77,12 @@ function chosenClips(c: CommandContext): SequenceEntry[] {
   return c.clips.filter((clip) => ids.includes(clip.id));
 }
 
-function framingCommand(id: string, label: string, applies: (clip: SequenceEntry) => boolean, framing: (clip: SequenceEntry) => SequenceEntry["framing"]): Command {
+function framingCommand(
+  id: string,
+  label: string,
+  applies: (clip: SequenceEntry) => boolean,
+  framing: (clip: SequenceEntry) => SequenceEntry["framing"],
+): Command {
   const availability = (c: CommandContext): Availability => {
     const chosen = chosenClips(c);
     if (chosen.length === 0) return c.target.kind === "canvas" || c.target.kind === "items" ? HIDDEN : disabled(SELECT_CLIP);
@@ -149,7 +154,12 @@ const MODES: readonly [Exclude<TrimMode, "cut">, string][] = [
   ["slide", "Drag slides clips"],
 ];
 
-const SOUND_TRACKS: Partial<Record<TrackName, MixGroup>> = { audio: "speech", voiceover: "voiceover", music: "music", sfx: "effects" };
+const SOUND_TRACKS: Partial<Record<TrackName, MixGroup>> = {
+  audio: "speech",
+  voiceover: "voiceover",
+  music: "music",
+  sfx: "effects",
+};
 
 function trackCommand(
   id: string,
@@ -239,15 +249,33 @@ export function timelineCommands(rules: TimelineRules): Command[] {
       (clip) => ({ ...clip, audio: { kind: clip.audio.kind === "muted" ? "linked" : "muted" } }),
       (clip) => (clip.audio.kind === "muted" ? "unmuting a clip" : "muting a clip"),
     ),
-    framingCommand("timeline.clip.framing.auto", "Automatic framing", () => true, () => ({ kind: "auto" })),
-    framingCommand("timeline.clip.framing.fit", "Fit to frame", () => true, () => ({ kind: "fit" })),
-    framingCommand("timeline.clip.framing.fill", "Fill frame", () => true, () => ({ kind: "fill", x: 0.5, y: 0.5 })),
+    framingCommand(
+      "timeline.clip.framing.auto",
+      "Automatic framing",
+      () => true,
+      () => ({ kind: "auto" }),
+    ),
+    framingCommand(
+      "timeline.clip.framing.fit",
+      "Fit to frame",
+      () => true,
+      () => ({ kind: "fit" }),
+    ),
+    framingCommand(
+      "timeline.clip.framing.fill",
+      "Fill frame",
+      () => true,
+      () => ({ kind: "fill", x: 0.5, y: 0.5 }),
+    ),
     ...LAYOUTS.map(([layout, label]) =>
       framingCommand(
         `timeline.clip.layout.${layout}`,
         label,
         (clip) => clip.media === null,
-        (clip) => (clip.framing.kind === "layout" && clip.framing.layout === layout ? clip.framing : { kind: "layout", layout, frame: null }),
+        (clip) =>
+          clip.framing.kind === "layout" && clip.framing.layout === layout
+            ? clip.framing
+            : { kind: "layout", layout, frame: null },
       ),
     ),
     ...TRANSITIONS.map(([kind, label]) =>
@@ -261,7 +289,14 @@ export function timelineCommands(rules: TimelineRules): Command[] {
       ),
     ),
     ...SPEEDS.map((speed) =>
-      perClip(`timeline.clip.speed.${speed}`, `Speed ${speed}×`, "speed", () => AVAILABLE, (clip) => ({ ...clip, speed }), () => "changing a clip’s speed"),
+      perClip(
+        `timeline.clip.speed.${speed}`,
+        `Speed ${speed}×`,
+        "speed",
+        () => AVAILABLE,
+        (clip) => ({ ...clip, speed }),
+        () => "changing a clip’s speed",
+      ),
     ),
     ...LOOKS.map(([look, label]) =>
       perClip(
@@ -300,17 +335,15 @@ export function timelineCommands(rules: TimelineRules): Command[] {
       (track, c) => (c.state.collapsed.includes(track) ? "Open this row" : "Fold this row"),
       (e, track) => e.store.toggleCollapsed(track),
     ),
-    ...MODES.map(
-      ([mode, label]): Command => ({
-        id: `timeline.mode.${mode}`,
-        label,
-        category: "Timeline",
-        group: "mode",
-        checked: (c) => c.state.trimMode === mode,
-        when: () => AVAILABLE,
-        run: (e) => e.store.setTrimMode(mode),
-      }),
-    ),
+    ...MODES.map(([mode, label]): Command => ({
+      id: `timeline.mode.${mode}`,
+      label,
+      category: "Timeline",
+      group: "mode",
+      checked: (c) => c.state.trimMode === mode,
+      when: () => AVAILABLE,
+      run: (e) => e.store.setTrimMode(mode),
+    })),
     {
       id: "timeline.mode.cut",
       label: "Click cuts clips",

@@ -9,7 +9,12 @@ function span(item: Item): [number, number] {
   return [range.start, range.end];
 }
 
-function setting(id: string, label: string, read: (s: CommandState) => boolean, write: (e: Parameters<Command["run"]>[0], on: boolean) => void): Command {
+function setting(
+  id: string,
+  label: string,
+  read: (s: CommandState) => boolean,
+  write: (e: Parameters<Command["run"]>[0], on: boolean) => void,
+): Command {
   return {
     id,
     label,
@@ -35,9 +40,29 @@ export const VIEW_COMMANDS: readonly Command[] = [
     when: () => AVAILABLE,
     run: (e) => e.surfaces.openPalette(),
   },
-  { id: "view.shortcuts", label: "Keyboard shortcuts", category: "View", when: () => AVAILABLE, run: (e) => e.surfaces.openShortcuts() },
-  { id: "view.zoomIn", label: "Zoom in on the timeline", category: "View", group: "zoom", when: () => AVAILABLE, run: (e) => e.surfaces.zoomTimeline("in") },
-  { id: "view.zoomOut", label: "Zoom out on the timeline", category: "View", group: "zoom", when: () => AVAILABLE, run: (e) => e.surfaces.zoomTimeline("out") },
+  {
+    id: "view.shortcuts",
+    label: "Keyboard shortcuts",
+    category: "View",
+    when: () => AVAILABLE,
+    run: (e) => e.surfaces.openShortcuts(),
+  },
+  {
+    id: "view.zoomIn",
+    label: "Zoom in on the timeline",
+    category: "View",
+    group: "zoom",
+    when: () => AVAILABLE,
+    run: (e) => e.surfaces.zoomTimeline("in"),
+  },
+  {
+    id: "view.zoomOut",
+    label: "Zoom out on the timeline",
+    category: "View",
+    group: "zoom",
+    when: () => AVAILABLE,
+    run: (e) => e.surfaces.zoomTimeline("out"),
+  },
   {
     id: "view.zoomToFit",
     label: "Zoom timeline to fit",
@@ -59,10 +84,25 @@ export const VIEW_COMMANDS: readonly Command[] = [
       e.surfaces.zoomTimeline({ startMs: Math.min(...spans.map(([s]) => s)), endMs: Math.max(...spans.map(([, end]) => end)) });
     },
   },
-  setting("view.followPlayhead", "Follow the playhead while it plays", (s) => s.following, (e, on) => e.store.setFollowing(on)),
-  setting("view.toggleSnapping", "Snap to edges while dragging", (s) => s.snapping, (e, on) => e.store.setSnapping(on)),
+  setting(
+    "view.followPlayhead",
+    "Follow the playhead while it plays",
+    (s) => s.following,
+    (e, on) => e.store.setFollowing(on),
+  ),
+  setting(
+    "view.toggleSnapping",
+    "Snap to edges while dragging",
+    (s) => s.snapping,
+    (e, on) => e.store.setSnapping(on),
+  ),
   {
-    ...setting("view.fullscreen", "Watch full screen", (s) => s.theatre, (e, on) => e.store.setTheatre(on)),
+    ...setting(
+      "view.fullscreen",
+      "Watch full screen",
+      (s) => s.theatre,
+      (e, on) => e.store.setTheatre(on),
+    ),
     menus: ["canvas"],
     group: "watch",
   },
@@ -74,16 +114,14 @@ export const VIEW_COMMANDS: readonly Command[] = [
     when: (c) => (c.state.theatre ? AVAILABLE : HIDDEN),
     run: (e) => e.store.setTheatre(false),
   },
-  ...CANVAS_ZOOMS.map(
-    ([name, label, zoom]): Command => ({
-      id: `view.canvas.${name}`,
-      label,
-      category: "View",
-      menus: ["canvas"],
-      group: "canvas-zoom",
-      checked: (c) => c.state.canvasZoom === zoom,
-      when: () => AVAILABLE,
-      run: (e) => e.store.setCanvasZoom(zoom),
-    }),
-  ),
+  ...CANVAS_ZOOMS.map(([name, label, zoom]): Command => ({
+    id: `view.canvas.${name}`,
+    label,
+    category: "View",
+    menus: ["canvas"],
+    group: "canvas-zoom",
+    checked: (c) => c.state.canvasZoom === zoom,
+    when: () => AVAILABLE,
+    run: (e) => e.store.setCanvasZoom(zoom),
+  })),
 ];
