@@ -236,9 +236,12 @@ export function conflictsOf(bindings: readonly Binding[], action: string, chord:
   );
 }
 
+/** A command's keys before the user changed them. */
+export const defaultKeysOf = (action: string) => chordsOf(DEFAULT_BINDINGS, action);
+
 /** The override map after giving a command these keys; its own default keys mean no override. */
 export function withShortcut(map: ShortcutMap, action: string, keys: readonly string[]): ShortcutMap {
-  const defaults = chordsOf(DEFAULT_BINDINGS, action);
+  const defaults = defaultKeysOf(action);
   const { [action]: _dropped, ...rest } = map;
   const isDefault = keys.length === defaults.length && keys.every((k, i) => k === defaults[i]);
   return isDefault ? rest : { ...rest, [action]: [...keys] };

@@ -91,7 +91,7 @@ export const PLAYBACK_COMMANDS: readonly Command[] = [
     label: (c) => (c.playing ? "Play faster" : "Play, faster each press"),
     category: "Playback",
     when: () => AVAILABLE,
-    run: (e) => e.playback.shuttle(),
+    run: (e, c) => (c.playing ? e.playback.set({ shuttle: e.playback.state.shuttle + 1 }) : e.playback.play()),
   },
   {
     id: "playback.loop",

@@ -584,6 +584,8 @@ describe("what commands do", () => {
     ],
     ["In snaps to the frame grid", "range.setIn", { playheadMs: 1013 }, ["selectExportRange", { start: 1000, end: 4000 }]],
     ["a rate", "playback.rate.1.5", {}, ["setPlaybackRate", 1.5]],
+    ["shuttle starts playing", "playback.shuttle", {}, ["play"]],
+    ["shuttle while playing goes a step faster", "playback.shuttle", { playing: true }, ["set", { shuttle: 2 }]],
     ["cut mode again stops cutting", "timeline.mode.cut", { state: { trimMode: "cut" } }, ["stopCutting"]],
     ["a guide flips", "view.guides.thirds", {}, ["setGuide", "thirds", true]],
     ["the canvas at its own pixels", "view.canvas.actual", {}, ["setCanvasZoom", 1]],

@@ -148,7 +148,7 @@ export function recordingEditor(): CommandEditor & { calls: [string, ...unknown[
       "setCropping",
       "setPane",
     ]),
-    playback: part(["seek", "play", "pause", "shuttle"]),
+    playback: { state: { shuttle: 1 }, ...part<Omit<CommandEditor["playback"], "state">>(["seek", "play", "pause", "set"]) },
     surfaces: part(["openPalette", "openShortcuts", "editMarker", "zoomTimeline"]),
   };
 }

@@ -163,11 +163,12 @@ export interface CommandStore {
 }
 
 export interface CommandPlayback {
+  /** Steps of shuttle speed, 0 when none. */
+  state: { shuttle: number };
   seek: (ms: number) => void;
   play: () => void;
   pause: () => void;
-  /** Starts playing, or plays a step faster. */
-  shuttle: () => void;
+  set: (settings: { shuttle: number }) => void;
 }
 
 /** What the editor's frame opens or moves for a command. */
