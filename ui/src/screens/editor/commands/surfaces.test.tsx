@@ -1,8 +1,10 @@
 import { fireEvent, render, screen, within } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
+import { CommandButton } from "./CommandButton";
 import { CommandsProvider, useStoredShortcuts } from "./CommandsProvider";
 import { isMenuPress, MoreActionsMenu, targetAt } from "./ContextMenu";
 import { SHORTCUTS_KEY } from "./shortcut-storage";
+import { makeDocument } from "../model/document-fixture";
 import { contextOf, hostOf, overlay, pieces, recordingEditor, registry, type Scene } from "./test-fixture";
 
 function Editor({ scene, editor }: { scene: Scene; editor: ReturnType<typeof recordingEditor> }) {
@@ -20,6 +22,9 @@ function Editor({ scene, editor }: { scene: Scene; editor: ReturnType<typeof rec
         <p>picture</p>
         <MoreActionsMenu />
       </div>
+      <CommandButton command="project.undo">Undo</CommandButton>
+      <CommandButton command="view.toggleSnapping">Snap</CommandButton>
+      <CommandButton command="project.render">Render</CommandButton>
     </CommandsProvider>
   );
 }
@@ -160,6 +165,22 @@ describe("context menus", () => {
     openMenuOf(screen.getByRole("button", { name: "More actions" }));
     const menu = await screen.findByRole("menu");
     expect(within(menu).getByRole("menuitem", { name: /Watch full screen/ })).toBeInTheDocument();
+  });
+});
+
+describe("toolbar buttons", () => {
+  it("say what they do, why they cannot, their keys and whether they are on", () => {
+    const editor = mount({ document: { capabilities: { ...makeDocument().capabilities, rerenderable: false } } });
+    const undo = screen.getByRole("button", { name: "Undo" });
+    expect(undo).toHaveAttribute("title", "Undo (Ctrl+Z)\nNothing to undo.");
+    expect(undo).toHaveAttribute("aria-disabled", "true");
+    fireEvent.click(undo);
+    expect(editor.calls).toEqual([]);
+    const snap = screen.getByRole("button", { name: "Snap to edges while dragging" });
+    expect(snap).toHaveAttribute("aria-pressed", "true");
+    fireEvent.click(snap);
+    expect(editor.calls).toEqual([["setSnapping", false]]);
+    expect(screen.queryByRole("button", { name: "Render" })).not.toBeInTheDocument();
   });
 });
 
