@@ -90,7 +90,8 @@ function framingCommand(
     const hold = held(c);
     if (hold) return hold;
     const count = chosen.filter(applies).length;
-    if (count === 0) return disabled("Only clips of the recording take a layout.");
+    // Borrowed footage never takes a layout, so the command is not offered for it alone.
+    if (count === 0) return HIDDEN;
     return count < chosen.length ? { state: "available", partial: { applies: count, of: chosen.length } } : AVAILABLE;
   };
   return {
