@@ -245,6 +245,12 @@ describe("availability and labels", () => {
       "Follow the speaker (1 of 2)",
     ],
     [
+      "a layout is not offered for borrowed footage alone",
+      "timeline.clip.layout.grid",
+      { clips: [two[0], { ...two[1], media: 0 }], target: { kind: "clip", id: "clip-1" } },
+      { state: "hidden" },
+    ],
+    [
       "track commands live in the track menu only",
       "timeline.track.toggleLock",
       { target: { kind: "clip", id: "clip-0" } },
