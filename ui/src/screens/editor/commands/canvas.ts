@@ -1,6 +1,9 @@
 // Commands on the picture: placing, ordering, framing and cropping overlays, the preview and its guides.
 import type { Area, Overlay } from "../model/document";
-import { clamp, held, isLocked, lockText, overlayTrack, partialLabel, targetItems } from "./rules";
+import { overlayFramingKind, overlayFramingRefusal, withOverlayFraming, type OverlayFramingKind } from "../model/overlay-rules";
+import { overlayTrack } from "../model/sequence";
+import { clamp } from "../model/timecode";
+import { held, isLocked, lockText, partialLabel, targetItems } from "./rules";
 import {
   AVAILABLE,
   disabled,
@@ -10,9 +13,7 @@ import {
   type CommandContext,
   type CommandEditor,
   type Guide,
-  type OverlayFramingKind,
   type PreviewQuality,
-  type TimelineRules,
 } from "./types";
 
 const round4 = (n: number) => Math.round(n * 10_000) / 10_000;
@@ -158,11 +159,7 @@ const OVERLAY_FRAMINGS: readonly [string, OverlayFramingKind, string, string][] 
   ["split", "split", "Split", "splitting the frame between the b-roll and the speaker"],
 ];
 
-const framingKind = (o: Overlay) => o.framing?.kind ?? (o.placement === "fill" ? "fill" : null);
-const takesPicture = (o: Overlay) => o.kind !== "text" && o.placement !== "corner" && o.opacity > 0;
-const overlapsInTime = (a: Overlay, b: Overlay) => a.range.start < b.range.end && b.range.start < a.range.end;
-
-function overlayFraming(rules: TimelineRules, [name, kind, label, describing]: (typeof OVERLAY_FRAMINGS)[number]): Command {
+function overlayFraming([name, kind, label, describing]: (typeof OVERLAY_FRAMINGS)[number]): Command {
   return {
     id: `overlay.framing.${name}`,
     label,
@@ -171,7 +168,7 @@ function overlayFraming(rules: TimelineRules, [name, kind, label, describing]: (
     group: "framing",
     checked: (c) => {
       const o = oneOverlay(c);
-      return o !== undefined && framingKind(o) === kind;
+      return o !== undefined && overlayFramingKind(o) === kind;
     },
     when: (c) => {
       const o = oneOverlay(c);
@@ -179,17 +176,13 @@ function overlayFraming(rules: TimelineRules, [name, kind, label, describing]: (
       const refusal = lockedOverlay(c, o);
       if (refusal) return refusal;
       const { frame, overlays } = c.state.view;
-      if (kind === "split" && frame.width > frame.height)
-        return disabled("A 16:9 clip is too wide to stack the b-roll over the speaker.");
-      const alone = !overlays.some((x) => x.id !== o.id && takesPicture(x) && overlapsInTime(x, o));
-      if (kind !== "fill" && !alone) {
-        return disabled("Another piece of b-roll plays at the same time. Move or shorten one so this one plays alone.");
-      }
+      const refused = overlayFramingRefusal(o, kind, overlays, frame.aspectRatio);
+      if (refused) return disabled(refused);
       return AVAILABLE;
     },
     run: (e, c) => {
       const o = oneOverlay(c)!;
-      sendOverlays(e, c, (x) => rules.overlayFraming(x, kind, c.state.view.frame), idsOf([o]), describing);
+      sendOverlays(e, c, (x) => withOverlayFraming(x, kind), idsOf([o]), describing);
     },
   };
 }
@@ -282,36 +275,34 @@ const GUIDES: readonly [Guide, string][] = [
   ["centre", "Show the centre lines"],
 ];
 
-export function canvasCommands(rules: TimelineRules): Command[] {
-  return [
-    ...overlayNudges(),
-    centring("overlay.centerHorizontally", "Centre across the frame", true),
-    centring("overlay.centerVertically", "Centre down the frame", false),
-    arrange("overlay.bringForward", "Bring forward", (at, n) => Math.min(n - 1, at + 1)),
-    arrange("overlay.sendBackward", "Send backward", (at) => Math.max(0, at - 1)),
-    arrange("overlay.bringToFront", "Bring to front", (_at, n) => n - 1),
-    arrange("overlay.sendToBack", "Send to back", () => 0),
-    ...OVERLAY_FRAMINGS.map((framing) => overlayFraming(rules, framing)),
-    ...cropCommands(),
-    ...PREVIEWS.map(([quality, label]): Command => ({
-      id: `view.preview.${quality}`,
-      label,
-      category: "View",
-      menus: ["canvas"],
-      group: "preview",
-      checked: (c) => c.state.preview === quality,
-      when: () => AVAILABLE,
-      run: (e) => e.store.setPreview(quality),
-    })),
-    ...GUIDES.map(([guide, label]): Command => ({
-      id: `view.guides.${guide}`,
-      label,
-      category: "View",
-      menus: ["canvas", "overlay"],
-      group: "guides",
-      checked: (c) => c.state.guides[guide],
-      when: () => AVAILABLE,
-      run: (e, c) => e.store.setGuide(guide, !c.state.guides[guide]),
-    })),
-  ];
-}
+export const CANVAS_COMMANDS: readonly Command[] = [
+  ...overlayNudges(),
+  centring("overlay.centerHorizontally", "Centre across the frame", true),
+  centring("overlay.centerVertically", "Centre down the frame", false),
+  arrange("overlay.bringForward", "Bring forward", (at, n) => Math.min(n - 1, at + 1)),
+  arrange("overlay.sendBackward", "Send backward", (at) => Math.max(0, at - 1)),
+  arrange("overlay.bringToFront", "Bring to front", (_at, n) => n - 1),
+  arrange("overlay.sendToBack", "Send to back", () => 0),
+  ...OVERLAY_FRAMINGS.map(overlayFraming),
+  ...cropCommands(),
+  ...PREVIEWS.map(([quality, label]): Command => ({
+    id: `view.preview.${quality}`,
+    label,
+    category: "View",
+    menus: ["canvas"],
+    group: "preview",
+    checked: (c) => c.state.preview === quality,
+    when: () => AVAILABLE,
+    run: (e) => e.store.setPreview(quality),
+  })),
+  ...GUIDES.map(([guide, label]): Command => ({
+    id: `view.guides.${guide}`,
+    label,
+    category: "View",
+    menus: ["canvas", "overlay"],
+    group: "guides",
+    checked: (c) => c.state.guides[guide],
+    when: () => AVAILABLE,
+    run: (e, c) => e.store.setGuide(guide, !c.state.guides[guide]),
+  })),
+];

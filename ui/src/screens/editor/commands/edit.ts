@@ -1,8 +1,7 @@
 // Delete, ripple delete, duplicate, the clipboard and nudges of the selected items.
-import type { EditCommand } from "../model/change";
+import { clipLength, duplicateClip, isRefusal, layOut, pasteAt, rippleDeleteClips } from "../model/sequence";
+import { clamp, snapToFrame } from "../model/timecode";
 import {
-  clamp,
-  clipLength,
   describedItems,
   frameMs,
   frameRateOf,
@@ -11,49 +10,23 @@ import {
   itemLabel,
   itemName,
   itemsOf,
+  listsOf,
   lockText,
   partialLabel,
   planItems,
-  snapToFrame,
+  sendLists,
   targetItems,
   type Item,
   type ItemPlan,
+  type Lists,
 } from "./rules";
-import {
-  AVAILABLE,
-  disabled,
-  type Availability,
-  type Command,
-  type CommandContext,
-  type CommandEditor,
-  type TimelineLists,
-  type TimelineRules,
-} from "./types";
+import { AVAILABLE, disabled, type Availability, type Command, type CommandContext, type CommandEditor } from "./types";
 
-const listsOf = (c: CommandContext): TimelineLists => ({
-  clips: [...c.clips],
-  overlays: [...c.state.view.overlays],
-  markers: [...c.state.view.markers],
-  layers: [...c.state.view.audio.layers],
-});
-
-/** One undo step for every list that changed. */
-function sendLists(e: CommandEditor, c: CommandContext, next: TimelineLists, describing: string, coalesce?: string) {
-  const before = listsOf(c);
-  const edits: EditCommand[] = [];
-  const changed = (a: readonly unknown[], b: readonly unknown[]) => a.length !== b.length || a.some((x, i) => x !== b[i]);
-  if (changed(before.clips, next.clips)) edits.push({ kind: "sequence", clips: next.clips, describing });
-  if (changed(before.overlays, next.overlays)) edits.push({ kind: "overlays", overlays: next.overlays, describing });
-  if (changed(before.layers, next.layers)) edits.push({ kind: "audioLayers", layers: next.layers, describing });
-  if (changed(before.markers, next.markers)) edits.push({ kind: "markers", markers: next.markers, describing });
-  if (edits.length > 0) e.store.run({ kind: "batch", commands: edits, describing }, coalesce);
-}
-
-function without(c: CommandContext, items: readonly Item[]): TimelineLists {
+function without(c: CommandContext, items: readonly Item[]): Lists {
   const gone = new Set(items.map((item) => item.id));
   const lists = listsOf(c);
   return {
-    clips: lists.clips.filter((x) => !gone.has(x.id)),
+    clips: items.some((item) => item.kind === "clip") ? layOut(lists.clips.filter((x) => !gone.has(x.id))) : lists.clips,
     overlays: lists.overlays.filter((x) => !gone.has(x.id)),
     markers: lists.markers.filter((x) => !gone.has(x.id)),
     layers: lists.layers.filter((x) => !gone.has(x.id)),
@@ -101,7 +74,7 @@ function duplicate(e: CommandEditor, c: CommandContext, done: readonly Item[]) {
   const ids = new Set(done.map((item) => item.id));
   const lists = listsOf(c);
   const copies: string[] = [];
-  const doubled = <T extends { id: string }>(list: T[], copy: (x: T, index: number) => T) => {
+  const doubled = <T extends { id: string }>(list: readonly T[], copy: (x: T, index: number) => T) => {
     const out: T[] = [];
     for (const x of list) {
       out.push(x);
@@ -116,7 +89,7 @@ function duplicate(e: CommandEditor, c: CommandContext, done: readonly Item[]) {
     e,
     c,
     {
-      clips: doubled(lists.clips, (x) => ({ ...x, id: `${x.id}-copy` })),
+      clips: done.reduce((clips, item) => (item.kind === "clip" ? (duplicateClip(clips, item.id) ?? clips) : clips), lists.clips),
       overlays: doubled(lists.overlays, (x, index) => ({ ...x, id: idAtIndex(x.id, index) })),
       markers: lists.markers,
       layers: doubled(lists.layers, (x, index) => ({ ...x, id: idAtIndex(x.id, index) })),
@@ -127,32 +100,35 @@ function duplicate(e: CommandEditor, c: CommandContext, done: readonly Item[]) {
   if (single) e.store.select({ kind: "overlay", id: copies[0] });
 }
 
-function pastePlan(rules: TimelineRules, c: CommandContext) {
+function pasted(c: CommandContext) {
   const copied = c.state.clipboard;
   if (!copied) return null;
-  return rules.paste(listsOf(c), copied, c.playheadMs, frameRateOf(c), c.state.locked);
+  const result = pasteAt(listsOf(c), copied, c.playheadMs, frameRateOf(c), c.state.locked);
+  const count = itemsOf(copied).length - result.skipped;
+  // Pasted things carry new ids until the editor reads the lists back.
+  const lists = { ...listsOf(c), ...Object.fromEntries(Object.entries(result).filter(([, list]) => list !== undefined)) };
+  const items = itemsOf(lists).filter((item) => item.id.startsWith("pasted-"));
+  return { result, count, items };
 }
 
 const copiedItems = (c: CommandContext): Item[] => (c.state.clipboard ? itemsOf(c.state.clipboard) : []);
 
-function pasteAvailability(rules: TimelineRules, c: CommandContext): Availability {
+function pasteAvailability(c: CommandContext): Availability {
   const copied = copiedItems(c);
   if (copied.length === 0) return disabled("Copy something first.");
   const hold = held(c);
   if (hold) return hold;
-  const pasted = pastePlan(rules, c)!.pasted.length;
+  const count = pasted(c)!.count;
   const locked = copied.flatMap((item) => (item.track && isLocked(c, item.track) ? [item.track] : []));
-  if (pasted === 0 && locked.length > 0) return disabled(lockText(locked));
-  return pasted > 0 && pasted < copied.length
-    ? { state: "available", partial: { applies: pasted, of: copied.length } }
-    : AVAILABLE;
+  if (count === 0 && locked.length > 0) return disabled(lockText(locked));
+  return count > 0 && count < copied.length ? { state: "available", partial: { applies: count, of: copied.length } } : AVAILABLE;
 }
 
-function pasteLabel(rules: TimelineRules, c: CommandContext): string {
-  const pasted = pastePlan(rules, c)?.pasted.length ?? 0;
+function pasteLabel(c: CommandContext): string {
+  const count = pasted(c)?.count ?? 0;
   const copied = copiedItems(c);
-  if (pasted === 0) return "Paste";
-  return pasted < copied.length ? `Paste ${pasted} of ${copied.length} at playhead` : `Paste ${itemName(copied)} at playhead`;
+  if (count === 0) return "Paste";
+  return count < copied.length ? `Paste ${count} of ${copied.length} at playhead` : `Paste ${itemName(copied)} at playhead`;
 }
 
 // ---- Nudges: the whole set moves by one amount, kept within the clip.
@@ -189,13 +165,13 @@ function spanOf(item: Item): [number, number] {
 }
 
 /** How far the set moves: the step snapped from the earliest start, never before 0 nor past the clip's end. */
-export function nudgeAmount(c: CommandContext, items: readonly Item[], frames: number): number {
+function nudgeAmount(c: CommandContext, items: readonly Item[], frames: number): number {
   if (items.length === 0) return 0;
   const spans = items.map(spanOf);
   const first = Math.min(...spans.map(([start]) => start));
   const last = Math.max(...spans.map(([, end]) => end));
   const moved = snapToFrame(first + frames * frameMs(c), frameRateOf(c)) - first;
-  return clamp(moved, -first, Math.max(0, clipLength(c) - last));
+  return clamp(moved, -first, Math.max(0, clipLength(c.clips) - last));
 }
 
 function nudge(id: string, label: string, frames: number): Command {
@@ -225,91 +201,89 @@ function nudge(id: string, label: string, frames: number): Command {
   };
 }
 
-export function editCommands(rules: TimelineRules): Command[] {
-  return [
-    {
-      id: "edit.delete",
-      label: (c) => itemLabel("Delete", planItems(c)),
-      category: "Timeline",
-      menus: ["clip", "overlay", "marker", "layer", "items"],
-      group: "edit",
-      destructive: true,
-      when: (c) => planItems(c).availability,
-      run: (e, c) => {
-        const { done } = planItems(c);
-        sendLists(e, c, without(c, done), `removing ${describedItems(done)}`);
-        e.store.select({ kind: "none" });
-      },
+export const EDIT_COMMANDS: readonly Command[] = [
+  {
+    id: "edit.delete",
+    label: (c) => itemLabel("Delete", planItems(c)),
+    category: "Timeline",
+    menus: ["clip", "overlay", "marker", "layer", "items"],
+    group: "edit",
+    destructive: true,
+    when: (c) => planItems(c).availability,
+    run: (e, c) => {
+      const { done } = planItems(c);
+      sendLists(e, c, without(c, done), `removing ${describedItems(done)}`);
+      e.store.select({ kind: "none" });
     },
-    {
-      id: "edit.rippleDelete",
-      label: (c) => itemLabel("Ripple delete", ripplePlan(c)),
-      category: "Timeline",
-      menus: ["clip", "items"],
-      group: "edit",
-      destructive: true,
-      when: (c) => ripplePlan(c).availability,
-      run: (e, c) => {
-        const { done } = ripplePlan(c);
-        const next = rules.rippleDelete(
-          listsOf(c),
-          done.map((item) => item.id),
-          c.state.locked,
-        );
-        if (next) sendLists(e, c, next, `ripple deleting ${describedItems(done)}`);
-        e.store.select({ kind: "none" });
-      },
+  },
+  {
+    id: "edit.rippleDelete",
+    label: (c) => itemLabel("Ripple delete", ripplePlan(c)),
+    category: "Timeline",
+    menus: ["clip", "items"],
+    group: "edit",
+    destructive: true,
+    when: (c) => ripplePlan(c).availability,
+    run: (e, c) => {
+      const { done } = ripplePlan(c);
+      const next = rippleDeleteClips(
+        listsOf(c),
+        done.map((item) => item.id),
+        c.state.locked,
+      );
+      if (next && !isRefusal(next)) sendLists(e, c, next, `ripple deleting ${describedItems(done)}`);
+      e.store.select({ kind: "none" });
     },
-    {
-      id: "edit.duplicate",
-      label: (c) => itemLabel("Duplicate", duplicatePlan(c)),
-      category: "Timeline",
-      menus: ["clip", "overlay", "layer", "items"],
-      group: "edit",
-      when: (c) => duplicatePlan(c).availability,
-      run: (e, c) => duplicate(e, c, duplicatePlan(c).done),
+  },
+  {
+    id: "edit.duplicate",
+    label: (c) => itemLabel("Duplicate", duplicatePlan(c)),
+    category: "Timeline",
+    menus: ["clip", "overlay", "layer", "items"],
+    group: "edit",
+    when: (c) => duplicatePlan(c).availability,
+    run: (e, c) => duplicate(e, c, duplicatePlan(c).done),
+  },
+  {
+    id: "edit.copy",
+    label: (c) => itemLabel("Copy", { asked: targetItems(c), done: targetItems(c) }),
+    category: "Timeline",
+    menus: ["clip", "overlay", "marker", "layer", "items"],
+    group: "clipboard",
+    when: (c) => (targetItems(c).length === 0 ? disabled("Select something on the timeline first.") : AVAILABLE),
+    run: (e, c) => e.store.copy(copyOf(targetItems(c))),
+  },
+  {
+    id: "edit.cut",
+    label: (c) => itemLabel("Cut", planItems(c)),
+    category: "Timeline",
+    menus: ["clip", "overlay", "marker", "layer", "items"],
+    group: "clipboard",
+    when: (c) => planItems(c).availability,
+    run: (e, c) => {
+      const { done } = planItems(c);
+      e.store.copy(copyOf(done));
+      sendLists(e, c, without(c, done), "cutting");
+      e.store.select({ kind: "none" });
     },
-    {
-      id: "edit.copy",
-      label: (c) => itemLabel("Copy", { asked: targetItems(c), done: targetItems(c) }),
-      category: "Timeline",
-      menus: ["clip", "overlay", "marker", "layer", "items"],
-      group: "clipboard",
-      when: (c) => (targetItems(c).length === 0 ? disabled("Select something on the timeline first.") : AVAILABLE),
-      run: (e, c) => e.store.copy(copyOf(targetItems(c))),
+  },
+  {
+    id: "edit.paste",
+    label: pasteLabel,
+    category: "Timeline",
+    menus: ["timeline", "markers"],
+    group: "clipboard",
+    when: pasteAvailability,
+    run: (e, c) => {
+      const plan = pasted(c);
+      if (!plan || plan.count === 0) return;
+      sendLists(e, c, plan.result, `pasting ${describedItems(plan.items)}`);
+      const ids = plan.items.map((item) => item.id);
+      e.store.select(ids.length === 1 ? { kind: "overlay", id: ids[0] } : { kind: "items", ids });
     },
-    {
-      id: "edit.cut",
-      label: (c) => itemLabel("Cut", planItems(c)),
-      category: "Timeline",
-      menus: ["clip", "overlay", "marker", "layer", "items"],
-      group: "clipboard",
-      when: (c) => planItems(c).availability,
-      run: (e, c) => {
-        const { done } = planItems(c);
-        e.store.copy(copyOf(done));
-        sendLists(e, c, without(c, done), "cutting");
-        e.store.select({ kind: "none" });
-      },
-    },
-    {
-      id: "edit.paste",
-      label: (c) => pasteLabel(rules, c),
-      category: "Timeline",
-      menus: ["timeline", "markers"],
-      group: "clipboard",
-      when: (c) => pasteAvailability(rules, c),
-      run: (e, c) => {
-        const plan = pastePlan(rules, c);
-        if (!plan || plan.pasted.length === 0) return;
-        const pasted = itemsOf(plan.lists).filter((item) => plan.pasted.includes(item.id));
-        sendLists(e, c, plan.lists, `pasting ${describedItems(pasted)}`);
-        e.store.select(plan.pasted.length === 1 ? { kind: "overlay", id: plan.pasted[0] } : { kind: "items", ids: plan.pasted });
-      },
-    },
-    nudge("edit.nudgeEarlier", "Nudge a frame earlier", -1),
-    nudge("edit.nudgeLater", "Nudge a frame later", 1),
-    nudge("edit.nudgeEarlierMore", "Nudge ten frames earlier", -10),
-    nudge("edit.nudgeLaterMore", "Nudge ten frames later", 10),
-  ];
-}
+  },
+  nudge("edit.nudgeEarlier", "Nudge a frame earlier", -1),
+  nudge("edit.nudgeLater", "Nudge a frame later", 1),
+  nudge("edit.nudgeEarlierMore", "Nudge ten frames earlier", -10),
+  nudge("edit.nudgeLaterMore", "Nudge ten frames later", 10),
+];

@@ -1,19 +1,12 @@
 // Markers on the timeline and the In to Out range.
 import type { Marker } from "../model/document";
-import { clamp, clipLength, frameMs, frameRateOf, held, isLocked, lockText, snapToFrame, WHOLE_CLIP } from "./rules";
-import {
-  AVAILABLE,
-  disabled,
-  HIDDEN,
-  type Availability,
-  type Command,
-  type CommandContext,
-  type CommandEditor,
-  type TimelineRules,
-} from "./types";
+import { clipLength, isRefusal, rippleDeleteRange, WHOLE_CLIP } from "../model/sequence";
+import { clamp, snapToFrame } from "../model/timecode";
+import { frameMs, frameRateOf, held, isLocked, listsOf, lockText, sendLists } from "./rules";
+import { AVAILABLE, disabled, HIDDEN, type Availability, type Command, type CommandContext, type CommandEditor } from "./types";
 
 function addMarkerAt(moment: (c: CommandContext) => number) {
-  const at = (c: CommandContext) => clamp(snapToFrame(moment(c), frameRateOf(c)), 0, clipLength(c));
+  const at = (c: CommandContext) => clamp(snapToFrame(moment(c), frameRateOf(c)), 0, clipLength(c.clips));
   return {
     when: (c: CommandContext): Availability => {
       const hold = held(c);
@@ -98,75 +91,56 @@ export const MARKER_COMMANDS: readonly Command[] = [
 function rangeRule(c: CommandContext): Availability | null {
   const { state } = c;
   if (state.busy || state.deriving || state.preparing) return disabled("Wait for the editor to finish what it is doing.");
-  if (clipLength(c) <= 0) return disabled("The clip is empty.");
+  if (clipLength(c.clips) <= 0) return disabled("The clip is empty.");
   return null;
 }
 
-const playhead = (c: CommandContext) => clamp(snapToFrame(c.playheadMs, frameRateOf(c)), 0, clipLength(c));
-const isWholeClip = (c: CommandContext) => c.state.exportRange.start <= 0 && c.state.exportRange.end >= clipLength(c);
+const playhead = (c: CommandContext) => clamp(snapToFrame(c.playheadMs, frameRateOf(c)), 0, clipLength(c.clips));
+const isWholeClip = (c: CommandContext) => c.state.exportRange.start <= 0 && c.state.exportRange.end >= clipLength(c.clips);
 
 function rangeCommand(id: string, label: string, run: Command["run"], more: Partial<Command> = {}): Command {
   return { id, label, category: "Range", when: (c) => rangeRule(c) ?? AVAILABLE, run, ...more };
 }
 
-export function rangeCommands(rules: TimelineRules): Command[] {
-  const rippled = (c: CommandContext) =>
-    rules.rippleDeleteRange(
-      {
-        clips: [...c.clips],
-        overlays: [...c.state.view.overlays],
-        markers: [...c.state.view.markers],
-        layers: [...c.state.view.audio.layers],
-      },
-      c.state.exportRange,
-      frameRateOf(c),
-      c.state.locked,
-    );
-  return [
-    rangeCommand("range.setIn", "Set In at playhead", (e, c) => {
-      const start = playhead(c);
-      const end = start >= c.state.exportRange.end ? clipLength(c) : c.state.exportRange.end;
-      e.store.selectExportRange({ start, end });
-    }),
-    rangeCommand("range.setOut", "Set Out at playhead", (e, c) => {
-      const end = playhead(c);
-      e.store.selectExportRange({ start: end <= c.state.exportRange.start ? 0 : c.state.exportRange.start, end });
-    }),
-    rangeCommand("range.clear", "Clear In and Out", (e, c) => e.store.selectExportRange({ start: 0, end: clipLength(c) }), {
-      when: (c) => rangeRule(c) ?? (isWholeClip(c) ? disabled("In and Out are already the whole clip.") : AVAILABLE),
-    }),
-    rangeCommand("range.goToIn", "Go to In", (e, c) => e.playback.seek(c.state.exportRange.start)),
-    rangeCommand("range.goToOut", "Go to Out", (e, c) => e.playback.seek(c.state.exportRange.end)),
-    rangeCommand(
-      "range.rippleDelete",
-      "Ripple delete from In to Out",
-      (e, c) => {
+const rippled = (c: CommandContext) => rippleDeleteRange(listsOf(c), c.state.exportRange, frameRateOf(c), c.state.locked);
+
+export const RANGE_COMMANDS: readonly Command[] = [
+  rangeCommand("range.setIn", "Set In at playhead", (e, c) => {
+    const start = playhead(c);
+    const end = start >= c.state.exportRange.end ? clipLength(c.clips) : c.state.exportRange.end;
+    e.store.selectExportRange({ start, end });
+  }),
+  rangeCommand("range.setOut", "Set Out at playhead", (e, c) => {
+    const end = playhead(c);
+    e.store.selectExportRange({ start: end <= c.state.exportRange.start ? 0 : c.state.exportRange.start, end });
+  }),
+  rangeCommand("range.clear", "Clear In and Out", (e, c) => e.store.selectExportRange({ start: 0, end: clipLength(c.clips) }), {
+    when: (c) => rangeRule(c) ?? (isWholeClip(c) ? disabled("In and Out are already the whole clip.") : AVAILABLE),
+  }),
+  rangeCommand("range.goToIn", "Go to In", (e, c) => e.playback.seek(c.state.exportRange.start)),
+  rangeCommand("range.goToOut", "Go to Out", (e, c) => e.playback.seek(c.state.exportRange.end)),
+  rangeCommand(
+    "range.rippleDelete",
+    "Ripple delete from In to Out",
+    (e, c) => {
+      const next = rippled(c);
+      if (!next || isRefusal(next)) return;
+      sendLists(e, c, next, "taking out a range");
+      e.store.selectExportRange({ start: 0, end: Number.POSITIVE_INFINITY });
+    },
+    {
+      menus: ["timeline"],
+      group: "range",
+      destructive: true,
+      when: (c) => {
+        const refusal = rangeRule(c) ?? held(c);
+        if (refusal) return refusal;
+        if (isLocked(c, "video")) return disabled(lockText(["video"]));
+        if (isWholeClip(c)) return disabled("Set an In or an Out first.");
+        // Nothing inside the range leaves nothing to take out, which reads as the whole clip going.
         const next = rippled(c);
-        if (!next) return;
-        e.store.run({
-          kind: "batch",
-          describing: "taking out a range",
-          commands: [
-            { kind: "sequence", clips: next.clips, describing: "taking out a range" },
-            { kind: "overlays", overlays: next.overlays, describing: "taking out a range" },
-            { kind: "audioLayers", layers: next.layers, describing: "taking out a range" },
-            { kind: "markers", markers: next.markers, describing: "taking out a range" },
-          ],
-        });
-        e.store.selectExportRange({ start: 0, end: Number.POSITIVE_INFINITY });
+        return isRefusal(next) ? disabled(next.refused) : next ? AVAILABLE : disabled(WHOLE_CLIP);
       },
-      {
-        menus: ["timeline"],
-        group: "range",
-        destructive: true,
-        when: (c) => {
-          const refusal = rangeRule(c) ?? held(c);
-          if (refusal) return refusal;
-          if (isLocked(c, "video")) return disabled(lockText(["video"]));
-          if (isWholeClip(c)) return disabled("Set an In or an Out first.");
-          return rippled(c) ? AVAILABLE : disabled(WHOLE_CLIP);
-        },
-      },
-    ),
-  ];
-}
+    },
+  ),
+];

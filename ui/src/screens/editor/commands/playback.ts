@@ -1,10 +1,12 @@
 // Playing, stepping and jumping the playhead.
-import { clamp, clipLength, frameMs, frameRateOf, snapToFrame } from "./rules";
+import { clipLength } from "../model/sequence";
+import { clamp, snapToFrame } from "../model/timecode";
+import { frameMs, frameRateOf } from "./rules";
 import { AVAILABLE, disabled, type Command, type CommandContext } from "./types";
 
 function seekBy(delta: (c: CommandContext) => number) {
   return (e: Parameters<Command["run"]>[0], c: CommandContext) => {
-    e.playback.seek(clamp(snapToFrame(c.playheadMs + delta(c), frameRateOf(c)), 0, clipLength(c)));
+    e.playback.seek(clamp(snapToFrame(c.playheadMs + delta(c), frameRateOf(c)), 0, clipLength(c.clips)));
   };
 }
 
@@ -13,7 +15,9 @@ function step(id: string, label: string, delta: (c: CommandContext) => number): 
 }
 
 function editPoints(c: CommandContext): number[] {
-  const points = [0, clipLength(c), ...c.clips.flatMap((clip) => [clip.timelineStartMs, clip.timelineEndMs])].map(Math.round);
+  const points = [0, clipLength(c.clips), ...c.clips.flatMap((clip) => [clip.timelineStartMs, clip.timelineEndMs])].map(
+    Math.round,
+  );
   return [...new Set(points)].sort((a, b) => a - b);
 }
 
@@ -80,7 +84,7 @@ export const PLAYBACK_COMMANDS: readonly Command[] = [
     label: "Go to end",
     category: "Playback",
     when: () => AVAILABLE,
-    run: (e, c) => e.playback.seek(clipLength(c)),
+    run: (e, c) => e.playback.seek(clipLength(c.clips)),
   },
   jump("navigation.previousEditPoint", "Previous edit point", editPoints, before, "Already at the start."),
   jump("navigation.nextEditPoint", "Next edit point", editPoints, after, "Already at the end."),

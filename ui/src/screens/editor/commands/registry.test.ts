@@ -1,22 +1,11 @@
-import { describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import { DEFAULT_BINDINGS } from "./keymap";
-import { labelOf, menuEntries, paletteCommands, runCommand } from "./registry";
-import {
-  contextOf,
-  hostOf,
-  layer,
-  marker,
-  overlay,
-  pieces,
-  recordingEditor,
-  registry,
-  stubRules,
-  type Scene,
-} from "./test-fixture";
+import { COMMANDS, labelOf, menuEntries, paletteCommands, runCommand } from "./registry";
+import { contextOf, hostOf, layer, marker, overlay, pieces, recordingEditor, type Scene } from "./test-fixture";
 import { makeDocument } from "../model/document-fixture";
-import type { Availability, TimelineLists } from "./types";
+import type { Availability } from "./types";
 
-const commands = registry();
+const commands = COMMANDS;
 const byId = (id: string) => {
   const command = commands.find((c) => c.id === id);
   if (!command) throw new Error(`no command ${id}`);
@@ -405,9 +394,10 @@ describe("availability and labels", () => {
     ["clearing the whole clip", "range.clear", {}, { state: "disabled", reason: "In and Out are already the whole clip." }],
     ["ripple delete of the whole clip", "range.rippleDelete", {}, { state: "disabled", reason: "Set an In or an Out first." }],
     [
-      "ripple delete of a range the rules refuse",
+      // Both ends lie within 40 ms of the clip's edges, so they move to the edges.
+      "ripple delete of a range that would take everything",
       "range.rippleDelete",
-      { state: { exportRange: { start: 100, end: 900 } } },
+      { state: { exportRange: { start: 20, end: 3980 } } },
       { state: "disabled", reason: "That would take out the whole clip." },
     ],
     // Canvas
@@ -427,7 +417,7 @@ describe("availability and labels", () => {
       "split b-roll in a wide frame",
       "overlay.framing.split",
       {
-        view: { width: 1920, height: 1080, overlays: [overlay(0, "video", 0, 1000)] },
+        view: { aspectRatio: "16:9", overlays: [overlay(0, "video", 0, 1000)] },
         target: { kind: "overlay", id: "overlay-0" },
       },
       { state: "disabled", reason: "A 16:9 clip is too wide to stack the b-roll over the speaker." },
@@ -528,9 +518,9 @@ describe("availability and labels", () => {
 });
 
 /** Runs a command in a scene and gives what it asked of the editor. */
-function runIn(id: string, scene: Scene, rules = stubRules()) {
+function runIn(id: string, scene: Scene) {
   const editor = recordingEditor();
-  const ran = runCommand(registry(rules), hostOf(scene, editor), id);
+  const ran = runCommand(COMMANDS, hostOf(scene, editor), id);
   return { ran, calls: editor.calls };
 }
 
@@ -664,7 +654,8 @@ describe("what commands do", () => {
     ],
   ])("%s", (_name, id, second, transition, describing) => {
     const [{ edit }] = edits(runIn(id, { clips: [two[0], second], target: { kind: "clip", id: "clip-1" } }).calls);
-    expect(edit).toEqual({ kind: "sequence", describing, clips: [two[0], { ...second, transition }] });
+    expect(edit).toMatchObject({ kind: "sequence", describing });
+    expect((edit as { clips: { transition: unknown }[] }).clips.map((c) => c.transition)).toEqual([null, transition]);
   });
 
   it("fills the chosen clips centred and leaves the others", () => {
@@ -683,49 +674,73 @@ describe("what commands do", () => {
     ]);
   });
 
-  it("splits through the timeline rules", () => {
-    const rules = stubRules();
-    const split = pieces(1000, 1000, 2000);
-    vi.mocked(rules.split).mockReturnValue(split);
-    const { calls } = runIn("timeline.clip.split", { playheadMs: 1000 }, rules);
-    expect(rules.split).toHaveBeenCalledWith(two, 1000, 25);
-    expect(calls).toEqual([["run", { kind: "sequence", clips: split, describing: "splitting a clip" }]]);
+  it("splits the piece under the playhead", () => {
+    const [{ edit }] = edits(runIn("timeline.clip.split", { playheadMs: 1000 }).calls);
+    expect(edit).toMatchObject({ kind: "sequence", describing: "splitting a clip" });
+    const clips = (edit as { clips: { id: string; sourceStartMs: number; sourceEndMs: number }[] }).clips;
+    expect(clips.map((c) => [c.id, c.sourceStartMs, c.sourceEndMs])).toEqual([
+      ["clip-0", 0, 1000],
+      ["clip-0-b", 1000, 2000],
+      ["clip-1", 2000, 4000],
+    ]);
   });
 
-  it("pastes what the rules place and selects it", () => {
-    const rules = stubRules();
+  it("pastes copied overlays at the playhead, keeping their spacing, and selects them", () => {
     const copied = {
       clips: [],
-      overlays: [overlay(0, "text", 10_000, 11_000), overlay(1, "text", 12_000, 13_000)],
+      overlays: [overlay(0, "text", 10_000, 11_000), overlay(1, "video", 12_000, 13_000)],
       markers: [],
       layers: [],
     };
-    const scene: Scene = { playheadMs: 3000, state: { clipboard: copied } };
-    const context = contextOf(scene);
-    const placed: TimelineLists = {
-      clips: [...context.clips],
-      overlays: [overlay(0, "text", 3000, 4000)],
-      markers: [],
-      layers: [],
-    };
-    vi.mocked(rules.paste).mockReturnValue({ lists: placed, pasted: ["overlay-0"], skipped: 1 });
-    const paste = registry(rules).find((c) => c.id === "edit.paste")!;
-    expect(paste.when(context)).toEqual({ state: "available", partial: { applies: 1, of: 2 } });
-    expect(labelOf(paste, context)).toBe("Paste 1 of 2 at playhead");
-    const editor = recordingEditor();
-    paste.run(editor, context);
-    expect(editor.calls).toEqual([
-      [
-        "run",
-        {
-          kind: "batch",
-          describing: "pasting text",
-          commands: [{ kind: "overlays", overlays: placed.overlays, describing: "pasting text" }],
-        },
-        undefined,
-      ],
-      ["select", { kind: "overlay", id: "overlay-0" }],
+    const scene: Scene = { clips: pieces(20_000, 20_000), playheadMs: 30_000, state: { clipboard: copied } };
+    const { calls } = runIn("edit.paste", scene);
+    const [[, edit], select] = calls as [
+      [string, { describing: string; commands: { overlays: { id: string; range: unknown }[] }[] }],
+      unknown,
+    ];
+    expect(edit.describing).toBe("pasting 2 items");
+    expect(edit.commands[0].overlays.map((o) => [o.id, o.range])).toEqual([
+      ["pasted-overlay-0", { start: 30_000, end: 31_000 }],
+      ["pasted-overlay-1", { start: 32_000, end: 33_000 }],
     ]);
+    expect(select).toEqual(["select", { kind: "items", ids: ["pasted-overlay-0", "pasted-overlay-1"] }]);
+  });
+
+  it("pastes only what an unlocked track takes, and says so", () => {
+    const copied = { clips: [], overlays: [overlay(0, "text", 0, 1000), overlay(1, "video", 0, 1000)], markers: [], layers: [] };
+    const scene: Scene = { playheadMs: 1000, state: { clipboard: copied, locked: ["broll"] } };
+    expect(check("edit.paste", scene)).toEqual({
+      availability: { state: "available", partial: { applies: 1, of: 2 } },
+      label: "Paste 1 of 2 at playhead",
+    });
+    const [[, edit]] = runIn("edit.paste", scene).calls as [[string, { describing: string }]];
+    expect(edit.describing).toBe("pasting text");
+  });
+
+  it("ripple deletes the middle piece and moves what lies later", () => {
+    const scene: Scene = {
+      clips: pieces(1000, 1000, 1000),
+      view: { markers: [marker(0, 500), marker(1, 2500)], overlays: [overlay(0, "text", 1500, 2600)] },
+      target: { kind: "clip", id: "clip-1" },
+    };
+    const { calls } = runIn("edit.rippleDelete", scene);
+    const [[, edit], select] = calls as [[string, { describing: string; commands: Record<string, unknown>[] }], unknown];
+    expect(edit.describing).toBe("ripple deleting a clip");
+    const byKind = Object.fromEntries(edit.commands.map((command) => [command.kind, command]));
+    expect((byKind.sequence.clips as { id: string }[]).map((c) => c.id)).toEqual(["clip-0", "clip-2"]);
+    expect((byKind.markers.markers as { atMs: number }[]).map((m) => m.atMs)).toEqual([500, 1500]);
+    expect((byKind.overlays.overlays as { range: unknown }[]).map((o) => o.range)).toEqual([{ start: 1000, end: 1600 }]);
+    expect(select).toEqual(["select", { kind: "none" }]);
+  });
+
+  it("takes the In to Out range out as one step and resets the range", () => {
+    const scene: Scene = { view: { markers: [marker(0, 3500)] }, state: { exportRange: { start: 1000, end: 3000 } } };
+    const { calls } = runIn("range.rippleDelete", scene);
+    const [[, edit], range] = calls as [[string, { describing: string; commands: Record<string, unknown>[] }], unknown];
+    expect(edit.describing).toBe("taking out a range");
+    const byKind = Object.fromEntries(edit.commands.map((command) => [command.kind, command]));
+    expect((byKind.markers.markers as { atMs: number }[]).map((m) => m.atMs)).toEqual([1500]);
+    expect(range).toEqual(["selectExportRange", { start: 0, end: Number.POSITIVE_INFINITY }]);
   });
 
   it("copies a layer and a marker to the clipboard", () => {

@@ -1,11 +1,11 @@
 // The editor's commands in one ordered list, and how keys, menus and the palette ask and run them.
-import { canvasCommands } from "./canvas";
-import { editCommands } from "./edit";
+import { CANVAS_COMMANDS } from "./canvas";
+import { EDIT_COMMANDS } from "./edit";
 import { GENERAL_COMMANDS } from "./general";
-import { MARKER_COMMANDS, rangeCommands } from "./markers";
+import { MARKER_COMMANDS, RANGE_COMMANDS } from "./markers";
 import { PLAYBACK_COMMANDS } from "./playback";
 import { targetOfSelection } from "./rules";
-import { timelineCommands } from "./timeline";
+import { TIMELINE_COMMANDS } from "./timeline";
 import {
   reasonOf,
   type Availability,
@@ -14,23 +14,20 @@ import {
   type CommandEditor,
   type MenuKind,
   type Target,
-  type TimelineRules,
 } from "./types";
 import { VIEW_COMMANDS } from "./view";
 
 /** Every command in registry order: the palette's order for an empty query and the order of menu groups. */
-export function createRegistry(rules: TimelineRules): readonly Command[] {
-  return [
-    ...GENERAL_COMMANDS,
-    ...PLAYBACK_COMMANDS,
-    ...timelineCommands(rules),
-    ...editCommands(rules),
-    ...MARKER_COMMANDS,
-    ...rangeCommands(rules),
-    ...canvasCommands(rules),
-    ...VIEW_COMMANDS,
-  ];
-}
+export const COMMANDS: readonly Command[] = [
+  ...GENERAL_COMMANDS,
+  ...PLAYBACK_COMMANDS,
+  ...TIMELINE_COMMANDS,
+  ...EDIT_COMMANDS,
+  ...MARKER_COMMANDS,
+  ...RANGE_COMMANDS,
+  ...CANVAS_COMMANDS,
+  ...VIEW_COMMANDS,
+];
 
 export const labelOf = (command: Command, context: CommandContext) =>
   typeof command.label === "string" ? command.label : command.label(context);

@@ -1,18 +1,20 @@
 // Rules many commands share: holds, track locks, the items a command acts on and how they are named.
+import type { EditCommand } from "../model/change";
 import type { Marker, Overlay, SequenceEntry, SoundLayer } from "../model/document";
+import { layerTrack, overlayTrack, type TimelineLists } from "../model/sequence";
 import {
   disabled,
   processing,
   TRACK_NAMES,
   type Availability,
   type CommandContext,
+  type CommandEditor,
   type Selection,
   type Target,
   type TrackName,
 } from "./types";
 
 export const NOTHING_SELECTED = "Select something on the timeline first.";
-export const WHOLE_CLIP = "That would take out the whole clip.";
 export const SAVE_FIRST = "Wait for your changes to finish saving.";
 
 /** Why nothing may be edited now, or null. */
@@ -39,30 +41,14 @@ export function frameMs(context: CommandContext): number {
   return rate && rate > 0 ? 1000 / rate : 100;
 }
 
-/** The clip's length on the timeline: the end of its last piece. */
-export const clipLength = (context: Pick<CommandContext, "clips">) => context.clips.at(-1)?.timelineEndMs ?? 0;
-
-/** A time on the frame grid. */
-export function snapToFrame(ms: number, frameRate: number | null): number {
-  if (!frameRate || frameRate <= 0) return Math.round(ms);
-  const frame = 1000 / frameRate;
-  return Math.round(Math.round(ms / frame) * frame);
-}
-
-export const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, value));
-
 export type Item =
   | { kind: "clip"; id: string; track: TrackName; clip: SequenceEntry }
   | { kind: "overlay"; id: string; track: TrackName; overlay: Overlay }
   | { kind: "marker"; id: string; track: null; marker: Marker }
   | { kind: "layer"; id: string; track: TrackName; layer: SoundLayer };
 
-export const overlayTrack = (o: Overlay): TrackName => (o.kind === "video" ? "broll" : o.kind === "image" ? "overlay" : "text");
-export const layerTrack = (l: SoundLayer): TrackName =>
-  l.kind === "voiceover" ? "voiceover" : l.kind === "music" ? "music" : "sfx";
-
 /** The clip, overlay, marker or layer with this id, looked up in that order. */
-export function findItem(context: Pick<CommandContext, "clips" | "state">, id: string): Item | null {
+function findItem(context: Pick<CommandContext, "clips" | "state">, id: string): Item | null {
   const clip = context.clips.find((c) => c.id === id);
   if (clip) return { kind: "clip", id, track: "video", clip };
   const { view } = context.state;
@@ -178,4 +164,28 @@ export function itemLabel(verb: string, plan: Pick<ItemPlan, "asked" | "done">):
 export function partialLabel(label: string, availability: Availability): string {
   const partial = availability.state === "available" ? availability.partial : undefined;
   return partial ? `${label} (${partial.applies} of ${partial.of})` : label;
+}
+
+export type Lists = TimelineLists<Overlay, SoundLayer, Marker>;
+
+export const listsOf = (c: CommandContext): Lists => ({
+  clips: c.clips,
+  overlays: c.state.view.overlays,
+  markers: c.state.view.markers,
+  layers: c.state.view.audio.layers,
+});
+
+/** One undo step for every list given that changed. */
+export function sendLists(e: CommandEditor, c: CommandContext, next: Partial<Lists>, describing: string, coalesce?: string) {
+  const before = listsOf(c);
+  const edits: EditCommand[] = [];
+  const changed = (a: readonly unknown[], b: readonly unknown[] = a) => a.length !== b.length || a.some((x, i) => x !== b[i]);
+  if (next.clips && changed(before.clips, next.clips)) edits.push({ kind: "sequence", clips: [...next.clips], describing });
+  if (next.overlays && changed(before.overlays, next.overlays))
+    edits.push({ kind: "overlays", overlays: [...next.overlays], describing });
+  if (next.layers && changed(before.layers, next.layers))
+    edits.push({ kind: "audioLayers", layers: [...next.layers], describing });
+  if (next.markers && changed(before.markers, next.markers))
+    edits.push({ kind: "markers", markers: [...next.markers], describing });
+  if (edits.length > 0) e.store.run({ kind: "batch", commands: edits, describing }, coalesce);
 }

@@ -5,13 +5,14 @@ import { CommandsProvider, useStoredShortcuts } from "./CommandsProvider";
 import { isMenuPress, MoreActionsMenu, targetAt } from "./ContextMenu";
 import { SHORTCUTS_KEY } from "./shortcut-storage";
 import { makeDocument } from "../model/document-fixture";
-import { contextOf, hostOf, overlay, pieces, recordingEditor, registry, type Scene } from "./test-fixture";
+import { COMMANDS } from "./registry";
+import { contextOf, hostOf, overlay, pieces, recordingEditor, type Scene } from "./test-fixture";
 
 function Editor({ scene, editor }: { scene: Scene; editor: ReturnType<typeof recordingEditor> }) {
   const shortcuts = useStoredShortcuts();
   const host = hostOf(scene, editor);
   return (
-    <CommandsProvider commands={registry()} host={host} surfaces={editor.surfaces} shortcuts={shortcuts} apple={false}>
+    <CommandsProvider commands={COMMANDS} host={host} surfaces={editor.surfaces} shortcuts={shortcuts} apple={false}>
       <div data-editor-surface="timeline">
         <div data-target-kind="clip" data-target-id="clip-1">
           second clip

@@ -1,5 +1,4 @@
 // A plain editor for command tests: a state, laid-out pieces, and a log of what the commands asked for.
-import { vi } from "vitest";
 import type { ClipDocument, Marker, Overlay, SequenceEntry, SoundLayer } from "../model/document";
 import {
   makeDocument,
@@ -8,8 +7,8 @@ import {
   sequenceEntry,
   soundLayer,
 } from "../model/document-fixture";
-import { contextFor, createRegistry, type CommandHost } from "./registry";
-import type { CommandContext, CommandEditor, CommandState, Target, TimelineRules } from "./types";
+import { contextFor, type CommandHost } from "./registry";
+import type { CommandContext, CommandEditor, CommandState, Target } from "./types";
 
 /** Pieces of the recording laid end to end, one per source length. */
 export function pieces(...lengths: number[]): SequenceEntry[] {
@@ -80,9 +79,8 @@ export interface Scene {
     layers?: SoundLayer[];
     /** 25 unless given. */
     frameRate?: number | null;
-    /** The output frame; tall unless given. */
-    width?: number;
-    height?: number;
+    /** The output shape; 9:16 unless given. */
+    aspectRatio?: string;
   };
   document?: Partial<ClipDocument>;
   playheadMs?: number;
@@ -93,14 +91,14 @@ export interface Scene {
 export function contextOf(scene: Scene): CommandContext {
   const clips = scene.clips ?? pieces(2000, 2000);
   const base = makeDocument(scene.document);
-  const { overlays, markers, layers, frameRate = 25, width = base.frame.width, height = base.frame.height } = scene.view ?? {};
+  const { overlays, markers, layers, frameRate = 25, aspectRatio = base.frame.aspectRatio } = scene.view ?? {};
   const view: ClipDocument = {
     ...base,
     overlays: overlays ?? base.overlays,
     markers: markers ?? base.markers,
     audio: { ...base.audio, layers: layers ?? base.audio.layers },
     source: { ...base.source, frameRate },
-    frame: { ...base.frame, width, height },
+    frame: { ...base.frame, aspectRatio },
   };
   const durationMs = clips.at(-1)?.timelineEndMs ?? 0;
   return contextFor(
@@ -109,7 +107,7 @@ export function contextOf(scene: Scene): CommandContext {
   );
 }
 
-/** An editor whose every operation is recorded; the timeline rules answer what each test gives them. */
+/** An editor whose every operation is recorded. */
 export function recordingEditor(): CommandEditor & { calls: [string, ...unknown[]][] } {
   const calls: [string, ...unknown[]][] = [];
   const log =
@@ -152,18 +150,6 @@ export function recordingEditor(): CommandEditor & { calls: [string, ...unknown[
     surfaces: part(["openPalette", "openShortcuts", "editMarker", "zoomTimeline"]),
   };
 }
-
-export function stubRules(): TimelineRules {
-  return {
-    split: vi.fn(() => null),
-    rippleDelete: vi.fn(() => null),
-    rippleDeleteRange: vi.fn(() => null),
-    paste: vi.fn((lists) => ({ lists, pasted: [], skipped: 0 })),
-    overlayFraming: vi.fn((overlay) => overlay),
-  };
-}
-
-export const registry = (rules: TimelineRules = stubRules()) => createRegistry(rules);
 
 export function hostOf(scene: Scene, editor: CommandEditor = recordingEditor()): CommandHost {
   return { editor, context: (target) => contextOf({ ...scene, target: target ?? scene.target }) };

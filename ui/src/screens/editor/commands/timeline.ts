@@ -1,6 +1,18 @@
 // Commands on the clip's pieces, the tracks and the timeline's drag mode.
 import type { SequenceEntry } from "../model/document";
-import { frameRateOf, held, isLocked, lockText, partialLabel, snapToFrame } from "./rules";
+import {
+  DEFAULT_TRANSITION_MS,
+  isRefusal,
+  layOut,
+  LINKED_SOUND,
+  muteToggled,
+  setClipMembers,
+  splitAt,
+  unlinkedSound,
+  type ClipMembers,
+} from "../model/sequence";
+import { pieceUnder } from "../model/timeline";
+import { frameRateOf, held, isLocked, lockText, partialLabel } from "./rules";
 import {
   AVAILABLE,
   disabled,
@@ -11,19 +23,11 @@ import {
   type CommandContext,
   type CommandEditor,
   type MixGroup,
-  type TimelineRules,
   type TrackName,
   type TrimMode,
 } from "./types";
 
 const SELECT_CLIP = "Select a clip on the timeline first.";
-const SHORTEST_PIECE_MS = 40;
-const DEFAULT_TRANSITION_MS = 500;
-
-/** The piece under a time: the first whose span holds it. */
-export function pieceUnder(clips: readonly SequenceEntry[], atMs: number): SequenceEntry | undefined {
-  return clips.find((c) => c.timelineStartMs <= atMs && atMs < c.timelineEndMs);
-}
 
 function targetClip({ target, clips }: CommandContext): SequenceEntry | undefined {
   return target.kind === "clip" ? clips.find((clip) => clip.id === target.id) : undefined;
@@ -41,7 +45,7 @@ function perClip(
   label: Command["label"],
   group: string,
   when: (clip: SequenceEntry, c: CommandContext) => Availability,
-  change: (clip: SequenceEntry) => SequenceEntry,
+  change: (clip: SequenceEntry) => ClipMembers,
   describing: (clip: SequenceEntry) => string,
 ): Command {
   return {
@@ -54,7 +58,7 @@ function perClip(
       const target = targetClip(c)!;
       e.store.run({
         kind: "sequence",
-        clips: c.clips.map((clip) => (clip.id === target.id ? change(clip) : clip)),
+        clips: setClipMembers(c.clips, [target.id], change(target)),
         describing: describing(target),
       });
     },
@@ -106,7 +110,7 @@ function framingCommand(
       const ids = new Set(chosen.map((clip) => clip.id));
       e.store.run({
         kind: "sequence",
-        clips: c.clips.map((clip) => (ids.has(clip.id) ? { ...clip, framing: framing(clip) } : clip)),
+        clips: layOut(c.clips.map((clip) => (ids.has(clip.id) ? { ...clip, framing: framing(clip) } : clip))),
         describing: chosen.length === 1 ? "reframing a clip" : "reframing clips",
       });
     },
@@ -192,175 +196,155 @@ function splitRefusal(c: CommandContext): Availability | null {
   const hold = held(c);
   if (hold) return hold;
   if (isLocked(c, "video")) return disabled(lockText(["video"]));
-  const piece = pieceUnder(c.clips, c.playheadMs);
+  const spans = c.clips.map((clip) => ({ id: clip.id, clip: { start: clip.timelineStartMs, end: clip.timelineEndMs } }));
+  const piece = pieceUnder(spans, c.playheadMs);
   if (!piece) return disabled("The playhead is not over a clip.");
   const target = targetClip(c);
   if (target && target.id !== piece.id) return disabled("Move the playhead over this clip to split it.");
-  const at = snapToFrame(piece.sourceStartMs + (c.playheadMs - piece.timelineStartMs) * piece.speed, frameRateOf(c));
-  if (at <= piece.sourceStartMs + SHORTEST_PIECE_MS || at >= piece.sourceEndMs - SHORTEST_PIECE_MS) {
-    return disabled("Too close to the edge of the clip to split.");
-  }
-  return null;
+  const split = splitAt(c.clips, c.playheadMs, frameRateOf(c));
+  return isRefusal(split) ? disabled(split.refused) : null;
 }
 
-export function timelineCommands(rules: TimelineRules): Command[] {
-  return [
-    {
-      id: "timeline.clip.split",
-      label: "Split at playhead",
-      category: "Timeline",
-      menus: ["clip", "timeline"],
-      group: "edit",
-      when: (c) => splitRefusal(c) ?? AVAILABLE,
-      run: (e, c) => {
-        const clips = rules.split(c.clips, c.playheadMs, frameRateOf(c));
-        if (clips) e.store.run({ kind: "sequence", clips, describing: "splitting a clip" });
-      },
+export const TIMELINE_COMMANDS: readonly Command[] = [
+  {
+    id: "timeline.clip.split",
+    label: "Split at playhead",
+    category: "Timeline",
+    menus: ["clip", "timeline"],
+    group: "edit",
+    when: (c) => splitRefusal(c) ?? AVAILABLE,
+    run: (e, c) => {
+      const clips = splitAt(c.clips, c.playheadMs, frameRateOf(c));
+      if (clips && !isRefusal(clips)) e.store.run({ kind: "sequence", clips, describing: "splitting a clip" });
     },
-    perClip(
-      "timeline.clip.audio.toggleLink",
-      (c) => (targetClip(c)?.audio.kind === "detached" ? "Link audio" : "Unlink audio"),
-      "audio",
-      (clip) =>
-        clip.audio.kind !== "detached" && clip.speed !== 1
-          ? disabled("Set this clip back to normal speed first: its sound plays at its own pace once unlinked.")
-          : AVAILABLE,
-      (clip) => ({
-        ...clip,
-        audio:
-          clip.audio.kind === "detached"
-            ? { kind: "linked" }
-            : {
-                kind: "detached",
-                media: clip.media,
-                sourceStartMs: clip.sourceStartMs,
-                sourceEndMs: clip.sourceEndMs,
-                gainDb: 0,
-                fadeInMs: 0,
-                fadeOutMs: 0,
-              },
-      }),
-      (clip) => (clip.audio.kind === "detached" ? "linking the audio" : "unlinking the audio"),
-    ),
-    perClip(
-      "timeline.clip.audio.toggleMute",
-      (c) => (targetClip(c)?.audio.kind === "muted" ? "Unmute clip" : "Mute clip"),
-      "audio",
-      (clip) => (clip.audio.kind === "detached" ? disabled("Unlinked audio has its own volume. Link it first.") : AVAILABLE),
-      (clip) => ({ ...clip, audio: { kind: clip.audio.kind === "muted" ? "linked" : "muted" } }),
-      (clip) => (clip.audio.kind === "muted" ? "unmuting a clip" : "muting a clip"),
-    ),
+  },
+  perClip(
+    "timeline.clip.audio.toggleLink",
+    (c) => (targetClip(c)?.audio.kind === "detached" ? "Link audio" : "Unlink audio"),
+    "audio",
+    (clip) =>
+      clip.audio.kind !== "detached" && clip.speed !== 1
+        ? disabled("Set this clip back to normal speed first: its sound plays at its own pace once unlinked.")
+        : AVAILABLE,
+    (clip) => ({ audio: clip.audio.kind === "detached" ? LINKED_SOUND : unlinkedSound(clip) }),
+    (clip) => (clip.audio.kind === "detached" ? "linking the audio" : "unlinking the audio"),
+  ),
+  perClip(
+    "timeline.clip.audio.toggleMute",
+    (c) => (targetClip(c)?.audio.kind === "muted" ? "Unmute clip" : "Mute clip"),
+    "audio",
+    (clip) => (clip.audio.kind === "detached" ? disabled("Unlinked audio has its own volume. Link it first.") : AVAILABLE),
+    (clip) => ({ audio: muteToggled(clip) }),
+    (clip) => (clip.audio.kind === "muted" ? "unmuting a clip" : "muting a clip"),
+  ),
+  framingCommand(
+    "timeline.clip.framing.auto",
+    "Automatic framing",
+    () => true,
+    () => ({ kind: "auto" }),
+  ),
+  framingCommand(
+    "timeline.clip.framing.fit",
+    "Fit to frame",
+    () => true,
+    () => ({ kind: "fit" }),
+  ),
+  framingCommand(
+    "timeline.clip.framing.fill",
+    "Fill frame",
+    () => true,
+    () => ({ kind: "fill", x: 0.5, y: 0.5 }),
+  ),
+  ...LAYOUTS.map(([layout, label]) =>
     framingCommand(
-      "timeline.clip.framing.auto",
-      "Automatic framing",
-      () => true,
-      () => ({ kind: "auto" }),
-    ),
-    framingCommand(
-      "timeline.clip.framing.fit",
-      "Fit to frame",
-      () => true,
-      () => ({ kind: "fit" }),
-    ),
-    framingCommand(
-      "timeline.clip.framing.fill",
-      "Fill frame",
-      () => true,
-      () => ({ kind: "fill", x: 0.5, y: 0.5 }),
-    ),
-    ...LAYOUTS.map(([layout, label]) =>
-      framingCommand(
-        `timeline.clip.layout.${layout}`,
-        label,
-        (clip) => clip.media === null,
-        (clip) =>
-          clip.framing.kind === "layout" && clip.framing.layout === layout
-            ? clip.framing
-            : { kind: "layout", layout, frame: null },
-      ),
-    ),
-    ...TRANSITIONS.map(([kind, label]) =>
-      perClip(
-        `timeline.clip.transition.${kind}`,
-        label,
-        "transition",
-        (clip, c) => (c.clips[0]?.id === clip.id ? disabled("The first clip has nothing to transition from.") : AVAILABLE),
-        (clip) => ({ ...clip, transition: kind === "cut" ? null : { kind, ms: clip.transition?.ms ?? DEFAULT_TRANSITION_MS } }),
-        () => (kind === "cut" ? "removing a transition" : "adding a transition"),
-      ),
-    ),
-    ...SPEEDS.map((speed) =>
-      perClip(
-        `timeline.clip.speed.${speed}`,
-        `Speed ${speed}×`,
-        "speed",
-        () => AVAILABLE,
-        (clip) => ({ ...clip, speed }),
-        () => "changing a clip’s speed",
-      ),
-    ),
-    ...LOOKS.map(([look, label]) =>
-      perClip(
-        `timeline.clip.look.${look}`,
-        label,
-        "look",
-        () => AVAILABLE,
-        (clip) => ({ ...clip, colour: { ...clip.colour, look: look === "none" ? null : look } }),
-        () => "grading a clip",
-      ),
-    ),
-    trackCommand(
-      "timeline.track.toggleLock",
-      (track, c) => `${isLocked(c, track) ? "Unlock" : "Lock"} the ${TRACK_NAMES[track]} track`,
-      (e, track) => e.store.toggleLock(track),
-    ),
-    trackCommand(
-      "timeline.track.toggleMute",
-      (track, c) => (c.state.view.audio.mix[SOUND_TRACKS[track] ?? "speech"].muted ? "Unmute in the clip" : "Mute in the clip"),
-      (e, track, c) => {
-        const group = SOUND_TRACKS[track];
-        if (!group) return;
-        const mix = c.state.view.audio.mix;
-        e.store.run({ kind: "audioMix", mix: { ...mix, [group]: { ...mix[group], muted: !mix[group].muted } } });
-      },
-      true,
-    ),
-    trackCommand(
-      "timeline.track.toggleSolo",
-      (track, c) => (c.state.soloed === track ? "Stop soloing" : "Solo in the preview"),
-      (e, track, c) => e.store.setSoloed(c.state.soloed === track ? null : track),
-      true,
-    ),
-    trackCommand(
-      "timeline.track.toggleCollapsed",
-      (track, c) => (c.state.collapsed.includes(track) ? "Open this row" : "Fold this row"),
-      (e, track) => e.store.toggleCollapsed(track),
-    ),
-    ...MODES.map(([mode, label]): Command => ({
-      id: `timeline.mode.${mode}`,
+      `timeline.clip.layout.${layout}`,
       label,
-      category: "Timeline",
-      group: "mode",
-      checked: (c) => c.state.trimMode === mode,
-      when: () => AVAILABLE,
-      run: (e) => e.store.setTrimMode(mode),
-    })),
-    {
-      id: "timeline.mode.cut",
-      label: "Click cuts clips",
-      category: "Timeline",
-      group: "mode",
-      checked: (c) => c.state.trimMode === "cut",
-      when: (c) => held(c) ?? AVAILABLE,
-      run: (e, c) => (c.state.trimMode === "cut" ? e.store.stopCutting() : e.store.setTrimMode("cut")),
+      (clip) => clip.media === null,
+      (clip) =>
+        clip.framing.kind === "layout" && clip.framing.layout === layout ? clip.framing : { kind: "layout", layout, frame: null },
+    ),
+  ),
+  ...TRANSITIONS.map(([kind, label]) =>
+    perClip(
+      `timeline.clip.transition.${kind}`,
+      label,
+      "transition",
+      (clip, c) => (c.clips[0]?.id === clip.id ? disabled("The first clip has nothing to transition from.") : AVAILABLE),
+      (clip) => ({ transition: kind === "cut" ? null : { kind, ms: clip.transition?.ms ?? DEFAULT_TRANSITION_MS } }),
+      () => (kind === "cut" ? "removing a transition" : "adding a transition"),
+    ),
+  ),
+  ...SPEEDS.map((speed) =>
+    perClip(
+      `timeline.clip.speed.${speed}`,
+      `Speed ${speed}×`,
+      "speed",
+      () => AVAILABLE,
+      () => ({ speed }),
+      () => "changing a clip’s speed",
+    ),
+  ),
+  ...LOOKS.map(([look, label]) =>
+    perClip(
+      `timeline.clip.look.${look}`,
+      label,
+      "look",
+      () => AVAILABLE,
+      (clip) => ({ colour: { ...clip.colour, look: look === "none" ? null : look } }),
+      () => "grading a clip",
+    ),
+  ),
+  trackCommand(
+    "timeline.track.toggleLock",
+    (track, c) => `${isLocked(c, track) ? "Unlock" : "Lock"} the ${TRACK_NAMES[track]} track`,
+    (e, track) => e.store.toggleLock(track),
+  ),
+  trackCommand(
+    "timeline.track.toggleMute",
+    (track, c) => (c.state.view.audio.mix[SOUND_TRACKS[track] ?? "speech"].muted ? "Unmute in the clip" : "Mute in the clip"),
+    (e, track, c) => {
+      const group = SOUND_TRACKS[track];
+      if (!group) return;
+      const mix = c.state.view.audio.mix;
+      e.store.run({ kind: "audioMix", mix: { ...mix, [group]: { ...mix[group], muted: !mix[group].muted } } });
     },
-    {
-      id: "timeline.mode.leaveCut",
-      label: "Stop cutting",
-      category: "Timeline",
-      group: "mode",
-      when: (c) => (c.state.trimMode === "cut" ? AVAILABLE : HIDDEN),
-      run: (e) => e.store.stopCutting(),
-    },
-  ];
-}
+    true,
+  ),
+  trackCommand(
+    "timeline.track.toggleSolo",
+    (track, c) => (c.state.soloed === track ? "Stop soloing" : "Solo in the preview"),
+    (e, track, c) => e.store.setSoloed(c.state.soloed === track ? null : track),
+    true,
+  ),
+  trackCommand(
+    "timeline.track.toggleCollapsed",
+    (track, c) => (c.state.collapsed.includes(track) ? "Open this row" : "Fold this row"),
+    (e, track) => e.store.toggleCollapsed(track),
+  ),
+  ...MODES.map(([mode, label]): Command => ({
+    id: `timeline.mode.${mode}`,
+    label,
+    category: "Timeline",
+    group: "mode",
+    checked: (c) => c.state.trimMode === mode,
+    when: () => AVAILABLE,
+    run: (e) => e.store.setTrimMode(mode),
+  })),
+  {
+    id: "timeline.mode.cut",
+    label: "Click cuts clips",
+    category: "Timeline",
+    group: "mode",
+    checked: (c) => c.state.trimMode === "cut",
+    when: (c) => held(c) ?? AVAILABLE,
+    run: (e, c) => (c.state.trimMode === "cut" ? e.store.stopCutting() : e.store.setTrimMode("cut")),
+  },
+  {
+    id: "timeline.mode.leaveCut",
+    label: "Stop cutting",
+    category: "Timeline",
+    group: "mode",
+    when: (c) => (c.state.trimMode === "cut" ? AVAILABLE : HIDDEN),
+    run: (e) => e.store.stopCutting(),
+  },
+];

@@ -197,34 +197,3 @@ export interface Command {
   when: (context: CommandContext) => Availability;
   run: (editor: CommandEditor, context: CommandContext) => void;
 }
-
-/** The lists a ripple or a paste rewrites. */
-export interface TimelineLists {
-  clips: SequenceEntry[];
-  overlays: Overlay[];
-  markers: Marker[];
-  layers: SoundLayer[];
-}
-
-/** The timeline's edit rules the commands use; each gives the new lists, or null when nothing changes. */
-export interface TimelineRules {
-  split: (clips: readonly SequenceEntry[], atMs: number, frameRate: number | null) => SequenceEntry[] | null;
-  rippleDelete: (lists: TimelineLists, clipIds: readonly string[], locked: readonly TrackName[]) => TimelineLists | null;
-  rippleDeleteRange: (
-    lists: TimelineLists,
-    range: { start: number; end: number },
-    frameRate: number | null,
-    locked: readonly TrackName[],
-  ) => TimelineLists | null;
-  paste: (
-    lists: TimelineLists,
-    copied: Clipboard,
-    playheadMs: number,
-    frameRate: number | null,
-    locked: readonly TrackName[],
-  ) => { lists: TimelineLists; pasted: readonly string[]; skipped: number };
-  /** The overlay with b-roll framing of that kind. */
-  overlayFraming: (overlay: Overlay, kind: OverlayFramingKind, frame: { width: number; height: number }) => Overlay;
-}
-
-export type OverlayFramingKind = "fill" | "picture_in_picture" | "split";
