@@ -1,10 +1,12 @@
-import { readFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, readFileSync, rmSync } from "node:fs";
+import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import tailwindcss from "@tailwindcss/vite";
 import react from "@vitejs/plugin-react";
 import { type Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 import { fillStartupPage } from "./src/layout/startup-page";
+import { EDITOR_FONT_FOLDER, editorFontFiles } from "./src/screens/editor/typeface-files";
 
 const themePath = fileURLToPath(new URL("./src/theme.css", import.meta.url));
 
@@ -15,8 +17,27 @@ function startupPage(): Plugin {
   };
 }
 
+/** Copies the editor's font files from their packages into the public folder, which the build puts in dist. */
+function editorFonts(): Plugin {
+  const root = fileURLToPath(new URL(".", import.meta.url));
+  return {
+    name: "quesk-editor-fonts",
+    // Tests read no fonts, and must not empty the folder under a build running beside them.
+    apply: (_config, { mode }) => mode !== "test",
+    // Runs before the public folder is copied or served; files of faces no longer listed go.
+    buildStart() {
+      const folder = join(root, "public", EDITOR_FONT_FOLDER);
+      rmSync(folder, { recursive: true, force: true });
+      mkdirSync(folder, { recursive: true });
+      for (const { packageName, file } of editorFontFiles()) {
+        copyFileSync(join(root, "node_modules", packageName, "files", file), join(folder, file));
+      }
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [react(), tailwindcss(), startupPage()],
+  plugins: [react(), tailwindcss(), startupPage(), editorFonts()],
   resolve: { alias: { "@": fileURLToPath(new URL("./src", import.meta.url)) } },
   build: {
     // The native build embeds dist: one script, one stylesheet.

@@ -2,6 +2,8 @@
 
 #include <sys/utsname.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -46,19 +48,33 @@ struct ProjectCounts {
   }
 };
 
+// How many projects had their words heard by one recogniser.
+struct RecogniserUse {
+  std::string name;
+  std::uint64_t projects = 0;
+
+  static const auto& record() {
+    static const auto r = json::record<RecogniserUse>("RecogniserUse", json::field("name", &RecogniserUse::name),
+                                                      json::field("projects", &RecogniserUse::projects));
+    return r;
+  }
+};
+
 struct DiagnosticsReport {
   std::uint64_t at_ms = 0;
   std::string app;
   std::string system;
   std::vector<ToolPresence> tools;
   ProjectCounts projects;
+  std::vector<RecogniserUse> recognisers;
 
   static const auto& record() {
     using D = DiagnosticsReport;
     static const auto r =
         json::record<D>("DiagnosticsReport",  //
                         json::field("at_ms", &D::at_ms), json::field("app", &D::app), json::field("system", &D::system),
-                        json::field("tools", &D::tools), json::field("projects", &D::projects));
+                        json::field("tools", &D::tools), json::field("projects", &D::projects),
+                        json::field("recognisers", &D::recognisers));
     return r;
   }
 };
@@ -77,10 +93,23 @@ ToolPresence presence(std::string name, const fs::path& tool) {
   return {std::move(name), !error && fs::exists(status) && !fs::is_directory(status)};
 }
 
-ProjectCounts count_projects(const fs::path& library_root) {
-  ProjectCounts counts;
+// The engine names the recogniser in each clip's explanation; a project counts
+// once for every recogniser its clips name.
+void count_recognisers(const records::Project& project, std::map<std::string, std::uint64_t>& uses) {
+  std::set<std::string> named;
+  for (const auto& clip : project.clips) {
+    if (!clip.explanation || !clip.explanation->is_object()) continue;
+    const auto found = clip.explanation->find("recogniser");
+    if (found != clip.explanation->end() && found->is_string()) named.insert(found->get<std::string>());
+  }
+  for (const auto& name : named) ++uses[name];
+}
+
+void count_projects(const fs::path& library_root, DiagnosticsReport& report) {
   const auto projects = repository::list_project_folders(library_root);
-  if (!projects) return counts;
+  if (!projects) return;
+  ProjectCounts& counts = report.projects;
+  std::map<std::string, std::uint64_t> uses;
   for (const auto& project : *projects) {
     ++counts.held;
     const auto state = project.job.state;
@@ -88,8 +117,9 @@ ProjectCounts count_projects(const fs::path& library_root) {
     if (state == records::JobState::failed) ++counts.failed;
     if (state == records::JobState::queued) ++counts.queued;
     if (records::is_running(state)) ++counts.running;
+    count_recognisers(project, uses);
   }
-  return counts;
+  for (const auto& [name, count] : uses) report.recognisers.push_back({name, count});
 }
 
 }  // namespace
@@ -100,7 +130,7 @@ Result<fs::path> write_diagnostics_report(const AppPaths& paths, std::uint64_t a
   report.app = std::string(app_version);
   report.system = system_text();
   report.tools = {presence("ffmpeg", paths.tools.ffmpeg), presence("ffprobe", paths.tools.ffprobe)};
-  report.projects = count_projects(paths.library_root);
+  count_projects(paths.library_root, report);
 
   const fs::path folder = paths.app_data / "diagnostics";
   const fs::path file = folder / ("diagnostics " + std::to_string(at_ms) + ".json");

@@ -108,7 +108,8 @@ TEST_F(Diagnostics, TheCommandWritesANamedReportWithItsMembersInOrder) {
                 "    \"failed\": 1,\n"
                 "    \"running\": 2,\n"
                 "    \"queued\": 1\n"
-                "  }\n"
+                "  },\n"
+                "  \"recognisers\": []\n"
                 "}");
 }
 
@@ -152,6 +153,30 @@ TEST_F(Diagnostics, WhatTheReportFindsOnDisk) {
     EXPECT_EQ(tools, c.tools) << c.name;
     EXPECT_EQ(projects, c.projects) << c.name;
   }
+}
+
+TEST_F(Diagnostics, EachRecogniserCountsTheProjectsWhoseClipsItHeard) {
+  const auto plant_heard = [&](std::vector<json::Value> explanations) {
+    records::Project project = testing::named_project("Talk");
+    for (auto& explanation : explanations) {
+      records::Clip clip;
+      clip.rank = project.clips.size() + 1;
+      clip.explanation = std::move(explanation);
+      project.clips.push_back(std::move(clip));
+    }
+    ASSERT_TRUE(repository::save_project_record(paths.library_root, project).ok());
+  };
+  plant_heard({{{"recogniser", "whisper large-v3"}}, {{"recogniser", "whisper large-v3"}}});
+  plant_heard({{{"recogniser", "pocketsphinx-en-us"}}, {{"recogniser", "whisper large-v3"}}});
+  // Not transcribed, and explanations the report cannot read: nothing counted.
+  plant_heard({{{"contributions", json::Value::array()}}, json::Value("odd"), {{"recogniser", 7}}});
+
+  auto file = write_diagnostics_report(paths, 1000);
+  ASSERT_TRUE(file.ok()) << file.error();
+  const auto report = json::parse_value(read_text(*file)).value();
+  EXPECT_EQ(report["recognisers"], json::parse_value(R"([{"name": "pocketsphinx-en-us", "projects": 1},
+                                                         {"name": "whisper large-v3", "projects": 2}])")
+                                       .value());
 }
 
 TEST_F(Diagnostics, EachMillisecondHasItsOwnReport) {

@@ -9,6 +9,7 @@
 
 #include "core/files.h"
 #include "editing/export.h"
+#include "engine/edit.h"
 #include "engine_support.h"
 #include "offline_settings/offline_settings.h"
 #include "pipeline_runs.h"
@@ -113,6 +114,86 @@ TEST_F(Export, EachFormatIsWrittenAsAskedWithASubtitleTrack) {
       EXPECT_GE(at, last);
       EXPECT_LT(at, c.seconds);
       last = at;
+    }
+  }
+}
+
+// The exports screen's presets, as the page sends them; all but the first
+// export a part, which is quicker and shows the same format.
+TEST_F(Export, EachPresetOfTheExportsScreenGivesItsFormat) {
+  const auto frame = read_json(spec_)["frame"];
+  const struct {
+    std::string settings;
+    std::string codecs;  // video, audio, subtitles
+    int short_side;
+    std::string rate;  // empty: the clip's own
+    double capped_rate = 0;
+  } presets[] = {
+      {R"({"container":"mp4","video_codec":"h264","copy_audio":true})", "h264\naac\nmov_text\n",
+       std::min(frame["width"].get<int>(), frame["height"].get<int>()), ""},
+      {R"({"container":"mp4","video_codec":"h264","height":1080,"quality":20,"range_end_ms":2000})",
+       "h264\naac\nmov_text\n", 1080, ""},
+      {R"({"container":"mp4","video_codec":"h264","height":1080,"frame_rate":30,"video_bitrate":10000000,)"
+       R"("range_end_ms":2000})",
+       "h264\naac\nmov_text\n", 1080, "30/1", 10e6},
+      {R"({"container":"webm","video_codec":"vp9","height":1080,"quality":32,"range_end_ms":2000})",
+       "vp9\nopus\nwebvtt\n", 1080, ""},
+  };
+  const auto clip_rate =
+      probe(spec_.parent_path() / (spec_.stem().stem().string() + ".mp4"), "stream=r_frame_rate", "v:0");
+  for (const auto& p : presets) {
+    SCOPED_TRACE(p.settings);
+    const auto into = temp_folder("export preset");
+    const auto run =
+        exported(into, editing::export_engine_args(json::read_from_bytes<editing::ExportSettings>(p.settings).value()));
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const fs::path file = json::parse_value(run.out).value()["clips"][0]["path"].get<std::string>();
+    EXPECT_EQ(probe(file, "stream=codec_name"), p.codecs);
+    const auto size = probe(file, "stream=width,height", "v:0");
+    EXPECT_EQ(std::min(std::stoi(size), std::stoi(size.substr(size.find(',') + 1))), p.short_side);
+    EXPECT_EQ(probe(file, "stream=r_frame_rate", "v:0"), p.rate.empty() ? clip_rate : p.rate + "\n");
+    if (p.capped_rate > 0) {
+      const double bits = std::stod(probe(file, "stream=bit_rate", "v:0"));
+      EXPECT_LE(bits, p.capped_rate * 1.1);
+      EXPECT_GE(bits, p.capped_rate / 3) << "the asked rate is what the encoder aims at";
+    }
+  }
+}
+
+// The sound of the clip's own file goes in as it is when that file is current
+// and holds what the export would mix; else it is encoded, with the reason.
+TEST_F(Export, TheClipsSoundIsCopiedWhenItIsWhatTheExportWouldMix) {
+  const auto sound_of = [](const fs::path& file) {
+    return run_program({"ffmpeg", "-v", "error", "-i", file.string(), "-map", "0:a", "-c", "copy", "-f", "md5", "-"})
+        .out;
+  };
+  const auto rendered = sound_of(spec_.parent_path() / (spec_.stem().stem().string() + ".mp4"));
+  ASSERT_FALSE(rendered.empty());
+  const struct {
+    std::string name;
+    std::vector<std::string> settings;
+    json::Value edit;    // made first; null: none
+    std::string reason;  // empty: copied
+  } cases[] = {
+      {"whole and current", {}, nullptr, ""},
+      {"a part", {"--range-start-ms", "1000", "--range-end-ms", "3000"}, nullptr, "a part of the clip was asked for"},
+      {"webm", {"--container", "webm"}, nullptr, "holds aac sound, not the opus a webm export carries"},
+      {"edited since", {}, {{"caption_style", "boxed"}}, "the clip's file is not rendered from its latest edit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.edit.is_null()) ASSERT_TRUE(engine::edit_with_engine({QUESK_ENGINE_PATH, {}}, spec_, c.edit));
+    std::vector<std::string> settings{"--copy-audio", "--height", "240"};
+    settings.insert(settings.end(), c.settings.begin(), c.settings.end());
+    const auto run = exported(temp_folder("export sound"), settings);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const fs::path file = json::parse_value(run.out).value()["clips"][0]["path"].get<std::string>();
+    if (c.reason.empty()) {
+      EXPECT_EQ(sound_of(file), rendered);
+      EXPECT_EQ(run.err.find("encoding the sound again"), std::string::npos);
+    } else {
+      EXPECT_NE(sound_of(file), rendered);
+      EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
     }
   }
 }

@@ -260,6 +260,10 @@ TEST_F(Pipeline, SaysWhichRecogniserTranscribedForTheModelAskedFor) {
   ASSERT_NE(said, events.end()) << run.err;
   EXPECT_EQ((*said)["fields"]["asked"], "tiny");
   EXPECT_EQ(read_json(work / "transcript.json")["recogniser"], "pocketsphinx-en-us");
+  // The project page tells the user what heard the words of each clip.
+  const auto outcome = outcome_in(work);
+  ASSERT_FALSE(outcome.clips.empty());
+  for (const auto& clip : outcome.clips) EXPECT_EQ((*clip.explanation)["recogniser"], "pocketsphinx-en-us");
 }
 
 TEST_F(Pipeline, FewerClipsThanAskedCarryTheirReason) {

@@ -67,6 +67,16 @@ double level_db(const fs::path& file, double from, double to, const std::string&
   return found[1] == "-inf" ? -200 : std::stod(found[1]);
 }
 
+// How many pixels of rows `top` to `bottom` differ clearly between two frames `width` wide.
+std::size_t differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int width = 90,
+                      int top = 0, int bottom = 160) {
+  std::size_t count = 0;
+  for (std::size_t i = static_cast<std::size_t>(top * width);
+       i < std::min({a.size(), b.size(), static_cast<std::size_t>(bottom * width)}); ++i)
+    count += std::abs(a[i] - b[i]) > 40;
+  return count;
+}
+
 bool any_partial_left(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder))
     if (entry.path().filename().string().find(".partial") != std::string::npos) return true;
@@ -126,7 +136,8 @@ TEST_F(Render, AnEditedClipIsRenderedAndTheProjectTakesIt) {
          (before["source"]["span"]["start"].get<double>() + first_words[0]["source"]["start"].get<double>()) / 2},
         {"caption_style", "boxed"},
         {"word_hidden", {{{"source_start_ms", first_words[0]["source"]["start"]}, {"hidden", true}}}},
-        {"word_colors", {{{"phrase", 0}, {"word", 1}, {"color", "#ff0000"}}}}});
+        {"word_colors", {{{"phrase", 0}, {"word", 1}, {"color", "#ff0000"}}}},
+        {"word_text", {{{"phrase", 0}, {"word", 1}, {"text", "Zebra"}}}}});
 
   const auto saved_before = read_text(library / project.id.to_string() / "project.json");
   const auto preview = editing::render_clip(context, project.id, rank, true);
@@ -179,7 +190,7 @@ TEST_F(Render, AnEditedClipIsRenderedAndTheProjectTakesIt) {
     EXPECT_LT(cues[i].start, cues[i].end);
     if (i > 0) EXPECT_GE(cues[i].start, cues[i - 1].start);
   }
-  EXPECT_NE(cues.front().text.find(first_words[1]["text"].get<std::string>()), std::string::npos);
+  EXPECT_NE(cues.front().text.find("Zebra"), std::string::npos) << "the word as written over";
   EXPECT_NE(cues.front().text.find(first_words[0]["text"].get<std::string>()), 0u) << "the hidden word is left out";
 }
 
@@ -198,9 +209,7 @@ TEST_F(Render, WhatADocumentSaysIsWhatThePreviewShows) {
   const auto differs_from_plain = [&](const fs::path& file) {
     const auto now = frame_pixels(file, 1.0, 90, 160);
     ASSERT_EQ(now.size(), plain.size());
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < now.size(); ++i) differing += std::abs(now[i] - plain[i]) > 40;
-    EXPECT_GT(differing, now.size() / 10);
+    EXPECT_GT(differing(now, plain), now.size() / 10);
   };
   const auto lasts = [&](double seconds) {
     return [this, seconds](const fs::path& file) {
@@ -269,13 +278,140 @@ TEST_F(Render, TheTrackingMarkerIsDrawnOnTheSubjectWhileItsPathLasts) {
   const auto run = render(true);
   ASSERT_EQ(run.exit_code, 0) << run.err;
 
-  const auto changed = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) count += std::abs(a[i] - b[i]) > 40;
-    return count;
+  EXPECT_LT(differing(frame_pixels(preview_file(), 0.5, 90, 160), plain_early), 20u);
+  EXPECT_GT(differing(frame_pixels(preview_file(), 2.0, 90, 160), plain_late), 60u);
+}
+
+// The look's typeface reaches libass through the program's own fonts: two
+// typefaces draw different captions, and neither is stood in for.
+TEST_F(Render, CaptionsAreBurnedInTheTypefaceOfTheirLook) {
+  const auto fonts = fs::path(QUESK_ENGINE_PATH).parent_path() / "fonts" / "editor";
+  std::error_code error;
+  if (!fs::is_directory(fonts, error) || fs::is_empty(fonts, error))
+    GTEST_SKIP() << "the build put no typefaces beside the engine: ui/dist/fonts/editor was empty";
+  const auto phrase = spec()["captions"]["track"]["phrases"][0]["range"];
+  const double at = (phrase["start"].get<double>() + phrase["end"].get<double>()) / 2000;
+  const auto drawn_in = [&](const std::string& typeface) {
+    edit({{"caption_look", {{"typeface", typeface}}}});
+    const auto run = render(true);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err.find("not among the program's fonts"), std::string::npos) << typeface << ": " << run.err;
+    return frame_pixels(preview_file(), at, 270, 480);
   };
-  EXPECT_LT(changed(frame_pixels(preview_file(), 0.5, 90, 160), plain_early), 20u);
-  EXPECT_GT(changed(frame_pixels(preview_file(), 2.0, 90, 160), plain_late), 60u);
+  EXPECT_GT(differing(drawn_in("bebas_neue"), drawn_in("permanent_marker"), 270, 0, 480), 300u);
+}
+
+// Pieces joined by a crossfade: a frame halfway through it is half of each.
+TEST_F(Render, ACrossfadeFrameMixesItsTwoPieces) {
+  const double start = spec()["source"]["span"]["start"].get<double>();
+  const json::Value first{{"source_start_ms", start}, {"source_end_ms", start + 3000}};
+  const json::Value second{{"source_start_ms", start + 4000}, {"source_end_ms", start + 7000}};
+  json::Value crossed = second;
+  crossed["transition"] = {{"kind", "crossfade"}, {"ms", 1000}};
+  const auto frame_of = [&](const json::Value& sequence, double at) {
+    edit({{"sequence", sequence}, {"captions_enabled", false}});
+    const auto run = render(true);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    return frame_pixels(preview_file(), at, 90, 160);
+  };
+  const auto a = frame_of(json::Value::array({first}), 2.5);
+  const auto b = frame_of(json::Value::array({second}), 0.5);
+  const auto mixed = frame_of(json::Value::array({first, crossed}), 2.5);
+  ASSERT_EQ(mixed.size(), a.size());
+  std::size_t apart = 0, halfway = 0;
+  for (std::size_t i = 0; i < mixed.size(); ++i) {
+    if (std::abs(a[i] - b[i]) <= 60) continue;
+    ++apart;
+    halfway += std::abs(2 * mixed[i] - a[i] - b[i]) <= 50;
+  }
+  ASSERT_GT(apart, 50u) << "the two pieces look alike here";
+  EXPECT_GE(halfway * 10, apart * 9);
+}
+
+// A second hand-framing keyframe that punches in does so from its own time.
+TEST_F(Render, EachFramingKeyframePunchesInFromItsOwnTime) {
+  const double start = spec()["source"]["span"]["start"].get<double>();
+  const auto framed = [&](double later_punch) {
+    edit({{"sequence", {{{"source_start_ms", start}, {"source_end_ms", start + 5000}}}},
+          {"captions_enabled", false},
+          {"framing",
+           {{"zoom", 1.0},
+            {"keyframes",
+             {{{"source_ms", start}, {"x", 0.5}, {"y", 0.5}},
+              {{"source_ms", start + 2000}, {"x", 0.5}, {"y", 0.5}, {"punch", later_punch}}}}}}});
+    const auto run = render(true);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    return std::pair{frame_pixels(preview_file(), 1.0, 90, 160), frame_pixels(preview_file(), 3.0, 90, 160)};
+  };
+  const auto [held_before, held_after] = framed(1.0);
+  const auto [punched_before, punched_after] = framed(2.0);
+  EXPECT_LT(differing(held_before, punched_before), 20u) << "before the keyframe, the first one's punch";
+  EXPECT_GT(differing(held_after, punched_after), 300u) << "from the keyframe on, its own";
+}
+
+// Under a layout with panes, the video below covers the strip under the
+// recording, looping for as long as the clip plays.
+TEST_F(Render, TheVideoBelowFillsTheStripUnderTheRecording) {
+  const auto below = temp_folder("render below") / "below.mp4";
+  ffmpeg({"-f", "lavfi", "-i", "color=c=0x20c040:s=320x240:r=25:d=3", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+          below.string()});
+  const auto green = frame_pixels(below, 1.0, 90, 160).at(0);
+  edit({{"layout", "split_screen"},
+        {"filler", {{"path", below.string()}, {"from_ms", 500}}},
+        {"captions_enabled", false}});
+  const auto run = render(true);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<unsigned char> all_green(90 * 160, green);
+  for (const double at : {1.0, static_cast<double>(playing_ms()) / 1000 - 0.5}) {
+    SCOPED_TRACE(at);
+    const auto frame = frame_pixels(preview_file(), at, 90, 160);
+    EXPECT_EQ(differing(frame, all_green, 90, 82, 160), 0u) << "the lower half is the video below";
+    EXPECT_GT(differing(frame, all_green, 90, 0, 78), 90u * 78 / 4) << "the upper half is the recording";
+  }
+}
+
+// An overlay's crop, its way in and the speaker's place beside a b-roll.
+TEST_F(Render, OverlaysAreCroppedMovedAndFramedAsTheirDocumentSays) {
+  const auto picture = temp_folder("render overlay") / "picture.png";
+  ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x240", "-frames:v", "1", picture.string()});
+  const auto with = [&](const json::Value& members, double at) {
+    json::Value overlay{
+        {"kind", "image"}, {"path", picture.string()}, {"placement", "fill"}, {"start_ms", 0}, {"end_ms", 4000}};
+    overlay.update(members);
+    edit({{"overlays", json::Value::array({overlay})}, {"captions_enabled", false}});
+    const auto run = render(true);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    return frame_pixels(preview_file(), at, 90, 160);
+  };
+  const auto whole = with(json::Value::object(), 3.0);
+  EXPECT_GT(differing(with({{"crop", {{"x", 0.25}, {"y", 0.25}, {"zoom", 2.0}}}}, 3.0), whole), 1000u)
+      << "a crop shows a part of the picture";
+
+  const json::Value fading{{"motion", {{"enter", "fade"}, {"exit", "none"}, {"ms", 2000}}}};
+  edit({{"overlays", json::Value::array()}});
+  ASSERT_EQ(render(true).exit_code, 0);
+  EXPECT_LT(differing(with(fading, 0.1), frame_pixels(preview_file(), 0.1, 90, 160)), 20u) << "it arrives unseen";
+  EXPECT_LT(differing(with(fading, 3.0), whole), 20u) << "and is whole once in";
+
+  // The speaker's window (rows 80 to 144, columns 45 to 81) shows over the b-roll, which keeps the rest.
+  const auto window =
+      with({{"framing",
+             {{"kind", "picture_in_picture"}, {"speaker", {{"x", 0.5}, {"y", 0.5}, {"width", 0.4}, {"height", 0.4}}}}}},
+           3.0);
+  EXPECT_LT(differing(window, whole, 90, 0, 78), 20u);
+  std::size_t inside = 0;
+  for (int y = 84; y < 140; ++y)
+    for (int x = 49; x < 77; ++x) inside += std::abs(window[y * 90 + x] - whole[y * 90 + x]) > 40;
+  EXPECT_GT(inside, 28u * 56 / 4);
+
+  // A split: the b-roll above, the speaker's picture below.
+  const json::Value top_half{{"placement", "rect"}, {"area", {{"x", 0}, {"y", 0}, {"width", 1}, {"height", 0.5}}}};
+  const auto over = with(top_half, 3.0);
+  json::Value split = top_half;
+  split["framing"] = {{"kind", "split"}};
+  const auto stacked = with(split, 3.0);
+  EXPECT_LT(differing(stacked, over, 90, 0, 78), 20u);
+  EXPECT_GT(differing(stacked, over, 90, 82, 160), 200u);
 }
 
 TEST_F(Render, MusicIsDuckedUnderSpeech) {

@@ -85,6 +85,7 @@ TEST(WhisperSpeech, TranscribesInTheLanguageAskedOrTheOneItHears) {
     EXPECT_TRUE(warnings(run).empty()) << run.err;
     const auto transcript = read_json(work / "transcript.json");
     EXPECT_EQ(transcript["recogniser"], "whisper large-v3");
+    for (const auto& clip : outcome_in(work).clips) EXPECT_EQ((*clip.explanation)["recogniser"], "whisper large-v3");
     if (c.language.empty())
       EXPECT_EQ(transcript["language"].get<std::string>().size(), 2u) << transcript["language"];
     else

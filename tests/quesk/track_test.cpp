@@ -1,6 +1,7 @@
 // The engine's `track` on a face walking across a generated recording: a
-// sample per proxy frame close to the true path, the follow edit's boxes
-// keeping the face in a 9:16 frame, and each failure as one sentence.
+// sample per proxy frame close to the true path, the follow edit's boxes and
+// the clip rendered from them keeping the face in a 9:16 frame, and each
+// failure as one sentence.
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,23 @@ TEST_F(Track, AFollowEditKeepsTheFaceInsideTheTallFrame) {
   for (const auto& point : paths[0]) {
     const auto face = FaceWalk::face_at(point["time"].get<double>() / 1000.0);
     EXPECT_NEAR(point["x"].get<double>(), face.x + face.width / 2, face.width / 2) << point;
+  }
+
+  // The clip drawn from it shows the whole face in its frames, the marker around it.
+  const auto run = run_engine({"render", spec_.string(), "--format", "json", "--preview", "--log-json"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const auto background = frame_pixels(walk_->proxy, 0, 90, 160).at(0);
+  for (const double at : {0.5, 1.5, 2.5, 3.5, 4.5, 5.5}) {
+    SCOPED_TRACE(at);
+    const auto frame = frame_pixels(work_ / "clips" / "clip-01-9x16.preview.mp4", at, 90, 160);
+    std::size_t face = 0, on_edges = 0;
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+      const bool seen = std::abs(frame[i] - background) > 30;
+      face += seen;
+      on_edges += seen && (i % 90 == 0 || i % 90 == 89);
+    }
+    EXPECT_GT(face, frame.size() / 20) << "the face is in the frame";
+    EXPECT_LT(on_edges, 8u) << "and not cut by its edges";
   }
 
   ASSERT_TRUE(engine::edit_with_engine({QUESK_ENGINE_PATH, {}}, spec_, json::Value{{"remove_follow", true}}));

@@ -42,7 +42,7 @@ struct Format {
   double frame_rate = 0;
   std::string audio_bitrate = "320k";
   std::uint64_t range_start = 0, range_end = 0;
-  bool captions = true, watermark = true;
+  bool captions = true, watermark = true, copy_audio = false;
 
   std::string extension() const { return container == "webm" ? ".webm" : ".mp4"; }
   // What the settings add up to, for finding an earlier file made the same way.
@@ -50,10 +50,13 @@ struct Format {
     return container + "|" + codec + "|" + (quality ? std::to_string(*quality) : "-") + "|" +
            (bitrate ? std::to_string(*bitrate) : "-") + "|" + std::to_string(short_side) + "|" +
            json::format_float(frame_rate) + "|" + audio_bitrate + "|" + std::to_string(range_start) + "-" +
-           std::to_string(range_end) + (captions ? "|captions" : "|plain") + (watermark ? "|marked" : "|unmarked");
+           std::to_string(range_end) + (captions ? "|captions" : "|plain") + (watermark ? "|marked" : "|unmarked") +
+           (copy_audio ? "|copied" : "");
   }
+  std::string audio_codec() const { return codec == "vp9" ? "opus" : "aac"; }
 
-  std::vector<std::string> encoding() const {
+  // The video encoder's options, and the sound's: copied as it comes, or encoded.
+  std::vector<std::string> encoding(bool copied_sound) const {
     const bool vp9 = codec == "vp9";
     std::vector<std::string> args{"-c:v", vp9 ? "libvpx-vp9" : "libx264"};
     if (!vp9) args.insert(args.end(), {"-preset", "veryfast"});
@@ -65,7 +68,10 @@ struct Format {
       if (vp9) args.insert(args.end(), {"-b:v", "0"});
     }
     if (vp9) args.insert(args.end(), {"-row-mt", "1", "-deadline", "good", "-cpu-used", "4"});
-    args.insert(args.end(), {"-c:a", vp9 ? "libopus" : "aac", "-b:a", audio_bitrate});
+    if (copied_sound)
+      args.insert(args.end(), {"-c:a", "copy"});
+    else
+      args.insert(args.end(), {"-c:a", vp9 ? "libopus" : "aac", "-b:a", audio_bitrate});
     if (!vp9) args.insert(args.end(), {"-movflags", "+faststart"});
     return args;
   }
@@ -118,7 +124,22 @@ Format read_format(const Arguments& a) {
     fail("The part of the clip to export starts at " + std::to_string(f.range_start) + " ms, not before its end.");
   f.captions = !a.has("no-captions");
   f.watermark = !a.has("no-watermark");
+  f.copy_audio = a.has("copy-audio");
   return f;
+}
+
+// Why the sound of the clip's rendered file cannot go into the export as it
+// is; empty when it can. Only a current file of the export's sound codec, taken
+// whole, holds exactly the sound the export would mix.
+std::string why_sound_is_encoded(const Environment& env, const Format& format, const clip::SpecFiles& files,
+                                 const json::Value& spec) {
+  if (format.range_start > 0 || format.range_end > 0) return "a part of the clip was asked for";
+  if (clip::needs_render(files, spec)) return "the clip's file is not rendered from its latest edit";
+  const auto codec = probe_media(env, files.video()).audio_codec;
+  if (codec != format.audio_codec())
+    return "the clip's file holds " + (codec.empty() ? std::string("no sound") : codec + " sound") + ", not the " +
+           format.audio_codec() + " a " + format.container + " export carries";
+  return {};
 }
 
 // The clip's title made into a file name: no separators, controls or leading dots.
@@ -275,7 +296,14 @@ int export_clips(std::span<const std::string> given) {
       settings.frame_rate = format.frame_rate;
       settings.range_start_ms = format.range_start;
       settings.range_end_ms = format.range_end;
-      settings.encoding = format.encoding();
+      if (format.copy_audio) {
+        const auto why = why_sound_is_encoded(env, format, files, spec);
+        if (why.empty())
+          settings.audio_from = files.video();
+        else
+          Report::info(module, "encoding the sound again instead of copying it", {{"rank", rank}, {"reason", why}});
+      }
+      settings.encoding = format.encoding(!settings.audio_from.empty());
       settings.container = format.container;
       // Every file carries the words as a track, even when they are kept out of the picture.
       const std::uint64_t end = format.range_end > 0 ? format.range_end : clip::playing_ms(spec);

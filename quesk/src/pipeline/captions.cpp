@@ -96,6 +96,24 @@ const CaptionStyle* find_caption_style(std::string_view name) {
   return nullptr;
 }
 
+std::string_view typeface_family(std::string_view id) {
+  // Montserrat's files name their family after the variable font's first instance.
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 9> families{{
+      {"inter", "Inter"},
+      {"poppins", "Poppins"},
+      {"montserrat", "Montserrat Thin"},
+      {"archivo_black", "Archivo Black"},
+      {"anton", "Anton"},
+      {"bebas_neue", "Bebas Neue"},
+      {"bangers", "Bangers"},
+      {"permanent_marker", "Permanent Marker"},
+      {"luckiest_guy", "Luckiest Guy"},
+  }};
+  for (const auto& [typeface, family] : families)
+    if (typeface == id) return family;
+  return families.front().second;
+}
+
 std::vector<std::string_view> caption_style_names() {
   std::vector<std::string_view> names;
   for (const auto& style : styles()) names.push_back(style.name);
@@ -167,10 +185,10 @@ std::string ass_document(const CaptionStyle& style, const std::vector<Phrase>& p
   const auto style_line = [&](std::string_view name, double font, const Rgba& text, const Rgba& edge, const Rgba& back,
                               bool box, double border, double shadow) {
     char line[512];
-    std::snprintf(line, sizeof line,
-                  "Style: %s,DejaVu Sans,%.1f,%s,%s,%s,%s,-1,0,0,0,100,100,0,0,%d,%.1f,%.1f,5,%d,%d,0,1\n",
-                  std::string(name).c_str(), font, ass_colour(text).c_str(), ass_colour(text).c_str(),
-                  ass_colour(box ? back : edge).c_str(), ass_colour(box ? back : style.shadow).c_str(), box ? 3 : 1,
+    std::snprintf(line, sizeof line, "Style: %s,%s,%.1f,%s,%s,%s,%s,-1,0,0,0,100,100,0,0,%d,%.1f,%.1f,5,%d,%d,0,1\n",
+                  std::string(name).c_str(), std::string(style.family).c_str(), font, ass_colour(text).c_str(),
+                  ass_colour(text).c_str(), ass_colour(box ? back : edge).c_str(),
+                  ass_colour(box ? back : style.shadow).c_str(), box ? 3 : 1,
                   box ? font * style.background_padding : border, shadow, width / 12, width / 12);
     out += line;
   };

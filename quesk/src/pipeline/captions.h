@@ -33,9 +33,12 @@ struct CaptionStyle {
   Rgba shadow{0, 0, 0, 0};
   bool reveal = false;  // words appear as they are spoken
   unsigned words_per_caption = 3;
+  std::string_view family = "Inter";  // the typeface as its font names itself, which is what libass matches
 };
 
 const CaptionStyle* find_caption_style(std::string_view name);
+// The font family of a look's typeface id; an unknown id means Inter.
+std::string_view typeface_family(std::string_view id);
 std::vector<std::string_view> caption_style_names();
 
 struct Brand {

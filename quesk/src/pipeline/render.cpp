@@ -248,7 +248,9 @@ struct ClipWork {
   std::uint64_t playing_ms() const { return plan.moment.span.length() - plan.moment.removed_ms(); }
 };
 
-records::PipelineClip clip_record(const ClipWork& work, const std::filesystem::path& srt) {
+// `recogniser` names what heard the words, empty when nothing was transcribed.
+records::PipelineClip clip_record(const ClipWork& work, const std::filesystem::path& srt,
+                                  const std::string& recogniser) {
   const auto& moment = work.plan.moment;
   records::PipelineClip clip;
   clip.rank = moment.rank;
@@ -266,6 +268,7 @@ records::PipelineClip clip_record(const ClipWork& work, const std::filesystem::p
   json::Value contributions = json::Value::array();
   for (const auto& c : moment.contributions) contributions.push_back({{"signal", c.signal}, {"score", c.score}});
   clip.explanation = json::Value{{"contributions", contributions}, {"warnings", moment.warnings}};
+  if (!recogniser.empty()) (*clip.explanation)["recogniser"] = recogniser;
   clip.spec_path = work.spec;
   clip.title = work.title;
   clip.description = moment.excerpt;
@@ -397,7 +400,7 @@ std::vector<records::PipelineClip> render_clips(const RenderInputs& in, const Se
         std::filesystem::remove(work.done_mark, error);
         write_work_file(srt, srt_document(work.plan.phrases));
       }
-      clips.push_back(clip_record(work, srt));
+      clips.push_back(clip_record(work, srt, in.transcript ? in.transcript->recogniser : std::string()));
       if (!reusable) pending.push_back(std::move(work));
     }
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <map>
 #include <optional>
 
@@ -13,6 +14,7 @@
 #include "runtime/failure.h"
 #include "runtime/media.h"
 #include "runtime/partial_files.h"
+#include "runtime/report.h"
 
 namespace quesk::pipeline {
 namespace {
@@ -161,7 +163,19 @@ struct PictureContext {
   FrameSize source;  // of the segment's input
   FrameSize out;
   bool recording = true;
+  std::uint64_t clip_ms = 0;  // where the segment starts in the clip
 };
+
+// A cell of the frame, {x, y, width, height} in fractions, in even pixels.
+struct Cell {
+  int x = 0, y = 0;
+  FrameSize size;
+};
+Cell cell_of(const Value& cell, FrameSize out) {
+  return {static_cast<int>(std::lround(number_or(cell, "x", 0) * out.width)) / 2 * 2,
+          static_cast<int>(std::lround(number_or(cell, "y", 0) * out.height)) / 2 * 2,
+          {even(number_or(cell, "width", 1) * out.width), even(number_or(cell, "height", 1) * out.height)}};
+}
 
 std::vector<Centre> keyframe_centres(const Value& keys, FrameSize source, std::uint64_t span_start) {
   std::vector<Centre> centres;
@@ -261,39 +275,91 @@ void segment_picture(Graph& g, const PictureContext& c, const Value& segment, Sp
   }
   if (const Value* manual = find(frame, "manual"); manual && manual->is_object()) {
     std::vector<Centre> centres;
-    double punch = 1;
+    std::vector<std::pair<std::uint64_t, double>> punches;  // each keyframe's punch, from its time on
     const Value& keys = get(*manual, "keyframes");
     for (const auto& key : keys.is_array() ? keys : Value::array()) {
       const Value& centre = get(key, "center");
       centres.push_back({ms_or(key, "source_ms", 0), number_or(centre, "x", 0.5) * c.source.width,
                          number_or(centre, "y", 0.5) * c.source.height});
-      if (ms_or(key, "source_ms", 0) <= piece.start) punch = number_or(key, "punch", 1);
+      punches.emplace_back(ms_or(key, "source_ms", 0), number_or(key, "punch", 1));
     }
     std::stable_sort(centres.begin(), centres.end(),
                      [](const Centre& a, const Centre& b) { return a.source_ms < b.source_ms; });
-    const auto [w, h] = crop_size(c.source, c.out, number_or(*manual, "zoom", 1) * punch);
-    return single(crop_through(centres, w, h, c.source, piece));
+    std::stable_sort(punches.begin(), punches.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A punch-in is a cut to a closer window, so the piece is drawn in stretches
+    // of one punch each; before the first keyframe its punch holds, as its place does.
+    std::vector<std::pair<Span, double>> stretches{{piece, punches.empty() ? 1.0 : punches.front().second}};
+    for (const auto& [at, punch] : punches) {
+      auto& last = stretches.back();
+      if (at <= last.first.start) {
+        last.second = punch;
+      } else if (at < piece.end && punch != last.second) {
+        last.first.end = at;
+        stretches.push_back({{at, piece.end}, punch});
+      }
+    }
+    const double zoom = number_or(*manual, "zoom", 1);
+    const auto drawn = [&](const std::pair<Span, double>& stretch) {
+      const auto [w, h] = crop_size(c.source, c.out, zoom * stretch.second);
+      return crop_filter(crop_through(centres, w, h, c.source, stretch.first), c.out);
+    };
+    if (stretches.size() == 1) return g.add("[" + from + "]" + drawn(stretches.front()) + "[" + to + "]");
+    std::string split = "[" + from + "]split=" + std::to_string(stretches.size()), joined;
+    for (const auto& stretch : stretches) {
+      const std::string part = g.label("punch"), cropped = g.label("punched");
+      split += "[" + part + "]";
+      g.add("[" + part + "]trim=start=" + seconds(stretch.first.start - piece.start) + ":end=" +
+            seconds(stretch.first.end - piece.start) + ",setpts=PTS-STARTPTS," + drawn(stretch) + "[" + cropped + "]");
+      joined += "[" + cropped + "]";
+    }
+    g.add(split);
+    g.add(joined + "concat=n=" + std::to_string(stretches.size()) + ":v=1:a=0[" + to + "]");
+    return;
   }
   const Value& panes = get(reframe, "panes");
-  if (panes.is_array() && panes.size() > 1) {
+  const bool paned = panes.is_array() && panes.size() > 1;
+  // The crop that follows `keys` into a cell of the frame.
+  const auto cell_crop = [&](const Value& keys, FrameSize size) {
+    const auto [w, h] = crop_size(c.source, size, keyframe_zoom(keys, c.source, size));
+    return crop_filter(crop_through(keyframe_centres(keys, c.source, span_start), w, h, c.source, piece), size);
+  };
+  const Value& filler = get(frame, "filler");
+  static const Value top_half{{"x", 0}, {"y", 0}, {"width", 1}, {"height", 0.5}};
+  const Cell top = cell_of(paned ? get(panes[0], "cell") : top_half, c.out);
+  const int above = top.y + top.size.height;
+  const FrameSize strip{c.out.width, c.out.height - above};
+  if (const std::filesystem::path below = text_or(filler, "path", "");
+      !below.empty() && automatic && strip.height >= 2 && (layout == "split_screen" || layout == "action_over_frame")) {
+    // The recording keeps the top cell; the video below covers the strip
+    // beneath it, muted, looping from where it was asked to start.
+    const std::string high =
+        g.chain(from,
+                cell_crop(paned ? get(panes[0], "keyframes") : get(reframe, "keyframes"), top.size) +
+                    ",pad=" + std::to_string(c.out.width) + ":" + std::to_string(above) + ":" + std::to_string(top.x) +
+                    ":" + std::to_string(top.y) + ":color=black",
+                "high");
+    const auto& facts = g.facts(below);
+    const std::uint64_t loop = facts.still_image ? 0 : facts.duration_ms.value_or(0);
+    const int input =
+        g.input(below, loop > 0 ? (ms_or(filler, "from_ms", 0) + c.clip_ms) % loop : 0, piece.length(), true);
+    const std::string low = g.chain(std::to_string(input) + ":v",
+                                    "setpts=PTS-STARTPTS,scale=" + size_text(strip) +
+                                        ":force_original_aspect_ratio=increase,crop=" + size_text(strip) + ",setsar=1",
+                                    "low");
+    g.add("[" + high + "][" + low + "]vstack,setsar=1[" + to + "]");
+    return;
+  }
+  if (paned) {
     // One crop per cell, stacked into the frame.
     std::string split = "[" + from + "]split=" + std::to_string(panes.size());
     std::string cells, places;
     for (std::size_t i = 0; i < panes.size(); ++i) {
-      const Value& cell = get(panes[i], "cell");
-      const int x = static_cast<int>(std::lround(number_or(cell, "x", 0) * c.out.width)) / 2 * 2;
-      const int y = static_cast<int>(std::lround(number_or(cell, "y", 0) * c.out.height)) / 2 * 2;
-      const FrameSize size{even(number_or(cell, "width", 1) * c.out.width),
-                           even(number_or(cell, "height", 1) * c.out.height)};
-      const Value& keys = get(panes[i], "keyframes");
-      const auto [w, h] = crop_size(c.source, size, keyframe_zoom(keys, c.source, size));
+      const Cell cell = cell_of(get(panes[i], "cell"), c.out);
       const std::string in = g.label("pane"), out = g.label("cell");
       split += "[" + in + "]";
-      g.add("[" + in + "]" +
-            crop_filter(crop_through(keyframe_centres(keys, c.source, span_start), w, h, c.source, piece), size) + "[" +
-            out + "]");
+      g.add("[" + in + "]" + cell_crop(get(panes[i], "keyframes"), cell.size) + "[" + out + "]");
       cells += "[" + out + "]";
-      places += (i == 0 ? "" : "|") + std::to_string(x) + "_" + std::to_string(y);
+      places += (i == 0 ? "" : "|") + std::to_string(cell.x) + "_" + std::to_string(cell.y);
     }
     g.add(split);
     g.add(cells + "xstack=inputs=" + std::to_string(panes.size()) + ":layout=" + places +
@@ -302,8 +368,7 @@ void segment_picture(Graph& g, const PictureContext& c, const Value& segment, Sp
   }
   const Value& keys = get(reframe, "keyframes");
   if (!keys.is_array() || keys.empty()) return centred(number_or(framing, "x", 0.5), number_or(framing, "y", 0.5), 1);
-  const auto [w, h] = crop_size(c.source, c.out, keyframe_zoom(keys, c.source, c.out));
-  single(crop_through(keyframe_centres(keys, c.source, span_start), w, h, c.source, piece));
+  g.add("[" + from + "]" + cell_crop(keys, c.out) + "[" + to + "]");
 }
 
 // The grade as a colour matrix and channel offsets; nothing when neutral.
@@ -438,6 +503,68 @@ std::optional<std::size_t> watermark_index(const Value& overlays, std::uint64_t 
   return std::nullopt;
 }
 
+// How an overlay arrives and leaves, on the clip's time: its alpha fades and
+// its place shifts by a slide's distance through the motion's length, which
+// is at most half of the time it shows.
+struct OverlayMotion {
+  std::string alpha = "1";  // an expression of t
+  std::string dx = "0", dy = "0";
+  std::string fades;  // the same alpha as fade filters, for a picture's own frames
+};
+
+OverlayMotion motion_of(const Value& motion, Span shown, FrameSize out) {
+  OverlayMotion m;
+  const std::uint64_t length = std::min(ms_or(motion, "ms", 400), shown.length() / 2);
+  const std::string enter = text_or(motion, "enter", "none"), exit = text_or(motion, "exit", "none");
+  if (length == 0) return m;
+  const std::string entered = "clip((t-" + seconds(shown.start) + ")/" + seconds(length) + ",0,1)";
+  const std::string leaving = "clip((t-" + seconds(shown.end - length) + ")/" + seconds(length) + ",0,1)";
+  const std::string across = std::to_string(std::lround(0.08 * out.width));
+  const std::string down = std::to_string(std::lround(0.08 * out.height));
+  if (enter != "none") {
+    m.alpha += "*" + entered;
+    m.fades += ",fade=t=in:st=" + seconds(shown.start) + ":d=" + seconds(length) + ":alpha=1";
+  }
+  if (exit != "none") {
+    m.alpha += "*(1-" + leaving + ")";
+    m.fades += ",fade=t=out:st=" + seconds(shown.end - length) + ":d=" + seconds(length) + ":alpha=1";
+  }
+  if (enter == "slide_left") m.dx += "+" + across + "*(1-" + entered + ")";
+  if (enter == "slide_up") m.dy += "+" + down + "*(1-" + entered + ")";
+  if (exit == "slide_left") m.dx += "-" + across + "*" + leaving;
+  if (exit == "slide_up") m.dy += "-" + down + "*" + leaving;
+  return m;
+}
+
+// The part of an overlay's picture its crop {x, y, zoom} keeps, sized to its
+// place: the largest window of the place's shape, made smaller by the zoom and
+// centred on (x, y) as far as the picture allows. The default crop is the
+// whole picture, centred.
+std::string cropped_picture(const Value& crop, const Placed& at) {
+  const std::string zoom = number(std::clamp(number_or(crop, "zoom", 1), 1.0, 4.0));
+  std::string w = "iw/" + zoom, h = "ih/" + zoom, scale = "scale=" + std::to_string(at.width_only) + ":-2";
+  if (at.width_only == 0) {
+    const std::string shape = number(static_cast<double>(at.size.width) / at.size.height);
+    w = "min(iw,ih*" + shape + ")/" + zoom;
+    h = "min(iw/" + shape + ",ih)/" + zoom;
+    scale = "scale=" + size_text(at.size);
+  }
+  return "crop=w='" + w + "':h='" + h + "':x='clip(" + number(number_or(crop, "x", 0.5)) +
+         "*iw-ow/2,0,iw-ow)':y='clip(" + number(number_or(crop, "y", 0.5)) + "*ih-oh/2,0,ih-oh)'," + scale;
+}
+
+// Where a b-roll's framing puts the speaker's own picture over it: a window
+// for picture-in-picture, the bottom half for a split; none otherwise.
+std::optional<Cell> speaker_cell(const Value& framing, FrameSize out) {
+  static const Value window{{"x", 0.04}, {"y", 0.04}, {"width", 0.36}, {"height", 0.36}};
+  static const Value bottom_half{{"x", 0}, {"y", 0.5}, {"width", 1}, {"height", 0.5}};
+  const std::string kind = text_or(framing, "kind", "");
+  if (kind == "split") return cell_of(bottom_half, out);
+  if (kind != "picture_in_picture") return std::nullopt;
+  const Value* speaker = find(framing, "speaker");
+  return cell_of(speaker && speaker->is_object() ? *speaker : window, out);
+}
+
 std::string hex_of(const Value& colour, const std::string& fallback) {
   if (colour.is_string() && is_colour_text(colour.get<std::string>())) return colour.get<std::string>();
   if (colour.is_object()) {
@@ -470,6 +597,7 @@ CaptionStyle caption_style(const Value& captions) {
   brand.uppercase = is_set(look, "uppercase");
   brand.scale = number_or(look, "scale", 1.0);
   CaptionStyle chosen = apply_brand(*found, brand);
+  chosen.family = typeface_family(text_or(look, "typeface", ""));
   const Value& anywhere = get(get(style, "placement"), "anywhere");
   if (const Value* fraction = find(anywhere, "fraction"); fraction && fraction->is_number())
     chosen.placement = std::clamp(fraction->get<double>(), 0.0, 1.0);
@@ -500,6 +628,37 @@ class SideFile {
  private:
   runtime::PartialFile guard_;
 };
+
+// The subtitles filter over an ASS file, with the program's typefaces.
+std::string subtitles_filter(const std::filesystem::path& ass, const std::filesystem::path& fonts) {
+  std::error_code error;
+  return "subtitles=filename=" + filter_path(ass) +
+         (std::filesystem::is_directory(fonts, error) ? ":fontsdir=" + filter_path(fonts) : std::string());
+}
+
+// libass lets fontconfig pick a stand-in when the typeface is not among the
+// program's fonts, and the clip then looks unlike the editor's preview; it
+// names its choice only at the info level, so one frame is drawn to hear it.
+void report_stand_in_typeface(const runtime::Environment& env, const CaptionStyle& style,
+                              const std::filesystem::path& out) {
+  const SideFile sample(out, ".typeface.ass",
+                        ass_document(style, {{0, 1000, {{"Aa", 0, 1000, 0, 1000, {}}}}}, 64, 64, std::nullopt));
+  const auto run = runtime::run_tool({env.ffmpeg, "-hide_banner", "-nostdin", "-loglevel", "info", "-f", "lavfi", "-i",
+                                      "color=s=64x64:d=0.1", "-vf", subtitles_filter(sample.path(), env.fonts_dir),
+                                      "-frames:v", "1", "-f", "null", "-"});
+  constexpr std::string_view chose = ") -> ";
+  for (std::size_t at = run.error_output.find("fontselect: ("); at != std::string::npos;
+       at = run.error_output.find("fontselect: (", at + 1)) {
+    const auto face = run.error_output.find(chose, at);
+    const auto end = run.error_output.find_first_of(",\n", face);
+    if (face == std::string::npos || end == std::string::npos) break;
+    // The program's fonts are read into memory and named without a path.
+    const std::string used = run.error_output.substr(face + chose.size(), end - face - chose.size());
+    if (used.starts_with('/'))
+      runtime::Report::warn("render", "the captions' typeface is not among the program's fonts, so another stands in",
+                            {{"typeface", std::string(style.family)}, {"font", used}});
+  }
+}
 
 // A segment's media: a path, or an index into the clip's media list.
 std::filesystem::path media_file(const Value& media, const Value& list) {
@@ -611,7 +770,7 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
                 "trim=duration=" + seconds(s.source.length()) + ",setpts=PTS-STARTPTS" +
                     (s.file.empty() ? marker_filters(spec, s.source, input_size) : std::string()),
                 "v");
-    segment_picture(g, {spec, input_size, size, s.file.empty()}, s.value, s.source, trimmed, framed);
+    segment_picture(g, {spec, input_size, size, s.file.empty(), s.output.start}, s.value, s.source, trimmed, framed);
     std::string picture = colour_filter(get(s.value, "colour"));
     picture += std::string(picture.empty() ? "" : ",") + "setpts=(PTS-STARTPTS)/" + number(s.speed) +
                ",fps=" + number(rate) + ",format=yuv420p,trim=duration=" + seconds(length) + ",setpts=PTS-STARTPTS";
@@ -694,6 +853,7 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
     const std::string enable = ":enable='between(t," + seconds(shown.start) + "," + seconds(shown.end) + ")'";
     const Placed at = placement(o, size);
     const double opacity = std::clamp(number_or(o, "opacity", 1), 0.0, 1.0);
+    const OverlayMotion motion = motion_of(get(o, "motion"), shown, size);
     if (kind == "text") {
       const std::string words = text_or(k, "text", "");
       if (words.empty()) continue;
@@ -708,7 +868,8 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
       std::string draw =
           "drawtext=font='DejaVu Sans':expansion=none:textfile=" + filter_path(side_files.back().path()) +
           ":fontsize=" + std::to_string(pixels) + ":fontcolor=" + ffmpeg_colour(hex_of(get(k, "color"), "#ffffff")) +
-          "@" + number(opacity) + ":x=" + box_x + ":y=" + box_y;
+          "@" + number(opacity) + ":x='" + box_x + "+" + motion.dx + "':y='" + box_y + "+" + motion.dy + "':alpha='" +
+          motion.alpha + "'";
       if (const Value* back = find(look, "background")) {
         const std::string colour = hex_of(*back, "");
         if (!colour.empty())
@@ -726,16 +887,33 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
     if (file.empty()) continue;
     const auto& facts = g.facts(file);
     const bool moving = kind == "video" && !facts.still_image;
-    const int input = moving ? g.input(file, ms_or(k, "from_ms", 0), shown.length()) : g.input(file, 0, 0);
-    std::string look = moving ? "setpts=PTS-STARTPTS+" + seconds(shown.start) + "/TB," : "";
-    look += at.width_only > 0
-                ? "scale=" + std::to_string(at.width_only) + ":-2"
-                : "scale=" + size_text(at.size) + ":force_original_aspect_ratio=increase,crop=" + size_text(at.size);
-    look += ",format=rgba,colorchannelmixer=aa=" + number(opacity);
+    // A still that fades needs frames of its own for the fade to change.
+    const bool timed = moving || !motion.fades.empty();
+    const int input = moving  ? g.input(file, ms_or(k, "from_ms", 0), shown.length())
+                      : timed ? g.input(file, 0, shown.length(), true)
+                              : g.input(file, 0, 0);
+    std::string look = timed ? "setpts=PTS-STARTPTS+" + seconds(shown.start) + "/TB," : "";
+    look += cropped_picture(get(o, "crop"), at) + ",format=rgba,colorchannelmixer=aa=" + number(opacity) + motion.fades;
     const std::string layer = g.chain(std::to_string(input) + ":v", look, "o");
-    const std::string to = g.label("ov");
-    g.add("[" + picture + "][" + layer + "]overlay=" + at.x + ":" + at.y + enable + "[" + to + "]");
-    picture = to;
+    const auto speaker = speaker_cell(get(o, "framing"), size);
+    std::string under = picture, speaker_picture;
+    if (speaker) {
+      under = g.label("under"), speaker_picture = g.label("speaker");
+      g.add("[" + picture + "]split[" + under + "][" + speaker_picture + "]");
+    }
+    picture = g.label("ov");
+    g.add("[" + under + "][" + layer + "]overlay=x='" + at.x + "+" + motion.dx + "':y='" + at.y + "+" + motion.dy +
+          "'" + enable + "[" + picture + "]");
+    if (speaker) {
+      const std::string window = g.chain(speaker_picture,
+                                         "scale=" + size_text(speaker->size) +
+                                             ":force_original_aspect_ratio=increase,crop=" + size_text(speaker->size),
+                                         "window");
+      const std::string over = g.label("ov");
+      g.add("[" + picture + "][" + window + "]overlay=" + std::to_string(speaker->x) + ":" +
+            std::to_string(speaker->y) + enable + "[" + over + "]");
+      picture = over;
+    }
     if (moving && facts.has_audio && is_set(k, "keep_audio"))
       overlay_sounds.push_back(g.chain(std::to_string(input) + ":a",
                                        "adelay=" + std::to_string(shown.start) + ":all=1," + exact_sound(joined),
@@ -746,11 +924,15 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
   const bool burned = settings.captions && is_set(captions, "enabled");
   std::vector<Phrase> phrases = burned ? shown_phrases(spec) : std::vector<Phrase>{};
   std::optional<HookCard> hook;
+  std::future<void> typeface_check;
   if (const Value* h = find(spec, "hook"); h && h->is_object() && !text_or(*h, "text", "").empty())
     hook = HookCard{text_or(*h, "text", ""), number_or(*h, "seconds", 0)};
   if (!phrases.empty() || hook) {
-    side_files.emplace_back(out, ".ass", ass_document(caption_style(captions), phrases, size.width, size.height, hook));
-    picture = g.chain(picture, "subtitles=filename=" + filter_path(side_files.back().path()), "c");
+    const CaptionStyle style = caption_style(captions);
+    side_files.emplace_back(out, ".ass", ass_document(style, phrases, size.width, size.height, hook));
+    picture = g.chain(picture, subtitles_filter(side_files.back().path(), env.fonts_dir), "c");
+    // Heard beside the render, so that it costs no time of its own.
+    typeface_check = std::async(std::launch::async, [&env, style, out] { report_stand_in_typeface(env, style, out); });
   }
 
   // Sound: speech through its clean-up and the mix, music ducked under it, the layers.
@@ -819,7 +1001,14 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
 
   const std::string cut = "trim=start=" + seconds(range.start) + ":end=" + seconds(range.end);
   g.add("[" + picture + "]" + cut + ",setpts=PTS-STARTPTS,scale=" + size_text(size) + ",setsar=1,format=yuv420p[vout]");
-  g.add("[" + sound + "]a" + cut + ",asetpts=PTS-STARTPTS[aout]");
+  std::string sound_map = "[aout]";
+  if (settings.audio_from.empty()) {
+    g.add("[" + sound + "]a" + cut + ",asetpts=PTS-STARTPTS[aout]");
+  } else {
+    // The pieces' sound still feeds their joins, so it ends in a sink.
+    g.add("[" + sound + "]anullsink");
+    sound_map = std::to_string(g.input(settings.audio_from, 0, 0)) + ":a:0";
+  }
 
   // The subtitles ride along as a track of their own, beside whatever the picture shows.
   std::vector<std::string> track;
@@ -831,12 +1020,13 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
   argv.insert(argv.end(), g.args().begin(), g.args().end());
   const std::string threads = std::to_string(std::max(1u, settings.threads));
   argv.insert(argv.end(), {"-filter_complex_threads", threads, "-filter_complex", g.text(), "-map", "[vout]", "-map",
-                           "[aout]", "-fps_mode", "cfr", "-r", number(rate)});
+                           sound_map, "-fps_mode", "cfr", "-r", number(rate)});
   argv.insert(argv.end(), track.begin(), track.end());
   const auto encoding = settings.encoding.empty() ? runtime::clip_encoding(settings.preview) : settings.encoding;
   argv.insert(argv.end(), encoding.begin(), encoding.end());
   argv.insert(argv.end(), {"-f", settings.container, runtime::media_url(out)});
   runtime::run_ffmpeg(argv, "render " + out.filename().string(), range.length(), on_fraction);
+  if (typeface_check.valid()) typeface_check.get();
 }
 
 }  // namespace quesk::pipeline

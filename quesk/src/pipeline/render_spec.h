@@ -27,6 +27,7 @@ struct RenderSettings {
   std::string container = "mp4";      // as ffmpeg names the format; the file's name may not say it
   std::filesystem::path subtitles;    // a subtitle file carried as a track of its own; none: no track
   std::string subtitle_codec;         // the track's codec: "mov_text" or "webvtt"
+  std::filesystem::path audio_from;   // a file whose first sound stream is taken instead of the mix; none: the mix
 };
 
 // The recording a document names, or the job's proxy when that is gone.

@@ -21,6 +21,9 @@ Environment Environment::from_process() {
   env.models_dir = variable(records::engine_variable::models_dir, "");
   env.work_dir = variable(records::engine_variable::work_dir, "");
   env.presets_dir = variable(records::engine_variable::presets_dir, "");
+  std::error_code error;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) env.fonts_dir = program.parent_path() / "fonts" / "editor";
   return env;
 }
 

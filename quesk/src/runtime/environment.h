@@ -12,6 +12,7 @@ struct Environment {
   std::filesystem::path models_dir;
   std::filesystem::path work_dir;
   std::filesystem::path presets_dir;
+  std::filesystem::path fonts_dir;  // the caption typefaces the build puts beside the engine
 
   static Environment from_process();
 };

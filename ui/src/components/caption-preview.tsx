@@ -34,7 +34,8 @@ const frameHeight = (width: number) => (width * 16) / 9;
 /** Strengthened so that a faint shadow still shows on a card this small. */
 const shadowOpacity = (alpha: number) => 1 - (1 - alpha / 255) ** 9;
 
-function blockStyle(style: CaptionStyle, fontPx: number): CSSProperties {
+/** The caption block of a style at a font size: weight, backing box, outline and shadow. */
+export function captionBlockStyle(style: CaptionStyle, fontPx: number): CSSProperties {
   const look: CSSProperties = {
     fontFamily: FONT_FAMILY,
     fontWeight: style.fontWeight === "black" ? 900 : 700,
@@ -63,9 +64,10 @@ function blockStyle(style: CaptionStyle, fontPx: number): CSSProperties {
   return look;
 }
 
-function wordStyle(style: CaptionStyle, index: number): CSSProperties {
-  const look: CSSProperties = { color: cssColour(captionWordColour(style, index, SPOKEN)) };
-  if (index !== SPOKEN) return look;
+/** Word `index` while word `spoken` is being said: its colour, and the spoken word's box and scale. */
+export function captionWordStyle(style: CaptionStyle, index: number, spoken: number | null): CSSProperties {
+  const look: CSSProperties = { color: cssColour(captionWordColour(style, index, spoken)) };
+  if (index !== spoken) return look;
   if (isVisible(style.highlightBox)) {
     Object.assign(look, {
       lineHeight: SPOKEN_BOX.lineHeight,
@@ -108,9 +110,9 @@ export function CaptionFrame({ styleName, brand, words, width, label, className 
         className="absolute inset-x-0 flex -translate-y-1/2 justify-center px-[6%]"
         style={{ top: PLACEMENT_ANCHORS[style.placement] * height }}
       >
-        <div data-slot="caption-block" className="flex flex-wrap justify-center text-center" style={blockStyle(style, fontPx)}>
+        <div data-slot="caption-block" className="flex flex-wrap justify-center text-center" style={captionBlockStyle(style, fontPx)}>
           {words.map((word, index) => (
-            <span key={index} style={wordStyle(style, index)}>
+            <span key={index} style={captionWordStyle(style, index, SPOKEN)}>
               {style.uppercase ? word.toUpperCase() : word}
             </span>
           ))}

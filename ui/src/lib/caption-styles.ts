@@ -134,7 +134,7 @@ export const cssColour = ([red, green, blue, alpha]: Colour, opacity = alpha / 2
   `rgba(${red}, ${green}, ${blue}, ${opacity})`;
 
 // Plain luma on the stored values: the renderer compares them the same way, without a gamma step.
-const tone = ([red, green, blue]: Colour) => (0.2126 * red + 0.7152 * green + 0.0722 * blue) / 255;
+export const tone = ([red, green, blue]: Colour) => (0.2126 * red + 0.7152 * green + 0.0722 * blue) / 255;
 
 const toneDistance = (one: Colour, other: Colour) => Math.abs(tone(one) - tone(other));
 

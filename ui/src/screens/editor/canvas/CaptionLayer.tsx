@@ -1,0 +1,162 @@
+// The captions over the preview: the phrase at the playhead in the clip's look,
+// and, on an editable clip, a handle that moves them up or down.
+import { MoveVertical } from "lucide-react";
+import { type KeyboardEvent, type PointerEvent, useState } from "react";
+import { captionBlockStyle, captionWordStyle } from "@/components/caption-preview";
+import type { CaptionWord, ClipDocument } from "../model/document";
+import { useFontReadiness } from "../typefaces";
+import { captionBlock, draggedAnchor, type Measure, nudgedAnchor, placementToSend } from "./caption-layer";
+
+/** Arrow-key moves of the captions merge into one undo step under this key. */
+export const CAPTION_PLACEMENT_KEY = "caption-placement";
+
+let measuringSurface: CanvasRenderingContext2D | null | undefined;
+
+/** Measures with a canvas of the page's own; null where the page has none to lend. */
+function canvasMeasure(): Measure | null {
+  measuringSurface ??= document.createElement("canvas").getContext("2d");
+  const surface = measuringSurface;
+  if (!surface) return null;
+  return (text, font) => {
+    surface.font = font;
+    return surface.measureText(text).width;
+  };
+}
+
+export interface CaptionLayerProps {
+  document: Pick<ClipDocument, "captions" | "frame">;
+  /** The playhead, in clip milliseconds. */
+  t: number;
+  /** The frame as drawn, in px; the width is null while not known. */
+  width: number | null;
+  height: number;
+  editable: boolean;
+  onWordClick?: (word: CaptionWord) => void;
+  /** Runs the placement change; arrow keys pass their coalescing key, a drag null. */
+  onPlacement?: (placement: number, coalesceKey: string | null) => void;
+  /** How words are measured; the page's canvas unless given. */
+  measure?: Measure | null;
+}
+
+interface Drag {
+  pressAnchor: number;
+  pressY: number;
+  anchor: number;
+  snapped: boolean;
+}
+
+export function CaptionLayer({
+  document: clip,
+  t,
+  width,
+  height,
+  editable,
+  onWordClick,
+  onPlacement,
+  measure,
+}: CaptionLayerProps) {
+  // Faces that arrive change the widths: the layer draws again and measures again.
+  useFontReadiness();
+  const [drag, setDrag] = useState<Drag | null>(null);
+  const { captions, frame } = clip;
+  const surface = { width, height, safeZones: frame.safeZones };
+  const block = captionBlock(captions, t, surface, measure === undefined ? canvasMeasure() : measure);
+  if (!block) return null;
+
+  const anchor = drag?.anchor ?? block.anchor;
+  const spoken = block.words.findIndex((word) => word.lit);
+  const dragTo = (from: Drag, clientY: number): Drag => ({
+    ...from,
+    ...draggedAnchor(from.pressAnchor, clientY - from.pressY, height, frame.safeZones),
+  });
+  const release = (event: PointerEvent) => {
+    if (!drag) return;
+    const placement = placementToSend(drag.pressAnchor, dragTo(drag, event.clientY).anchor);
+    setDrag(null);
+    if (placement !== null) onPlacement?.(placement, null);
+  };
+  const nudge = (event: KeyboardEvent) => {
+    const direction = event.key === "ArrowUp" ? -1 : event.key === "ArrowDown" ? 1 : null;
+    if (direction === null) return;
+    // The handle owns the arrows while it has focus.
+    event.preventDefault();
+    event.stopPropagation();
+    onPlacement?.(nudgedAnchor(anchor, direction), CAPTION_PLACEMENT_KEY);
+  };
+
+  return (
+    <div data-slot="caption-layer" className="pointer-events-none absolute inset-0">
+      {block.notice && (
+        <p role="status" className="absolute inset-x-2 top-2 rounded bg-black/70 px-2 py-1 text-center text-xs text-white">
+          {block.notice}
+        </p>
+      )}
+      {drag?.snapped && (
+        <div
+          data-slot="caption-guide"
+          aria-hidden
+          className="absolute inset-x-0 h-px bg-sky-400"
+          style={{ top: anchor * height }}
+        />
+      )}
+      <div className="absolute inset-x-0 flex -translate-y-1/2 justify-center px-[4%]" style={{ top: anchor * height }}>
+        <div
+          data-slot="caption-block"
+          className="flex flex-wrap justify-center text-center"
+          style={{
+            ...captionBlockStyle(block.style, block.fontPx),
+            fontFamily: block.fontFamily,
+            letterSpacing: `${block.tracking}em`,
+          }}
+        >
+          {block.words.map((drawn, index) => {
+            const style = {
+              ...captionWordStyle(block.style, index, spoken < 0 ? null : spoken),
+              color: drawn.colour,
+              marginRight: block.extraGaps?.[index],
+            };
+            const key = `${drawn.word.phrase}-${drawn.word.index}`;
+            return onWordClick ? (
+              <button
+                key={key}
+                type="button"
+                data-lit={drawn.lit || undefined}
+                className="pointer-events-auto cursor-pointer"
+                style={style}
+                onClick={() => onWordClick(drawn.word)}
+              >
+                {drawn.text}
+              </button>
+            ) : (
+              <span key={key} data-lit={drawn.lit || undefined} style={style}>
+                {drawn.text}
+              </span>
+            );
+          })}
+        </div>
+      </div>
+      {editable && (
+        <button
+          type="button"
+          aria-label="Move the captions up or down"
+          title="Drag, or use the arrow keys, to move the captions"
+          className="pointer-events-auto absolute right-1 flex size-7 -translate-y-1/2 cursor-ns-resize touch-none items-center justify-center rounded-full bg-black/60 text-white"
+          style={{ top: anchor * height }}
+          onPointerDown={(event) => {
+            if (event.button !== 0) return;
+            event.currentTarget.setPointerCapture(event.pointerId);
+            setDrag({ pressAnchor: block.anchor, pressY: event.clientY, anchor: block.anchor, snapped: false });
+          }}
+          onPointerMove={(event) => {
+            if (drag) setDrag(dragTo(drag, event.clientY));
+          }}
+          onPointerUp={release}
+          onPointerCancel={release}
+          onKeyDown={nudge}
+        >
+          <MoveVertical className="size-4" aria-hidden />
+        </button>
+      )}
+    </div>
+  );
+}

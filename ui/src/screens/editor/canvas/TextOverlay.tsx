@@ -1,0 +1,50 @@
+// A line of text laid over the preview, in its look, where it is placed and as
+// far into its entrance or exit as the playhead is.
+import type { Overlay } from "../model/document";
+import { motionAt } from "./motion";
+import { type FrameShape, overlayArea } from "./overlay-placement";
+import { textLines, textLookStyle } from "./text-look";
+
+/** A text overlay's size when it has none: a fraction of the frame height. */
+const DEFAULT_TEXT_SIZE = 0.06;
+
+const percent = (fraction: number) => `${fraction * 100}%`;
+
+export interface TextOverlayProps {
+  overlay: Overlay;
+  /** The playhead, in clip milliseconds. */
+  t: number;
+  frame: FrameShape;
+  /** The frame's drawn height in px. */
+  drawnHeight: number;
+}
+
+export function TextOverlay({ overlay, t, frame, drawnHeight }: TextOverlayProps) {
+  const area = overlayArea(overlay, frame);
+  const motion = motionAt(overlay.range, overlay.motion, t);
+  const { block, line } = textLookStyle(overlay, { inCorner: overlay.placement === "corner" });
+  const text = overlay.text ?? "";
+  return (
+    <div
+      role="group"
+      aria-label={`Text: ${text}`}
+      data-slot="text-overlay"
+      className="absolute flex flex-col justify-center"
+      style={{
+        ...block,
+        left: percent(area.x + motion.dx),
+        top: percent(area.y + motion.dy),
+        width: percent(area.width),
+        height: percent(area.height),
+        opacity: overlay.opacity * motion.opacity,
+        fontSize: (overlay.size ?? DEFAULT_TEXT_SIZE) * drawnHeight,
+      }}
+    >
+      {textLines(text).map((shown, index) => (
+        <div key={index}>
+          <span style={line}>{shown}</span>
+        </div>
+      ))}
+    </div>
+  );
+}
