@@ -1,4 +1,5 @@
 // Delete, ripple delete, duplicate, the clipboard and nudges of the selected items.
+import { moveAsEdit, moveCaptions } from "../model/caption-moves";
 import { clipLength, duplicateClip, isRefusal, layOut, pasteAt, rippleDeleteClips } from "../model/sequence";
 import { clamp, snapToFrame } from "../model/timecode";
 import {
@@ -135,20 +136,43 @@ function pasteLabel(c: CommandContext): string {
 
 interface NudgeSet {
   items: Item[];
-  plan: ItemPlan;
+  /** Indexes of the caption phrases that move with them. */
+  phrases: number[];
+  availability: Availability;
+}
+
+function targetPhrases({ target }: CommandContext): number[] {
+  const ids = target.kind === "items" ? target.ids : target.kind === "phrase" ? [target.id] : [];
+  return ids.flatMap((id) => {
+    const index = /^phrase-(\d+)$/.exec(id);
+    return index ? [Number(index[1])] : [];
+  });
 }
 
 function nudgeSet(c: CommandContext): NudgeSet {
   const asked = targetItems(c);
   const movable = asked.filter((item) => item.kind !== "clip");
-  if (asked.length > 0 && movable.length === 0) {
-    return {
-      items: [],
-      plan: { asked, done: [], availability: disabled("Clips sit end to end and cannot be nudged. Trim them instead.") },
-    };
+  const phrases = targetPhrases(c);
+  const none = { items: [], phrases: [] };
+  if (asked.length > 0 && movable.length === 0 && phrases.length === 0) {
+    return { ...none, availability: disabled("Clips sit end to end and cannot be nudged. Trim them instead.") };
   }
-  const plan = planItems(c, movable);
-  return { items: plan.done, plan };
+  if (phrases.length === 0) {
+    const plan = planItems(c, movable);
+    return { items: plan.done, phrases: [], availability: plan.availability };
+  }
+  const hold = held(c);
+  if (hold) return { ...none, availability: hold };
+  const plan = movable.length > 0 ? planItems(c, movable) : null;
+  const items = plan?.done ?? [];
+  const moving = isLocked(c, "captions") ? [] : phrases;
+  const of = movable.length + phrases.length;
+  const applies = items.length + moving.length;
+  if (applies === 0) {
+    const tracks = [...movable.flatMap((item) => (item.track ? [item.track] : [])), "captions" as const];
+    return { ...none, availability: disabled(lockText(tracks.filter((track) => isLocked(c, track)))) };
+  }
+  return { items, phrases: moving, availability: applies < of ? { state: "available", partial: { applies, of } } : AVAILABLE };
 }
 
 function spanOf(item: Item): [number, number] {
@@ -177,12 +201,21 @@ function nudgeAmount(c: CommandContext, items: readonly Item[], frames: number):
 function nudge(id: string, label: string, frames: number): Command {
   return {
     id,
-    label: (c) => partialLabel(label, nudgeSet(c).plan.availability),
+    label: (c) => partialLabel(label, nudgeSet(c).availability),
     category: "Timeline",
-    when: (c) => nudgeSet(c).plan.availability,
+    when: (c) => nudgeSet(c).availability,
     run: (e, c) => {
-      const { items } = nudgeSet(c);
-      const by = nudgeAmount(c, items, frames);
+      const { items, phrases } = nudgeSet(c);
+      let by = items.length > 0 ? nudgeAmount(c, items, frames) : frames * frameMs(c);
+      // Captions move only as far as their timing limits allow, and the rest moves with them.
+      const captions =
+        phrases.length > 0
+          ? moveCaptions(c.state.view.captions.phrases, phrases, by, {
+              frameRate: frameRateOf(c),
+              durationMs: clipLength(c.clips),
+            })
+          : null;
+      if (phrases.length > 0) by = captions?.byMs ?? 0;
       if (by === 0) return;
       const ids = new Set(items.map((item) => item.id));
       const lists = listsOf(c);
@@ -195,8 +228,9 @@ function nudge(id: string, label: string, frames: number): Command {
         markers: lists.markers.map((m) => (ids.has(m.id) ? { ...m, atMs: m.atMs + by } : m)),
       };
       // Repeated nudges of the same set make one undo step.
-      const key = `nudge:${[...ids].sort().join(",")}`;
-      sendLists(e, c, next, "nudging", key);
+      const key = `nudge:${[...ids, ...phrases.map((i) => `phrase-${i}`)].sort().join(",")}`;
+      const timing = captions ? [moveAsEdit(captions, "nudging")] : [];
+      sendLists(e, c, next, "nudging", key, timing);
     },
   };
 }

@@ -618,6 +618,31 @@ describe("what commands do", () => {
     expect(key).toMatch(/^nudge:/);
   });
 
+  it("nudges a caption with the rest of the set, as far as its timing allows", () => {
+    const scene: Scene = { view: { markers: [marker(0, 120)] }, target: { kind: "items", ids: ["marker-0", "phrase-1"] } };
+    const [{ edit, key }] = edits(runIn("edit.nudgeLater", scene).calls);
+    const [markers, timing] = (edit as { commands: { markers?: { atMs: number }[]; commands?: { startShiftMs: number }[] }[] })
+      .commands;
+    expect(markers.markers!.map((m) => m.atMs)).toEqual([160]);
+    expect(timing.commands!.map((w) => w.startShiftMs)).toEqual([40, 40]);
+    expect(key).toBe("nudge:marker-0,phrase-1");
+    // The caption before it ends where it starts, so nothing may move earlier.
+    expect(runIn("edit.nudgeEarlier", scene).calls).toEqual([]);
+  });
+
+  it("leaves captions on a locked track out of a nudge", () => {
+    const scene: Scene = {
+      view: { markers: [marker(0, 100)] },
+      state: { locked: ["captions"] },
+      target: { kind: "items", ids: ["marker-0", "phrase-1"] },
+    };
+    expect(check("edit.nudgeLater", scene).label).toBe("Nudge a frame later (1 of 2)");
+    expect(check("edit.nudgeLater", { ...scene, target: { kind: "phrase", id: "phrase-1" } }).availability).toEqual({
+      state: "disabled",
+      reason: "The Captions track is locked.",
+    });
+  });
+
   it("adds a marker at the snapped playhead, in time order, and selects it", () => {
     const { calls } = runIn("marker.add", { view: { markers: [marker(0, 100), marker(1, 3000)] }, playheadMs: 1013 });
     const [[, edit], select] = calls as [[string, { markers: { id: string; atMs: number }[]; describing: string }], unknown];

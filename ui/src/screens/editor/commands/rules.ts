@@ -176,7 +176,14 @@ export const listsOf = (c: CommandContext): Lists => ({
 });
 
 /** One undo step for every list given that changed. */
-export function sendLists(e: CommandEditor, c: CommandContext, next: Partial<Lists>, describing: string, coalesce?: string) {
+export function sendLists(
+  e: CommandEditor,
+  c: CommandContext,
+  next: Partial<Lists>,
+  describing: string,
+  coalesce?: string,
+  also: readonly EditCommand[] = [],
+) {
   const before = listsOf(c);
   const edits: EditCommand[] = [];
   const changed = (a: readonly unknown[], b: readonly unknown[] = a) => a.length !== b.length || a.some((x, i) => x !== b[i]);
@@ -187,5 +194,6 @@ export function sendLists(e: CommandEditor, c: CommandContext, next: Partial<Lis
     edits.push({ kind: "audioLayers", layers: [...next.layers], describing });
   if (next.markers && changed(before.markers, next.markers))
     edits.push({ kind: "markers", markers: [...next.markers], describing });
+  edits.push(...also);
   if (edits.length > 0) e.store.run({ kind: "batch", commands: edits, describing }, coalesce);
 }
