@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <regex>
 
 #include "core/files.h"
@@ -282,23 +283,26 @@ TEST_F(Render, TheTrackingMarkerIsDrawnOnTheSubjectWhileItsPathLasts) {
   EXPECT_GT(differing(frame_pixels(preview_file(), 2.0, 90, 160), plain_late), 60u);
 }
 
-// The look's typeface reaches libass through the program's own fonts: two
-// typefaces draw different captions, and neither is stood in for.
+// The look's typeface reaches libass through the program's own fonts: every
+// typeface is found among them, and two of them draw different captions.
 TEST_F(Render, CaptionsAreBurnedInTheTypefaceOfTheirLook) {
   const auto fonts = fs::path(QUESK_ENGINE_PATH).parent_path() / "fonts" / "editor";
   std::error_code error;
-  if (!fs::is_directory(fonts, error) || fs::is_empty(fonts, error))
-    GTEST_SKIP() << "the build put no typefaces beside the engine: ui/dist/fonts/editor was empty";
+  ASSERT_TRUE(fs::is_directory(fonts, error) && !fs::is_empty(fonts, error))
+      << "the build put no typefaces beside the engine in " << fonts;
   const auto phrase = spec()["captions"]["track"]["phrases"][0]["range"];
   const double at = (phrase["start"].get<double>() + phrase["end"].get<double>()) / 2000;
-  const auto drawn_in = [&](const std::string& typeface) {
+  std::map<std::string, std::vector<unsigned char>> drawn;
+  for (const char* typeface : {"inter", "poppins", "montserrat", "archivo_black", "anton", "bebas_neue", "bangers",
+                               "permanent_marker", "luckiest_guy"}) {
+    SCOPED_TRACE(typeface);
     edit({{"caption_look", {{"typeface", typeface}}}});
     const auto run = render(true);
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.err.find("not among the program's fonts"), std::string::npos) << typeface << ": " << run.err;
-    return frame_pixels(preview_file(), at, 270, 480);
-  };
-  EXPECT_GT(differing(drawn_in("bebas_neue"), drawn_in("permanent_marker"), 270, 0, 480), 300u);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err.find("not among the program's fonts"), std::string::npos) << run.err;
+    drawn[typeface] = frame_pixels(preview_file(), at, 270, 480);
+  }
+  EXPECT_GT(differing(drawn["bebas_neue"], drawn["permanent_marker"], 270, 0, 480), 300u);
 }
 
 // Pieces joined by a crossfade: a frame halfway through it is half of each.

@@ -97,11 +97,12 @@ const CaptionStyle* find_caption_style(std::string_view name) {
 }
 
 std::string_view typeface_family(std::string_view id) {
-  // Montserrat's files name their family after the variable font's first instance.
+  // Montserrat's shipped ExtraBold file names its family after the variable
+  // font's first instance and its own weight.
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 9> families{{
       {"inter", "Inter"},
       {"poppins", "Poppins"},
-      {"montserrat", "Montserrat Thin"},
+      {"montserrat", "Montserrat Thin ExtraBold"},
       {"archivo_black", "Archivo Black"},
       {"anton", "Anton"},
       {"bebas_neue", "Bebas Neue"},

@@ -5,6 +5,7 @@ import { toast } from "sonner";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { TopLevel } from "@/app/TopLevel";
 import type { JobState, Project, ProjectRow } from "@/lib/bridge/types";
+import { makeDocument } from "@/screens/editor/model/document-fixture";
 import { installFakeBridge } from "@/test/fake-bridge";
 import { clip, jobOptions, jobSummary, project, projectRow } from "@/test/records";
 import { OFFLINE } from "@/test/render-layout";
@@ -109,10 +110,37 @@ describe("the open project", () => {
 
   it("opens a clip in the editor and comes back to the project", async () => {
     const stored = { project: record("completed", [clip({ rank: 2, title: "Best bit", path: "/clips/2.mp4" })]) };
-    await openFromHome(stored);
+    const fake = await openFromHome(stored);
+    const document = makeDocument({ clip: { ...makeDocument().clip, rank: 2, title: "Best bit" } });
+    Object.assign(fake.answers, {
+      opening_project: () => null,
+      project_opened: () => null,
+      clip_spec: () => document,
+      project_source: () => ({ path: "https://example.com/talk.mp4", on_disk: false, proxy: null }),
+    });
     fireEvent.click(screen.getByRole("button", { name: "Edit this clip" }));
-    expect(screen.getByText("The clip editor is not built yet.")).toBeInTheDocument();
-    fireEvent.click(screen.getByRole("button", { name: "Close" }));
+    expect(screen.getByText("Opening the clip…")).toBeInTheDocument();
+    expect(await screen.findByRole("button", { name: "Best bit" })).toBeInTheDocument();
+    expect(screen.getByText("Saved")).toBeInTheDocument();
+    expect(fake.callsOf("clip_spec")).toEqual([{ id: ID, rank: 2 }]);
+    fireEvent.click(screen.getByRole("button", { name: "Back" }));
     expect(await screen.findByRole("heading", { level: 1, name: "Talk" })).toBeInTheDocument();
+  });
+
+  it("shows why a clip could not be opened", async () => {
+    const stored = { project: record("completed", [clip({ rank: 2, title: "Best bit", path: "/clips/2.mp4" })]) };
+    const fake = await openFromHome(stored);
+    Object.assign(fake.answers, {
+      opening_project: () => null,
+      clip_spec: () => {
+        throw "That clip was made before QueskCut could edit one. Run the project again.";
+      },
+      project_source: () => ({ path: "/videos/talk.mp4", on_disk: false, proxy: null }),
+    });
+    fireEvent.click(screen.getByRole("button", { name: "Edit this clip" }));
+    expect(
+      await screen.findByText("That clip was made before QueskCut could edit one. Run the project again."),
+    ).toBeInTheDocument();
+    expect(fake.callsOf("project_opened")).toEqual([]);
   });
 });

@@ -4,11 +4,12 @@ import type { ComponentType } from "react";
 import type { EntryName } from "@/layout/routes";
 import { NO_ACCOUNT } from "@/lib/account";
 import type { Screen, ScreenName, ScreenOf } from "@/navigation/screens";
+import { EditRecordingScreen } from "@/screens/edit-recording/EditRecordingScreen";
 import { EditorScreen } from "@/screens/editor/EditorScreen";
+import { ExportsScreen } from "@/screens/exports/ExportsScreen";
 import { HomeScreen } from "@/screens/home/HomeScreen";
 import { MediaScreen } from "@/screens/media/MediaScreen";
 import { NewProjectPlace } from "@/screens/new-project/NewProjectPlace";
-import { notBuiltScreen } from "@/screens/NotBuilt";
 import { ProjectScreen } from "@/screens/project/ProjectScreen";
 import { ProjectsScreen } from "@/screens/projects/ProjectsScreen";
 import { LocalSettings } from "@/screens/settings/LocalSettings";
@@ -29,10 +30,7 @@ export const SCREEN_TABLE: { [N in ScreenName]: Place<N> } = {
   home: { Component: () => <HomeScreen accountName={NO_ACCOUNT.name} />, entry: "home" },
   projects: { Component: ProjectsScreen, entry: "projects" },
   new: { Component: NewProjectPlace, entry: "projects" },
-  "edit-recording": {
-    Component: notBuiltScreen("Starting a project to edit a recording is not built yet."),
-    entry: "projects",
-  },
+  "edit-recording": { Component: EditRecordingScreen, entry: "projects" },
   project: { Component: ProjectScreen, entry: "projects" },
   editor: { Component: EditorScreen, entry: "projects", bare: true },
   media: { Component: MediaScreen, entry: "media" },
@@ -40,7 +38,7 @@ export const SCREEN_TABLE: { [N in ScreenName]: Place<N> } = {
   template: { Component: TemplatePage, entry: "templates" },
   brand: { Component: BrandKitsScreen, entry: "brand" },
   analytics: { Component: AnalyticsScreen, entry: "analytics" },
-  exports: { Component: notBuiltScreen("Exports are not built yet."), entry: "exports" },
+  exports: { Component: ExportsScreen, entry: "exports" },
   settings: { Component: LocalSettings, entry: "settings" },
 };
 

@@ -138,7 +138,7 @@ export const tone = ([red, green, blue]: Colour) => (0.2126 * red + 0.7152 * gre
 
 const toneDistance = (one: Colour, other: Colour) => Math.abs(tone(one) - tone(other));
 
-const hex = (colour: Colour) =>
+export const hex = (colour: Colour) =>
   `#${colour
     .slice(0, 3)
     .map((channel) => channel.toString(16).padStart(2, "0"))

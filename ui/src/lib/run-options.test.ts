@@ -135,6 +135,24 @@ describe("operations on the run options", () => {
     expect(fitOptionsToChoices({ ...first, ...stored }, STANDARD_CHOICES, first)).toMatchObject(expected);
   });
 
+  it("offers the caption styles with the starting one first, then in the table's order", () => {
+    expect(STANDARD_CHOICES.caption_styles).toEqual([
+      "spotlight",
+      "bold_social",
+      "boxed",
+      "centred",
+      "clean",
+      "contrast",
+      "headline",
+      "karaoke",
+      "neon",
+      "reveal",
+      "subtitle",
+      "ticker",
+      "warm",
+    ]);
+  });
+
   it.each<[string, typeof STANDARD_CHOICES.brand_kits, number | null]>([
     ["a kit still listed stays", [{ id: 7, name: "Studio" }], 7],
     ["a kit no longer listed goes", [{ id: 8, name: "Other" }], null],

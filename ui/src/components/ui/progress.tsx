@@ -32,12 +32,14 @@ export function UsageRing({
   allocation,
   size = 132,
   stroke = 8,
+  transitionMs = 500,
   children,
 }: {
   used: number;
   allocation: number;
   size?: number;
   stroke?: number;
+  transitionMs?: number;
   children?: ReactNode;
 }) {
   const gradientId = useId();
@@ -69,31 +71,11 @@ export function UsageRing({
           strokeLinecap="round"
           strokeDasharray={circumference}
           strokeDashoffset={circumference * (1 - share)}
-          className="transition-[stroke-dashoffset] duration-500"
+          className="transition-[stroke-dashoffset]"
+          style={{ transitionDuration: `${transitionMs}ms` }}
         />
       </svg>
       {children && <div className="absolute inset-0 flex flex-col items-center justify-center text-center">{children}</div>}
-    </div>
-  );
-}
-
-/** A ring with the percentage inside; a spinning ring while nothing can be said yet. */
-export function ProgressRing({ value, label, size = 112 }: { value: number | null; label: string; size?: number }) {
-  if (value === null) {
-    return (
-      <div
-        role="progressbar"
-        aria-label={label}
-        className="shrink-0 animate-spin rounded-full border-8 border-border border-t-primary"
-        style={{ width: size, height: size }}
-      />
-    );
-  }
-  return (
-    <div role="progressbar" aria-label={label} aria-valuenow={Math.round(value * 100)} className="shrink-0">
-      <UsageRing used={value} allocation={1} size={size}>
-        <span className="text-2xl font-semibold tabular-nums">{formatPercent(value)}</span>
-      </UsageRing>
     </div>
   );
 }

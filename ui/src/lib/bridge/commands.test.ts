@@ -91,6 +91,15 @@ describe("command wrappers", () => {
     expect(JSON.parse(JSON.stringify(sentArgs))).toEqual(args);
   });
 
+  it.each([
+    ["a bare path", "/clips/1.mp4"],
+    ["an object", { path: "/clips/1.mp4" }],
+  ])("reads the rendered path answered as %s", async (_label, answer) => {
+    fake = installFakeBridge({ render_clip: () => answer });
+    await expect(commands.renderClip(ID, 1, true)).resolves.toBe("/clips/1.mp4");
+    expect(fake.callsOf("render_clip")).toEqual([{ id: ID, rank: 1, preview: true }]);
+  });
+
   it("passes a native refusal on as the same text", async () => {
     fake = installFakeBridge({
       cancel_job: () => {

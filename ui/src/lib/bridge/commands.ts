@@ -60,7 +60,6 @@ export {
   refreshSession,
   rememberCorrection,
   removeDownloadedSource,
-  renderClip,
   reorderQueue,
   restartAfterUpdate,
   restoreRecoveryPoint,
@@ -141,6 +140,12 @@ export async function previewAccountMedia(asset: string, name: string) {
 export const applyToProjectClips = (id: string, exceptRank: number, change: unknown, dryRun = false) =>
   contract.applyToProjectClips(id, exceptRank, change, dryRun);
 export const subjectsAt = (id: string, time: number) => contract.subjectsAt(id, Math.max(0, Math.round(time)));
+
+/** The rendered file's path; the program answers it bare or as `{path}`. */
+export async function renderClip(id: string, rank: number, preview: boolean): Promise<string> {
+  const answer: unknown = await contract.renderClip(id, rank, preview);
+  return typeof answer === "string" ? answer : String((answer as { path: unknown }).path);
+}
 
 // --- Text intelligence
 

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { installFakeBridge } from "@/test/fake-bridge";
-import { errorText, invokeCommand, listenEvent, toAssetUrl } from "./ipc";
+import { errorText, invokeCommand, isNoAnswer, listenEvent, NOT_ANSWERING, toAssetUrl } from "./ipc";
 
 describe("invokeCommand", () => {
   it("sends an empty argument object when none is given", async () => {
@@ -12,6 +12,21 @@ describe("invokeCommand", () => {
   it("rejects with the shell's text for an unknown command", async () => {
     installFakeBridge();
     await expect(invokeCommand("Session")).rejects.toBe("Command Session not found");
+  });
+
+  it.each([
+    ["a request nothing answered", NOT_ANSWERING, true],
+    ["an answered refusal", "That project is still running.", false],
+  ])("marks %s", async (_label, thrown, unanswered) => {
+    installFakeBridge({
+      edit_clip: () => {
+        throw thrown;
+      },
+    });
+    const failure = await invokeCommand("edit_clip").catch((caught: unknown) => caught);
+    expect(isNoAnswer(failure)).toBe(unanswered);
+    expect(errorText(failure)).toBe(thrown);
+    expect(String(failure)).toBe(thrown);
   });
 });
 

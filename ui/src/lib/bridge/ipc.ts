@@ -10,9 +10,32 @@ export interface QueskEvent<T> {
 
 export type Unlisten = () => Promise<void>;
 
-/** One command call; rejects with the native error text unchanged. */
-export function invokeCommand<T = unknown>(name: string, args: Record<string, unknown> = {}, options?: unknown): Promise<T> {
-  return bridge().invoke(name, args, options) as Promise<T>;
+/** The bridge's sentence for a request that the program never answered. */
+export const NOT_ANSWERING = "QueskCut is not answering. Close it and open it again.";
+
+/** A request that got no answer at all, as opposed to one the program refused. */
+export class NoAnswer extends Error {
+  override name = "NoAnswer";
+  // Shown where a failure is turned into text, so it reads like a refusal does.
+  override toString() {
+    return this.message;
+  }
+}
+
+/** Whether a failure means the program could not be reached rather than that it said no. */
+export const isNoAnswer = (failure: unknown): failure is NoAnswer => failure instanceof NoAnswer;
+
+/** One command call; rejects with the native error text unchanged, or with `NoAnswer` when nothing answered. */
+export async function invokeCommand<T = unknown>(
+  name: string,
+  args: Record<string, unknown> = {},
+  options?: unknown,
+): Promise<T> {
+  try {
+    return (await bridge().invoke(name, args, options)) as T;
+  } catch (failure) {
+    throw failure === NOT_ANSWERING ? new NoAnswer(NOT_ANSWERING) : failure;
+  }
 }
 
 export function toAssetUrl(path: string, scheme = "asset"): string {

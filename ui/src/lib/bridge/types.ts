@@ -33,6 +33,7 @@ export type {
   RecoveryPoint,
   Settings,
 } from "./contract.gen";
+export type { Exported, ExportProgress, ExportSettings } from "./contract.gen";
 export { JobOptionsMembers as JOB_OPTION_MEMBERS, JobStateNames as JOB_STATES } from "./contract.gen";
 
 export interface ClipContribution {

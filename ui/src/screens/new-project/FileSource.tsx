@@ -69,13 +69,18 @@ export function SourceTabs({ tab, onTab }: { tab: SourceTab; onTab: (tab: Source
   );
 }
 
+const SEVERAL_NOTE = "Supports MP4, MOV, WebM or MKV.\nChoose several to process them all with these settings.";
+
 export function FileSource({
   paths,
   errors,
   inspecting,
   onChoose,
   onRemove,
+  note = SEVERAL_NOTE,
 }: {
+  /** What can be chosen, under the button. */
+  note?: string;
   paths: string[];
   errors: string[];
   /** While the picked files are inspected they stay as picked. */
@@ -92,9 +97,7 @@ export function FileSource({
         <p className="text-sm text-muted-foreground">Choose a video from your device to get started.</p>
       </div>
       <Button onClick={onChoose}>Choose a file</Button>
-      <p className="text-xs whitespace-pre-line text-muted-foreground">
-        {"Supports MP4, MOV, WebM or MKV.\nChoose several to process them all with these settings."}
-      </p>
+      <p className="text-xs whitespace-pre-line text-muted-foreground">{note}</p>
       {paths.length > 0 && (
         <ul className="space-y-1 text-left text-sm">
           {paths.map((path, index) => {

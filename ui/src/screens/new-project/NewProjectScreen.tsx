@@ -82,7 +82,7 @@ function NewProject({
   });
   const { submitting, error, setError } = creation;
 
-  const sources = useSourceFiles(opening, {
+  const sources = useSourceFiles(opening.paths, {
     onPicked: creation.forgetMade,
     onTitle: (title) => setName((was) => (was === "" ? title : was)),
     onError: setError,

@@ -1,5 +1,25 @@
 import { describe, expect, it } from "vitest";
-import { judgeRow, mergeSegments, nextRow, parseClipTime, rangesAreValid, type TimeRow } from "./time-ranges";
+import {
+  barBox,
+  dropPlace,
+  judgeRow,
+  keyStepMs,
+  mergeSegments,
+  moveRange,
+  moveRow,
+  nextRow,
+  overviewLine,
+  parseClipTime,
+  parsedRanges,
+  type RangePart,
+  rangesAreValid,
+  rowsCount,
+  ticksFor,
+  tickStepMs,
+  type TimeRow,
+  zoomIn,
+  zoomOut,
+} from "./time-ranges";
 
 const row = (start: string, end: string): TimeRow => ({ start, end });
 
@@ -133,5 +153,107 @@ describe("a new row", () => {
     ["is empty when under a second is left", [row("0:10", "9:59.5")], 600_000, row("", "")],
   ])("%s", (_case, rows, duration, expected) => {
     expect(nextRow(rows, duration)).toEqual(expected);
+  });
+});
+
+describe("the overview", () => {
+  it.each<[string, number, number]>([
+    ["a whole hour over 600 pixels", 6_000, 10 * 60_000],
+    ["a short clip zoomed in", 10, 1_000],
+    ["the finest step", 1, 100],
+    ["nothing fits, so an hour", 60_000, 3_600_000],
+  ])("ticks %s every step wide enough", (_case, msPerPixel, step) => {
+    expect(tickStepMs(msPerPixel)).toBe(step);
+  });
+
+  it("draws ticks only over what shows and 240 pixels either side, labelled m:ss or h:mm:ss", () => {
+    // 10 s a pixel: a tick every 15 min (90 px), two hours long.
+    const ticks = ticksFor(7_200_000, 10_000, 300, 200);
+    expect(ticks.map(({ x, label }) => [x, label])).toEqual([
+      [90, "15:00"],
+      [180, "30:00"],
+      [270, "45:00"],
+      [360, "1:00:00"],
+      [450, "1:15:00"],
+      [540, "1:30:00"],
+      [630, "1:45:00"],
+      [720, "2:00:00"],
+    ]);
+  });
+
+  it.each<[number, number, number]>([
+    [1, 1.6, 1],
+    [40.96, 64, 25.6],
+    [64, 64, 40],
+  ])("zooms from %f in to %f and out to %f", (zoom, inward, outward) => {
+    expect(zoomIn(zoom)).toBeCloseTo(inward);
+    expect(zoomOut(zoom)).toBeCloseTo(outward);
+  });
+
+  it("keeps a bar at least 8 pixels wide", () => {
+    expect(barBox({ start_ms: 1_000, end_ms: 2_000 }, 1_000)).toEqual({ left: 1, width: 8 });
+  });
+
+  it.each<[string, RangePart, number, [number, number]]>([
+    ["the start moves", "start", -4_000, [6_000, 20_000]],
+    ["the start stops at 0", "start", -15_000, [0, 20_000]],
+    ["the start stops a second before the end", "start", 30_000, [19_000, 20_000]],
+    ["the end stops a second after the start", "end", -30_000, [10_000, 11_000]],
+    ["the end stops at the recording's end", "end", 60_000, [10_000, 60_000]],
+    ["the bar stops at 0", "bar", -30_000, [0, 10_000]],
+    ["the bar stops at the recording's end", "bar", 60_000, [50_000, 60_000]],
+  ])("dragging: %s", (_case, part, delta, [start_ms, end_ms]) => {
+    expect(moveRange({ start_ms: 10_000, end_ms: 20_000 }, part, delta, 60_000)).toEqual({ start_ms, end_ms });
+  });
+
+  it.each<[string, boolean, number | null]>([
+    ["ArrowRight", false, 1_000],
+    ["ArrowLeft", true, -5_000],
+    ["Enter", false, null],
+  ])("%s (Shift: %s) moves a grip by %j ms", (key, shift, step) => {
+    expect(keyStepMs(key, shift)).toBe(step);
+  });
+});
+
+describe("reordering rows", () => {
+  const rows = ["a", "b", "c"];
+  it.each<[string, number, number, string[]]>([
+    ["down past the next", 0, 2, ["b", "a", "c"]],
+    ["to the end", 0, 3, ["b", "c", "a"]],
+    ["up to the top", 2, 0, ["c", "a", "b"]],
+    ["onto its own place", 1, 1, rows],
+    ["just after itself", 1, 2, rows],
+  ])("a row dropped %s", (_case, from, place, expected) => {
+    expect(moveRow(rows, from, place)).toEqual(expected);
+  });
+
+  it.each<[number, number]>([
+    [5, 0],
+    [25, 1],
+    [99, 3],
+  ])("a pointer at %i drops before row %i", (y, place) => {
+    expect(dropPlace([10, 30, 50], y)).toBe(place);
+  });
+});
+
+describe("counts and totals", () => {
+  const twoRows = [row("00:00:10", "00:00:40"), row("00:00:30", "00:01:40")];
+
+  it.each<[string, TimeRow[], number | null, boolean, string]>([
+    ["nothing typed", [row("", "")], null, false, "No clips named yet"],
+    ["two clips, the second cut at the end", twoRows, 60_000, false, "2 clips · 1m"],
+    ["two segments merged", twoRows, 60_000, true, "2 segments · 1 combined clip · 50s"],
+    ["a row only half typed still counts", [row("0:10", "")], null, false, "1 clip · 0s"],
+    ["lengths with seconds over a minute", [row("0:00", "1:30")], null, false, "1 clip · 1m 30s"],
+  ])("beside the add button: %s", (_case, rows, duration, combined, text) => {
+    expect(rowsCount(rows, duration, combined)).toBe(text);
+  });
+
+  it.each<[string, TimeRow[], number | null, boolean, string]>([
+    ["while the length is unknown", [], null, false, "Reading how long the recording runs"],
+    ["one clip", [row("0:10", "0:40")], 60_000, false, "Video duration 00:01:00 · 1 clip selected · 0:30 selected"],
+    ["segments of one clip", twoRows, 60_000, true, "Video duration 00:01:00 · 2 segments in one clip · 0:50 selected"],
+  ])("under the overview: %s", (_case, rows, duration, combined, text) => {
+    expect(overviewLine(parsedRanges(rows), duration, combined)).toBe(text);
   });
 });

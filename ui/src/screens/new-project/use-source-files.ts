@@ -5,7 +5,6 @@ import type { Probed } from "@/lib/bridge/types";
 import { openDialog } from "@/lib/bridge/shell-facilities";
 import { capitalise } from "@/lib/format";
 import { useLatest } from "@/lib/use-answer";
-import type { Opening } from "./opening";
 import { fileTitle, VIDEO_FILTER } from "./source-files";
 
 const lengthOf = (inspected: Probed | null | undefined) => {
@@ -16,15 +15,18 @@ const lengthOf = (inspected: Probed | null | undefined) => {
 /**
  * The recordings picked for new projects: each picked file is inspected, a
  * refused one is dropped with its reason, and one file alone gives its length.
- * Only the latest pick's inspection counts.
+ * Only the latest pick's inspection counts. `initial` must keep its identity.
  */
 export function useSourceFiles(
-  opening: Opening,
+  initial: readonly string[],
   {
+    multiple = true,
     onPicked,
     onTitle,
     onError,
   }: {
+    /** Whether several files may be picked at once. */
+    multiple?: boolean;
     /** A new pick replaces the files before it. */
     onPicked: () => void;
     /** The title of the one file picked, for the project's name. */
@@ -32,28 +34,28 @@ export function useSourceFiles(
     onError: (text: string) => void;
   },
 ) {
-  const [paths, setPaths] = useState(opening.paths);
+  const [paths, setPaths] = useState<string[]>(() => [...initial]);
   const [errors, setErrors] = useState<string[]>([]);
   const [inspecting, setInspecting] = useState(false);
   const [durationMs, setDurationMs] = useState<number | null>(null);
   const inspect = useLatest();
 
   useEffect(() => {
-    if (opening.paths.length !== 1) return;
+    if (initial.length !== 1) return;
     // A pick made meanwhile brings its own length.
-    inspect(() => inspectSource(opening.paths[0])).then(
+    inspect(() => inspectSource(initial[0])).then(
       (answer) => {
         const length = lengthOf(answer);
         if (length !== null) setDurationMs(length);
       },
       () => undefined,
     );
-  }, [opening, inspect]);
+  }, [initial, inspect]);
 
   const choose = async () => {
     let chosen: string[];
     try {
-      chosen = await openDialog({ multiple: true, filters: [VIDEO_FILTER] });
+      chosen = await openDialog({ multiple, filters: [VIDEO_FILTER] });
     } catch (failure) {
       onError(capitalise(errorText(failure)));
       return;

@@ -1,18 +1,18 @@
-import { BellIcon, BellRingIcon, CheckIcon } from "lucide-react";
+import { CheckIcon } from "lucide-react";
 import { useEffect, useState } from "react";
 import { type DisplayState, jobProgress, requestedClips } from "@/lib/job-display";
 import { Alert } from "@/components/ui/alert";
-import { Button } from "@/components/ui/button";
 import { CardSection } from "@/components/ui/card";
-import { ProgressRing } from "@/components/ui/progress";
-import { Skeleton } from "@/components/ui/skeleton";
 import type { View } from "@/components/view-toggle";
 import { useJobLive } from "@/jobs/JobsProvider";
 import { countWithNoun, formatLongClock } from "@/lib/format";
 import { toAssetUrl } from "@/lib/bridge/ipc";
 import type { Project } from "@/lib/bridge/types";
 import { cn } from "@/lib/utils";
-import { isLinkProject, phaseSteps, rangesOf, spokenLine, type StepState } from "./project-view";
+import { ClipsGenerating } from "./ClipsGenerating";
+import { NotifyToggle } from "./NotifyToggle";
+import { ProgressCircle } from "./ProgressCircle";
+import { isLinkProject, phaseSteps, rangesOf, spokenLine, STEP_SPOKEN, type StepState } from "./project-view";
 import { Tip } from "./Tip";
 
 const TICK_MS = 1000;
@@ -37,9 +37,42 @@ function useNow(running: boolean): number {
 
 const STEP_MARKS: Record<StepState, string> = {
   done: "bg-primary text-primary-foreground",
-  current: "border-2 border-primary animate-pulse",
-  "to come": "border-2 border-border",
+  current: "border-2 border-primary bg-background",
+  upcoming: "border-2 border-border bg-background",
 };
+
+/** The four phases of a run, each with its dot, the line on to the next, and its label. */
+function PhaseSteps({ steps }: { steps: { label: string; step: StepState }[] }) {
+  return (
+    <ol className="grid grid-cols-4 gap-2 text-sm">
+      {steps.map(({ label, step }, at) => (
+        <li key={label} data-step={step} aria-current={step === "current" ? "step" : undefined} className="space-y-2">
+          <div className="flex items-center">
+            <span className={cn("relative flex size-5 shrink-0 items-center justify-center rounded-full", STEP_MARKS[step])}>
+              {step === "done" && <CheckIcon aria-hidden="true" className="size-3" />}
+              {step === "current" && (
+                <span
+                  aria-hidden="true"
+                  className="absolute inset-0 animate-ping rounded-full bg-primary/40 motion-reduce:animate-none"
+                />
+              )}
+            </span>
+            {at < steps.length - 1 && (
+              <span
+                aria-hidden="true"
+                className={cn("h-0.5 flex-1", steps[at + 1].step === "upcoming" ? "bg-border" : "bg-primary")}
+              />
+            )}
+          </div>
+          <span className={step === "upcoming" ? "text-muted-foreground" : undefined}>
+            {label}
+            <span className="sr-only">{STEP_SPOKEN[step]}</span>
+          </span>
+        </li>
+      ))}
+    </ol>
+  );
+}
 
 function Figure({ label, value, tip }: { label: string; value: string; tip: string }) {
   return (
@@ -57,11 +90,13 @@ export function ProgressPanel({
   state,
   site,
   view,
+  onView,
 }: {
   project: Project;
   state: DisplayState;
   site: string | null;
   view: View;
+  onView: (view: View) => void;
 }) {
   const { live, preview, downloadFraction, silentSince, alerting, setAlerting } = useJobLive(project.id);
   const { options, job } = project;
@@ -70,25 +105,17 @@ export function ProgressPanel({
   const { joined } = rangesOf(options);
   const started = job.started_at_ms ?? null;
   const now = useNow(started !== null);
-  const placeholders = Math.max(1, requested);
 
   return (
     <CardSection aria-label="Processing your clips" className="mb-6 space-y-6 rounded-xl">
       <div className="flex flex-wrap items-center gap-6">
-        <ProgressRing value={progress} label="Progress" />
+        <ProgressCircle fraction={progress} fetching={state === "fetching"} />
         <div className="min-w-0 flex-1 space-y-3">
           <h2 className="text-lg font-semibold">Processing your clips</h2>
-          <p className="text-sm text-muted-foreground">{spokenLine(state, site)}</p>
-          <ol className="flex flex-wrap gap-x-5 gap-y-2 text-sm">
-            {phaseSteps(state, isLinkProject(project)).map(({ label, step }) => (
-              <li key={label} data-step={step} className="flex items-center gap-2">
-                <span className={cn("flex size-5 items-center justify-center rounded-full", STEP_MARKS[step])}>
-                  {step === "done" && <CheckIcon className="size-3" />}
-                </span>
-                <span className={step === "to come" ? "text-muted-foreground" : undefined}>{label}</span>
-              </li>
-            ))}
-          </ol>
+          <p aria-live="polite" className="text-sm text-muted-foreground">
+            {spokenLine(state, site)}
+          </p>
+          <PhaseSteps steps={phaseSteps(state, isLinkProject(project))} />
           {silentSince !== null && (
             <Alert tone="warning" role="status" aria-label="The engine is silent">
               The engine has not answered for {countWithNoun(Math.max(1, Math.round((now - silentSince) / MINUTE_MS)), "minute")},
@@ -144,34 +171,14 @@ export function ProgressPanel({
         </div>
       )}
 
-      {project.clips.length === 0 && (
-        <div className="space-y-3">
-          <div>
-            <h3 className="font-medium">Generating {countWithNoun(placeholders, "clip")}</h3>
-            <p className="text-sm text-muted-foreground">
-              We’ll notify you when your clips are ready. Feel free to keep this page open.
-            </p>
-          </div>
-          <div
-            data-slot="placeholders"
-            className={view === "grid" ? "grid grid-cols-[repeat(auto-fill,minmax(12rem,1fr))] gap-3" : "flex flex-col gap-2"}
-          >
-            {Array.from({ length: placeholders }, (_, at) => (
-              <Skeleton key={at} className={view === "grid" ? "aspect-[9/16]" : "h-20"} />
-            ))}
-          </div>
-        </div>
-      )}
+      {project.clips.length === 0 && <ClipsGenerating requested={requested} view={view} onView={onView} />}
 
       <div className="flex flex-wrap items-center justify-between gap-3 rounded-lg bg-muted p-4 text-sm">
         <p>
           <span className="font-medium">Pro tip:</span> You can safely leave this page. We’ll keep processing in the background
           and notify you when it’s done.
         </p>
-        <Button variant="outline" size="sm" aria-pressed={alerting} onClick={() => setAlerting(!alerting)}>
-          {alerting ? <BellRingIcon /> : <BellIcon />}
-          {alerting ? "We’ll tell you when it’s ready" : "Notify me when ready"}
-        </Button>
+        <NotifyToggle armed={alerting} onChange={setAlerting} unavailable={null} />
       </div>
     </CardSection>
   );

@@ -2,7 +2,7 @@ import { useState } from "react";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { type View, ViewToggle } from "@/components/view-toggle";
 import type { Project } from "@/lib/bridge/types";
-import { ClipCard } from "./ClipCard";
+import { ProjectClipCard } from "./ProjectClipCard";
 import {
   type Moment,
   type MomentSort,
@@ -46,7 +46,7 @@ export function ProjectClips({
           <p className="text-sm text-muted-foreground">Review your clips, adjust if needed, and decide which ones to post.</p>
         </div>
         <div className="flex items-center gap-2">
-          <ViewToggle view={view} onChange={onView} />
+          <ViewToggle view={view} onChange={onView} noun="clips" />
           <Select value={sort} onValueChange={(value) => setSort(value as MomentSort)}>
             <SelectTrigger aria-label="Sort by">
               <span className="text-muted-foreground">Sort by</span>
@@ -64,10 +64,12 @@ export function ProjectClips({
       </div>
       <div className={view === "grid" ? "grid grid-cols-[repeat(auto-fill,minmax(18rem,1fr))] gap-4" : "flex flex-col gap-3"}>
         {sortMoments(moments, sort).map((moment) => (
-          <ClipCard
+          <ProjectClipCard
             key={moment.rank}
             projectId={project.id}
             moment={moment}
+            named={named}
+            joined={joined}
             view={view}
             onChanged={onChanged}
             onEditClip={onEditClip}

@@ -1,11 +1,11 @@
-import { ArrowLeftIcon, FilmIcon, GlobeIcon, LoaderCircleIcon } from "lucide-react";
+import { ArrowLeftIcon, ClockIcon, FilmIcon, LoaderCircleIcon, SquarePlayIcon } from "lucide-react";
 import { type DisplayState } from "@/lib/job-display";
 import { Button } from "@/components/ui/button";
 import type { Project } from "@/lib/bridge/types";
 import { joinParts, shortDuration } from "@/lib/format";
 import { useNavigate } from "@/navigation/navigation";
 import { ProjectActions } from "./ProjectActions";
-import { activeStatus, coverAddress } from "./project-view";
+import { activeStatus, coverAddress, siteTint } from "./project-view";
 
 /** The project's source with its cover, what the job is doing, and what can be done with the project. */
 export function ProjectHeader({
@@ -50,6 +50,7 @@ export function ProjectHeader({
 function SourceSummary({ project, cover, site }: { project: Project; cover: string | null; site: string | null }) {
   const { options } = project;
   const duration = project.job.source_duration_ms ?? 0;
+  const tint = siteTint(project.source_site);
   return (
     <>
       <div className="flex aspect-video w-40 shrink-0 items-center justify-center overflow-hidden rounded-lg bg-muted">
@@ -62,23 +63,25 @@ function SourceSummary({ project, cover, site }: { project: Project; cover: stri
       <div className="min-w-0 flex-1 space-y-1">
         <p className="text-xs font-medium text-muted-foreground">Source video</p>
         <h1 className="truncate text-2xl font-semibold tracking-tight md:text-3xl">{project.name}</h1>
-        {site && (
-          <p className="flex items-center gap-1.5 text-sm">
-            <GlobeIcon aria-hidden="true" className="size-4 text-muted-foreground" /> {site}
-          </p>
-        )}
-        <p className="text-sm text-muted-foreground">
+        <p data-slot="source-line" className="flex flex-wrap items-center gap-1.5 text-sm text-muted-foreground">
+          <SquarePlayIcon aria-hidden="true" className="size-4" style={{ color: tint ?? undefined }} />
           {joinParts([
-            !project.source_site && project.source_filename,
-            options?.preset,
-            options && (options.captions ? options.caption_style : "no captions"),
+            site,
+            joinParts([
+              !project.source_site && project.source_filename,
+              options?.preset,
+              options && (options.captions ? options.caption_style : "no captions"),
+            ]),
           ])}
+          {duration > 0 && (
+            <>
+              <span aria-hidden="true">·</span>
+              <ClockIcon aria-hidden="true" className="size-4" />
+              <span className="sr-only">Length</span>
+              <span className="text-foreground">{shortDuration(duration)}</span>
+            </>
+          )}
         </p>
-        {duration > 0 && (
-          <p className="text-sm">
-            <span className="text-muted-foreground">Length</span> {shortDuration(duration)}
-          </p>
-        )}
       </div>
     </>
   );

@@ -66,7 +66,9 @@ async function show(
 const button = (name: string) => screen.queryByRole("button", { name });
 const press = (name: string) => act(async () => fireEvent.click(screen.getByRole("button", { name })));
 const steps = () =>
-  [...document.querySelectorAll("[data-step]")].map((step) => `${step.textContent}: ${step.getAttribute("data-step")}`);
+  [...document.querySelectorAll("[data-step]")].map(
+    (step) => `${step.textContent}${step.getAttribute("aria-current") === "step" ? " (current)" : ""}`,
+  );
 
 async function menuEntries() {
   const more = button("More for this project");
@@ -85,8 +87,14 @@ describe("the project page while the job is active", () => {
       "Waiting for a worker…Processing starts as soon as a worker picks this run up.",
     );
     expect(screen.getByText("Queued for the next free worker. Nothing is lost while it waits.")).toBeInTheDocument();
-    expect(screen.getByRole("progressbar", { name: "Progress" })).not.toHaveAttribute("aria-valuenow");
-    expect(steps()).toEqual(["Upload video: done", "Analyze content: current", "Generate clips: to come", "Finalize: to come"]);
+    expect(screen.getByRole("progressbar", { name: "How far the run has got" })).not.toHaveAttribute("aria-valuenow");
+    expect(screen.getByRole("progressbar")).toHaveAttribute("aria-valuetext", "Working");
+    expect(steps()).toEqual([
+      "Upload video, done",
+      "Analyze content, in progress (current)",
+      "Generate clips, to come",
+      "Finalize, to come",
+    ]);
     expect(screen.getByText("Generating 5 clips")).toBeInTheDocument();
     expect(document.querySelector("[data-slot=placeholders]")?.children).toHaveLength(5);
     expect(screen.getByText("Not started")).toBeInTheDocument();
@@ -99,11 +107,16 @@ describe("the project page while the job is active", () => {
       ["job:progress", { project_id: ID, state: "rendering", progress: 0.42, provisional: true }],
       ["job:preview", { project_id: ID, rank: 2, path: "/jobs/look.mp4" }],
     ]);
-    expect(screen.getByRole("progressbar", { name: "Progress" })).toHaveAttribute("aria-valuenow", "42");
+    expect(screen.getByRole("progressbar", { name: "How far the run has got" })).toHaveAttribute("aria-valuenow", "42");
     expect(screen.getByText("42%")).toBeInTheDocument();
     expect(screen.getByRole("status")).toHaveTextContent("Rendering your clips…");
     expect(screen.getByText("Framing, captioning and rendering each clip…")).toBeInTheDocument();
-    expect(steps()).toEqual(["Upload video: done", "Analyze content: done", "Generate clips: done", "Finalize: current"]);
+    expect(steps()).toEqual([
+      "Upload video, done",
+      "Analyze content, done",
+      "Generate clips, done",
+      "Finalize, in progress (current)",
+    ]);
     expect(screen.getByText(/Taking a quick look first/)).toBeInTheDocument();
     expect(screen.getByRole("heading", { name: "A first look at clip 2" })).toBeInTheDocument();
     expect(document.querySelector("video")?.getAttribute("src")).toBe(`/asset/${encodeURIComponent("/jobs/look.mp4")}`);
@@ -117,8 +130,13 @@ describe("the project page while the job is active", () => {
       "Fetching from YouTube…Processing starts on its own once the video is here.",
     );
     expect(screen.getByText("Fetching the video from YouTube. Analysis starts on its own once it is here.")).toBeInTheDocument();
-    expect(steps()).toEqual(["Fetch video: current", "Analyze content: to come", "Generate clips: to come", "Finalize: to come"]);
-    expect(screen.getByRole("progressbar", { name: "Progress" })).not.toHaveAttribute("aria-valuenow");
+    expect(steps()).toEqual([
+      "Fetch video, in progress (current)",
+      "Analyze content, to come",
+      "Generate clips, to come",
+      "Finalize, to come",
+    ]);
+    expect(screen.getByRole("progressbar", { name: "How far the run has got" })).not.toHaveAttribute("aria-valuenow");
   });
 
   it("counts the time since the engine started, second by second", async () => {
@@ -139,7 +157,7 @@ describe("the project page while the job is active", () => {
         "Stop ends it, and Run again resumes from the last finished stage.",
     );
     expect(screen.getByText("Transcribing what is said…")).toBeInTheDocument();
-    expect(screen.getByRole("progressbar", { name: "Progress" })).toHaveAttribute("aria-valuenow", "50");
+    expect(screen.getByRole("progressbar", { name: "How far the run has got" })).toHaveAttribute("aria-valuenow", "50");
     expect(button("Stop")).toBeInTheDocument();
     await act(() => vi.advanceTimersByTimeAsync(60_000));
     expect(notice()).toHaveTextContent("for 3 minutes");
@@ -226,22 +244,32 @@ describe("the project page after a run", () => {
     expect(screen.getByRole("note")).toHaveTextContent(/^You removed the downloaded video\./);
   });
 
+  const sourceLine = () => document.querySelector("[data-slot=source-line]")!;
+  const iconTint = () => sourceLine().querySelector("svg")!.style.color;
+
   it("describes the source: file, preset, captions and length", async () => {
     await show(project({ options: { captions: false }, job: { source_duration_ms: 95_000 } }));
-    expect(screen.getByText("talk.mp4 · podcast · no captions")).toBeInTheDocument();
-    expect(screen.getByText("Length").parentElement).toHaveTextContent("Length 2m");
+    expect(sourceLine().textContent).toBe("talk.mp4 · podcast · no captions·Length2m");
+    expect(iconTint()).toBe("");
   });
 
   it.each([
-    ["a site among the known ones", "m.youtube.com", "YouTube"],
-    ["a short link", "youtu.be", "YouTube"],
-    ["a video link of another site", "fb.watch", "Facebook"],
-    ["an unknown site", "video.example.org", "video.example.org"],
-    ["a direct link by the downloader's name for it", "Generic", "Direct link"],
-    ["a site by the downloader's name for it", "Youtube", "YouTube"],
-  ])("names %s", async (_case, site, name) => {
+    ["a site among the known ones", "m.youtube.com", "YouTube", "rgb(255, 0, 51)"],
+    ["a short link in capitals", "WWW.YOUTU.BE", "YouTube", "rgb(255, 0, 51)"],
+    ["a video link of another site", "fb.watch", "Facebook", "rgb(24, 119, 242)"],
+    ["a domain that only ends in the same letters", "notyoutube.com", "notyoutube.com", ""],
+    ["an unknown site", "video.example.org", "video.example.org", ""],
+    ["a direct link by the downloader's name for it", "Generic", "Direct link", ""],
+    ["a site by the downloader's name for it", "Youtube", "YouTube", ""],
+  ])("names %s", async (_case, site, name, tint) => {
     await show(linked({ source_site: site }));
-    expect(screen.getByText(name)).toBeInTheDocument();
+    expect(sourceLine().textContent).toBe(`${name} · podcast · spotlight·Length2m`);
+    expect(iconTint()).toBe(tint);
+  });
+
+  it("shows no site name and no dot before the rest for an empty site", async () => {
+    await show(linked({ source_site: "" }));
+    expect(sourceLine().textContent).toBe("talk.mp4 · podcast · spotlight·Length2m");
   });
 
   it.each([
@@ -366,7 +394,7 @@ describe("deleting a project", () => {
 
 describe("the clips of a project", () => {
   const headingOf = () => screen.getByRole("heading", { level: 2, name: /clip/ }).textContent;
-  const cardRanks = () => screen.getAllByRole("article").map((card) => card.getAttribute("aria-label"));
+  const cardRanks = () => screen.getAllByRole("article").map((card) => card.id);
   const ranges = (count: number) =>
     Array.from({ length: count }, (_, at) => ({ start_ms: at * 10_000, end_ms: at * 10_000 + 4_000 }));
 
@@ -391,14 +419,31 @@ describe("the clips of a project", () => {
     expect(headingOf()).toBe(heading);
   });
 
-  it("orders a moment's shapes as the run options list them", async () => {
-    await show(
+  it("shows a moment's shapes one at a time, in the order the run options list them, and reveals the first one's file", async () => {
+    const { fake } = await show(
       project({
-        options: { aspect_ratios: ["1:1", "9:16"] },
-        clips: [clip(1, { aspect_ratio: "16:9" }), clip(1, { aspect_ratio: "9:16" }), clip(1, { aspect_ratio: "1:1" })],
+        options: { aspect_ratios: ["16:9", "1:1"] },
+        clips: [
+          clip(1, { aspect_ratio: "9:16", path: "/clips/1-tall.mp4" }),
+          clip(1, { aspect_ratio: "1:1", path: "/clips/1-square.mp4" }),
+          clip(1, { aspect_ratio: "16:9", path: "/clips/1-wide.mp4" }),
+        ],
       }),
+      [],
+      { reveal_path: () => null },
     );
-    expect([...document.querySelectorAll("figcaption")].map((caption) => caption.textContent)).toEqual(["1:1", "9:16", "16:9"]);
+    const shown = () => document.querySelector("[data-slot=shape-ratio]")?.textContent;
+    expect(shown()).toBe("16:9");
+    await press("Show the 1:1 version");
+    expect(shown()).toBe("1:1");
+    await press("Show the 9:16 version");
+    expect(shown()).toBe("9:16");
+    // Going on from the last comes round to the first.
+    await press("Show the 16:9 version");
+    expect(shown()).toBe("16:9");
+    await press("Show the 9:16 version");
+    await press("Show the file");
+    expect(fake.callsOf("reveal_path")).toEqual([{ path: "/clips/1-wide.mp4" }]);
   });
 
   it("sorts by rank at first, then as chosen", async () => {
@@ -411,11 +456,11 @@ describe("the clips of a project", () => {
         ],
       }),
     );
-    expect(cardRanks()).toEqual(["Clip 1", "Clip 2", "Clip 3"]);
+    expect(cardRanks()).toEqual(["clip-1", "clip-2", "clip-3"]);
     await pick("Sort by", "Longest first");
-    expect(cardRanks()).toEqual(["Clip 2", "Clip 3", "Clip 1"]);
+    expect(cardRanks()).toEqual(["clip-2", "clip-3", "clip-1"]);
     await pick("Sort by", "Clip order");
-    expect(cardRanks()).toEqual(["Clip 3", "Clip 2", "Clip 1"]);
+    expect(cardRanks()).toEqual(["clip-3", "clip-2", "clip-1"]);
   });
 
   it("does not offer the best moments for named ranges and starts in clip order", async () => {
@@ -425,20 +470,32 @@ describe("the clips of a project", () => {
         clips: [clip(1, { start_ms: 9_000, end_ms: 10_000 }), clip(2, { start_ms: 1_000, end_ms: 2_000 })],
       }),
     );
-    expect(cardRanks()).toEqual(["Clip 2", "Clip 1"]);
+    expect(cardRanks()).toEqual(["clip-2", "clip-1"]);
     fireEvent.keyDown(screen.getByRole("combobox", { name: "Sort by" }), { key: "Enter" });
     expect((await screen.findAllByRole("option")).map((option) => option.textContent)).toEqual(["Clip order", "Longest first"]);
   });
 
   it("plays a rendered clip from a cache-proof address and says when the file is gone", async () => {
-    await show(project({ clips: [clip(1, { rendered_at_ms: 7, edited_at_ms: 9 }), clip(2, { path: "" })] }));
+    const { rerender } = await show(project({ clips: [clip(1, { rendered_at_ms: 7, edited_at_ms: 9 }), clip(2, { path: "" })] }));
     const [first, second] = screen.getAllByRole("article");
     expect(first.querySelector("video")?.getAttribute("src")).toBe(`/asset/${encodeURIComponent("/clips/1.mp4")}?v=7-9`);
     expect(second).toHaveTextContent("The rendered file is no longer on disk.");
     expect(within(second).getByRole("button", { name: "Show the file" })).toBeDisabled();
+    rerender(project({ clips: [clip(1, { rendered_at_ms: 8, edited_at_ms: 9 })] }));
+    expect(screen.getByRole("article").querySelector("video")?.getAttribute("src")).toMatch(/\?v=8-9$/);
   });
 
-  it("shows what was said, why it was chosen and what to watch for", async () => {
+  it("names a card by its title, else by its rank, and places its times and played length", async () => {
+    await show(
+      project({ clips: [clip(1), clip(2, { title: null, start_ms: 3_590_000, end_ms: 3_660_000, removed_ms: 4_000 })] }),
+    );
+    const [first, second] = screen.getAllByRole("article");
+    expect([first.id, first.getAttribute("aria-label")]).toEqual(["clip-1", "Moment 1"]);
+    expect(second.getAttribute("aria-label")).toBe("Clip 2");
+    expect(second).toHaveTextContent("59:50 – 1:01:00 · 1:06");
+  });
+
+  it("opens why a clip was chosen, and lists what to watch for", async () => {
     const explanation = {
       contributions: [
         { signal: "hook_words", score: 0.9 },
@@ -448,14 +505,37 @@ describe("the clips of a project", () => {
       ],
       warnings: ["The speaker leaves the frame.", 7],
     };
-    await show(project({ clips: [clip(1, { explanation })] }));
+    await show(
+      project({
+        clips: [
+          clip(1, {
+            explanation,
+            score: 0.71,
+            removed_ms: 2_340,
+            layout: "blurred_background",
+            prompt_match: "the secret",
+            layout_fallback: { asked: "split_screen", reason: "frame_too_square" },
+          }),
+        ],
+      }),
+    );
     const card = screen.getByRole("article");
     expect(card).toHaveTextContent("What was said at 1");
-    expect(
-      within(card)
-        .getAllByRole("listitem")
-        .map((item) => item.textContent),
-    ).toEqual(["hook words 0.90", "pause 0.50", "density 0.25", "The speaker leaves the frame."]);
+    expect(card).toHaveTextContent("A pane each needs a taller frame, so this clip uses Whole frame, blurred edges.");
+    expect(within(card).getByRole("list", { name: "Warnings" })).toHaveTextContent("! The speaker leaves the frame.");
+    const why = within(card).getByRole("button", { name: "Why this clip was chosen" });
+    expect(why).toHaveTextContent("0.71");
+    expect(card.querySelector("[data-slot=clip-explanation]")).toBeNull();
+    await act(async () => fireEvent.click(why));
+    const opened = card.querySelector("[data-slot=clip-explanation]")!;
+    expect([...opened.querySelectorAll("dt")].map((term) => `${term.textContent}: ${term.nextSibling?.textContent}`)).toEqual([
+      "Framing: Whole frame, blurred edges",
+      "Trimmed out: 2.3s of dead air and filler",
+      "Matched your request: the secret",
+      "What it scored on: hook words 0.90pause 0.50density 0.25",
+    ]);
+    await act(async () => fireEvent.click(why));
+    expect(card.querySelector("[data-slot=clip-explanation]")).toBeNull();
   });
 
   it("judges a clip and takes the verdict back on a second press", async () => {
@@ -474,19 +554,41 @@ describe("the clips of a project", () => {
     ]);
   });
 
-  it.each([
-    ["a new title", "  Best bit ", [{ id: ID, rank: 1, change: { title: "Best bit" } }]],
-    ["an empty title", "   ", [{ id: ID, rank: 1, change: { title: null } }]],
-    ["the same title", "Moment 1 ", []],
-  ])("renames a clip with %s", async (_case, typed, calls) => {
+  it("leaves the page as it was when a verdict is refused", async () => {
+    const { props } = await show(project({ clips: [clip(1)] }), [], {
+      set_clip_verdict: () => {
+        throw "That project is still running.";
+      },
+    });
+    await press("Would post");
+    expect(props.onChanged).not.toHaveBeenCalled();
+    expect(toast.error).not.toHaveBeenCalled();
+  });
+
+  const startRenaming = async () => {
+    await press("Rename Moment 1");
+    return screen.getByRole("textbox", { name: "Clip name" });
+  };
+
+  it.each<[string, string, "blur" | "Enter" | "Escape", unknown[]]>([
+    ["a new title", "  Best bit ", "blur", [{ id: ID, rank: 1, change: { title: "Best bit" } }]],
+    ["a new title, on Enter", "Best bit", "Enter", [{ id: ID, rank: 1, change: { title: "Best bit" } }]],
+    ["an empty title", "   ", "blur", [{ id: ID, rank: 1, change: { title: null } }]],
+    ["the same title", "Moment 1 ", "blur", []],
+    ["a typed title taken back by Escape", "Best bit", "Escape", []],
+  ])("renames a clip with %s", async (_case, typed, leave, calls) => {
     const renamed = project({ clips: [clip(1, { title: "Best bit" })] });
     const { fake, props } = await show(project({ clips: [clip(1)] }), [], { edit_clip: () => ({}), get_project: () => renamed });
-    const field = screen.getByRole("textbox", { name: "Title of clip 1" });
+    const field = await startRenaming();
+    expect(field).toHaveAttribute("maxlength", "255");
+    expect(field).toHaveAttribute("placeholder", "Clip 1");
     fireEvent.change(field, { target: { value: typed } });
-    await act(async () => fireEvent.blur(field));
+    await act(async () => (leave === "blur" ? fireEvent.blur(field) : fireEvent.keyDown(field, { key: leave })));
     expect(fake.callsOf("edit_clip")).toEqual(calls);
     if (calls.length) expect(props.onChanged).toHaveBeenCalledWith(renamed);
     else expect(props.onChanged).not.toHaveBeenCalled();
+    expect(screen.queryByRole("textbox", { name: "Clip name" })).not.toBeInTheDocument();
+    if (leave !== "blur") expect(screen.getByRole("button", { name: "Rename Moment 1" })).toHaveFocus();
   });
 
   it("shows a refused rename's sentence as it comes and keeps the title", async () => {
@@ -495,11 +597,12 @@ describe("the clips of a project", () => {
         throw "This part of QueskCut is not built yet.";
       },
     });
-    const field = screen.getByRole("textbox", { name: "Title of clip 1" });
+    const field = await startRenaming();
     fireEvent.change(field, { target: { value: "Best bit" } });
     await act(async () => fireEvent.blur(field));
     expect(toast.error).toHaveBeenCalledWith("This part of QueskCut is not built yet.");
-    expect(field).toHaveValue("Moment 1");
+    expect(screen.getByRole("article")).toHaveAccessibleName("Moment 1");
+    expect(screen.queryByRole("textbox", { name: "Clip name" })).not.toBeInTheDocument();
   });
 
   it.each([

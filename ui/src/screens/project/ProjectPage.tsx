@@ -42,7 +42,11 @@ export function ProjectPage({ project, onChanged }: ProjectPageProps) {
           resuming.
         </Alert>
       )}
-      {active ? <ProgressPanel project={project} state={state} site={site} view={view} /> : <RunOutcome project={project} />}
+      {active ? (
+        <ProgressPanel project={project} state={state} site={site} view={view} onView={setView} />
+      ) : (
+        <RunOutcome project={project} />
+      )}
       {moments.length > 0 && (
         <ProjectClips
           project={project}

@@ -5,24 +5,31 @@ import { toAssetUrl } from "@/lib/bridge/ipc";
 import type { Clip, ClipContribution, EmptyResultReason, JobOptions, Project } from "@/lib/bridge/types";
 import { siteName as extractorName } from "@/screens/new-project/link-source";
 
-// Hosts of the video sites whose names the page spells out; each matches its subdomains too.
-const SITES: { name: string; hosts: string[] }[] = [
-  { name: "YouTube", hosts: ["youtube.com", "youtu.be"] },
-  { name: "TikTok", hosts: ["tiktok.com"] },
-  { name: "Instagram", hosts: ["instagram.com"] },
-  { name: "Twitch", hosts: ["twitch.tv"] },
-  { name: "Facebook", hosts: ["facebook.com", "fb.watch"] },
-  { name: "LinkedIn", hosts: ["linkedin.com"] },
-  { name: "Vimeo", hosts: ["vimeo.com"] },
+// Hosts of the video sites whose names the page spells out, with the colour of
+// each one's icon; each matches its subdomains too.
+const SITES: { name: string; hosts: string[]; tint: string }[] = [
+  { name: "YouTube", hosts: ["youtube.com", "youtu.be"], tint: "#ff0033" },
+  { name: "TikTok", hosts: ["tiktok.com"], tint: "var(--foreground)" },
+  { name: "Instagram", hosts: ["instagram.com"], tint: "#e1306c" },
+  { name: "Twitch", hosts: ["twitch.tv"], tint: "#9146ff" },
+  { name: "Facebook", hosts: ["facebook.com", "fb.watch"], tint: "#1877f2" },
+  { name: "LinkedIn", hosts: ["linkedin.com"], tint: "#0a66c2" },
+  { name: "Vimeo", hosts: ["vimeo.com"], tint: "#19b7ea" },
 ];
+
+const knownSite = (site: string) => {
+  const host = site.toLowerCase().replace(/^www\./, "");
+  return SITES.find(({ hosts }) => hosts.some((name) => host === name || host.endsWith(`.${name}`))) ?? null;
+};
 
 export function siteName(site: string | null | undefined): string | null {
   if (!site) return null;
-  const host = site.toLowerCase().replace(/^www\./, "");
-  const known = SITES.find(({ hosts }) => hosts.some((name) => host === name || host.endsWith(`.${name}`)));
   // A link project keeps the downloader's name for its site, such as "Generic" for a direct link.
-  return known ? known.name : extractorName(site);
+  return knownSite(site)?.name ?? extractorName(site);
 }
+
+/** The colour of a site's icon; null for a site not in the table, whose icon stays muted. */
+export const siteTint = (site: string | null | undefined): string | null => (site ? (knownSite(site)?.tint ?? null) : null);
 
 export const isLinkProject = (project: Project) => Boolean(project.source_url);
 
@@ -144,7 +151,13 @@ export function spokenLine(state: DisplayState, site: string | null): string {
   return (Object.hasOwn(SPOKEN, state) && SPOKEN[state]) || "Working through the video…";
 }
 
-export type StepState = "done" | "current" | "to come";
+export type StepState = "done" | "current" | "upcoming";
+
+/** What a screen reader hears after a step's label. */
+export const STEP_SPOKEN: Record<StepState, string> = { done: ", done", current: ", in progress", upcoming: ", to come" };
+
+/** The share of the circle drawn for a fraction: always a little, so that the start shows. */
+export const circleShare = (fraction: number) => Math.max(0.03, Math.min(1, Math.max(0, fraction)));
 
 const PHASE_LABELS: Record<Phase, string> = {
   fetch: "Upload video",
@@ -157,7 +170,7 @@ export function phaseSteps(state: DisplayState, linked: boolean): { label: strin
   const current = state === "completed" ? PHASES.length : PHASES.indexOf(statePhase(state) as Phase);
   return PHASES.map((phase, at) => ({
     label: phase === "fetch" && linked ? "Fetch video" : PHASE_LABELS[phase],
-    step: current < 0 || at > current ? "to come" : at === current ? "current" : "done",
+    step: current < 0 || at > current ? "upcoming" : at === current ? "current" : "done",
   }));
 }
 

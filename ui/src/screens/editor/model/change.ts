@@ -22,7 +22,7 @@ import type {
 } from "./document";
 import { lookToWire, type LookWire } from "./look-wire";
 
-// ---- the wire vocabulary ------------------------------------------------------
+// ---- the wire vocabulary
 
 export interface WireRange {
   start_ms: number;
@@ -221,7 +221,7 @@ export interface ChangeEntry {
   backward: WireChange;
 }
 
-// ---- edit commands --------------------------------------------------------------
+// ---- edit commands
 
 export type EditCommand =
   | { kind: "trim"; startMs: number; endMs: number }
@@ -255,7 +255,7 @@ export type EditCommand =
   | { kind: "wording"; title: string | null; description: string | null; hashtags: string[] }
   | { kind: "batch"; commands: EditCommand[]; describing: string };
 
-// ---- rounding and the framing bounds ---------------------------------------------
+// ---- rounding and the framing bounds
 
 /** Nearest multiple of `step`, halves upward. */
 export function roundTo(value: number, step = 1): number {
@@ -284,7 +284,7 @@ const rangeWire = (range: StartEnd): WireRange => ({ start_ms: ms(range.start), 
 
 const same = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b);
 
-// ---- wire forms of the document's records -----------------------------------------
+// ---- wire forms of the document's records
 
 export const NEUTRAL_COLOUR: ColourGrade = { exposure: 0, contrast: 1, saturation: 1, warmth: 0, look: null };
 
@@ -462,7 +462,7 @@ export function followWire(follow: FollowSection): WireFollow {
   };
 }
 
-// ---- the view's timeline ------------------------------------------------------------
+// ---- the view's timeline
 
 export const mediaPaths = (view: ClipDocument) => view.media.map((entry: MediaEntry) => entry.path);
 
@@ -602,7 +602,7 @@ function sequencesEqual(a: readonly SequenceEntry[], b: readonly SequenceEntry[]
   return same(sequenceWire(a, paths), sequenceWire(b, paths));
 }
 
-// ---- words ---------------------------------------------------------------------------
+// ---- words
 
 const wordKey = (word: CaptionWord) => ms(word.sourceRange.start);
 
@@ -626,7 +626,7 @@ export function ownColour(word: CaptionWord, highlights: readonly CaptionHighlig
   return highlighted !== null && highlighted.toLowerCase() === word.color.toLowerCase() ? null : word.color;
 }
 
-// ---- compiling ------------------------------------------------------------------------
+// ---- compiling
 
 const entry = (describing: string, forward: WireChange, backward: WireChange): ChangeEntry => ({ describing, forward, backward });
 
@@ -923,7 +923,7 @@ export function compileChange(command: EditCommand, view: ClipDocument): ChangeE
   }
 }
 
-// ---- merging -----------------------------------------------------------------------------
+// ---- merging
 
 type Keyed = "word_colors" | "word_text" | "word_hidden" | "word_timing" | "caption_boundaries";
 
@@ -970,7 +970,7 @@ export function mergeChanges(earlier: WireChange, later: WireChange): WireChange
   return merged;
 }
 
-// ---- naming and effects -----------------------------------------------------------------
+// ---- naming and effects
 
 const CHANGE_NAMES: Partial<Record<keyof WireChange, string>> = {
   cuts: "cuts",

@@ -26,29 +26,17 @@ import type {
   PieceFraming,
   PieceMedia,
   SequenceEntry,
+  SourceInfo,
   StartEnd,
 } from "./document";
+import { shapeWindow } from "./framing";
 import { lookFromWire } from "./look-wire";
 
-// ---- framing geometry ------------------------------------------------------------
+// ---- framing geometry
 
 interface Window {
   width: number;
   height: number;
-}
-
-function ratioOf(aspectRatio: string): number {
-  const [width, height] = aspectRatio.split(":").map(Number);
-  return width > 0 && height > 0 ? width / height : 9 / 16;
-}
-
-const recordingRatio = (document: ClipDocument) =>
-  document.source.width > 0 && document.source.height > 0 ? document.source.width / document.source.height : 16 / 9;
-
-/** The largest window of the clip's shape inside the recording, in fractions of it. */
-function shapeWindow(aspectRatio: string, recording: number): Window {
-  const shape = ratioOf(aspectRatio);
-  return shape < recording ? { width: shape / recording, height: 1 } : { width: 1, height: recording / shape };
 }
 
 const corner = (centre: number, size: number) => Math.min(1 - size, Math.max(0, centre - size / 2));
@@ -71,25 +59,25 @@ function cropAt(layout: string, size: Window, centres: { timeMs: number; x: numb
 }
 
 /** The frame's crop worked out from framing by hand; with no positions the engine's centres stay. */
-function frameOfManual(frame: FrameSection, manual: ManualFraming, spanStartMs: number, recording: number): CropAndLayout {
-  const window = shapeWindow(frame.aspectRatio, recording);
+function frameOfManual(frame: FrameSection, manual: ManualFraming, source: SourceInfo): CropAndLayout {
+  const window = shapeWindow(frame.aspectRatio, source);
   const size = { width: window.width / manual.zoom, height: window.height / manual.zoom };
   const layout = frame.layout === "action_crop" ? "action_crop" : "active_speaker";
   const centres = manual.keyframes.length
-    ? manual.keyframes.map((key) => ({ timeMs: key.sourceMs - spanStartMs, x: key.x, y: key.y, punch: key.punch }))
+    ? manual.keyframes.map((key) => ({ timeMs: key.sourceMs - source.spanStartMs, x: key.x, y: key.y, punch: key.punch }))
     : frame.keyframes.map((key) => ({ ...key, x: key.x + frame.cropWidth / 2, y: key.y + frame.cropHeight / 2 }));
   return cropAt(layout, size, centres);
 }
 
-/** A piece's crop from its first box: zoom against the recording's height, shape its width over height. */
-function frameOfBoxes(layout: string, boxes: CropPoint[], aspectRatio: string, recording: number): CropAndLayout {
+/** A piece's crop from its first box: the widest window of the box's shape (else the clip's), shrunk by its zoom. */
+function frameOfBoxes(layout: string, boxes: CropPoint[], aspectRatio: string, source: SourceInfo): CropAndLayout {
   const [box] = boxes;
-  const shape = box.shape ?? ratioOf(aspectRatio);
-  const size = { width: Math.min(1, shape / (recording * box.zoom)), height: Math.min(1, 1 / box.zoom) };
+  const window = shapeWindow(box.shape ? `${box.shape}:1` : aspectRatio, source);
+  const size = { width: window.width / box.zoom, height: window.height / box.zoom };
   return cropAt(layout, size, [{ timeMs: 0, x: box.x, y: box.y, punch: 1 }]);
 }
 
-// ---- small readers ------------------------------------------------------------------
+// ---- small readers
 
 const rounded = Math.round;
 const range = (start: number, end: number): StartEnd => ({ start, end });
@@ -163,7 +151,7 @@ function manualOf(wire: WireManualFraming, automatic: string): ManualFraming {
   };
 }
 
-// ---- the frame and what it follows (steps 1 to 4) --------------------------------------
+// ---- the frame and what it follows
 
 function applyFrame(document: ClipDocument, change: WireChange, view: ClipDocument) {
   const present = document.frame;
@@ -175,7 +163,7 @@ function applyFrame(document: ClipDocument, change: WireChange, view: ClipDocume
   if (change.restore_framing || (change.layout !== undefined && !change.framing)) edit({ manual: null });
   else if (change.framing) {
     const manual = manualOf(change.framing, present.manual?.automatic ?? present.layout);
-    edit({ manual, ...frameOfManual(frame, manual, document.source.spanStartMs, recordingRatio(document)) });
+    edit({ manual, ...frameOfManual(frame, manual, document.source) });
   }
   if (change.remove_filler) edit({ filler: null });
   else if (change.filler) {
@@ -204,7 +192,7 @@ function applyFrame(document: ClipDocument, change: WireChange, view: ClipDocume
   if (frame !== present) view.frame = frame;
 }
 
-// ---- the span, the cuts and the captions (steps 5 to 11) ---------------------------------
+// ---- the span, the cuts and the captions
 
 function segmentsOf(span: StartEnd, cuts: StartEnd[]) {
   let at = 0;
@@ -215,20 +203,20 @@ function segmentsOf(span: StartEnd, cuts: StartEnd[]) {
   });
 }
 
-function applyCuts(change: WireChange, view: ClipDocument) {
+// Like the engine, a new span or new cuts work the segments out again, cuts held inside the span.
+function applyCuts(document: ClipDocument, change: WireChange, view: ClipDocument) {
+  const spanMoved = view.source !== document.source;
+  if (!spanMoved && !change.restore_cuts && !change.cuts) return;
   const span = range(view.source.spanStartMs, view.source.spanEndMs);
-  if (change.restore_cuts) {
-    view.edit = { segments: change.sequence ? view.edit.segments : [], removals: [] };
-  } else if (change.cuts) {
-    const removals = change.cuts.map((cut) => ({ range: range(cut.start_ms, cut.end_ms), reason: "by_hand" }));
-    const segments = change.sequence
-      ? view.edit.segments
-      : segmentsOf(
-          span,
-          removals.map((removal) => removal.range),
-        );
-    view.edit = { segments, removals };
-  }
+  const given = change.cuts?.map((cut) => ({ range: range(cut.start_ms, cut.end_ms), reason: "by_hand" }));
+  const removals = (change.restore_cuts ? [] : (given ?? view.edit.removals))
+    .map((removal) => ({
+      ...removal,
+      range: range(Math.max(removal.range.start, span.start), Math.min(removal.range.end, span.end)),
+    }))
+    .filter((removal) => removal.range.end > removal.range.start);
+  const cuts = removals.map((removal) => removal.range);
+  view.edit = { segments: change.sequence ? view.edit.segments : segmentsOf(span, cuts), removals };
 }
 
 const wordKey = (word: CaptionWord) => rounded(word.sourceRange.start);
@@ -305,7 +293,7 @@ function applyCaptions(change: WireChange, view: ClipDocument) {
   if (touched) view.captions = captions;
 }
 
-// ---- overlays and sound (steps 12 to 16) -----------------------------------------------------
+// ---- overlays and sound
 
 function overlayOf(wire: WireOverlay, index: number, present: Overlay | undefined): Overlay {
   const path = wire.path || null;
@@ -379,7 +367,7 @@ function applySound(document: ClipDocument, change: WireChange, view: ClipDocume
   if (change.remove_music || change.music || change.audio_layers || change.mix || change.speech_cleanup) view.audio = audio;
 }
 
-// ---- the sequence (step 17) ----------------------------------------------------------------
+// ---- the sequence
 
 function audioOf(wire: WireAudio | undefined): PieceAudio {
   if (!wire || (wire.kind !== "muted" && wire.kind !== "detached")) return { kind: "linked" };
@@ -420,14 +408,13 @@ function applySequence(document: ClipDocument, wires: WireSequenceClip[], view: 
         pieceKey(clip.media, clip.sourceStartMs, clip.sourceEndMs, clip.framing.layout, clip.framing.boxes, paths),
         clip.framing.frame,
       );
-  const recording = recordingRatio(document);
   const framingOf = (wire: WireSequenceClip): PieceFraming => {
     const framing: WireFraming | undefined = wire.framing;
     if (!framing) return { kind: "auto" };
     if (framing.kind !== "layout") return framing;
     const { layout, boxes } = framing;
     const frame = boxes?.length
-      ? frameOfBoxes(layout, boxes, view.frame.aspectRatio, recording)
+      ? frameOfBoxes(layout, boxes, view.frame.aspectRatio, document.source)
       : (computed.get(pieceKey(wire.media, wire.source_start_ms, wire.source_end_ms, layout, boxes, paths)) ?? null);
     return boxes?.length ? { kind: "layout", layout, frame, boxes } : { kind: "layout", layout, frame };
   };
@@ -463,7 +450,7 @@ function applySequence(document: ClipDocument, wires: WireSequenceClip[], view: 
   view.edit = { ...view.edit, removals };
 }
 
-// ---- the view ----------------------------------------------------------------------------------
+// ---- the view
 
 /** The document with a change the engine has not read back yet laid over it; untouched parts stay the same objects. */
 export function viewOf(document: ClipDocument, change: WireChange | null | undefined): ClipDocument {
@@ -476,7 +463,7 @@ export function viewOf(document: ClipDocument, change: WireChange | null | undef
       spanStartMs: change.start_ms ?? document.source.spanStartMs,
       spanEndMs: change.end_ms ?? document.source.spanEndMs,
     };
-  applyCuts(change, view);
+  applyCuts(document, change, view);
   if (change.title !== undefined || change.description !== undefined || change.hashtags)
     view.clip = {
       ...document.clip,

@@ -1,0 +1,258 @@
+// The clip editor tried as a user would, on clips the real engine made from a
+// spoken video: opening a clip, renaming it, and keeping a change through a
+// reload, a change made elsewhere and a lost connection.
+import assert from "node:assert/strict";
+import { writeFile } from "node:fs/promises";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { setTimeout as delay } from "node:timers/promises";
+import { freshFolders, invoke, launchBrowser, openApp, screenshot, startProgram, stopRun } from "./support/harness.js";
+import { makeVideo } from "./support/media.js";
+import { startModelServer } from "./support/model-server.js";
+
+const folders = await freshFolders();
+const run = { running: undefined, browser: undefined, models: undefined, projectId: undefined };
+
+before(
+  async () => {
+    const video = makeVideo(folders.root);
+    const answers = join(folders.root, "dialog-answers.json");
+    await writeFile(answers, JSON.stringify({ open: [video] }));
+    run.models = await startModelServer();
+    run.running = await startProgram(folders, {
+      QUESK_DIALOG_ANSWERS: answers,
+      QUESK_MODEL_TABLE: await run.models.writeTable(folders.root),
+    });
+    run.browser = await launchBrowser();
+    const { page, context } = await openApp(run.browser, run.running, { setup: true });
+    await page.getByRole("button", { name: "Install components" }).click();
+    await page.getByRole("button", { name: "Components verified" }).waitFor({ timeout: 60_000 });
+    await page.getByRole("button", { name: "Browse projects" }).click();
+    await page.getByRole("button", { name: "Start a project" }).click();
+    await page.getByRole("button", { name: "Choose a file" }).click();
+    await page.getByText("my first talk.mp4").first().waitFor();
+    await page.getByRole("button", { name: "Start processing" }).click();
+    await page.getByRole("button", { name: "Edit this clip" }).first().waitFor({ timeout: 240_000 });
+    run.projectId = (await invoke(page, "list_projects_page", { asked: {} })).value.projects[0].id;
+    await context.close();
+  },
+  { timeout: 400_000 },
+);
+
+after(() => stopRun({ browser: run.browser, running: run.running, servers: [run.models], folders }));
+
+/** A fresh window on the project's page. */
+async function projectPage() {
+  const opened = await openApp(run.browser, run.running);
+  await opened.page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
+  await opened.page.getByRole("heading", { name: "my first talk" }).waitFor();
+  return opened;
+}
+
+/** Opens the first clip card's editor and answers the clip's rank, read from the editor's own request. */
+async function openEditor(page) {
+  const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
+  await page.getByRole("button", { name: "Edit this clip" }).first().click();
+  const { rank } = JSON.parse((await asked).postData());
+  await page.getByText("Saved", { exact: true }).waitFor({ timeout: 30_000 });
+  return rank;
+}
+
+const clipDocument = async (page, rank) => (await invoke(page, "clip_spec", { id: run.projectId, rank })).value;
+
+async function rename(page, title) {
+  await page.getByTitle("Rename the clip").click();
+  await page.getByRole("textbox", { name: "Clip title" }).fill(title);
+  await page.getByRole("textbox", { name: "Clip title" }).press("Enter");
+}
+
+const titleShown = (page, title) => page.locator('button[title="Rename the clip"]', { hasText: title }).waitFor();
+
+const saveState = (page, text) => page.getByText(text, { exact: true }).waitFor({ timeout: 30_000 });
+
+/** A change to the clip made by someone else, against the revision it has now. */
+async function changeElsewhere(page, rank, change) {
+  const { revision } = await clipDocument(page, rank);
+  const made = await invoke(page, "edit_clip", {
+    id: run.projectId,
+    rank,
+    change: { ...change, base_revision: revision, edited_at_ms: Date.now() },
+  });
+  assert.ok(made.ok, made.error);
+}
+
+test("opening a clip and renaming it in the header saves the new name, which the card shows", async () => {
+  const { page, context } = await projectPage();
+  try {
+    // Slow answers, so each passing state can be seen.
+    await page.route("**/ipc/clip_spec", async (route) => {
+      await delay(700);
+      await route.continue();
+    });
+    const opening = page.getByText("Opening the clip…").waitFor();
+    const rankAsked = openEditor(page);
+    await opening;
+    await screenshot(page, "editor-1-opening");
+    const rank = await rankAsked;
+    const { clip } = await clipDocument(page, rank);
+    await titleShown(page, clip.title ?? `Clip ${rank}`);
+    await screenshot(page, "editor-2-opened");
+
+    await page.route("**/ipc/edit_clip", async (route) => {
+      await delay(700);
+      await route.continue();
+    });
+    // Escape leaves the title as it was and sends nothing.
+    await page.getByTitle("Rename the clip").click();
+    await page.getByRole("textbox", { name: "Clip title" }).fill("Not kept");
+    await page.getByRole("textbox", { name: "Clip title" }).press("Escape");
+    await delay(1500);
+    await titleShown(page, clip.title ?? `Clip ${rank}`);
+    await saveState(page, "Saved");
+
+    await rename(page, "A name of my own");
+    await saveState(page, "Unsaved changes");
+    await screenshot(page, "editor-3-unsaved");
+    await saveState(page, "Saving…");
+    await screenshot(page, "editor-4-saving");
+    await saveState(page, "Saved");
+    await screenshot(page, "editor-5-saved");
+    assert.equal((await clipDocument(page, rank)).clip.title, "A name of my own");
+
+    await page.getByRole("button", { name: "Back" }).click();
+    await page.getByRole("heading", { name: "my first talk" }).waitFor();
+    await page.waitForFunction(() => {
+      const field = [...document.querySelectorAll("input")].find((input) => input.value === "A name of my own");
+      field?.scrollIntoView({ block: "center" });
+      return field !== undefined;
+    });
+    await screenshot(page, "editor-6-card-renamed");
+  } finally {
+    await context.close();
+  }
+});
+
+test("a change not yet sent when the page reloads is offered back, and taking it back saves it", async () => {
+  const { page, context } = await projectPage();
+  try {
+    const rank = await openEditor(page);
+    await rename(page, "Kept through a reload");
+    await saveState(page, "Unsaved changes");
+    // Well within the pause before the change is sent.
+    await page.reload();
+    await page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
+    assert.equal(await openEditorUntilOffer(page), rank);
+    await page
+      .getByText(
+        "Changes to the wording made a moment ago never reached the engine. They were kept on this machine.",
+      )
+      .waitFor();
+    await saveState(page, "Unsaved work found");
+    await screenshot(page, "editor-7-recovery-offer");
+    await page.getByRole("button", { name: "Take them back" }).click();
+    await saveState(page, "Saved");
+    await titleShown(page, "Kept through a reload");
+    await screenshot(page, "editor-8-recovered");
+    assert.equal((await clipDocument(page, rank)).clip.title, "Kept through a reload");
+  } finally {
+    await context.close();
+  }
+});
+
+test("of a change the engine applied just before a reload, only what was never sent is offered again", async () => {
+  const { page, context } = await projectPage();
+  try {
+    const rank = await openEditor(page);
+    /** The next edit reaches the engine, but its answer is held until the page has gone. */
+    const applyWithoutAnswer = () =>
+      new Promise((resolve) =>
+        page.route("**/ipc/edit_clip", async (route) => resolve(await route.fetch()), { times: 1 }),
+      );
+    const reopen = async () => {
+      await page.reload();
+      await page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
+      assert.equal(await openEditorUntilOffer(page), rank);
+    };
+
+    let applied = applyWithoutAnswer();
+    await rename(page, "Applied before the reload");
+    await saveState(page, "Saving…");
+    await applied;
+    await reopen();
+    await saveState(page, "Saved");
+    await titleShown(page, "Applied before the reload");
+    assert.equal(await page.getByText("never reached the engine", { exact: false }).count(), 0);
+    await screenshot(page, "editor-14-applied-not-offered");
+
+    applied = applyWithoutAnswer();
+    await rename(page, "Sent before the reload");
+    await saveState(page, "Saving…");
+    await applied;
+    await rename(page, "Never sent");
+    await reopen();
+    await saveState(page, "Unsaved work found");
+    await screenshot(page, "editor-15-only-unsent-offered");
+    await page.getByRole("button", { name: "Take them back" }).click();
+    await saveState(page, "Saved");
+    await titleShown(page, "Never sent");
+    assert.equal((await clipDocument(page, rank)).clip.title, "Never sent");
+  } finally {
+    await context.close();
+  }
+});
+
+/** Like `openEditor`, for an editor that opens with kept work on offer rather than saved. */
+async function openEditorUntilOffer(page) {
+  const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
+  await page.getByRole("button", { name: "Edit this clip" }).first().click();
+  return JSON.parse((await asked).postData()).rank;
+}
+
+test("a change made elsewhere stops the editor's change until the user keeps theirs or reloads", async () => {
+  const { page, context } = await projectPage();
+  try {
+    const rank = await openEditor(page);
+
+    await changeElsewhere(page, rank, { caption_placement: 0.4 });
+    await rename(page, "Mine wins");
+    await saveState(page, "Changed elsewhere");
+    await page.getByText("Your change has not been saved.", { exact: false }).waitFor();
+    await screenshot(page, "editor-9-conflict");
+    await page.getByRole("button", { name: "Keep my changes" }).click();
+    await saveState(page, "Saved");
+    const kept = await clipDocument(page, rank);
+    assert.equal(kept.clip.title, "Mine wins");
+    assert.equal(kept.captions.placement, 0.4);
+    await screenshot(page, "editor-10-kept");
+
+    await changeElsewhere(page, rank, { caption_placement: 0.6 });
+    await rename(page, "Dropped for theirs");
+    await saveState(page, "Changed elsewhere");
+    await page.getByRole("button", { name: "Reload latest" }).click();
+    await saveState(page, "Saved");
+    await titleShown(page, "Mine wins");
+    await screenshot(page, "editor-11-reloaded");
+    const latest = await clipDocument(page, rank);
+    assert.equal(latest.clip.title, "Mine wins");
+    assert.equal(latest.captions.placement, 0.6);
+  } finally {
+    await context.close();
+  }
+});
+
+test("a change made while the program cannot be reached is kept and sent once it can", async () => {
+  const { page, context } = await projectPage();
+  try {
+    const rank = await openEditor(page);
+    await context.setOffline(true);
+    await rename(page, "Sent when back");
+    await saveState(page, "Offline — kept here");
+    await screenshot(page, "editor-12-offline");
+    await context.setOffline(false);
+    await saveState(page, "Saved");
+    await screenshot(page, "editor-13-back-online");
+    assert.equal((await clipDocument(page, rank)).clip.title, "Sent when back");
+  } finally {
+    await context.close();
+  }
+});

@@ -1,0 +1,100 @@
+import { useState } from "react";
+import { Button } from "@/components/ui/button";
+import { Sheet, SheetContent, SheetDescription, SheetHeader, SheetTitle } from "@/components/ui/sheet";
+import { type Panel, preferences } from "../session/preferences";
+import { useEditor, useSnapshot } from "./EditorContext";
+import { ResizeHandle } from "./ResizeHandle";
+import { useWide } from "./use-wide";
+
+const SHEET_WIDTH = "w-[320px] sm:max-w-[320px]";
+
+function useStoredSize(panel: Panel): [number, (size: number) => void] {
+  const [size, setSize] = useState(() => preferences.size(panel).read());
+  return [
+    size,
+    (next) => {
+      setSize(next);
+      preferences.size(panel).write(next);
+    },
+  ];
+}
+
+/**
+ * The transcript, the canvas, the tool panel with its rail, and the timeline.
+ * The regions are empty frames here; the panels fill them.
+ */
+export function EditorLayout() {
+  const wide = useWide();
+  const { store } = useEditor();
+  const { theatre, pane } = useSnapshot();
+  // The transcript starts open beside a wide canvas and closed over a narrow one.
+  const [transcriptOpen, setTranscriptOpen] = useState(wide);
+  const [transcriptWidth, setTranscriptWidth] = useStoredSize("transcript");
+  const [toolsWidth, setToolsWidth] = useStoredSize("inspector");
+  const [tracksHeight, setTracksHeight] = useStoredSize("tracks");
+
+  const canvas = (
+    <section aria-label="Canvas" data-region="canvas" className="flex min-w-0 flex-1 flex-col">
+      <div className="flex items-center gap-2 border-b px-2 py-1">
+        <Button variant="ghost" size="sm" aria-pressed={transcriptOpen} onClick={() => setTranscriptOpen((open) => !open)}>
+          Transcript
+        </Button>
+      </div>
+      <div className="min-h-0 flex-1 bg-muted/40" />
+    </section>
+  );
+  if (theatre) return <div className="flex min-h-0 flex-1">{canvas}</div>;
+
+  const transcript = <section aria-label="Transcript" data-region="transcript" className="h-full overflow-y-auto" />;
+  const tools = <section aria-label="Tool panel" data-region="tool-panel" className="h-full overflow-y-auto" />;
+  return (
+    <div className="flex min-h-0 flex-1 flex-col">
+      <div className="flex min-h-0 flex-1">
+        {wide ? (
+          transcriptOpen && (
+            <>
+              <div className="shrink-0 border-r" style={{ width: transcriptWidth }}>
+                {transcript}
+              </div>
+              <ResizeHandle panel="transcript" size={transcriptWidth} onResize={setTranscriptWidth} />
+            </>
+          )
+        ) : (
+          <Sheet open={transcriptOpen} onOpenChange={setTranscriptOpen}>
+            <SheetContent side="left" className={SHEET_WIDTH}>
+              <SheetHeader>
+                <SheetTitle>Transcript</SheetTitle>
+                <SheetDescription>What was said, word by word.</SheetDescription>
+              </SheetHeader>
+              {transcript}
+            </SheetContent>
+          </Sheet>
+        )}
+        {canvas}
+        {wide ? (
+          pane !== null && (
+            <>
+              <ResizeHandle panel="inspector" size={toolsWidth} onResize={setToolsWidth} />
+              <div className="shrink-0 border-l" style={{ width: toolsWidth }}>
+                {tools}
+              </div>
+            </>
+          )
+        ) : (
+          <Sheet open={pane !== null} onOpenChange={(open) => open || store.setPane(null)}>
+            <SheetContent side="right" className={SHEET_WIDTH}>
+              <SheetHeader>
+                <SheetTitle>{pane}</SheetTitle>
+                <SheetDescription>What can be changed here.</SheetDescription>
+              </SheetHeader>
+              {tools}
+            </SheetContent>
+          </Sheet>
+        )}
+        <nav aria-label="Tools" data-region="tool-rail" className="w-16 shrink-0 border-l" />
+      </div>
+      <ResizeHandle panel="tracks" size={tracksHeight} onResize={setTracksHeight} />
+      <section aria-label="Timeline" data-region="timeline" className="shrink-0" style={{ height: tracksHeight }} />
+    </div>
+  );
+}

@@ -1,0 +1,50 @@
+import { useEffect, useMemo, useState } from "react";
+import type { EditorPlatform } from "../host/platform";
+import type { ClipDocument } from "../model/document";
+import { clipDuration, EditorStore } from "../session/EditorStore";
+import { openJournal } from "../session/journal";
+import { Playback } from "../session/playback";
+import { EditorBanners } from "./EditorBanners";
+import { type Editor, EditorContext } from "./EditorContext";
+import { EditorHeader } from "./EditorHeader";
+import { EditorLayout } from "./EditorLayout";
+import { ExactPreviewDialog } from "./ExactPreviewDialog";
+
+/** The clip editor for one clip: its store and playback live while it is open. */
+export function VideoEditor({ document, platform }: { document: ClipDocument; platform: EditorPlatform }) {
+  const [editor] = useState<Editor>(() => {
+    const store = new EditorStore({ document, platform, journal: openJournal() });
+    const { playbackRate, looping, volume, muted } = store.snapshot();
+    return { store, platform, playback: new Playback({ rate: playbackRate, loop: looping, volume, muted }) };
+  });
+
+  useEffect(() => {
+    const { store, playback } = editor;
+    store.resume();
+    // The player follows the session's settings and the clip's length.
+    const follow = () => {
+      const snapshot = store.snapshot();
+      playback.set({ rate: snapshot.playbackRate, loop: snapshot.looping, volume: snapshot.volume, muted: snapshot.muted });
+      playback.setLength(clipDuration(snapshot.view));
+    };
+    follow();
+    const unsubscribe = store.subscribe(follow);
+    return () => {
+      unsubscribe();
+      store.dispose();
+    };
+  }, [editor]);
+
+  const shared = useMemo(() => ({ ...editor, platform }), [editor, platform]);
+  // The key map's provider (../commands) goes around the frame here.
+  return (
+    <EditorContext.Provider value={shared}>
+      <div className="flex h-svh flex-col bg-background">
+        <EditorHeader />
+        <EditorBanners />
+        <EditorLayout />
+        <ExactPreviewDialog />
+      </div>
+    </EditorContext.Provider>
+  );
+}

@@ -1,0 +1,93 @@
+// Files as the clip editor lists them: the project's own media, and what the
+// file dialog offers for each kind.
+import type { FileFilter } from "@/lib/bridge/shell-facilities";
+import type { ProjectMedia } from "@/lib/bridge/contract.gen";
+import { toAssetUrl } from "@/lib/bridge/ipc";
+
+export type MediaKind = "image" | "video" | "audio";
+
+export interface EditorMedia {
+  id: string;
+  kind: string;
+  name: string;
+  path: string;
+  state: "ready";
+  failure: null;
+  sourceUrl: string | null;
+  url: string | null;
+  proxyUrl: string | null;
+  thumbnailsUrl: string | null;
+  thumbnailColumns: number | null;
+  thumbnailRows: number | null;
+  durationMs: number | null;
+  width: number | null;
+  height: number | null;
+  frameRate: number | null;
+  videoCodec: string | null;
+  audioCodec: string | null;
+  audioChannels: number | null;
+  audioSampleRate: number | null;
+  sizeBytes: number | null;
+  peaks: number[];
+  beatsMs: number[];
+  hasAudio: boolean;
+}
+
+const addressOf = (path: string | null | undefined) => (path ? toAssetUrl(path) : null);
+
+export function toEditorMedia(media: ProjectMedia): EditorMedia {
+  return {
+    id: media.id,
+    kind: media.kind,
+    name: media.name,
+    path: media.path,
+    state: "ready",
+    failure: null,
+    sourceUrl: media.source_url ?? null,
+    url: toAssetUrl(media.path),
+    proxyUrl: addressOf(media.proxy_path),
+    thumbnailsUrl: addressOf(media.thumbnails_path),
+    thumbnailColumns: media.thumbnail_columns ?? null,
+    thumbnailRows: media.thumbnail_rows ?? null,
+    durationMs: media.duration_ms ?? null,
+    width: media.width ?? null,
+    height: media.height ?? null,
+    frameRate: media.frame_rate ?? null,
+    videoCodec: media.video_codec ?? null,
+    audioCodec: media.audio_codec ?? null,
+    audioChannels: media.audio_channels ?? null,
+    audioSampleRate: media.audio_sample_rate ?? null,
+    sizeBytes: media.size_bytes ?? null,
+    peaks: media.peaks,
+    beatsMs: media.beats_ms,
+    hasAudio: media.audio_codec != null,
+  };
+}
+
+/** A library entry as the editor lists it before it is brought into the project. */
+export function libraryMedia(asset: Record<string, unknown>): EditorMedia {
+  const number = (value: unknown) => (typeof value === "number" ? value : null);
+  return {
+    ...toEditorMedia({
+      id: String(asset.id),
+      kind: String(asset.kind),
+      name: String(asset.name),
+      path: "",
+      peaks: [],
+      beats_ms: [],
+    }),
+    url: null,
+    durationMs: number(asset.durationMs),
+    width: number(asset.width),
+    height: number(asset.height),
+    sizeBytes: number(asset.sizeBytes),
+  };
+}
+
+const FILTERS: Record<MediaKind, FileFilter> = {
+  image: { name: "Images", extensions: ["jpg", "jpeg", "png", "webp"] },
+  video: { name: "Video", extensions: ["mp4", "mov", "m4v", "webm", "mkv"] },
+  audio: { name: "Audio", extensions: ["mp3", "m4a", "wav", "aac", "ogg"] },
+};
+
+export const mediaFileFilter = (kind: MediaKind): FileFilter => FILTERS[kind];

@@ -1,0 +1,343 @@
+import { describe, expect, it } from "vitest";
+import { makeDocument, marker, overlay, soundLayer } from "../model/document-fixture";
+import { timelinePieces } from "../model/timeline";
+import {
+  dragDescribing,
+  dragTimedItem,
+  dragTransitionLength,
+  dragVolumePoint,
+  fitLevel,
+  goToMoment,
+  followPlayheadScroll,
+  isClick,
+  isDrawn,
+  laneKeyTarget,
+  markerFromDialog,
+  markerLabel,
+  moveLaneHandle,
+  msToPx,
+  pieceDragDescribing,
+  pinchZoom,
+  pxPerSecond,
+  pxToMs,
+  rulerLabel,
+  rulerStepMs,
+  scrollKeepingPointer,
+  selectionBarButtons,
+  shownExportRange,
+  snapDrag,
+  snapPoint,
+  snapTargets,
+  snapsNow,
+  storedExportRange,
+  timelineWidthPx,
+  volumePointLabel,
+  wheelZoom,
+  zoomToRange,
+} from "./view-model";
+
+describe("zoom", () => {
+  it.each([
+    [0, 2.4],
+    [2, 12],
+    [2.5, 16.97],
+    [9, 1536],
+    [12, 1536],
+  ])("level %d shows %d px per second", (level, px) => expect(pxPerSecond(level)).toBeCloseTo(px, 2));
+
+  it("a 60000 ms clip at level 2 is 720 px wide, a short one at least 200", () => {
+    expect(timelineWidthPx(60_000, 2)).toBe(720);
+    expect(timelineWidthPx(1000, 2)).toBe(200);
+  });
+
+  it("converts both ways and never gives a negative time", () => {
+    expect(msToPx(pxToMs(345, 3.7), 3.7)).toBeCloseTo(345);
+    expect(pxToMs(-10, 2)).toBe(0);
+  });
+
+  it.each([
+    ["a clip that fills the width at a whole level", 60_000, 720, 2],
+    ["between two levels", 60_000, 1018.23, 2.5],
+    ["too long to fit", 100_000_000, 500, 0],
+    ["too short to fill", 10, 5000, 9],
+    ["an empty clip", 0, 500, 2],
+    ["no width", 60_000, 0, 2],
+  ])("fit level for %s", (_label, lengthMs, widthPx, level) => expect(fitLevel(lengthMs, widthPx)).toBeCloseTo(level, 3));
+
+  it("zooming to a range fits at least 500 ms and puts its start 16 px in", () => {
+    const zoomed = zoomToRange({ start: 10_000, end: 10_100 }, 532);
+    expect(msToPx(500, zoomed.level)).toBeCloseTo(500);
+    expect(zoomed.scrollLeft).toBeCloseTo(msToPx(10_000, zoomed.level) - 16);
+  });
+
+  it.each([
+    ["pixels", { deltaY: -100, deltaMode: 0 }, 3],
+    ["lines of 16 px", { deltaY: 5, deltaMode: 1 }, 1.2],
+    ["pages of the view's height", { deltaY: 1, deltaMode: 2 }, 0],
+  ])("the wheel in %s", (_label, wheel, level) => expect(wheelZoom(2, wheel, 400)).toBeCloseTo(level));
+
+  it("a pinch adds log2 of its scale to the level at its start", () => expect(pinchZoom(2, 4)).toBe(4));
+
+  it("keeps the time under the pointer in place", () => {
+    const pointer = 300;
+    const before = pxToMs(1000 + pointer, 2);
+    const scroll = scrollKeepingPointer(1000, pointer, 2, 3);
+    expect(pxToMs(scroll + pointer, 3)).toBeCloseTo(before);
+    expect(scrollKeepingPointer(0, 50, 3, 2)).toBe(0);
+  });
+});
+
+describe("ruler", () => {
+  it.each([
+    [2, 10_000],
+    [9, 100],
+    [0, 60_000],
+  ])("at level %d ticks every %d ms", (level, step) => expect(rulerStepMs(level)).toBe(step));
+
+  it.each([
+    [1500, 500, "1.5s"],
+    [45_400, 5000, "45s"],
+    [125_000, 5000, "2:05"],
+    [3_725_000, 60_000, "1:02:05"],
+  ])("%d ms with ticks of %d reads %s", (ms, step, label) => expect(rulerLabel(ms, step)).toBe(label));
+});
+
+describe("view window", () => {
+  const view = { scrollLeft: 1000, widthPx: 800 };
+  it.each([
+    ["in view", { left: 1100, right: 1200 }, true],
+    ["600 px to the left", { left: 300, right: 400 }, true],
+    ["beyond 600 px to the right", { left: 2401, right: 2500 }, false],
+  ])("an item %s drawn: %s", (_label, item, drawn) => expect(isDrawn(item, view)).toBe(drawn));
+
+  it.each([
+    ["in view", 1500, null],
+    ["beyond 90 % of the width", 1721, 1521],
+    ["left of the view", 900, 700],
+  ])("the playhead %s", (_label, px, scroll) => expect(followPlayheadScroll(px, view)).toBe(scroll));
+});
+
+describe("snapping", () => {
+  it.each([
+    [true, false, true],
+    [true, true, false],
+    [false, true, true],
+    [false, false, false],
+  ])("setting %s with Alt %s snaps: %s", (setting, alt, snaps) => expect(snapsNow(setting, alt)).toBe(snaps));
+
+  // At level 2, 6 px are 500 ms.
+  it.each([
+    ["the nearest target within 6 px", 10_300, { ms: 10_000, target: 10_000 }],
+    ["not at 6 px or more", 10_500, { ms: 10_500, target: null }],
+    ["the nearer of two", 10_800, { ms: 11_000, target: 11_000 }],
+  ])("a point snaps to %s", (_label, ms, snapped) => expect(snapPoint(ms, [10_000, 11_000], 2)).toEqual(snapped));
+
+  it("a drag snaps the moving edge nearest to a target and ignores the edge's own place", () => {
+    // Edges 2000 and 5000 pressed; 2000 is a target of its own place and must not hold the drag.
+    expect(snapDrag([2000, 5000], 1900, [2000, 7000], 2)).toEqual({ byMs: 2000, guideMs: 7000 });
+    expect(snapDrag([2000], 100, [2000], 2)).toEqual({ byMs: 100, guideMs: null });
+  });
+
+  it.each([
+    [3, 3, true],
+    [4, 0, false],
+    [0, -4, false],
+  ])("a band moved %d × %d px is a click: %s", (dx, dy, click) => expect(isClick(dx, dy)).toBe(click));
+});
+
+describe("dragging an overlay or a sound layer", () => {
+  const item = { range: { start: 2000, end: 5000 }, fromMs: 1000 };
+  const text = { frameRate: null, clipLengthMs: 10_000, readsFile: false, fileLengthMs: null };
+  const broll = { ...text, readsFile: true, fileLengthMs: 4500 };
+  it.each([
+    ["whole, past the end", item, "whole", 9000, text, { start: 7000, end: 10_000 }, 1000],
+    ["whole, before 0", item, "whole", -9000, text, { start: 0, end: 3000 }, 1000],
+    ["start of a text, before 0", item, "start", -5000, text, { start: 0, end: 5000 }, 1000],
+    ["start of a b-roll, before its file begins", item, "start", -5000, broll, { start: 1000, end: 5000 }, 0],
+    ["start, past its end", item, "start", 9000, text, { start: 4999, end: 5000 }, 1000],
+    ["end of a text, past the clip's end", item, "end", 9000, text, { start: 2000, end: 10_000 }, 1000],
+    ["end of a b-roll, past where its file ends", item, "end", 9000, broll, { start: 2000, end: 5500 }, 1000],
+    ["end, before its start", item, "end", -9000, text, { start: 2000, end: 2001 }, 1000],
+    [
+      "start on the frame grid",
+      { ...item, range: { start: 2010, end: 5000 } },
+      "start",
+      100,
+      { ...text, frameRate: 25 },
+      { start: 2100, end: 5000 },
+      1000,
+    ],
+  ] as const)("%s", (_label, dragged, grip, byMs, limits, range, fromMs) =>
+    expect(dragTimedItem(dragged, grip, byMs, limits)).toEqual({ range, fromMs }),
+  );
+
+  it.each([
+    ["text", "whole", "moving text"],
+    ["music", "end", "trimming music cue"],
+    ["broll", "start", "trimming b-roll"],
+  ] as const)("a %s by its %s grip is %s", (kind, grip, describing) => expect(dragDescribing(kind, grip)).toBe(describing));
+});
+
+describe("piece drags are named by mode", () => {
+  it.each([
+    ["roll", "end", "rolling a cut"],
+    ["slip", "whole", "slipping a clip"],
+    ["slide", "whole", "sliding a clip"],
+    ["trim", "whole", "moving a clip"],
+    ["trim", "start", "trimming a clip"],
+    ["slip", "start", "trimming a clip"],
+  ] as const)("%s by %s: %s", (mode, grip, describing) => expect(pieceDragDescribing(mode, grip)).toBe(describing));
+});
+
+describe("transition length", () => {
+  it.each([
+    ["dragged to 50 ms gives 100", 500, -450, 3000, 3000, 100],
+    ["held by two 1500 ms pieces", 500, 5000, 1500, 1500, 1500],
+    ["never past 2000", 500, 5000, 4000, 4000, 2000],
+    ["held by the shorter piece before", 500, 5000, 4000, 800, 800],
+  ])("%s", (_label, length, byMs, piece, previous, result) =>
+    expect(dragTransitionLength(length, byMs, piece, previous)).toBe(result),
+  );
+});
+
+describe("volume points", () => {
+  it.each([
+    ["up half the row", 0, 20, 40, 6],
+    ["down a quarter", 0, -10, 40, -9],
+    ["to half-dB steps", -3, 1, 40, -2],
+    ["held at -30", -20, -40, 40, -30],
+  ])("dragged %s", (_label, gain, up, height, result) => expect(dragVolumePoint(gain, up, height)).toBe(result));
+
+  it.each([
+    [0, 3, "Volume point 1, +3.0 dB"],
+    [4, -6.5, "Volume point 5, -6.5 dB"],
+    [1, 0, "Volume point 2, 0.0 dB"],
+  ])("point %d at %d dB reads %s", (index, gain, label) => expect(volumePointLabel(index, gain)).toBe(label));
+});
+
+describe("export range", () => {
+  it.each([
+    ["none chosen is the whole clip", null, 10_000, { start: 0, end: 10_000 }],
+    ["an open end follows the clip's length", { start: 2000, end: Infinity }, 12_000, { start: 2000, end: 12_000 }],
+    ["a clip that shrank under the range", { start: 9000, end: Infinity }, 5000, { start: 4999, end: 5000 }],
+  ])("%s", (_label, stored, clipMs, shown) => expect(shownExportRange(stored, clipMs)).toEqual(shown));
+
+  it.each([
+    ["500 to 500 gives 499", { start: 500, end: 500 }, { start: 499, end: 500 }],
+    ["an end past the clip is open", { start: 100, end: 20_000 }, { start: 100, end: Infinity }],
+    ["whole milliseconds", { start: 100.4, end: 900.6 }, { start: 100, end: 901 }],
+    ["an end before 1 ms", { start: 0, end: 0 }, { start: 0, end: 1 }],
+  ])("storing %s", (_label, chosen, stored) => expect(storedExportRange(chosen, 10_000)).toEqual(stored));
+
+  const shown = { start: 1000, end: 3000 };
+  it.each([
+    ["start onto the frame grid", "start", 1010, 25, { start: 1000, end: 3000 }],
+    ["start up to the end", "start", 5000, null, { start: 2999, end: 3000 }],
+    ["end below the start", "end", 0, null, { start: 1000, end: 1001 }],
+    ["end beyond the clip", "end", 20_000, null, { start: 1000, end: 10_000 }],
+  ] as const)("moving the %s", (_label, handle, ms, frameRate, range) =>
+    expect(moveLaneHandle(handle, ms, shown, 10_000, frameRate)).toEqual(range),
+  );
+
+  it.each([
+    ["ArrowRight", false, 25, 1040],
+    ["ArrowLeft", true, 25, 600],
+    ["ArrowRight", false, null, 1001],
+    ["Home", false, null, 0],
+    ["End", false, null, 10_000],
+    ["a", false, null, null],
+  ])("%s (Shift %s) at %o fps", (key, shift, frameRate, target) =>
+    expect(laneKeyTarget(key, shift, 1000, 10_000, frameRate)).toBe(target),
+  );
+});
+
+describe("markerLabel", () => {
+  it.each([
+    [{ name: " Intro ", category: "hook" }, "Intro"],
+    [{ name: "", category: "broll" }, "B-roll marker"],
+    [{ name: "", category: "unknown" }, "General marker"],
+  ])("%o reads %s", (marker, label) => expect(markerLabel(marker)).toBe(label));
+});
+
+describe("marker dialog", () => {
+  const fields = { name: "  Intro ", category: "hook", atMs: 5000, lasts: "", note: " Check the cut " };
+  it.each([
+    ["a moment", fields, { atMs: 5000, durationMs: 0, name: "Intro", category: "hook", description: "Check the cut" }],
+    ["a length in seconds", { ...fields, lasts: "2.5" }, { durationMs: 2500 }],
+    ["a length up to the clip's end", { ...fields, lasts: "5" }, { durationMs: 5000 }],
+    ["a length past the clip's end", { ...fields, lasts: "5.001" }, { invalid: "lasts" }],
+    ["a negative length", { ...fields, lasts: "-1" }, { invalid: "lasts" }],
+    ["a length that is not a number", { ...fields, lasts: "two" }, { invalid: "lasts" }],
+    ["an unreadable moment", { ...fields, atMs: null }, { invalid: "at", problem: "Not a moment inside this clip." }],
+    ["a moment past the clip", { ...fields, atMs: 10_001 }, { invalid: "at" }],
+    ["a long name", { ...fields, name: "n".repeat(130) }, { name: "n".repeat(120) }],
+  ])("%s", (_label, entered, result) => expect(markerFromDialog(entered, 10_000)).toMatchObject(result));
+});
+
+describe("selection bar", () => {
+  const shown = { start: 1000, end: 5000 };
+  it.each([
+    ["inside the range", 3000, false, { setStart: true, setEnd: true }],
+    ["at Out", 5000, false, { setStart: false, setEnd: true }],
+    ["at In", 1000, false, { setStart: true, setEnd: false }],
+    ["while held", 3000, true, { setStart: false, setEnd: false }],
+  ])("the playhead %s", (_label, playhead, held, buttons) => expect(selectionBarButtons(playhead, shown, held)).toEqual(buttons));
+});
+
+describe("snap targets", () => {
+  // A plain cut: 10–40 s of the recording as 0–30 s of the clip.
+  const view = makeDocument({
+    overlays: [overlay(0, { range: { start: 1100, end: 1200 } })],
+    markers: [marker(0, { atMs: 2100, durationMs: 100 })],
+    silence: [{ start: 13_000, end: 13_300 }],
+  });
+  view.captions.phrases = [
+    { range: { start: 4100, end: 4200 }, words: [{ ...view.captions.phrases[0].words[0], range: { start: 4100, end: 4200 } }] },
+  ];
+  view.audio.layers = [
+    soundLayer(0, { kind: "music", range: { start: 5000, end: 6000 }, fromMs: 100, beatsMs: [50, 400, 2000] }),
+  ];
+  view.audio.music = {
+    path: "/bed.mp3",
+    url: null,
+    gainDb: -18,
+    ducking: true,
+    fadeInMs: 0,
+    fadeOutMs: 0,
+    beatsMs: [7000],
+    durationMs: 10_000,
+  };
+  const pieces = timelinePieces(view);
+  const at = { playheadMs: 8100, exportRange: { start: 9100, end: 9200 }, clipLengthMs: 30_000 };
+  const sorted = (times: number[]) => [...times].sort((a, b) => a - b);
+
+  it("holds every edge, the silences on the clip and the beats", () =>
+    expect(sorted(snapTargets(view, pieces, at, null))).toEqual(
+      sorted([
+        0, 30_000, 8100, 9100, 9200, 0, 30_000, 1100, 1200, 5000, 6000, 2100, 2200, 4100, 4200, 3000, 3300, 5300, 7000, 17_000,
+        27_000,
+      ]),
+    ));
+
+  it.each([
+    ["the playhead", { kind: "playhead" } as const, [8100]],
+    ["the dragged overlay", { kind: "overlay", id: "overlay-0" } as const, [1100, 1200]],
+    ["the dragged layer and its beats", { kind: "layer", id: "layer-0" } as const, [5000, 6000, 5300]],
+    ["the dragged marker", { kind: "marker", atMs: 2100 } as const, [2100, 2200]],
+    ["the dragged caption's words", { kind: "caption", phrase: 0 } as const, [4100, 4200]],
+  ])("leaves out %s", (_label, dragged, left) => {
+    const all = snapTargets(view, pieces, at, null);
+    const without = snapTargets(view, pieces, at, dragged);
+    expect(sorted(without)).toEqual(sorted(left.reduce((rest, time) => (rest.splice(rest.indexOf(time), 1), rest), [...all])));
+  });
+});
+
+describe("goToMoment", () => {
+  it.each([
+    ["a timecode", "00:00:01:15", 30, 1500],
+    ["seconds", "12.5", null, 12_500],
+    ["the clip's end", "1:00", null, 60_000],
+    ["past the clip's end", "1:00.001", null, null],
+    ["an unreadable text", "soon", null, null],
+  ])("%s", (_label, text, frameRate, ms) => expect(goToMoment(text, frameRate, 60_000)).toBe(ms));
+});

@@ -1,0 +1,102 @@
+// The export formats and what the exports screen reads from the program's answers.
+import { listProjectsPage } from "@/lib/bridge/commands";
+import type { Exported, ExportSettings, ProjectRow } from "@/lib/bridge/types";
+import { countWithNoun, formatBytes } from "@/lib/format";
+import type { PageAnswer } from "@/lib/use-pager";
+
+export interface ExportPreset {
+  id: string;
+  name: string;
+  describe: string;
+  settings: ExportSettings;
+}
+
+export const EXPORT_PRESETS: readonly ExportPreset[] = [
+  {
+    id: "master",
+    name: "Master",
+    describe: "Whatever the clip already is",
+    settings: { container: "mp4", video_codec: "h264", copy_audio: true },
+  },
+  {
+    id: "youtube",
+    name: "YouTube",
+    describe: "MP4 · 1080p",
+    settings: { container: "mp4", video_codec: "h264", height: 1080, quality: 20 },
+  },
+  {
+    id: "tiktok",
+    name: "TikTok / Reels",
+    describe: "MP4 · 1080p · 10 Mbps",
+    settings: { container: "mp4", video_codec: "h264", height: 1080, frame_rate: 30, video_bitrate: 10_000_000 },
+  },
+  {
+    id: "web",
+    name: "Web",
+    describe: "WebM · 1080p",
+    settings: { container: "webm", video_codec: "vp9", height: 1080, quality: 32 },
+  },
+];
+
+/** The preset of `id`; an id not in the list gives the first. */
+export const presetOf = (id: string): ExportPreset => EXPORT_PRESETS.find((preset) => preset.id === id) ?? EXPORT_PRESETS[0];
+
+export const exportSettings = (preset: ExportPreset, captions: boolean, watermark: boolean): ExportSettings => ({
+  ...preset.settings,
+  captions,
+  watermark,
+});
+
+/** The count of exported clips and their total size. */
+export const readyLine = (result: Exported) => `${countWithNoun(result.clips.length, "clip")} · ${formatBytes(result.bytes)}`;
+
+/** One exported file as the Ready list shows it: its name, its size, and whether it was there already. */
+export function exportedEntry(clip: Exported["clips"][number]): { name: string; size: string } {
+  return {
+    name: clip.path.split(/[\\/]/).pop() ?? clip.path,
+    size: `${formatBytes(clip.bytes)}${clip.encoded ? "" : " · already made"}`,
+  };
+}
+
+export interface PickedProject {
+  id: string;
+  name: string;
+  clips: number;
+}
+
+export const pickedLabel = (project: PickedProject) => `${project.name} · ${countWithNoun(project.clips, "clip")}`;
+
+export const PROJECTS_PER_PAGE = 20;
+
+/**
+ * One page of the projects that have clips, as the shared pager asks for it:
+ * the cursor is the page number, and there is a next page while this one ends short of the total.
+ */
+export async function loadProjectsWithClips(cursor: string | null, query: string): Promise<PageAnswer<PickedProject>> {
+  const page = cursor === null ? 0 : Number(cursor);
+  const answer = await listProjectsPage({
+    tab: "all",
+    query,
+    sort: "latest",
+    page,
+    per_page: PROJECTS_PER_PAGE,
+    with_clips: true,
+  });
+  return {
+    assets: answer.projects.map((row: ProjectRow) => ({ id: row.id, name: row.name, clips: row.clips_count })),
+    next_cursor: (page + 1) * PROJECTS_PER_PAGE < answer.total ? String(page + 1) : null,
+  };
+}
+
+/** Entries of several pages, each project once, the first kept. */
+export function uniqueProjects(items: readonly PickedProject[]): PickedProject[] {
+  const seen = new Set<string>();
+  return items.filter((item) => !seen.has(item.id) && Boolean(seen.add(item.id)));
+}
+
+/** The line the open picker shows instead of entries, or null when there are entries. */
+export function pickerLine(items: readonly PickedProject[] | null, query: string): string | null {
+  if (items === null) return "Loading…";
+  if (items.length > 0) return null;
+  return query === "" ? "No project has clips yet." : "No project matches.";
+}
