@@ -3,48 +3,16 @@ import { createContext, useCallback, useContext, useEffect, useMemo, useRef, use
 import { CommandPalette } from "./CommandPalette";
 import { ContextMenu, isMenuPress, targetAt, type OpenMenu } from "./ContextMenu";
 import { listenForKeys } from "./dispatch";
-import {
-  chordText,
-  firstChordOf,
-  isApplePlatform,
-  withOverrides,
-  withShortcut,
-  withoutShortcuts,
-  type Binding,
-  type ShortcutMap,
-} from "./keymap";
+import { chordText, firstChordOf, isApplePlatform, withOverrides, type Binding, type ShortcutMap } from "./keymap";
 import { runCommand, type CommandHost } from "./registry";
-import { localShortcutStorage, type ShortcutStorage } from "./shortcut-storage";
 import { ShortcutsDialog } from "./ShortcutsDialog";
 import type { Command, CommandContext, CommandSurfaces, Target } from "./types";
 
-/** The user's own bindings and how they change; the editor store keeps them once it exists. */
+/** The user's own bindings and how they change, as the editor store keeps them. */
 export interface ShortcutSettings {
   shortcuts: ShortcutMap;
   setShortcut: (action: string, keys: readonly string[]) => void;
   resetShortcuts: (actions?: readonly string[]) => void;
-}
-
-/** Bindings kept in a storage, changed through the rule that default keys mean no override. */
-export function useStoredShortcuts(storage: ShortcutStorage = localShortcutStorage()): ShortcutSettings {
-  const [shortcuts, setShortcuts] = useState(() => storage.read());
-  const change = useCallback(
-    (next: (map: ShortcutMap) => ShortcutMap) =>
-      setShortcuts((map) => {
-        const changed = next(map);
-        storage.write(changed);
-        return changed;
-      }),
-    [storage],
-  );
-  return useMemo(
-    () => ({
-      shortcuts,
-      setShortcut: (action, keys) => change((map) => withShortcut(map, action, keys)),
-      resetShortcuts: (actions) => change((map) => withoutShortcuts(map, actions)),
-    }),
-    [shortcuts, change],
-  );
 }
 
 export interface CommandsApi {

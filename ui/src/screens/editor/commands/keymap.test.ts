@@ -10,8 +10,6 @@ import {
   isApplePlatform,
   isReserved,
   withOverrides,
-  withoutShortcuts,
-  withShortcut,
   type KeyPress,
   type Surface,
 } from "./keymap";
@@ -179,23 +177,6 @@ describe("conflicts and reserved chords", () => {
     ["Meta+T", false],
   ])("%s reserved: %s", (chord, reserved) => {
     expect(isReserved(chord)).toBe(reserved);
-  });
-});
-
-describe("user shortcut map", () => {
-  it.each<[string, Record<string, string[]>, string, string[], Record<string, string[]>]>([
-    ["a new key is kept", {}, "marker.add", ["Shift+M"], { "marker.add": ["Shift+M"] }],
-    ["the default keys remove the override", { "marker.add": ["Q"] }, "marker.add", ["M"], {}],
-    ["the default keys in another order stay an override", {}, "framing.byHand", ["X", "R"], { "framing.byHand": ["X", "R"] }],
-    ["no keys is an override", {}, "marker.add", [], { "marker.add": [] }],
-  ])("%s", (_name, before, action, keys, after) => {
-    expect(withShortcut(before, action, keys)).toEqual(after);
-  });
-
-  it("resets some or all", () => {
-    const map = { "marker.add": ["Q"], "playback.pause": ["W"] };
-    expect(withoutShortcuts(map, ["marker.add"])).toEqual({ "playback.pause": ["W"] });
-    expect(withoutShortcuts(map)).toEqual({});
   });
 });
 

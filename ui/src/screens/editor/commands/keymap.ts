@@ -239,20 +239,6 @@ export function conflictsOf(bindings: readonly Binding[], action: string, chord:
 /** A command's keys before the user changed them. */
 export const defaultKeysOf = (action: string) => chordsOf(DEFAULT_BINDINGS, action);
 
-/** The override map after giving a command these keys; its own default keys mean no override. */
-export function withShortcut(map: ShortcutMap, action: string, keys: readonly string[]): ShortcutMap {
-  const defaults = defaultKeysOf(action);
-  const { [action]: _dropped, ...rest } = map;
-  const isDefault = keys.length === defaults.length && keys.every((k, i) => k === defaults[i]);
-  return isDefault ? rest : { ...rest, [action]: [...keys] };
-}
-
-/** The override map without the given commands, or empty when none are named. */
-export function withoutShortcuts(map: ShortcutMap, actions?: readonly string[]): ShortcutMap {
-  if (!actions) return {};
-  return Object.fromEntries(Object.entries(map).filter(([id]) => !actions.includes(id)));
-}
-
 const KEY_TEXT: Readonly<Record<string, string>> = {
   ArrowLeft: "←",
   ArrowRight: "→",

@@ -1,15 +1,46 @@
 import { fireEvent, render, screen, within } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
-import { CommandButton } from "./CommandButton";
-import { CommandsProvider, useStoredShortcuts } from "./CommandsProvider";
-import { isMenuPress, MoreActionsMenu, targetAt } from "./ContextMenu";
-import { SHORTCUTS_KEY } from "./shortcut-storage";
+import { useState, useSyncExternalStore } from "react";
+import { describe, expect, it, vi } from "vitest";
 import { makeDocument } from "../model/document-fixture";
+import { EditorStore, type StorePlatform } from "../session/EditorStore";
+import { openJournal } from "../session/journal";
+import { CommandButton } from "./CommandButton";
+import { CommandsProvider } from "./CommandsProvider";
+import { isMenuPress, MoreActionsMenu, targetAt } from "./ContextMenu";
+import { shortcutsOf } from "./EditorCommands";
+import { defaultKeysOf } from "./keymap";
 import { COMMANDS } from "./registry";
 import { contextOf, hostOf, overlay, pieces, recordingEditor, type Scene } from "./test-fixture";
 
+const SHORTCUTS_KEY = "quesk.editor.shortcuts";
+
+/** The user's bindings as a real editor store keeps them; the store never reaches the engine here. */
+function useStoreShortcuts() {
+  const [store] = useState(() => {
+    const platform: StorePlatform = {
+      apply: vi.fn(),
+      reload: vi.fn(),
+      render: vi.fn(),
+      renderPreview: vi.fn(),
+      followRender: vi.fn(),
+      exportSelection: vi.fn(),
+    };
+    return new EditorStore({
+      document: makeDocument(),
+      platform,
+      journal: openJournal(),
+      defaultKeys: defaultKeysOf,
+    });
+  });
+  const shortcuts = useSyncExternalStore(
+    (changed) => store.subscribe(changed),
+    () => store.snapshot().shortcuts,
+  );
+  return shortcutsOf(store, shortcuts);
+}
+
 function Editor({ scene, editor }: { scene: Scene; editor: ReturnType<typeof recordingEditor> }) {
-  const shortcuts = useStoredShortcuts();
+  const shortcuts = useStoreShortcuts();
   const host = hostOf(scene, editor);
   return (
     <CommandsProvider commands={COMMANDS} host={host} surfaces={editor.surfaces} shortcuts={shortcuts} apple={false}>

@@ -1,5 +1,6 @@
 // Commands on the clip's pieces, the tracks and the timeline's drag mode.
 import type { SequenceEntry } from "../model/document";
+import type { SoundTrack } from "../session/EditorStore";
 import {
   DEFAULT_TRANSITION_MS,
   isRefusal,
@@ -165,6 +166,7 @@ const SOUND_TRACKS: Partial<Record<TrackName, MixGroup>> = {
   music: "music",
   sfx: "effects",
 };
+const isSoundTrack = (track: TrackName): track is SoundTrack => SOUND_TRACKS[track] !== undefined;
 
 function trackCommand(
   id: string,
@@ -313,7 +315,9 @@ export const TIMELINE_COMMANDS: readonly Command[] = [
   trackCommand(
     "timeline.track.toggleSolo",
     (track, c) => (c.state.soloed === track ? "Stop soloing" : "Solo in the preview"),
-    (e, track, c) => e.store.setSoloed(c.state.soloed === track ? null : track),
+    (e, track, c) => {
+      if (isSoundTrack(track)) e.store.setSoloed(c.state.soloed === track ? null : track);
+    },
     true,
   ),
   trackCommand(

@@ -1,6 +1,8 @@
 // What an editor command is, and the narrow view of the editor it reads and acts on.
 import type { EditCommand } from "../model/change";
 import type { ClipDocument, Marker, Mix, Overlay, SequenceEntry, SoundLayer } from "../model/document";
+import type { SaveState, Selection, SoundTrack } from "../session/EditorStore";
+import type { GuideName, PreviewQuality, TrimMode as BaseTrimMode } from "../session/preferences";
 
 export const CATEGORIES = [
   "General",
@@ -74,14 +76,11 @@ export type Target =
 
 export type MenuKind = Exclude<Target["kind"], "none" | "phrase">;
 
-export type Selection = { kind: "none" } | { kind: "overlay"; id: string } | { kind: "items"; ids: readonly string[] };
-
 export type MixGroup = keyof Mix;
 
-export type SaveState = "saved" | "unsaved" | "saving" | "offline" | "failed" | "conflict" | "recovery";
-export type TrimMode = "trim" | "roll" | "slip" | "slide" | "cut";
-export type PreviewQuality = "auto" | "full" | "half" | "quarter";
-export type Guide = "platform" | "safeAreas" | "thirds" | "grid" | "centre";
+export type { SaveState, Selection };
+export type { GuideName as Guide, PreviewQuality } from "../session/preferences";
+export type TrimMode = BaseTrimMode | "cut";
 
 export interface Clipboard {
   clips: readonly SequenceEntry[];
@@ -116,7 +115,7 @@ export interface CommandState {
   preview: PreviewQuality;
   playbackRate: number;
   canvasZoom: 1 | 2 | "fit";
-  guides: Readonly<Record<Guide, boolean>>;
+  guides: Readonly<Record<GuideName, boolean>>;
   collapsed: readonly TrackName[];
   soloed: TrackName | null;
   clipboard: Clipboard | null;
@@ -150,12 +149,12 @@ export interface CommandStore {
   setLooping: (on: boolean) => void;
   setMuted: (on: boolean) => void;
   setCanvasZoom: (zoom: 1 | 2 | "fit") => void;
-  setGuide: (guide: Guide, on: boolean) => void;
+  setGuide: (guide: GuideName, on: boolean) => void;
   setTrimMode: (mode: TrimMode) => void;
   stopCutting: () => void;
   toggleCollapsed: (track: TrackName) => void;
   toggleLock: (track: TrackName) => void;
-  setSoloed: (track: TrackName | null) => void;
+  setSoloed: (track: SoundTrack | null) => void;
   setTheatre: (on: boolean) => void;
   setReframing: (on: boolean) => void;
   setCropping: (id: string | null) => void;
