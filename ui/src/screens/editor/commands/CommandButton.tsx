@@ -1,0 +1,30 @@
+// A toolbar button bound to a command: its label, why it cannot run, its keys and its pressed state.
+import type { ComponentProps } from "react";
+import { Button } from "@/components/ui/button";
+import { cn } from "@/lib/utils";
+import { useCommands } from "./CommandsProvider";
+import { entriesFor } from "./registry";
+
+export function CommandButton({
+  command,
+  className,
+  ...props
+}: { command: string } & Omit<ComponentProps<typeof Button>, "onClick">) {
+  const { commands, context, run, chordFor } = useCommands();
+  const [entry] = entriesFor(commands, [command], context());
+  if (!entry) return null;
+  const chord = chordFor(command);
+  const available = entry.availability.state === "available";
+  // A disabled button shows no tooltip, so an unavailable one stays focusable and says why.
+  return (
+    <Button
+      aria-label={entry.label}
+      title={[chord ? `${entry.label} (${chord})` : entry.label, entry.reason].filter(Boolean).join("\n")}
+      aria-pressed={entry.command.checked ? entry.checked : undefined}
+      aria-disabled={!available}
+      className={cn(!available && "opacity-50", className)}
+      onClick={() => run(command)}
+      {...props}
+    />
+  );
+}
