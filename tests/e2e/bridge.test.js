@@ -114,7 +114,7 @@ test("a diagnostics report counts the project without naming it", async () => {
   assert.match(answer.value, new RegExp(`^${join(folders.appData, "diagnostics")}/diagnostics \\d+\\.json$`));
   const text = await readFile(answer.value, "utf8");
   const report = JSON.parse(text);
-  assert.deepEqual(Object.keys(report), ["at_ms", "app", "system", "tools", "projects"]);
+  assert.deepEqual(Object.keys(report), ["at_ms", "app", "system", "tools", "projects", "recognisers"]);
   assert.equal(answer.value.endsWith(`diagnostics ${report.at_ms}.json`), true);
   assert.deepEqual(report.projects, { held: 1, finished: 1, failed: 0, running: 0, queued: 0 });
   assert.doesNotMatch(text, /Talk/);

@@ -97,6 +97,7 @@ test("a card of two shapes switches shapes, is renamed, judged and explained", a
   await card.getByRole("button", { name: "Why this clip was chosen" }).click();
   await card.getByText("Framing").waitFor();
   await card.getByText("What it scored on").waitFor();
+  await card.getByText("Words heard by").waitFor();
   await screenshot(page, "clips-3-explained");
   assert.deepEqual(shared.app.failures, []);
 });

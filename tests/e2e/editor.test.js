@@ -121,11 +121,9 @@ test("opening a clip and renaming it in the header saves the new name, which the
 
     await page.getByRole("button", { name: "Back" }).click();
     await page.getByRole("heading", { name: "my first talk" }).waitFor();
-    await page.waitForFunction(() => {
-      const field = [...document.querySelectorAll("input")].find((input) => input.value === "A name of my own");
-      field?.scrollIntoView({ block: "center" });
-      return field !== undefined;
-    });
+    const renamedCard = page.locator(`#clip-${rank}`).getByRole("heading", { name: "A name of my own" });
+    await renamedCard.waitFor();
+    await renamedCard.scrollIntoViewIfNeeded();
     await screenshot(page, "editor-6-card-renamed");
   } finally {
     await context.close();

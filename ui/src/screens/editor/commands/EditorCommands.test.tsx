@@ -24,7 +24,7 @@ function openClip() {
   const playback = new Playback({ rate: 1, loop: false, volume: 1, muted: false });
   playback.setLength(30_000);
   render(
-    <EditorContext.Provider value={{ store, platform, playback }}>
+    <EditorContext.Provider value={{ store, platform, playback, timeline: {} }}>
       <EditorCommands surfaces={{ editMarker: vi.fn(), zoomTimeline: vi.fn() }}>
         <p>editor</p>
       </EditorCommands>

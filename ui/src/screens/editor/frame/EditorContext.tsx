@@ -1,12 +1,17 @@
 import { createContext, useContext, useSyncExternalStore } from "react";
+import type { CommandSurfaces } from "../commands/types";
 import type { EditorPlatform } from "../host/platform";
 import type { EditorStore, Snapshot } from "../session/EditorStore";
 import type { Playback } from "../session/playback";
+
+/** What commands ask of the timeline; the timeline puts its own in while it is shown. */
+export type TimelineSurfaces = Pick<CommandSurfaces, "editMarker" | "zoomTimeline">;
 
 export interface Editor {
   store: EditorStore;
   playback: Playback;
   platform: EditorPlatform;
+  timeline: Partial<TimelineSurfaces>;
 }
 
 export const EditorContext = createContext<Editor | null>(null);

@@ -1,11 +1,13 @@
 import { useEffect, useMemo, useState } from "react";
+import { EditorCommands } from "../commands/EditorCommands";
+import { defaultKeysOf } from "../commands/keymap";
 import type { EditorPlatform } from "../host/platform";
 import type { ClipDocument } from "../model/document";
 import { clipDuration, EditorStore } from "../session/EditorStore";
 import { openJournal } from "../session/journal";
 import { Playback } from "../session/playback";
 import { EditorBanners } from "./EditorBanners";
-import { type Editor, EditorContext } from "./EditorContext";
+import { type Editor, EditorContext, type TimelineSurfaces } from "./EditorContext";
 import { EditorHeader } from "./EditorHeader";
 import { EditorLayout } from "./EditorLayout";
 import { ExactPreviewDialog } from "./ExactPreviewDialog";
@@ -13,10 +15,15 @@ import { ExactPreviewDialog } from "./ExactPreviewDialog";
 /** The clip editor for one clip: its store and playback live while it is open. */
 export function VideoEditor({ document, platform }: { document: ClipDocument; platform: EditorPlatform }) {
   const [editor] = useState<Editor>(() => {
-    const store = new EditorStore({ document, platform, journal: openJournal() });
+    const store = new EditorStore({ document, platform, journal: openJournal(), defaultKeys: defaultKeysOf });
     const { playbackRate, looping, volume, muted } = store.snapshot();
-    return { store, platform, playback: new Playback({ rate: playbackRate, loop: looping, volume, muted }) };
+    return { store, platform, playback: new Playback({ rate: playbackRate, loop: looping, volume, muted }), timeline: {} };
   });
+  // Commands reach the timeline through these, whichever timeline is shown now.
+  const [timelineSurfaces] = useState<TimelineSurfaces>(() => ({
+    editMarker: (id) => editor.timeline.editMarker?.(id),
+    zoomTimeline: (how) => editor.timeline.zoomTimeline?.(how),
+  }));
 
   useEffect(() => {
     const { store, playback } = editor;
@@ -36,15 +43,16 @@ export function VideoEditor({ document, platform }: { document: ClipDocument; pl
   }, [editor]);
 
   const shared = useMemo(() => ({ ...editor, platform }), [editor, platform]);
-  // The key map's provider (../commands) goes around the frame here.
   return (
     <EditorContext.Provider value={shared}>
-      <div className="flex h-svh flex-col bg-background">
-        <EditorHeader />
-        <EditorBanners />
-        <EditorLayout />
-        <ExactPreviewDialog />
-      </div>
+      <EditorCommands surfaces={timelineSurfaces}>
+        <div className="flex h-svh flex-col bg-background">
+          <EditorHeader />
+          <EditorBanners />
+          <EditorLayout />
+          <ExactPreviewDialog />
+        </div>
+      </EditorCommands>
     </EditorContext.Provider>
   );
 }
