@@ -1,6 +1,6 @@
 // Media the browser tests make for themselves.
 import { spawnSync } from "node:child_process";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 
 const SPOKEN =
   "Why do people love short videos? Here is the secret that nobody tells you. First, keep it simple. " +
@@ -23,4 +23,11 @@ export function makeVideo(folder, name = "my first talk.mp4") {
     "-map", "[v]", "-map", "2:a", "-t", "12", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", `file:${video}`,
   ]);
   return video;
+}
+
+/** The same video as FFV1 in Matroska, which the program's window cannot decode. */
+export function undecodableCopy(video, name = "hard to play.mkv") {
+  const copy = join(dirname(video), name);
+  make(["ffmpeg", "-v", "error", "-nostdin", "-y", "-i", `file:${video}`, "-c:v", "ffv1", "-c:a", "flac", `file:${copy}`]);
+  return copy;
 }

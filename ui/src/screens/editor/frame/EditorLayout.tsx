@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Sheet, SheetContent, SheetDescription, SheetHeader, SheetTitle } from "@/components/ui/sheet";
+import { Canvas } from "../canvas/Canvas";
 import { type Panel, preferences } from "../session/preferences";
 import { useEditor, useSnapshot } from "./EditorContext";
 import { ResizeHandle } from "./ResizeHandle";
@@ -40,7 +41,7 @@ export function EditorLayout() {
           Transcript
         </Button>
       </div>
-      <div className="min-h-0 flex-1 bg-muted/40" />
+      <Canvas />
     </section>
   );
   if (theatre) return <div className="flex min-h-0 flex-1">{canvas}</div>;

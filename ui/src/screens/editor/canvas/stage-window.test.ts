@@ -1,0 +1,94 @@
+import { describe, expect, it } from "vitest";
+import type { ManualKeyframe } from "../model/document";
+import type { FrameFraming, RecordingFacts } from "../model/framing";
+import { levelDb, FLOOR_DB } from "./level";
+import { pictureBox, stageSize, type StageWindow, stageWindowAt } from "./stage-window";
+
+const WIDE: RecordingFacts = { width: 1920, height: 1080, frameRate: 30, spanStartMs: 10_000 };
+// 9:16 of a 16:9 recording: the full height and 0.31640625 of the width.
+const TALL = (9 / 16) ** 2;
+
+const frameOf = (over: Partial<FrameFraming> = {}): FrameFraming => ({
+  aspectRatio: "9:16",
+  layout: "active_speaker",
+  manual: null,
+  keyframes: [],
+  cropWidth: 0,
+  cropHeight: 0,
+  ...over,
+});
+const at = (sourceMs: number, x: number, y = 0.5, punch = 1): ManualKeyframe => ({ sourceMs, x, y, punch });
+const centred = (width: number, height: number, x = 0.5, y = 0.5): StageWindow => ({
+  x: x - width / 2,
+  y: y - height / 2,
+  width,
+  height,
+});
+
+describe("the stage's window on the recording", () => {
+  it.each<[string, FrameFraming, number, StageWindow]>([
+    ["unframed: the clip's shape in the middle", frameOf(), 12_000, centred(TALL, 1)],
+    [
+      "by hand: glides between positions, zoom and punch shrinking it",
+      frameOf({ manual: { zoom: 2, automatic: "grid", keyframes: [at(10_000, 0.3), at(12_000, 0.5, 0.5, 1.5)] } }),
+      11_000,
+      centred(TALL / 2, 0.5, 0.4),
+    ],
+    [
+      "by hand before the first position: held at the first",
+      frameOf({ manual: { zoom: 1, automatic: "grid", keyframes: [at(15_000, 0.6)] } }),
+      11_000,
+      centred(TALL, 1, 0.6),
+    ],
+    [
+      "by the engine's crop, timed in the span",
+      frameOf({
+        cropWidth: 0.25,
+        cropHeight: 0.5,
+        keyframes: [
+          { timeMs: 0, x: 0.1, y: 0.1, punch: 1 },
+          { timeMs: 2000, x: 0.5, y: 0.1, punch: 1 },
+        ],
+      }),
+      11_000,
+      { x: 0.3, y: 0.1, width: 0.25, height: 0.5 },
+    ],
+    [
+      "pushed back inside the recording at its edge",
+      frameOf({ manual: { zoom: 1, automatic: "grid", keyframes: [at(10_000, 0.98, 0.1)] } }),
+      10_000,
+      { x: 1 - TALL, y: 0, width: TALL, height: 1 },
+    ],
+  ])("%s", (_name, frame, sourceMs, expected) => {
+    const window = stageWindowAt(frame, WIDE, sourceMs);
+    for (const key of ["x", "y", "width", "height"] as const) expect(window[key]).toBeCloseTo(expected[key], 6);
+  });
+
+  it("lays the picture so the window fills the stage", () => {
+    expect(pictureBox({ x: 0.25, y: 0.25, width: 0.5, height: 0.5 }, 200, 400)).toEqual({
+      left: -100,
+      top: -200,
+      width: 400,
+      height: 800,
+    });
+  });
+
+  it.each<[number, { width: number; height: number }, { width: number; height: number }]>([
+    [9 / 16, { width: 800, height: 640 }, { width: 360, height: 640 }],
+    [16 / 9, { width: 320, height: 640 }, { width: 320, height: 180 }],
+    [1, { width: 0, height: 500 }, { width: 0, height: 0 }],
+  ])("fits a %s stage into the room", (aspect, room, size) => {
+    expect(stageSize(aspect, room)).toEqual(size);
+  });
+});
+
+describe("the level meter's reading", () => {
+  it.each<[string, number[], number]>([
+    ["silence sits on the floor", [0, 0, 0, 0], FLOOR_DB],
+    ["full scale is 0 dB", [1, -1, 1, -1], 0],
+    ["half scale is about -6 dB", [0.5, -0.5, 0.5, -0.5], 20 * Math.log10(0.5)],
+    ["a whisper below the floor is held there", [1e-5, -1e-5], FLOOR_DB],
+  ])("%s", (_name, samples, db) => {
+    expect(levelDb(Float32Array.from(samples))).toBeCloseTo(db, 6);
+  });
+});
