@@ -1,0 +1,84 @@
+import { IDBFactory } from "fake-indexeddb";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeBridge } from "@/test/fake-bridge";
+import { makeEditorPlatform } from "../host/platform";
+import { makeDocument } from "../model/document-fixture";
+import { EditorContext } from "../frame/EditorContext";
+import { EditorStore } from "../session/EditorStore";
+import { openJournal } from "../session/journal";
+import { Playback } from "../session/playback";
+import { AudioPanel } from "./AudioPanel";
+
+const CLIP_MS = 30_000;
+
+/** The panel over a 30 s clip; the open dialog answers `picked` and the take lasts 3 s. */
+function openPanel(picked: string | null) {
+  installFakeBridge({
+    "plugin:dialog|open": () => picked,
+    import_media_file: ({ path }) => ({ id: "m1", kind: "audio", name: "take.wav", path, duration_ms: 3_000 }),
+  });
+  const platform = makeEditorPlatform({
+    projectId: "4f1d2c3b-0000-4000-8000-000000000001",
+    rank: 1,
+    accountSync: false,
+    accountName: null,
+    source: { url: "/asset/x", unplayable: false },
+    onClose: vi.fn(),
+  });
+  const store = new EditorStore({ document: makeDocument(), platform, journal: openJournal() });
+  const playback = new Playback({ rate: 1, loop: false, volume: 1, muted: false });
+  playback.setLength(CLIP_MS);
+  render(
+    <EditorContext.Provider value={{ store, playback, platform }}>
+      <AudioPanel />
+    </EditorContext.Provider>,
+  );
+  return { store, playback };
+}
+
+beforeEach(() => {
+  vi.stubGlobal("indexedDB", new IDBFactory());
+});
+
+describe("the Audio panel", () => {
+  it("lays a take picked at the clip's very end so that it keeps its length, and opens its editor", async () => {
+    const { store, playback } = openPanel("/home/me/take.wav");
+    act(() => playback.seek(CLIP_MS));
+    fireEvent.click(screen.getByRole("button", { name: "Voiceover" }));
+    await screen.findByRole("group", { name: "The selected sound" });
+    const [layer] = store.snapshot().view.audio.layers;
+    expect(layer).toMatchObject({ kind: "voiceover", path: "/home/me/take.wav", range: { start: 27_000, end: 30_000 } });
+    expect(store.snapshot().selection).toEqual({ kind: "overlay", id: layer.id });
+  });
+
+  it("adds nothing when the file dialog is cancelled", async () => {
+    const { store } = openPanel(null);
+    fireEvent.click(screen.getByRole("button", { name: "Effect" }));
+    await waitFor(() => expect(screen.getByRole("button", { name: "Effect" })).toBeEnabled());
+    expect(store.snapshot().view.audio.layers).toEqual([]);
+    expect(store.snapshot().history).toEqual([]);
+  });
+
+  it("keeps a run of level moves as one step to undo, and holds the level of a silenced take", async () => {
+    const { store } = openPanel("/home/me/take.wav");
+    fireEvent.click(screen.getByRole("button", { name: "Voiceover" }));
+    const take = await screen.findByRole("group", { name: "The selected sound" });
+    const level = () => take.querySelector<HTMLInputElement>("input[type=range]")!;
+    for (const db of [-2, -4, -6]) fireEvent.change(level(), { target: { value: String(db) } });
+    expect(screen.getByText("-6.0 dB")).toBeInTheDocument();
+    expect(store.snapshot().history).toEqual(["laying sound over it", "setting a level"]);
+    fireEvent.click(screen.getByRole("button", { name: "Silence it" }));
+    expect(level()).toBeDisabled();
+    expect(store.snapshot().view.audio.layers[0]).toMatchObject({ gainDb: -6, muted: true });
+  });
+
+  it("mutes a mixer track, which holds its fader until it is heard again", () => {
+    const { store } = openPanel(null);
+    fireEvent.click(screen.getByRole("button", { name: "Mute music" }));
+    expect(store.snapshot().view.audio.mix.music).toEqual({ gainDb: 0, muted: true });
+    expect(screen.getByRole("slider", { name: "Music" })).toBeDisabled();
+    fireEvent.click(screen.getByRole("button", { name: "Unmute music" }));
+    expect(screen.getByRole("slider", { name: "Music" })).toBeEnabled();
+  });
+});
