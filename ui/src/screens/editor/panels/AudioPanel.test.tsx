@@ -1,40 +1,19 @@
 import { IDBFactory } from "fake-indexeddb";
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeBridge } from "@/test/fake-bridge";
-import { makeEditorPlatform } from "../host/platform";
-import { makeDocument } from "../model/document-fixture";
-import { EditorContext } from "../frame/EditorContext";
-import { EditorStore } from "../session/EditorStore";
-import { openJournal } from "../session/journal";
-import { Playback } from "../session/playback";
 import { AudioPanel } from "./AudioPanel";
+import { renderPanel } from "./test-editor";
 
 const CLIP_MS = 30_000;
 
 /** The panel over a 30 s clip; the open dialog answers `picked` and the take lasts 3 s. */
 function openPanel(picked: string | null) {
-  installFakeBridge({
-    "plugin:dialog|open": () => picked,
-    import_media_file: ({ path }) => ({ id: "m1", kind: "audio", name: "take.wav", path, duration_ms: 3_000 }),
+  return renderPanel(<AudioPanel />, {
+    answers: {
+      "plugin:dialog|open": () => picked,
+      import_media_file: ({ path }) => ({ id: "m1", kind: "audio", name: "take.wav", path, duration_ms: 3_000 }),
+    },
   });
-  const platform = makeEditorPlatform({
-    projectId: "4f1d2c3b-0000-4000-8000-000000000001",
-    rank: 1,
-    accountSync: false,
-    accountName: null,
-    source: { url: "/asset/x", unplayable: false },
-    onClose: vi.fn(),
-  });
-  const store = new EditorStore({ document: makeDocument(), platform, journal: openJournal() });
-  const playback = new Playback({ rate: 1, loop: false, volume: 1, muted: false });
-  playback.setLength(CLIP_MS);
-  render(
-    <EditorContext.Provider value={{ store, playback, platform }}>
-      <AudioPanel />
-    </EditorContext.Provider>,
-  );
-  return { store, playback };
 }
 
 beforeEach(() => {

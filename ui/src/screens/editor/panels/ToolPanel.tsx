@@ -2,10 +2,14 @@ import type { ComponentType } from "react";
 import { NotBuilt } from "@/screens/NotBuilt";
 import { useSnapshot } from "../frame/EditorContext";
 import { AudioPanel } from "./AudioPanel";
+import { DetailsPanel } from "./DetailsPanel";
+import { HistoryPanel } from "./HistoryPanel";
 import { type ToolName, toolLabel } from "./tools";
 
 const PANELS: Partial<Record<ToolName, ComponentType>> = {
   audio: AudioPanel,
+  history: HistoryPanel,
+  wording: DetailsPanel,
 };
 
 /** The open tool's panel. */

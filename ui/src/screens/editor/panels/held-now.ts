@@ -1,7 +1,7 @@
 // Why a panel's control is held right now, from the store's snapshot.
 import type { Snapshot } from "../session/EditorStore";
 import type { TrackName as StoreTrack } from "../session/preferences";
-import { heldReason, type TrackName } from "./held";
+import { type EditorHold, heldReason, type TrackName } from "./held";
 
 const TRACK_SHOWN: Partial<Record<StoreTrack, TrackName>> = {
   video: "Video",
@@ -12,13 +12,14 @@ const TRACK_SHOWN: Partial<Record<StoreTrack, TrackName>> = {
   sfx: "Effects",
 };
 
+export const holdOf = (snapshot: Snapshot): EditorHold => ({
+  preparing: snapshot.document.preparing !== null,
+  editable: snapshot.view.capabilities.rerenderable,
+  exporting: snapshot.busy === "exporting",
+});
+
 /** The reason a control that changes `track` (none: the clip as a whole) is held, or null. */
 export function heldNow(snapshot: Snapshot, track: StoreTrack | null = null): string | null {
-  const hold = {
-    preparing: snapshot.document.preparing !== null,
-    editable: snapshot.view.capabilities.rerenderable,
-    exporting: snapshot.busy === "exporting",
-  };
   const locked = track !== null && snapshot.locked.includes(track) ? (TRACK_SHOWN[track] ?? null) : null;
-  return heldReason(hold, locked);
+  return heldReason(holdOf(snapshot), locked);
 }
