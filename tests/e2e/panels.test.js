@@ -71,20 +71,21 @@ test("a voiceover laid over the clip at -6 dB and the music muted in the mixer a
     await panel.getByRole("button", { name: "Voiceover", exact: true }).click();
     const take = panel.getByRole("group", { name: "The selected sound" });
     await take.waitFor();
-    await panel.getByRole("button", { name: /voiceover · .*\.wav/ }).waitFor();
+    await panel.getByRole("button", { name: /voiceover · .*\.wav/ }).scrollIntoViewIfNeeded();
     await screenshot(page, "panels-2-voiceover-added");
 
     const level = take.getByRole("slider", { name: "Level" });
     await level.focus();
     for (let step = 0; step < 12; step += 1) await level.press("ArrowLeft");
     await take.getByText("-6.0 dB").waitFor();
+    await take.scrollIntoViewIfNeeded();
+    await screenshot(page, "panels-3-take-at-minus-6");
 
     await panel.getByRole("button", { name: "Mute music" }).click();
     await panel.getByRole("button", { name: "Unmute music" }).waitFor();
     assert.ok(await panel.getByRole("slider", { name: "Music" }).isDisabled());
-    await screenshot(page, "panels-3-level-and-mute");
     await saved(page);
-    await screenshot(page, "panels-4-saved");
+    await screenshot(page, "panels-4-music-muted-saved");
 
     const { audio } = (await invoke(page, "clip_spec", { id: run.projectId, rank })).value;
     assert.equal(audio.layers.length, 1);
@@ -101,6 +102,7 @@ test("a voiceover laid over the clip at -6 dB and the music muted in the mixer a
     await panel.getByRole("button", { name: "Mute music" }).waitFor();
     await page.getByRole("button", { name: /^Undo/ }).click();
     await take.getByText("0.0 dB").waitFor();
+    await take.scrollIntoViewIfNeeded();
     await screenshot(page, "panels-5-undone");
   } finally {
     await context.close();

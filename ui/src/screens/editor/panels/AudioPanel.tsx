@@ -98,7 +98,7 @@ export function AudioPanel() {
           return (
             <div key={track} className="flex items-end gap-2">
               <Button
-                variant={part.muted ? "secondary" : "outline"}
+                variant={part.muted ? "default" : "outline"}
                 size="sm"
                 aria-label={muteLabel}
                 aria-pressed={part.muted}
