@@ -2,6 +2,9 @@ import { useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Sheet, SheetContent, SheetDescription, SheetHeader, SheetTitle } from "@/components/ui/sheet";
 import { Canvas } from "../canvas/Canvas";
+import { ToolPanel } from "../panels/ToolPanel";
+import { ToolRail } from "../panels/ToolRail";
+import { toolLabel } from "../panels/tools";
 import { type Panel, preferences } from "../session/preferences";
 import { useEditor, useSnapshot } from "./EditorContext";
 import { ResizeHandle } from "./ResizeHandle";
@@ -47,7 +50,11 @@ export function EditorLayout() {
   if (theatre) return <div className="flex min-h-0 flex-1">{canvas}</div>;
 
   const transcript = <section aria-label="Transcript" data-region="transcript" className="h-full overflow-y-auto" />;
-  const tools = <section aria-label="Tool panel" data-region="tool-panel" className="h-full overflow-y-auto" />;
+  const tools = (
+    <section aria-label="Tool panel" data-region="tool-panel" className="h-full overflow-y-auto">
+      <ToolPanel />
+    </section>
+  );
   return (
     <div className="flex min-h-0 flex-1 flex-col">
       <div className="flex min-h-0 flex-1">
@@ -85,14 +92,16 @@ export function EditorLayout() {
           <Sheet open={pane !== null} onOpenChange={(open) => open || store.setPane(null)}>
             <SheetContent side="right" className={SHEET_WIDTH}>
               <SheetHeader>
-                <SheetTitle>{pane}</SheetTitle>
+                <SheetTitle>{toolLabel(pane)}</SheetTitle>
                 <SheetDescription>What can be changed here.</SheetDescription>
               </SheetHeader>
               {tools}
             </SheetContent>
           </Sheet>
         )}
-        <nav aria-label="Tools" data-region="tool-rail" className="w-16 shrink-0 border-l" />
+        <nav aria-label="Tools" data-region="tool-rail" className="w-16 shrink-0 border-l">
+          <ToolRail />
+        </nav>
       </div>
       <ResizeHandle panel="tracks" size={tracksHeight} onResize={setTracksHeight} />
       <section aria-label="Timeline" data-region="timeline" className="shrink-0" style={{ height: tracksHeight }} />

@@ -1,0 +1,110 @@
+// The editor's tool panels tried as a user would, on a clip the real engine made
+// from a spoken video: a voiceover laid over the clip and the music muted in the
+// mixer, both read back from the clip as the engine keeps it.
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { writeFile } from "node:fs/promises";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { freshFolders, invoke, launchBrowser, openApp, screenshot, startProgram, stopRun } from "./support/harness.js";
+import { makeVideo } from "./support/media.js";
+import { startModelServer } from "./support/model-server.js";
+
+const folders = await freshFolders();
+const run = { running: undefined, browser: undefined, models: undefined, projectId: undefined };
+
+/** A spoken-over take, as a user would have recorded it beside the video. */
+function makeTake(folder) {
+  const take = join(folder, "my take.wav");
+  const made = spawnSync("ffmpeg", ["-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "sine=f=330", "-t", "3", `file:${take}`], {
+    encoding: "utf8",
+  });
+  if (made.status !== 0) throw new Error(`ffmpeg failed: ${made.stderr}`);
+  return take;
+}
+
+before(
+  async () => {
+    const video = makeVideo(folders.root);
+    const answers = join(folders.root, "dialog-answers.json");
+    await writeFile(answers, JSON.stringify({ open: [video, makeTake(folders.root)] }));
+    run.models = await startModelServer();
+    run.running = await startProgram(folders, {
+      QUESK_DIALOG_ANSWERS: answers,
+      QUESK_MODEL_TABLE: await run.models.writeTable(folders.root),
+    });
+    run.browser = await launchBrowser();
+    const { page, context } = await openApp(run.browser, run.running, { setup: true });
+    await page.getByRole("button", { name: "Install components" }).click();
+    await page.getByRole("button", { name: "Components verified" }).waitFor({ timeout: 60_000 });
+    await page.getByRole("button", { name: "Browse projects" }).click();
+    await page.getByRole("button", { name: "Start a project" }).click();
+    await page.getByRole("button", { name: "Choose a file" }).click();
+    await page.getByText("my first talk.mp4").first().waitFor();
+    await page.getByRole("button", { name: "Start processing" }).click();
+    await page.getByRole("button", { name: "Edit this clip" }).first().waitFor({ timeout: 240_000 });
+    run.projectId = (await invoke(page, "list_projects_page", { asked: {} })).value.projects[0].id;
+    await context.close();
+  },
+  { timeout: 400_000 },
+);
+
+after(() => stopRun({ browser: run.browser, running: run.running, servers: [run.models], folders }));
+
+const saved = (page) => page.getByText("Saved", { exact: true }).waitFor({ timeout: 30_000 });
+
+test("a voiceover laid over the clip at -6 dB and the music muted in the mixer are kept in the clip", async () => {
+  const { page, context } = await openApp(run.browser, run.running);
+  try {
+    await page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
+    const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
+    await page.getByRole("button", { name: "Edit this clip" }).first().click();
+    const { rank } = JSON.parse((await asked).postData());
+    await saved(page);
+
+    const rail = page.getByRole("navigation", { name: "Tools" });
+    await rail.getByRole("button", { name: "Audio", exact: true }).click();
+    const panel = page.getByRole("region", { name: "Tool panel" });
+    await panel.getByText("Nothing yet. A take, a cue or an effect is added where the playhead is").waitFor();
+    await screenshot(page, "panels-1-audio-open");
+
+    await panel.getByRole("button", { name: "Voiceover", exact: true }).click();
+    const take = panel.getByRole("group", { name: "The selected sound" });
+    await take.waitFor();
+    await panel.getByRole("button", { name: /voiceover · .*\.wav/ }).scrollIntoViewIfNeeded();
+    await screenshot(page, "panels-2-voiceover-added");
+
+    const level = take.getByRole("slider", { name: "Level" });
+    await level.focus();
+    for (let step = 0; step < 12; step += 1) await level.press("ArrowLeft");
+    await take.getByText("-6.0 dB").waitFor();
+    await take.scrollIntoViewIfNeeded();
+    await screenshot(page, "panels-3-take-at-minus-6");
+
+    await panel.getByRole("button", { name: "Mute music" }).click();
+    await panel.getByRole("button", { name: "Unmute music" }).waitFor();
+    assert.ok(await panel.getByRole("slider", { name: "Music" }).isDisabled());
+    await saved(page);
+    await screenshot(page, "panels-4-music-muted-saved");
+
+    const { audio } = (await invoke(page, "clip_spec", { id: run.projectId, rank })).value;
+    assert.equal(audio.layers.length, 1);
+    const [layer] = audio.layers;
+    assert.equal(layer.kind, "voiceover");
+    assert.equal(layer.gainDb, -6);
+    assert.match(layer.path, /\.wav$/);
+    assert.ok(layer.range.end - layer.range.start > 0, "the take is heard for some time");
+    assert.deepEqual(audio.mix.music, { gainDb: 0, muted: true });
+    assert.equal(audio.mix.voiceover.muted, false);
+
+    // Undo steps back over the mute and then the whole level drag, one step each.
+    await page.getByRole("button", { name: /^Undo/ }).click();
+    await panel.getByRole("button", { name: "Mute music" }).waitFor();
+    await page.getByRole("button", { name: /^Undo/ }).click();
+    await take.getByText("0.0 dB").waitFor();
+    await take.scrollIntoViewIfNeeded();
+    await screenshot(page, "panels-5-undone");
+  } finally {
+    await context.close();
+  }
+});

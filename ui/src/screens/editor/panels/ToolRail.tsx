@@ -1,0 +1,26 @@
+import { Button } from "@/components/ui/button";
+import { useEditor, useSnapshot } from "../frame/EditorContext";
+import { offeredTools } from "./tools";
+
+/** The column of tools beside the panel; a tool opens its panel, or closes it when already open. */
+export function ToolRail() {
+  const { store } = useEditor();
+  const { view, pane } = useSnapshot();
+  return (
+    <ul className="flex flex-col gap-1 p-1">
+      {offeredTools(view).map((tool) => (
+        <li key={tool.name}>
+          <Button
+            variant={pane === tool.name ? "secondary" : "ghost"}
+            size="sm"
+            className="h-auto w-full px-1 py-2 text-[11px] whitespace-normal"
+            aria-pressed={pane === tool.name}
+            onClick={() => store.setPane(pane === tool.name ? null : tool.name)}
+          >
+            {tool.label}
+          </Button>
+        </li>
+      ))}
+    </ul>
+  );
+}

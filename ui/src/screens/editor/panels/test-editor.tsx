@@ -1,0 +1,32 @@
+import { render } from "@testing-library/react";
+import type { ReactNode } from "react";
+import { vi } from "vitest";
+import { installFakeBridge } from "@/test/fake-bridge";
+import { EditorContext } from "../frame/EditorContext";
+import { makeEditorPlatform } from "../host/platform";
+import type { ClipDocument } from "../model/document";
+import { makeDocument } from "../model/document-fixture";
+import { clipDuration, EditorStore } from "../session/EditorStore";
+import { openJournal } from "../session/journal";
+import { Playback } from "../session/playback";
+
+/** A panel drawn in an editor of the real store and platform over a fake bridge answering `answers`. */
+export function renderPanel(
+  panel: ReactNode,
+  { answers = {}, document = makeDocument() }: { answers?: Parameters<typeof installFakeBridge>[0]; document?: ClipDocument } = {},
+) {
+  installFakeBridge(answers);
+  const platform = makeEditorPlatform({
+    projectId: "4f1d2c3b-0000-4000-8000-000000000001",
+    rank: 1,
+    accountSync: false,
+    accountName: null,
+    source: { url: "/asset/x", unplayable: false },
+    onClose: vi.fn(),
+  });
+  const store = new EditorStore({ document, platform, journal: openJournal() });
+  const playback = new Playback({ rate: 1, loop: false, volume: 1, muted: false });
+  playback.setLength(clipDuration(document));
+  render(<EditorContext.Provider value={{ store, playback, platform }}>{panel}</EditorContext.Provider>);
+  return { store, playback };
+}
