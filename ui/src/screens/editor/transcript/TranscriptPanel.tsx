@@ -148,7 +148,13 @@ export function TranscriptPanel() {
             Cut {marked.size} selected
           </Button>
         )}
-        <Button variant="ghost" size="sm" disabled={restoreOff} onClick={() => store.run({ kind: "restoreCuts" })}>
+        <Button
+          variant="ghost"
+          size="sm"
+          className="h-auto whitespace-normal text-left"
+          disabled={restoreOff}
+          onClick={() => store.run({ kind: "restoreCuts" })}
+        >
           Put back everything taken out by hand
         </Button>
       </div>
