@@ -151,7 +151,7 @@ export function TranscriptPanel() {
         <Button
           variant="ghost"
           size="sm"
-          className="h-auto whitespace-normal text-left"
+          className="h-auto min-w-0 shrink whitespace-normal text-left"
           disabled={restoreOff}
           onClick={() => store.run({ kind: "restoreCuts" })}
         >
