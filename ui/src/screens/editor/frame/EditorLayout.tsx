@@ -9,6 +9,7 @@ import { type Panel, preferences } from "../session/preferences";
 import { useEditor, useSnapshot } from "./EditorContext";
 import { ResizeHandle } from "./ResizeHandle";
 import { useWide } from "./use-wide";
+import { TranscriptPanel } from "../transcript/TranscriptPanel";
 
 const SHEET_WIDTH = "w-[320px] sm:max-w-[320px]";
 
@@ -49,7 +50,11 @@ export function EditorLayout() {
   );
   if (theatre) return <div className="flex min-h-0 flex-1">{canvas}</div>;
 
-  const transcript = <section aria-label="Transcript" data-region="transcript" className="h-full overflow-y-auto" />;
+  const transcript = (
+    <section aria-label="Transcript" data-region="transcript" className="h-full overflow-y-auto">
+      <TranscriptPanel />
+    </section>
+  );
   const tools = (
     <section aria-label="Tool panel" data-region="tool-panel" className="h-full overflow-y-auto">
       <ToolPanel />

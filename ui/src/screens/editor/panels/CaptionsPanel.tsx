@@ -1,0 +1,425 @@
+// The captions tool panel: the style, the typeface, the effects, the height, key words, highlights
+// and the subtitle file.
+import { type ReactNode, useState } from "react";
+import { Button } from "@/components/ui/button";
+import { Input } from "@/components/ui/input";
+import { Label } from "@/components/ui/label";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
+import { Switch } from "@/components/ui/switch";
+import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
+import { CAPTION_STYLES, captionStyleLabel, findCaptionStyle } from "@/lib/caption-styles";
+import { mergeLook } from "../canvas/caption-look";
+import { useEditor, useSnapshot } from "../frame/EditorContext";
+import type { CaptionLook } from "../model/document";
+import { isEmptyLook } from "../model/look-wire";
+import { TYPEFACES } from "../typeface-files";
+import { oneWeightNote } from "../typefaces";
+import {
+  type EffectMember,
+  effectRow,
+  keyWordColour,
+  lightUpKeyWords,
+  pickEffectColour,
+  pickKeyWords,
+  placementPercent,
+  type SubtitleFormat,
+  saveSubtitlesReason,
+  spacingText,
+  subtitleFileName,
+  subtitleLines,
+  subtitleText,
+  switchEffect,
+  withHighlight,
+  withoutHighlight,
+} from "./captions-rules";
+import { type EditorHold, heldReason } from "./held";
+
+const EFFECTS: readonly { member: EffectMember; label: string }[] = [
+  { member: "outlineColor", label: "Outline" },
+  { member: "shadowColor", label: "Shadow" },
+  { member: "backgroundColor", label: "Box behind the words" },
+  { member: "upcomingColor", label: "Dim the words to come" },
+  { member: "highlightBox", label: "Block behind the spoken word" },
+];
+
+const AS_TEMPLATE = "template";
+
+const EMPTY_LOOK: CaptionLook = {
+  textColor: null,
+  highlightColor: null,
+  outlineColor: null,
+  uppercase: null,
+  scale: null,
+  animation: null,
+  wordsPerCaption: null,
+  typeface: null,
+  tracking: null,
+  outlineWidth: null,
+  fontWeight: null,
+  highlightBox: null,
+  upcomingColor: null,
+  shadowColor: null,
+  shadowOffset: null,
+  backgroundColor: null,
+  highlightScale: null,
+};
+
+function SwitchRow(props: {
+  label: string;
+  checked: boolean;
+  disabled: boolean;
+  reason: string | null;
+  onChange: (on: boolean) => void;
+}) {
+  return (
+    <div className="flex items-center gap-2" title={props.reason ?? undefined}>
+      <Switch aria-label={props.label} checked={props.checked} disabled={props.disabled} onCheckedChange={props.onChange} />
+      <span>{props.label}</span>
+    </div>
+  );
+}
+
+function SliderRow(props: {
+  label: string;
+  value: number;
+  min: number;
+  max: number;
+  step: number;
+  shown: string;
+  disabled: boolean;
+  onChange: (value: number) => void;
+}) {
+  return (
+    <label className="flex flex-col gap-1">
+      <span className="flex justify-between">
+        {props.label}
+        <span className="text-muted-foreground">{props.shown}</span>
+      </span>
+      <input
+        type="range"
+        min={props.min}
+        max={props.max}
+        step={props.step}
+        value={props.value}
+        disabled={props.disabled}
+        onChange={(event) => props.onChange(Number(event.target.value))}
+      />
+    </label>
+  );
+}
+
+function Section({ title, children }: { title: string; children: ReactNode }) {
+  return (
+    <section aria-label={title} className="flex flex-col gap-2 border-b pb-3">
+      <h3 className="text-sm font-medium">{title}</h3>
+      {children}
+    </section>
+  );
+}
+
+/**
+ * `lookSlot` is drawn where the look of a template or brand kit is chosen, between the
+ * vocabulary and the height; it is given the look, the style and the held reason.
+ */
+export function CaptionsPanel({
+  lookSlot,
+}: {
+  lookSlot?: (inputs: { look: CaptionLook; style: string | null; held: string | null }) => ReactNode;
+}) {
+  const { store, platform } = useEditor();
+  const { view, document, locked, busy, save } = useSnapshot();
+  const captions = view.captions;
+  const hold: EditorHold = {
+    preparing: document.preparing !== null,
+    editable: document.capabilities.rerenderable,
+    exporting: busy === "exporting",
+  };
+  const held = heldReason(hold, locked.includes("captions") ? "Captions" : null);
+  const style = findCaptionStyle(captions.style);
+  const merged = style ? mergeLook(style, captions.look) : null;
+  const changeLook = (change: Partial<CaptionLook>) => store.run({ kind: "captionLook", look: { ...captions.look, ...change } });
+
+  const [highlightText, setHighlightText] = useState("");
+  const [keyWordsStatus, setKeyWordsStatus] = useState<string | null>(null);
+  const [format, setFormat] = useState<SubtitleFormat>("srt");
+  const [subtitlesStatus, setSubtitlesStatus] = useState<string | null>(null);
+  const colour = keyWordColour(captions.look);
+
+  const pickForMe = () => {
+    const chosen = pickKeyWords(captions.phrases, view.waveform, view.source.spanStartMs);
+    const { commands, status } = lightUpKeyWords(chosen, captions.phrases, colour);
+    if (commands) store.run({ kind: "batch", describing: "lighting up key words", commands });
+    setKeyWordsStatus(status);
+  };
+
+  const addHighlight = () => {
+    const highlights = withHighlight(captions.highlights, highlightText, colour);
+    if (highlights) store.run({ kind: "captionHighlights", highlights });
+    setHighlightText("");
+  };
+
+  const lines = subtitleLines(captions.phrases);
+  const subtitlesReason = saveSubtitlesReason({
+    prepared: document.preparing === null,
+    saved: save === "saved",
+    language: null,
+    editable: hold.editable,
+    lines,
+  });
+  const saveSubtitles = async () => {
+    const name = subtitleFileName(document.clip.title ?? "", document.clip.rank, null, format);
+    try {
+      const saved = await platform.subtitles.save(name, subtitleText(lines, format));
+      setSubtitlesStatus(saved ? `Saved “${name}”.` : null);
+    } catch (failure) {
+      console.error("Saving subtitles failed", failure);
+      setSubtitlesStatus("The subtitles could not be saved. Try again.");
+    }
+  };
+
+  const typeface = captions.look.typeface;
+  const heavyNote = oneWeightNote([typeface ?? "inter"]);
+  const lookEmpty = isEmptyLook(captions.look);
+  const slider = (
+    label: string,
+    value: number,
+    [min, max, step]: readonly [number, number, number],
+    shown: string,
+    set: (value: number) => void,
+  ) => (
+    <SliderRow
+      key={label}
+      label={label}
+      value={value}
+      min={min}
+      max={max}
+      step={step}
+      shown={shown}
+      disabled={held !== null}
+      onChange={set}
+    />
+  );
+  const hundredths = (value: number) => Math.round(value * 100) / 100;
+
+  return (
+    <div className="flex flex-col gap-3 p-3 text-sm">
+      {held && (
+        <p role="status" className="text-muted-foreground">
+          {held}
+        </p>
+      )}
+      <div className="flex items-center gap-2">
+        <Switch
+          id="burn-captions"
+          checked={captions.enabled}
+          disabled={held !== null}
+          onCheckedChange={(enabled) => store.run({ kind: "captionsEnabled", enabled })}
+        />
+        <Label htmlFor="burn-captions">Burn captions into the picture</Label>
+      </div>
+      <div className="flex items-center justify-between gap-2">
+        <span>Look</span>
+        <Button variant="ghost" size="sm" disabled={held !== null || lookEmpty} onClick={() => changeLook(EMPTY_LOOK)}>
+          Use the template’s look
+        </Button>
+      </div>
+      <Tabs defaultValue="presets">
+        <TabsList aria-label="Caption settings">
+          <TabsTrigger value="presets">Presets</TabsTrigger>
+          <TabsTrigger value="font">Font</TabsTrigger>
+          <TabsTrigger value="effects">Effects</TabsTrigger>
+        </TabsList>
+        <TabsContent value="presets" className="flex flex-col gap-2">
+          <div className="grid grid-cols-2 gap-1">
+            {CAPTION_STYLES.map(({ name }) => (
+              <Button
+                key={name}
+                variant={captions.style === name ? "default" : "outline"}
+                size="sm"
+                aria-pressed={captions.style === name}
+                disabled={held !== null}
+                onClick={() => store.run({ kind: "captionStyle", style: name })}
+              >
+                {captionStyleLabel(name)}
+              </Button>
+            ))}
+          </div>
+          <p className="text-muted-foreground text-xs">Rebuilt from the transcript and re-timed through the cut.</p>
+        </TabsContent>
+        <TabsContent value="font" className="flex flex-col gap-2">
+          <Select
+            value={typeface ?? AS_TEMPLATE}
+            disabled={held !== null}
+            onValueChange={(chosen) => changeLook({ typeface: chosen === AS_TEMPLATE ? null : chosen })}
+          >
+            <SelectTrigger aria-label="Caption typeface">
+              <SelectValue />
+            </SelectTrigger>
+            <SelectContent>
+              <SelectItem value={AS_TEMPLATE}>As the template does</SelectItem>
+              {TYPEFACES.map(({ id, label, family }) => (
+                <SelectItem key={id} value={id} style={{ fontFamily: family }}>
+                  {label}
+                </SelectItem>
+              ))}
+            </SelectContent>
+          </Select>
+          <SwitchRow
+            label="Heavy"
+            checked={(captions.look.fontWeight ?? style?.fontWeight ?? "standard") === "black"}
+            disabled={held !== null || heavyNote !== null}
+            reason={heavyNote}
+            onChange={(on) => changeLook({ fontWeight: on ? "black" : "standard" })}
+          />
+          <SwitchRow
+            label="Capitals"
+            checked={captions.look.uppercase ?? style?.uppercase ?? false}
+            disabled={held !== null}
+            reason={null}
+            onChange={(uppercase) => changeLook({ uppercase })}
+          />
+          {slider(
+            "Size",
+            Math.round((captions.look.scale ?? 1) * 100),
+            [50, 200, 5],
+            `${Math.round((captions.look.scale ?? 1) * 100)}%`,
+            (value) => changeLook({ scale: value / 100 }),
+          )}
+          {slider("Spacing", captions.look.tracking ?? 0, [-0.05, 0.3, 0.01], spacingText(captions.look.tracking), (value) =>
+            changeLook({ tracking: hundredths(value) }),
+          )}
+        </TabsContent>
+        <TabsContent value="effects" className="flex flex-col gap-2">
+          {EFFECTS.map(({ member, label }) => {
+            const row = effectRow(member, captions.look, style, merged);
+            return (
+              <div key={member} className="flex items-center gap-2">
+                <Switch
+                  aria-label={label}
+                  checked={row.on}
+                  disabled={held !== null}
+                  onCheckedChange={(on) => changeLook(switchEffect(member, on, captions.look, style))}
+                />
+                <span className="flex-1">{label}</span>
+                {row.on && (
+                  <input
+                    type="color"
+                    aria-label={`${label} colour`}
+                    value={row.colour}
+                    disabled={held !== null}
+                    onChange={(event) => changeLook(pickEffectColour(member, event.target.value, captions.look))}
+                  />
+                )}
+              </div>
+            );
+          })}
+          {slider(
+            "Outline thickness",
+            merged?.outlineWidth ?? 0,
+            [0, 0.3, 0.01],
+            `${Math.round((merged?.outlineWidth ?? 0) * 100)}%`,
+            (value) => changeLook({ outlineWidth: hundredths(value) }),
+          )}
+          {slider(
+            "Shadow distance",
+            merged?.shadowOffset ?? 0,
+            [0, 0.15, 0.01],
+            `${Math.round((merged?.shadowOffset ?? 0) * 100)}%`,
+            (value) => changeLook({ shadowOffset: hundredths(value) }),
+          )}
+          {slider(
+            "Words at a time",
+            captions.look.wordsPerCaption ?? 4,
+            [1, 8, 1],
+            String(captions.look.wordsPerCaption ?? 4),
+            (value) => changeLook({ wordsPerCaption: value }),
+          )}
+        </TabsContent>
+      </Tabs>
+      <Section title="Highlighted wherever they are said">
+        {captions.highlights.length === 0 ? (
+          <p className="text-muted-foreground text-xs">
+            None yet. Select a word in the transcript and choose “Highlight wherever it is said”, or add one here.
+          </p>
+        ) : (
+          <ul className="flex flex-wrap gap-1">
+            {captions.highlights.map(({ text }) => (
+              <li key={text}>
+                <Button
+                  variant="secondary"
+                  size="sm"
+                  title={`Stop highlighting ${text}`}
+                  disabled={held !== null}
+                  onClick={() =>
+                    store.run({ kind: "captionHighlights", highlights: withoutHighlight(captions.highlights, text) })
+                  }
+                >
+                  {text} ×
+                </Button>
+              </li>
+            ))}
+          </ul>
+        )}
+        <form
+          className="flex gap-1"
+          onSubmit={(event) => {
+            event.preventDefault();
+            addHighlight();
+          }}
+        >
+          <Input
+            aria-label="A word to highlight wherever it is said"
+            placeholder="A word"
+            value={highlightText}
+            onChange={(event) => setHighlightText(event.target.value)}
+          />
+          <Button type="submit" size="sm" disabled={held !== null}>
+            Highlight
+          </Button>
+        </form>
+      </Section>
+      {lookSlot?.({ look: captions.look, style: captions.style, held })}
+      <Section title="Height in the frame">
+        <input
+          type="range"
+          aria-label="Height in the frame"
+          min={5}
+          max={95}
+          value={placementPercent(captions.placement, style)}
+          disabled={held !== null}
+          onChange={(event) => store.run({ kind: "captionPlacement", placement: Number(event.target.value) / 100 }, "placement")}
+        />
+      </Section>
+      <Section title="Key words">
+        <p className="text-muted-foreground text-xs">
+          One word a caption at most: a number, a name, a word in capitals or one said louder than the rest.
+        </p>
+        <Button variant="outline" size="sm" disabled={held !== null} onClick={pickForMe}>
+          Pick them for me
+        </Button>
+        {keyWordsStatus && <p role="status">{keyWordsStatus}</p>}
+      </Section>
+      <Section title="Subtitle file">
+        <p className="text-muted-foreground text-xs">
+          The captions as they stand, timed to the finished clip, for a player to show beside it.
+        </p>
+        <Label className="sr-only" htmlFor="subtitle-format">
+          Subtitle format
+        </Label>
+        <Select value={format} onValueChange={(value) => setFormat(value as SubtitleFormat)}>
+          <SelectTrigger id="subtitle-format" aria-label="Subtitle format">
+            <SelectValue />
+          </SelectTrigger>
+          <SelectContent>
+            <SelectItem value="srt">SRT</SelectItem>
+            <SelectItem value="vtt">VTT</SelectItem>
+          </SelectContent>
+        </Select>
+        <Button size="sm" disabled={subtitlesReason !== null} title={subtitlesReason ?? undefined} onClick={saveSubtitles}>
+          Save subtitles
+        </Button>
+        {subtitlesStatus && <p role="status">{subtitlesStatus}</p>}
+      </Section>
+    </div>
+  );
+}
