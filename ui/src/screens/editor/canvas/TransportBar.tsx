@@ -36,11 +36,6 @@ function LevelMeter({ analyser }: { analyser: AnalyserNode | null }) {
   );
 }
 
-/** Whether a key pressed here belongs to what has focus rather than to the player. */
-const typingIn = (target: EventTarget | null) =>
-  target instanceof HTMLElement &&
-  (target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT", "BUTTON"].includes(target.tagName));
-
 export function TransportBar({ analyser }: { analyser: AnalyserNode | null }) {
   const { playback } = useEditor();
   const { view } = useSnapshot();
@@ -49,18 +44,8 @@ export function TransportBar({ analyser }: { analyser: AnalyserNode | null }) {
     (changed) => playback.subscribe(changed),
     () => playback.state.playing,
   );
+  // Space reaches the same toggle through the key map.
   const toggle = () => (playback.state.playing ? playback.pause() : playback.play());
-
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.code !== "Space" || event.repeat || typingIn(event.target)) return;
-      event.preventDefault();
-      if (playback.state.playing) playback.pause();
-      else playback.play();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [playback]);
 
   const rate = view.source.frameRate;
   return (

@@ -32,7 +32,7 @@ function openPanel(style: string) {
   const store = new EditorStore({ document, platform, journal: openJournal() });
   const playback = new Playback({ rate: 1, loop: false, volume: 1, muted: false });
   render(
-    <EditorContext.Provider value={{ store, platform, playback }}>
+    <EditorContext.Provider value={{ store, platform, playback, timeline: {} }}>
       <CaptionsPanel />
     </EditorContext.Provider>,
   );

@@ -2,12 +2,14 @@ import type { ComponentType } from "react";
 import { NotBuilt } from "@/screens/NotBuilt";
 import { useSnapshot } from "../frame/EditorContext";
 import { AudioPanel } from "./AudioPanel";
+import { CaptionsPanel } from "./CaptionsPanel";
 import { DetailsPanel } from "./DetailsPanel";
 import { HistoryPanel } from "./HistoryPanel";
 import { type ToolName, toolLabel } from "./tools";
 
 const PANELS: Partial<Record<ToolName, ComponentType>> = {
   audio: AudioPanel,
+  captions: CaptionsPanel,
   history: HistoryPanel,
   wording: DetailsPanel,
 };

@@ -13,7 +13,10 @@ import { Playback } from "../session/playback";
 /** A panel drawn in an editor of the real store and platform over a fake bridge answering `answers`. */
 export function renderPanel(
   panel: ReactNode,
-  { answers = {}, document = makeDocument() }: { answers?: Parameters<typeof installFakeBridge>[0]; document?: ClipDocument } = {},
+  {
+    answers = {},
+    document = makeDocument(),
+  }: { answers?: Parameters<typeof installFakeBridge>[0]; document?: ClipDocument } = {},
 ) {
   installFakeBridge(answers);
   const platform = makeEditorPlatform({
@@ -27,6 +30,6 @@ export function renderPanel(
   const store = new EditorStore({ document, platform, journal: openJournal() });
   const playback = new Playback({ rate: 1, loop: false, volume: 1, muted: false });
   playback.setLength(clipDuration(document));
-  render(<EditorContext.Provider value={{ store, playback, platform }}>{panel}</EditorContext.Provider>);
+  render(<EditorContext.Provider value={{ store, playback, platform, timeline: {} }}>{panel}</EditorContext.Provider>);
   return { store, playback };
 }
