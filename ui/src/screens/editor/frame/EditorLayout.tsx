@@ -2,6 +2,7 @@ import { useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Sheet, SheetContent, SheetDescription, SheetHeader, SheetTitle } from "@/components/ui/sheet";
 import { type Panel, preferences } from "../session/preferences";
+import { Timeline } from "../timeline/Timeline";
 import { useEditor, useSnapshot } from "./EditorContext";
 import { ResizeHandle } from "./ResizeHandle";
 import { useWide } from "./use-wide";
@@ -94,7 +95,9 @@ export function EditorLayout() {
         <nav aria-label="Tools" data-region="tool-rail" className="w-16 shrink-0 border-l" />
       </div>
       <ResizeHandle panel="tracks" size={tracksHeight} onResize={setTracksHeight} />
-      <section aria-label="Timeline" data-region="timeline" className="shrink-0" style={{ height: tracksHeight }} />
+      <section aria-label="Timeline" data-region="timeline" className="shrink-0" style={{ height: tracksHeight }}>
+        <Timeline />
+      </section>
     </div>
   );
 }
