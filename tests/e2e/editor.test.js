@@ -130,6 +130,78 @@ test("opening a clip and renaming it in the header saves the new name, which the
   }
 });
 
+/** The timeline's readout "playhead / length" as milliseconds of length. */
+async function lengthShown(page, frameRate) {
+  const text = await page.getByLabel("Playhead and clip length").textContent();
+  const [hours, minutes, seconds, frames] = text.split(" / ")[1].split(":").map(Number);
+  return ((hours * 60 + minutes) * 60 + seconds) * 1000 + (frames * 1000) / frameRate;
+}
+
+/** The stored clip's length: its pieces' end, else its kept parts end to end. */
+const savedLength = (document) =>
+  document.sequence.at(-1)?.timelineEndMs ??
+  document.edit.segments.reduce((sum, { source }) => sum + source.end - source.start, 0);
+
+test("dragging the Video row's end grip two seconds earlier trims the clip, saves it, and Undo puts it back", async () => {
+  const { page, context } = await projectPage();
+  try {
+    const rank = await openEditor(page);
+    const { source } = await clipDocument(page, rank);
+    const frameMs = 1000 / source.frameRate;
+    const before = await lengthShown(page, source.frameRate);
+    const timeline = page.getByRole("region", { name: "Timeline" });
+    await screenshot(page, "timeline-1-opened");
+
+    const grip = timeline.getByRole("separator", { name: /^End of piece/ }).last();
+    const pxPerMsNow = async () => {
+      await grip.scrollIntoViewIfNeeded();
+      const row = await timeline.getByRole("list", { name: "Video" }).boundingBox();
+      const box = await grip.boundingBox();
+      return { box, pxPerMs: (box.x + box.width - row.x) / before };
+    };
+    // Close enough that one pixel is less than a frame.
+    let { box, pxPerMs } = await pxPerMsNow();
+    while (pxPerMs * frameMs <= 1) {
+      await timeline.getByRole("button", { name: "Zoom in" }).click();
+      ({ box, pxPerMs } = await pxPerMsNow());
+    }
+
+    await page.route("**/ipc/edit_clip", async (route) => {
+      await delay(700);
+      await route.continue();
+    });
+    const x = box.x + box.width / 2;
+    const y = box.y + box.height / 2;
+    // Alt turns snapping off, so the edge lands where the pointer leaves it.
+    await page.keyboard.down("Alt");
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.mouse.move(x - 2000 * pxPerMs, y, { steps: 10 });
+    await timeline.getByRole("status").waitFor();
+    await screenshot(page, "timeline-2-dragging");
+    await page.mouse.up();
+    await page.keyboard.up("Alt");
+    await saveState(page, "Saving…");
+    await screenshot(page, "timeline-3-saving");
+    await saveState(page, "Saved");
+    await screenshot(page, "timeline-4-trimmed");
+    const trimmed = await lengthShown(page, source.frameRate);
+    assert.ok(Math.abs(before - 2000 - trimmed) <= frameMs, `${before} ms became ${trimmed} ms`);
+    const saved = savedLength(await clipDocument(page, rank));
+    assert.ok(Math.abs(saved - trimmed) <= frameMs, `the saved clip lasts ${saved} ms`);
+
+    // The key map is not in the editor yet: the header's Undo runs the same undo.
+    await page.getByRole("button", { name: "Undo trimming a clip" }).click();
+    await saveState(page, "Saved");
+    await screenshot(page, "timeline-5-undone");
+    assert.ok(Math.abs((await lengthShown(page, source.frameRate)) - before) <= frameMs);
+    const restored = savedLength(await clipDocument(page, rank));
+    assert.ok(Math.abs(restored - before) <= frameMs, `the saved clip lasts ${restored} ms after Undo`);
+  } finally {
+    await context.close();
+  }
+});
+
 test("a change not yet sent when the page reloads is offered back, and taking it back saves it", async () => {
   const { page, context } = await projectPage();
   try {

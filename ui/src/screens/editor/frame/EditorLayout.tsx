@@ -6,6 +6,7 @@ import { ToolPanel } from "../panels/ToolPanel";
 import { ToolRail } from "../panels/ToolRail";
 import { toolLabel } from "../panels/tools";
 import { type Panel, preferences } from "../session/preferences";
+import { Timeline } from "../timeline/Timeline";
 import { useEditor, useSnapshot } from "./EditorContext";
 import { ResizeHandle } from "./ResizeHandle";
 import { useWide } from "./use-wide";
@@ -109,7 +110,9 @@ export function EditorLayout() {
         </nav>
       </div>
       <ResizeHandle panel="tracks" size={tracksHeight} onResize={setTracksHeight} />
-      <section aria-label="Timeline" data-region="timeline" className="shrink-0" style={{ height: tracksHeight }} />
+      <section aria-label="Timeline" data-region="timeline" className="shrink-0" style={{ height: tracksHeight }}>
+        <Timeline />
+      </section>
     </div>
   );
 }
