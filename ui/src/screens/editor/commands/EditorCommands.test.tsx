@@ -1,7 +1,7 @@
 import { act, fireEvent, render } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { installFakeBridge } from "@/test/fake-bridge";
-import { EditorContext } from "../frame/EditorContext";
+import { EditorContext, TimelineSlot } from "../frame/EditorContext";
 import { makeEditorPlatform } from "../host/platform";
 import { makeDocument } from "../model/document-fixture";
 import { EditorStore } from "../session/EditorStore";
@@ -24,7 +24,7 @@ function openClip() {
   const playback = new Playback({ rate: 1, loop: false, volume: 1, muted: false });
   playback.setLength(30_000);
   render(
-    <EditorContext.Provider value={{ store, platform, playback, timeline: {} }}>
+    <EditorContext.Provider value={{ store, platform, playback, timeline: new TimelineSlot() }}>
       <EditorCommands surfaces={{ editMarker: vi.fn(), zoomTimeline: vi.fn() }}>
         <p>editor</p>
       </EditorCommands>

@@ -4,14 +4,29 @@ import type { EditorPlatform } from "../host/platform";
 import type { EditorStore, Snapshot } from "../session/EditorStore";
 import type { Playback } from "../session/playback";
 
-/** What commands ask of the timeline; the timeline puts its own in while it is shown. */
 export type TimelineSurfaces = Pick<CommandSurfaces, "editMarker" | "zoomTimeline">;
+
+/** What commands ask of the timeline, answered by the timeline shown now (none: nothing happens). */
+export class TimelineSlot implements TimelineSurfaces {
+  private shown: Partial<TimelineSurfaces> = {};
+
+  /** Answers with `surfaces` until the returned function is called. */
+  attach(surfaces: Partial<TimelineSurfaces>): () => void {
+    this.shown = surfaces;
+    return () => {
+      if (this.shown === surfaces) this.shown = {};
+    };
+  }
+
+  editMarker: TimelineSurfaces["editMarker"] = (id) => this.shown.editMarker?.(id);
+  zoomTimeline: TimelineSurfaces["zoomTimeline"] = (how) => this.shown.zoomTimeline?.(how);
+}
 
 export interface Editor {
   store: EditorStore;
   playback: Playback;
   platform: EditorPlatform;
-  timeline: Partial<TimelineSurfaces>;
+  timeline: TimelineSlot;
 }
 
 export const EditorContext = createContext<Editor | null>(null);

@@ -7,7 +7,7 @@ import { clipDuration, EditorStore } from "../session/EditorStore";
 import { openJournal } from "../session/journal";
 import { Playback } from "../session/playback";
 import { EditorBanners } from "./EditorBanners";
-import { type Editor, EditorContext, type TimelineSurfaces } from "./EditorContext";
+import { type Editor, EditorContext, TimelineSlot } from "./EditorContext";
 import { EditorHeader } from "./EditorHeader";
 import { EditorLayout } from "./EditorLayout";
 import { ExactPreviewDialog } from "./ExactPreviewDialog";
@@ -17,13 +17,13 @@ export function VideoEditor({ document, platform }: { document: ClipDocument; pl
   const [editor] = useState<Editor>(() => {
     const store = new EditorStore({ document, platform, journal: openJournal(), defaultKeys: defaultKeysOf });
     const { playbackRate, looping, volume, muted } = store.snapshot();
-    return { store, platform, playback: new Playback({ rate: playbackRate, loop: looping, volume, muted }), timeline: {} };
+    return {
+      store,
+      platform,
+      playback: new Playback({ rate: playbackRate, loop: looping, volume, muted }),
+      timeline: new TimelineSlot(),
+    };
   });
-  // Commands reach the timeline through these, whichever timeline is shown now.
-  const [timelineSurfaces] = useState<TimelineSurfaces>(() => ({
-    editMarker: (id) => editor.timeline.editMarker?.(id),
-    zoomTimeline: (how) => editor.timeline.zoomTimeline?.(how),
-  }));
 
   useEffect(() => {
     const { store, playback } = editor;
@@ -45,7 +45,7 @@ export function VideoEditor({ document, platform }: { document: ClipDocument; pl
   const shared = useMemo(() => ({ ...editor, platform }), [editor, platform]);
   return (
     <EditorContext.Provider value={shared}>
-      <EditorCommands surfaces={timelineSurfaces}>
+      <EditorCommands surfaces={editor.timeline}>
         <div className="flex h-svh flex-col bg-background">
           <EditorHeader />
           <EditorBanners />

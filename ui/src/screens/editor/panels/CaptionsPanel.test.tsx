@@ -2,7 +2,7 @@ import { IDBFactory } from "fake-indexeddb";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge } from "@/test/fake-bridge";
-import { EditorContext } from "../frame/EditorContext";
+import { EditorContext, TimelineSlot } from "../frame/EditorContext";
 import { makeEditorPlatform } from "../host/platform";
 import { makeDocument } from "../model/document-fixture";
 import { EditorStore } from "../session/EditorStore";
@@ -32,7 +32,7 @@ function openPanel(style: string) {
   const store = new EditorStore({ document, platform, journal: openJournal() });
   const playback = new Playback({ rate: 1, loop: false, volume: 1, muted: false });
   render(
-    <EditorContext.Provider value={{ store, platform, playback, timeline: {} }}>
+    <EditorContext.Provider value={{ store, platform, playback, timeline: new TimelineSlot() }}>
       <CaptionsPanel />
     </EditorContext.Provider>,
   );

@@ -2,7 +2,7 @@ import { render } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { vi } from "vitest";
 import { installFakeBridge } from "@/test/fake-bridge";
-import { EditorContext } from "../frame/EditorContext";
+import { EditorContext, TimelineSlot } from "../frame/EditorContext";
 import { makeEditorPlatform } from "../host/platform";
 import type { ClipDocument } from "../model/document";
 import { makeDocument } from "../model/document-fixture";
@@ -30,6 +30,8 @@ export function renderPanel(
   const store = new EditorStore({ document, platform, journal: openJournal() });
   const playback = new Playback({ rate: 1, loop: false, volume: 1, muted: false });
   playback.setLength(clipDuration(document));
-  render(<EditorContext.Provider value={{ store, playback, platform, timeline: {} }}>{panel}</EditorContext.Provider>);
+  render(
+    <EditorContext.Provider value={{ store, playback, platform, timeline: new TimelineSlot() }}>{panel}</EditorContext.Provider>,
+  );
   return { store, playback };
 }

@@ -11,7 +11,7 @@ import {
 import { Button } from "@/components/ui/button";
 import { clipLength } from "../model/sequence";
 import { formatTimecode } from "../model/timecode";
-import { useEditor, useSnapshot } from "../frame/EditorContext";
+import { type TimelineSurfaces, useEditor, useSnapshot } from "../frame/EditorContext";
 import { preferences } from "../session/preferences";
 import { draggedPieces, useGripDrag } from "./use-grip-drag";
 import {
@@ -65,7 +65,7 @@ function Ruler({ level, scrollLeft, widthPx }: { level: number; scrollLeft: numb
 
 /** The clip's tracks under the canvas: ruler, rows, playhead, zoom and scrolling. */
 export function Timeline() {
-  const { playback } = useEditor();
+  const { playback, timeline } = useEditor();
   const snapshot = useSnapshot();
   const { playhead, playing } = usePlayback();
   const clipId = snapshot.view.clip.id;
@@ -115,13 +115,32 @@ export function Timeline() {
     });
   };
 
+  // The toolbar and the key map's zoom commands.
+  const zoomAs: TimelineSurfaces["zoomTimeline"] = (how) => {
+    const element = tracks.current;
+    if (!element) return;
+    const width = element.clientWidth - 32;
+    if (how === "in" || how === "out") zoomTo(stepZoom(level, how === "in" ? 1 : -1));
+    else if (how === "fit") zoomTo(fitLevel(lengthMs, width), 0);
+    else {
+      const next = fitLevel(how.endMs - how.startMs, width);
+      setLevel(next);
+      requestAnimationFrame(() => {
+        element.scrollLeft = msToPx(how.startMs, next);
+      });
+    }
+  };
+
   // Control or Command with the wheel zooms about the pointer; the page must not zoom too.
   const zoomRef = useRef(zoomTo);
+  const zoomAsRef = useRef(zoomAs);
   const levelRef = useRef(level);
   useLayoutEffect(() => {
     zoomRef.current = zoomTo;
+    zoomAsRef.current = zoomAs;
     levelRef.current = level;
   });
+  useEffect(() => timeline.attach({ zoomTimeline: (how) => zoomAsRef.current(how) }), [timeline]);
   useEffect(() => {
     const element = tracks.current;
     if (!element) return;
@@ -149,29 +168,13 @@ export function Timeline() {
   return (
     <div className="flex h-full flex-col text-sm">
       <div role="toolbar" aria-label="Timeline tools" className="flex items-center gap-1 border-b px-2 py-1">
-        <Button
-          variant="ghost"
-          size="icon-sm"
-          aria-label="Zoom out"
-          disabled={level <= 0}
-          onClick={() => zoomTo(stepZoom(level, -1))}
-        >
+        <Button variant="ghost" size="icon-sm" aria-label="Zoom out" disabled={level <= 0} onClick={() => zoomAs("out")}>
           <MinusIcon />
         </Button>
-        <Button
-          variant="ghost"
-          size="icon-sm"
-          aria-label="Zoom in"
-          disabled={level >= MAX_ZOOM}
-          onClick={() => zoomTo(stepZoom(level, 1))}
-        >
+        <Button variant="ghost" size="icon-sm" aria-label="Zoom in" disabled={level >= MAX_ZOOM} onClick={() => zoomAs("in")}>
           <PlusIcon />
         </Button>
-        <Button
-          variant="ghost"
-          size="sm"
-          onClick={() => tracks.current && zoomTo(fitLevel(lengthMs, tracks.current.clientWidth - 32), 0)}
-        >
+        <Button variant="ghost" size="sm" onClick={() => zoomAs("fit")}>
           Fit
         </Button>
         <span className="ml-auto font-mono text-xs tabular-nums" aria-label="Playhead and clip length">
