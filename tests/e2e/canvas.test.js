@@ -2,54 +2,30 @@
 // with the caption of the moment, playing and pausing from the keyboard and
 // the transport bar, and a recording this window cannot decode played from its proxy.
 import assert from "node:assert/strict";
-import { copyFile, mkdir, writeFile } from "node:fs/promises";
-import { basename, join } from "node:path";
+import { basename } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as delay } from "node:timers/promises";
-import { freshFolders, launchBrowser, openApp, screenshot, startProgram, stopRun } from "./support/harness.js";
-import { makeVideo, undecodableCopy } from "./support/media.js";
-import { startModelServer } from "./support/model-server.js";
+import { freshFolders, openApp, screenshot } from "./support/harness.js";
+import { undecodableCopy } from "./support/media.js";
+import { startClipProject, startProjectFromFile, stopClipProject } from "./support/clip-project.js";
 
-const SHOTS = "/work/wt/shots/canvas";
 const folders = await freshFolders();
 const run = { running: undefined, browser: undefined, models: undefined };
 
-/** Starts a project from the next prepared file and waits until its clips can be edited. */
-async function startProject(page, fileName) {
-  await page.getByRole("button", { name: "Choose a file" }).click();
-  await page.getByText(fileName).first().waitFor();
-  await page.getByRole("button", { name: "Start processing" }).click();
-  await page.getByRole("button", { name: "Edit this clip" }).first().waitFor({ timeout: 300_000 });
-}
-
 before(
   async () => {
-    const video = makeVideo(folders.root);
-    const hard = undecodableCopy(video);
-    const answers = join(folders.root, "dialog-answers.json");
-    await writeFile(answers, JSON.stringify({ open: [video, hard] }));
-    run.models = await startModelServer();
-    run.running = await startProgram(folders, {
-      QUESK_DIALOG_ANSWERS: answers,
-      QUESK_MODEL_TABLE: await run.models.writeTable(folders.root),
-    });
-    run.browser = await launchBrowser();
-    const { page, context } = await openApp(run.browser, run.running, { setup: true });
-    await page.getByRole("button", { name: "Install components" }).click();
-    await page.getByRole("button", { name: "Components verified" }).waitFor({ timeout: 60_000 });
-    await page.getByRole("button", { name: "Browse projects" }).click();
-    await page.getByRole("button", { name: "Start a project" }).click();
-    await startProject(page, basename(video));
+    let hard;
+    const { page, context } = await startClipProject(folders, run, (video) => [(hard = undecodableCopy(video))]);
     await page.getByRole("navigation", { name: "Main" }).getByRole("link", { name: "Projects" }).click();
     await page.getByRole("button", { name: "New project" }).first().click();
     await page.getByRole("menuitem", { name: "Clip Generator" }).click();
-    await startProject(page, basename(hard));
+    await startProjectFromFile(page, basename(hard), 300_000);
     await context.close();
   },
   { timeout: 800_000 },
 );
 
-after(() => stopRun({ browser: run.browser, running: run.running, servers: [run.models], folders }));
+after(() => stopClipProject(folders, run));
 
 /** A fresh window with the first clip of the project open in the editor. */
 async function openClip(project) {
@@ -87,28 +63,26 @@ const secondsOf = (time) => {
 };
 const meterReading = (page) => page.getByRole("meter", { name: "Level" }).getAttribute("aria-valuenow").then(Number);
 
-async function shot(page, name) {
-  const path = await screenshot(page, name);
-  await mkdir(SHOTS, { recursive: true });
-  await copyFile(path, join(SHOTS, `${name}.png`));
-}
 
 test("an open clip shows its recording and caption, and Space plays and pauses it", async () => {
   const { page, context, failures } = await openClip("my first talk");
   try {
     assert.ok((await litShare(page)) > 0.5, "the stage shows the recording");
-    await shot(page, "canvas-1-opened");
+    await screenshot(page, "canvas-1-opened");
 
     const before = await transportTime(page);
     await page.keyboard.press("Space");
     await page.getByRole("button", { name: "Pause" }).waitFor();
+    // The caption of the moment shows on the stage while the voice plays.
+    await page.locator("[data-slot=caption-block]").waitFor();
+    assert.notEqual((await page.locator("[data-slot=caption-block]").innerText()).trim(), "");
     // The level is read while the voice plays.
     const readings = [];
     for (let i = 0; i < 10; i++) {
       await delay(200);
       readings.push(await meterReading(page));
     }
-    await shot(page, "canvas-2-playing");
+    await screenshot(page, "canvas-2-playing");
     await page.keyboard.press("Space");
     await page.getByRole("button", { name: "Play" }).waitFor();
     const paused = await transportTime(page);
@@ -116,12 +90,10 @@ test("an open clip shows its recording and caption, and Space plays and pauses i
     assert.ok(played >= 1, `two seconds of play moved the time from ${before} to ${paused}`);
     assert.ok(new Set(readings).size > 1 && Math.max(...readings) > -60, `the meter moved: ${readings}`);
 
-    // Paused, the time holds, and the caption of the moment is on the stage.
+    // Paused, the time holds.
     await delay(800);
     assert.equal(await transportTime(page), paused);
-    await page.locator("[data-slot=caption-block]").waitFor();
-    assert.notEqual((await page.locator("[data-slot=caption-block]").innerText()).trim(), "");
-    await shot(page, "canvas-3-paused");
+    await screenshot(page, "canvas-3-paused");
 
     // The button plays as Space does.
     await page.getByRole("button", { name: "Play" }).click();
@@ -144,7 +116,7 @@ test("a recording the window cannot decode is played from its proxy", async () =
     await delay(1500);
     await page.getByRole("button", { name: "Pause" }).click();
     assert.ok(secondsOf(await transportTime(page)) >= 1);
-    await shot(page, "canvas-4-proxy");
+    await screenshot(page, "canvas-4-proxy");
     assert.deepEqual(failures, []);
   } finally {
     await context.close();

@@ -1,43 +1,22 @@
 // The editor's transcript tried as a user would, on a clip the real engine made from a spoken
 // video: a misheard word is retyped and corrected everywhere it is said.
 import assert from "node:assert/strict";
-import { writeFile } from "node:fs/promises";
-import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { freshFolders, invoke, launchBrowser, openApp, screenshot, startProgram, stopRun } from "./support/harness.js";
-import { makeVideo } from "./support/media.js";
-import { startModelServer } from "./support/model-server.js";
+import { freshFolders, invoke, openApp, screenshot } from "./support/harness.js";
+import { startClipProject, stopClipProject } from "./support/clip-project.js";
 
 const folders = await freshFolders();
 const run = { running: undefined, browser: undefined, models: undefined, projectId: undefined };
 
 before(
   async () => {
-    const video = makeVideo(folders.root);
-    const answers = join(folders.root, "dialog-answers.json");
-    await writeFile(answers, JSON.stringify({ open: [video] }));
-    run.models = await startModelServer();
-    run.running = await startProgram(folders, {
-      QUESK_DIALOG_ANSWERS: answers,
-      QUESK_MODEL_TABLE: await run.models.writeTable(folders.root),
-    });
-    run.browser = await launchBrowser();
-    const { page, context } = await openApp(run.browser, run.running, { setup: true });
-    await page.getByRole("button", { name: "Install components" }).click();
-    await page.getByRole("button", { name: "Components verified" }).waitFor({ timeout: 60_000 });
-    await page.getByRole("button", { name: "Browse projects" }).click();
-    await page.getByRole("button", { name: "Start a project" }).click();
-    await page.getByRole("button", { name: "Choose a file" }).click();
-    await page.getByText("my first talk.mp4").first().waitFor();
-    await page.getByRole("button", { name: "Start processing" }).click();
-    await page.getByRole("button", { name: "Edit this clip" }).first().waitFor({ timeout: 240_000 });
-    run.projectId = (await invoke(page, "list_projects_page", { asked: {} })).value.projects[0].id;
+    const { context } = await startClipProject(folders, run);
     await context.close();
   },
   { timeout: 400_000 },
 );
 
-after(() => stopRun({ browser: run.browser, running: run.running, servers: [run.models], folders }));
+after(() => stopClipProject(folders, run));
 
 const EDGES = /^([^\p{L}\p{N}]*)(.*?)([^\p{L}\p{N}]*)$/su;
 const core = (text) => EDGES.exec(text)[2].toLowerCase();

@@ -13,7 +13,8 @@ import { errorText, listenEvent, type Unlisten } from "@/lib/bridge/ipc";
 import type { Exported, ExportProgress } from "@/lib/bridge/types";
 import { useNavigate } from "@/navigation/navigation";
 import { EmptyState } from "@/screens/projects/EmptyState";
-import { EXPORT_PRESETS, exportedEntry, exportSettings, type PickedProject, presetOf, readyLine } from "./exports";
+import { EXPORT_PRESETS } from "@/lib/export-presets";
+import { exportedEntry, exportSettings, type PickedProject, presetOf, readyLine } from "./exports";
 import { ProjectPicker } from "./ProjectPicker";
 
 const PRESET_CHOICES = EXPORT_PRESETS.map(({ id, name, describe }) => ({ value: id, label: name, hint: describe }));

@@ -1,45 +1,12 @@
 // The export formats and what the exports screen reads from the program's answers.
 import { listProjectsPage } from "@/lib/bridge/commands";
 import type { Exported, ExportSettings, ProjectRow } from "@/lib/bridge/types";
+import { EXPORT_PRESETS, type ExportPreset, exportPreset } from "@/lib/export-presets";
 import { countWithNoun, formatBytes } from "@/lib/format";
 import type { PageAnswer } from "@/lib/use-pager";
 
-export interface ExportPreset {
-  id: string;
-  name: string;
-  describe: string;
-  settings: ExportSettings;
-}
-
-export const EXPORT_PRESETS: readonly ExportPreset[] = [
-  {
-    id: "master",
-    name: "Master",
-    describe: "Whatever the clip already is",
-    settings: { container: "mp4", video_codec: "h264", copy_audio: true },
-  },
-  {
-    id: "youtube",
-    name: "YouTube",
-    describe: "MP4 · 1080p",
-    settings: { container: "mp4", video_codec: "h264", height: 1080, quality: 20 },
-  },
-  {
-    id: "tiktok",
-    name: "TikTok / Reels",
-    describe: "MP4 · 1080p · 10 Mbps",
-    settings: { container: "mp4", video_codec: "h264", height: 1080, frame_rate: 30, video_bitrate: 10_000_000 },
-  },
-  {
-    id: "web",
-    name: "Web",
-    describe: "WebM · 1080p",
-    settings: { container: "webm", video_codec: "vp9", height: 1080, quality: 32 },
-  },
-];
-
 /** The preset of `id`; an id not in the list gives the first. */
-export const presetOf = (id: string): ExportPreset => EXPORT_PRESETS.find((preset) => preset.id === id) ?? EXPORT_PRESETS[0];
+export const presetOf = (id: string): ExportPreset => exportPreset(id) ?? EXPORT_PRESETS[0];
 
 export const exportSettings = (preset: ExportPreset, captions: boolean, watermark: boolean): ExportSettings => ({
   ...preset.settings,
