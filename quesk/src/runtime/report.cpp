@@ -88,7 +88,8 @@ void Report::stage_progress(records::JobState stage, double fraction, bool force
   {
     std::lock_guard lock(output_mutex);
     if (fraction < last_fraction) fraction = last_fraction;  // never back within a stage
-    if (!force && now - last_progress < std::chrono::milliseconds(300)) return;
+    // A stage's end always shows, so that the bar reaches its end however fast the last step was.
+    if (!force && fraction < 1.0 && now - last_progress < std::chrono::milliseconds(300)) return;
     if (fraction == last_fraction && !force) return;
     last_progress = now;
     last_fraction = fraction;
