@@ -3,35 +3,16 @@
 import type { FileFilter } from "@/lib/bridge/shell-facilities";
 import type { ProjectMedia } from "@/lib/bridge/contract.gen";
 import { toAssetUrl } from "@/lib/bridge/ipc";
+import type { MediaEntry } from "../model/document";
 
 export type MediaKind = "image" | "video" | "audio";
 
-export interface EditorMedia {
-  id: string;
-  kind: string;
-  name: string;
-  path: string;
+/** A project medium as the document lists it, once it is ready to be placed. */
+export type EditorMedia = Omit<MediaEntry, "state" | "failure" | "peaks"> & {
   state: "ready";
   failure: null;
-  sourceUrl: string | null;
-  url: string | null;
-  proxyUrl: string | null;
-  thumbnailsUrl: string | null;
-  thumbnailColumns: number | null;
-  thumbnailRows: number | null;
-  durationMs: number | null;
-  width: number | null;
-  height: number | null;
-  frameRate: number | null;
-  videoCodec: string | null;
-  audioCodec: string | null;
-  audioChannels: number | null;
-  audioSampleRate: number | null;
-  sizeBytes: number | null;
   peaks: number[];
-  beatsMs: number[];
-  hasAudio: boolean;
-}
+};
 
 const addressOf = (path: string | null | undefined) => (path ? toAssetUrl(path) : null);
 
