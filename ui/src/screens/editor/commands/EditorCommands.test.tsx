@@ -2,24 +2,17 @@ import { act, fireEvent, render } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { installFakeBridge } from "@/test/fake-bridge";
 import { EditorContext, TimelineSlot } from "../frame/EditorContext";
-import { makeEditorPlatform } from "../host/platform";
 import { makeDocument } from "../model/document-fixture";
 import { EditorStore } from "../session/EditorStore";
 import { openJournal } from "../session/journal";
 import { Playback } from "../session/playback";
 import { EditorCommands } from "./EditorCommands";
 import { defaultKeysOf } from "./keymap";
+import { testPlatform } from "../panels/test-editor";
 
 function openClip() {
   installFakeBridge({ clip_spec: () => makeDocument() });
-  const platform = makeEditorPlatform({
-    projectId: "4f1d2c3b-0000-4000-8000-000000000001",
-    rank: 1,
-    accountSync: false,
-    accountName: null,
-    source: { url: "/asset/x", unplayable: false },
-    onClose: vi.fn(),
-  });
+  const platform = testPlatform();
   const store = new EditorStore({ document: makeDocument(), platform, journal: openJournal(), defaultKeys: defaultKeysOf });
   const playback = new Playback({ rate: 1, loop: false, volume: 1, muted: false });
   playback.setLength(30_000);

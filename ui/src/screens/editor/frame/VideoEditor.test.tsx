@@ -3,22 +3,15 @@ import { fireEvent, render, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge } from "@/test/fake-bridge";
 import { setMedia } from "@/test/media";
-import { makeEditorPlatform } from "../host/platform";
 import { makeDocument } from "../model/document-fixture";
 import { VideoEditor } from "./VideoEditor";
+import { testPlatform } from "../panels/test-editor";
 
 const WIDE = "(min-width: 1024px)";
 
 function openEditor() {
   installFakeBridge({ clip_spec: () => makeDocument() });
-  const platform = makeEditorPlatform({
-    projectId: "4f1d2c3b-0000-4000-8000-000000000001",
-    rank: 1,
-    accountSync: false,
-    accountName: null,
-    source: { url: "/asset/x", unplayable: false },
-    onClose: vi.fn(),
-  });
+  const platform = testPlatform();
   return render(<VideoEditor document={makeDocument()} platform={platform} />);
 }
 

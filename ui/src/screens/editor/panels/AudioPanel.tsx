@@ -124,8 +124,8 @@ export function AudioPanel() {
           );
         })}
         <p className="text-xs text-muted-foreground">
-          The meter shows everything the preview plays. Ducking here is an approximation that follows the recording’s own
-          speech; the rendered clip has the exact mix.
+          The meter shows everything the preview plays. Ducking here is an approximation that follows the recording’s own speech;
+          the rendered clip has the exact mix.
         </p>
       </Section>
 
@@ -137,7 +137,9 @@ export function AudioPanel() {
               className="mt-1"
               checked={audio.cleanup[step]}
               disabled={clipHeld !== null}
-              onChange={(event) => store.run({ kind: "speechCleanup", cleanup: { ...audio.cleanup, [step]: event.target.checked } })}
+              onChange={(event) =>
+                store.run({ kind: "speechCleanup", cleanup: { ...audio.cleanup, [step]: event.target.checked } })
+              }
             />
             <span>
               {label}
@@ -145,7 +147,9 @@ export function AudioPanel() {
             </span>
           </label>
         ))}
-        <p className="text-xs text-muted-foreground">Done when the clip is rendered, to a copy. The recording itself is never changed.</p>
+        <p className="text-xs text-muted-foreground">
+          Done when the clip is rendered, to a copy. The recording itself is never changed.
+        </p>
       </Section>
 
       <Section title="Music underneath">

@@ -3,12 +3,12 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge } from "@/test/fake-bridge";
 import { EditorContext, TimelineSlot } from "../frame/EditorContext";
-import { makeEditorPlatform } from "../host/platform";
 import { makeDocument } from "../model/document-fixture";
 import { EditorStore } from "../session/EditorStore";
 import { openJournal } from "../session/journal";
 import { Playback } from "../session/playback";
 import { CaptionsPanel } from "./CaptionsPanel";
+import { testPlatform } from "./test-editor";
 
 function openPanel(style: string) {
   const document = makeDocument();
@@ -21,14 +21,7 @@ function openPanel(style: string) {
       return true;
     },
   });
-  const platform = makeEditorPlatform({
-    projectId: "4f1d2c3b-0000-4000-8000-000000000001",
-    rank: 1,
-    accountSync: false,
-    accountName: null,
-    source: { url: "/asset/x", unplayable: false },
-    onClose: vi.fn(),
-  });
+  const platform = testPlatform();
   const store = new EditorStore({ document, platform, journal: openJournal() });
   const playback = new Playback({ rate: 1, loop: false, volume: 1, muted: false });
   render(

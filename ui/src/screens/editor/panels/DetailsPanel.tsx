@@ -27,7 +27,12 @@ export function DetailsPanel() {
   const leave = (field: Field) => {
     if (typed[field] !== undefined && typed[field] !== shown[field]) {
       const text = (name: Field) => value(name).trim() || null;
-      store.run({ kind: "wording", title: text("title"), description: text("description"), hashtags: hashtagsOf(value("hashtags")) });
+      store.run({
+        kind: "wording",
+        title: text("title"),
+        description: text("description"),
+        hashtags: hashtagsOf(value("hashtags")),
+      });
     }
     setTyped(({ [field]: _left, ...rest }) => rest);
   };

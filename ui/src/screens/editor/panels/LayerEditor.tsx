@@ -136,7 +136,11 @@ export function LayerEditor({ layerId }: { layerId: string }) {
         size="sm"
         disabled={held !== null}
         onClick={() =>
-          store.run({ kind: "audioLayers", layers: layers.filter((each) => each.id !== layer.id), describing: "taking sound off" })
+          store.run({
+            kind: "audioLayers",
+            layers: layers.filter((each) => each.id !== layer.id),
+            describing: "taking sound off",
+          })
         }
       >
         Remove

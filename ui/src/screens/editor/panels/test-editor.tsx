@@ -10,6 +10,17 @@ import { clipDuration, EditorStore } from "../session/EditorStore";
 import { openJournal } from "../session/journal";
 import { Playback } from "../session/playback";
 
+/** The editor's platform for the first clip of a project, over whatever bridge the test installed. */
+export const testPlatform = () =>
+  makeEditorPlatform({
+    projectId: "4f1d2c3b-0000-4000-8000-000000000001",
+    rank: 1,
+    accountSync: false,
+    accountName: null,
+    source: { url: "/asset/x", unplayable: false },
+    onClose: vi.fn(),
+  });
+
 /** A panel drawn in an editor of the real store and platform over a fake bridge answering `answers`. */
 export function renderPanel(
   panel: ReactNode,
@@ -19,14 +30,7 @@ export function renderPanel(
   }: { answers?: Parameters<typeof installFakeBridge>[0]; document?: ClipDocument } = {},
 ) {
   installFakeBridge(answers);
-  const platform = makeEditorPlatform({
-    projectId: "4f1d2c3b-0000-4000-8000-000000000001",
-    rank: 1,
-    accountSync: false,
-    accountName: null,
-    source: { url: "/asset/x", unplayable: false },
-    onClose: vi.fn(),
-  });
+  const platform = testPlatform();
   const store = new EditorStore({ document, platform, journal: openJournal() });
   const playback = new Playback({ rate: 1, loop: false, volume: 1, muted: false });
   playback.setLength(clipDuration(document));

@@ -16,7 +16,21 @@ describe("the tool rail", () => {
     {
       clip: "made here",
       document: makeDocument(),
-      tools: ["Properties", "Framing", "Follow", "Captions", "Text", "Media", "B-roll", "Audio", "Tidy", "Markers", "History", "Details", "Brand"],
+      tools: [
+        "Properties",
+        "Framing",
+        "Follow",
+        "Captions",
+        "Text",
+        "Media",
+        "B-roll",
+        "Audio",
+        "Tidy",
+        "Markers",
+        "History",
+        "Details",
+        "Brand",
+      ],
     },
     {
       clip: "made on another machine",

@@ -2,22 +2,15 @@ import { IDBFactory } from "fake-indexeddb";
 import { fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge } from "@/test/fake-bridge";
-import { makeEditorPlatform } from "../host/platform";
 import { makeDocument } from "../model/document-fixture";
 import { VideoEditor } from "../frame/VideoEditor";
+import { testPlatform } from "../panels/test-editor";
 
 // A 30 s clip at 30 fps whose first words end every 400 ms; jsdom has no width, so the
 // timeline stays at 12 px per second.
 function openEditor() {
   installFakeBridge({ clip_spec: () => makeDocument() });
-  const platform = makeEditorPlatform({
-    projectId: "4f1d2c3b-0000-4000-8000-000000000001",
-    rank: 1,
-    accountSync: false,
-    accountName: null,
-    source: { url: "/asset/x", unplayable: false },
-    onClose: vi.fn(),
-  });
+  const platform = testPlatform();
   render(<VideoEditor document={makeDocument()} platform={platform} />);
 }
 

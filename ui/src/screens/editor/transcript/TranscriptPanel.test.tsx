@@ -3,9 +3,9 @@ import { fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge } from "@/test/fake-bridge";
 import { setMedia } from "@/test/media";
-import { makeEditorPlatform } from "../host/platform";
 import { makeDocument, phrasesOf } from "../model/document-fixture";
 import { VideoEditor } from "../frame/VideoEditor";
+import { testPlatform } from "../panels/test-editor";
 
 const WORDS = [
   ["Hello,", "brave", "world"],
@@ -17,14 +17,7 @@ function openTranscript() {
   const document = makeDocument();
   document.captions.phrases = phrasesOf(WORDS);
   installFakeBridge({ clip_spec: () => document });
-  const platform = makeEditorPlatform({
-    projectId: "4f1d2c3b-0000-4000-8000-000000000001",
-    rank: 1,
-    accountSync: false,
-    accountName: null,
-    source: { url: "/asset/x", unplayable: false },
-    onClose: vi.fn(),
-  });
+  const platform = testPlatform();
   render(<VideoEditor document={document} platform={platform} />);
   return within(screen.getByRole("region", { name: "Transcript" }));
 }
