@@ -61,6 +61,8 @@ describe("brand colours", () => {
     ["abc", null],
     ["##a1b2c3", null],
     ["#12345g", null],
+    ["red", null],
+    ["#a1b2c3ff", null],
     [null, null],
   ])("%j parses to %j", (text, colour) => {
     expect(parseColour(text)).toEqual(colour);

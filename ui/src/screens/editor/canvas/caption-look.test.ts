@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { type CaptionStyle, type Colour, findCaptionStyle } from "@/lib/caption-styles";
-import { mergeLook, withOutlineColour } from "./caption-look";
+import { mergeLook } from "./caption-look";
 import type { CaptionLook } from "../model/document";
 import { EMPTY_LOOK } from "./test-captions";
 
@@ -106,20 +106,5 @@ describe("a caption look over a template", () => {
     ["a weight it does not know keeps the template's", styleNamed("spotlight"), { fontWeight: "heavy" }, { fontWeight: "black" }],
   ])("%s", (_case, template, change, expected) => {
     expect(mergeLook(template, { ...EMPTY_LOOK, ...change })).toMatchObject(expected);
-  });
-});
-
-describe("picking an outline colour", () => {
-  it.each<[number | null, string, number | null]>([
-    [0, "#ff0000", null],
-    [0, "none", 0],
-    [0.2, "#ff0000", 0.2],
-    [null, "#ff0000", null],
-  ])("over an outline width of %j, %s leaves the width %j", (outlineWidth, colour, width) => {
-    expect(withOutlineColour({ ...EMPTY_LOOK, outlineWidth }, colour)).toEqual({
-      ...EMPTY_LOOK,
-      outlineColor: colour,
-      outlineWidth: width,
-    });
   });
 });

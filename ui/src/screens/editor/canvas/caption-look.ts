@@ -65,9 +65,3 @@ export function mergeLook(template: CaptionStyle, look: CaptionLook): CaptionSty
   if (isColour(background) && template.backgroundPadding === 0) merged.backgroundPadding = NEW_BACKGROUND_PADDING;
   return merged;
 }
-
-/** Picking an outline colour over a width of exactly 0 hands the width back, so the outline shows. */
-export function withOutlineColour(look: CaptionLook, colour: string): CaptionLook {
-  const outlineWidth = colour !== "none" && look.outlineWidth === 0 ? null : look.outlineWidth;
-  return { ...look, outlineColor: colour, outlineWidth };
-}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { CaptionLook } from "./document";
-import { isEmptyLook, lookFromWire, lookToWire, readColour, writeColour } from "./look-wire";
+import { isEmptyLook, lookFromWire, lookToWire, writeColour } from "./look-wire";
 
 const emptyLook = lookFromWire({});
 
@@ -30,18 +30,7 @@ describe("caption look wire form", () => {
   });
 });
 
-describe("colour texts", () => {
-  it.each([
-    [" #A0b1C2 ", [160, 177, 194, 255]],
-    ["a0b1c2", [160, 177, 194, 255]],
-    ["#abc", null],
-    ["red", null],
-    ["##a0b1c2", null],
-    ["#a0b1c2ff", null],
-  ])("reads %j", (text, colour) => {
-    expect(readColour(text)).toEqual(colour);
-  });
-
+describe("colour texts written", () => {
   it.each([
     [[160, 177, 194, 255], "#a0b1c2"],
     [[0, 5, 255], "#0005ff"],

@@ -41,16 +41,7 @@ export function isEmptyLook(look: CaptionLook): boolean {
   return LOOK_WIRE_KEYS.every(([member]) => look[member] === null);
 }
 
-export type Rgba = [number, number, number, number];
-
-/** "#a0b1c2", "A0B1C2" and the like as an opaque colour; anything else is no colour. */
-export function readColour(text: string): Rgba | null {
-  const digits = text.trim().replace(/^#/, "");
-  if (!/^[0-9a-fA-F]{6}$/.test(digits)) return null;
-  const part = (at: number) => parseInt(digits.slice(at, at + 2), 16);
-  return [part(0), part(2), part(4), 255];
-}
-
+/** A colour as the "#rrggbb" text the document keeps, each part held to a byte. */
 export function writeColour([red, green, blue]: readonly number[]): string {
   const byte = (part: number) => Math.min(255, Math.max(0, Math.round(part)));
   return "#" + [red, green, blue].map((part) => byte(part).toString(16).padStart(2, "0")).join("");

@@ -306,6 +306,7 @@ describe("effect rows", () => {
       { outlineColor: "#ff0000", outlineWidth: null },
     ],
     ["the template's width stays", emptyLook, "#ff0000", { outlineColor: "#ff0000" }],
+    ["a width of its own stays", { ...emptyLook, outlineWidth: 0.2 }, "#ff0000", { outlineColor: "#ff0000" }],
     ["none keeps the width", { ...emptyLook, outlineWidth: 0 }, "none", { outlineColor: "none" }],
   ])("picking an outline colour: %s", (_label, look, colour, change) =>
     expect(pickEffectColour("outlineColor", colour, look)).toEqual(change),
