@@ -15,7 +15,7 @@ const manual: ManualFraming = {
 };
 const withFrame = (frame: Partial<ClipDocument["frame"]>): Partial<ClipDocument> => ({ frame: { ...base.frame, ...frame } });
 const boxed = sequenceEntry("clip-0", SPAN, {
-  framing: { kind: "layout", layout: "grid", frame: null, boxes: [{ x: 0.3, y: 0.5 }] },
+  framing: { kind: "layout", layout: "grid", frame: null, boxes: [{ x: 0.3, y: 0.5, zoom: 1 }] },
 });
 const fitted = sequenceEntry("clip-0", SPAN, { framing: { kind: "fit" } });
 

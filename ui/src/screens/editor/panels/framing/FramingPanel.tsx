@@ -114,7 +114,7 @@ export function FramingPanel({ layouts = Object.keys(LAYOUT_CATALOGUE) }: { layo
           })}
         </div>
         {strip !== null ? (
-          <div role="status" className="flex flex-col gap-2 rounded-md border p-2 text-xs">
+          <div role="status" aria-label="The layout just chosen" className="flex flex-col gap-2 rounded-md border p-2 text-xs">
             <p>{pendingChoiceText({ chosen: strip, deriving, layout: frame.layout, byHand })}</p>
             <div className="flex gap-2">
               <Button size="sm" onClick={() => setPending(null)}>

@@ -17,7 +17,7 @@ function oneCut(framing: PieceFraming, media: number | null = null): ClipDocumen
 }
 
 const BORROWED = "Borrowed footage at the playhead is framed on its own.";
-const boxes = [{ x: 0.3, y: 0.5 }];
+const boxes = [{ x: 0.3, y: 0.5, zoom: 1 }];
 
 describe("the cut at the playhead", () => {
   it.each<[string, ClipDocument, string | null, string | null]>([
