@@ -17,6 +17,7 @@ const withFrame = (frame: Partial<ClipDocument["frame"]>): Partial<ClipDocument>
 const boxed = sequenceEntry("clip-0", SPAN, {
   framing: { kind: "layout", layout: "grid", frame: null, boxes: [{ x: 0.3, y: 0.5, zoom: 1 }] },
 });
+const filler = { path: "/v.mp4", fromMs: 0, name: "v", url: null, proxyUrl: null, durationMs: 1 };
 const fitted = sequenceEntry("clip-0", SPAN, { framing: { kind: "fit" } });
 
 const available: Availability = { state: "available" };
@@ -79,6 +80,33 @@ describe("when the framing commands can run", () => {
     ["handing back a hand framing", "framing.restore", { document: withFrame({ manual }) }, available],
     ["handing back a cut's boxes", "framing.restore", { clips: [boxed], document: { sequence: [boxed] } }, available],
     ["taking away a video below there is not", "framing.filler.remove", {}, { state: "hidden" }],
+    ["the tracker on while the engine tracks", "framing.tracker.on", {}, refused("The engine is tracking already.")],
+    [
+      "the tracker on over a still layout",
+      "framing.tracker.on",
+      { document: withFrame({ layout: "letterbox" }) },
+      refused("This layout holds still, so there is nothing to track."),
+    ],
+    ["the tracker on over a hand framing", "framing.tracker.on", { document: withFrame({ manual }) }, available],
+    ["the tracker off", "framing.tracker.off", {}, available],
+    [
+      "the tracker off at one position",
+      "framing.tracker.off",
+      { document: withFrame({ manual }) },
+      refused("It is held still already."),
+    ],
+    [
+      "the tracker off over a still layout",
+      "framing.tracker.off",
+      { document: withFrame({ layout: "letterbox" }) },
+      refused("It is held still already."),
+    ],
+    [
+      "the tracker off over a video below",
+      "framing.tracker.off",
+      { document: withFrame({ layout: "split_screen", filler }) },
+      refused("Holding it still would drop the video below."),
+    ],
   ])("%s", (_label, id, scene, availability) => expect(byId(id).when(contextOf(scene))).toEqual(availability));
 
   it.each<[string, Scene, boolean]>([
@@ -124,6 +152,22 @@ describe("what the framing commands do", () => {
           kind: "sequence",
           describing: "handing a cut’s framing back",
           clips: [{ ...boxed, framing: { kind: "layout", layout: "grid", frame: null } }],
+        },
+      ],
+    ]);
+  });
+
+  it("holds the window shown at the playhead still, dropping the other positions", () => {
+    const editor = recordingEditor();
+    const moving = { ...manual, keyframes: [12_000, 20_000].map((sourceMs) => ({ sourceMs, x: 0.4, y: 0.5, punch: 1 })) };
+    byId("framing.tracker.off").run(editor, contextOf({ playheadMs: 5_000, document: withFrame({ manual: moving }) }));
+    expect(editor.calls).toEqual([
+      [
+        "run",
+        {
+          kind: "framing",
+          describing: "holding the framing still",
+          framing: { ...moving, keyframes: [{ sourceMs: 15_000, x: 0.4, y: 0.5, punch: 1 }] },
         },
       ],
     ]);

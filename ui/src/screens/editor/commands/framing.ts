@@ -3,18 +3,21 @@ import { LAYOUT_CATALOGUE, layoutLabel } from "../panels/framing-rules";
 import {
   byHandRefusal,
   cutAt,
+  framingHeldStill,
   framingMovedBy,
   handWindowRefusal,
+  holdsStill,
   isMeasured,
   type Moment,
   momentOf,
   NOT_MEASURED,
   playheadSourceMs,
+  VIDEO_BELOW_DROPPED,
 } from "../panels/framing/playhead-framing";
 import { addPositionAt } from "../model/framing";
 import { clipTimeOfRecording } from "../model/timeline";
 import { held } from "./rules";
-import { AVAILABLE, disabled, HIDDEN, type Command, type CommandContext } from "./types";
+import { AVAILABLE, disabled, HIDDEN, type Command, type CommandContext, type CommandEditor } from "./types";
 
 const momentIn = (c: CommandContext): Moment => momentOf(c.state.view, c.playheadMs);
 
@@ -26,6 +29,18 @@ function cutWithBoxes(c: CommandContext): { clipId: string | null; layout: strin
   const cut = cutAt(momentIn(c));
   if (cut?.framing.kind !== "layout" || !cut.framing.boxes?.length) return null;
   return { clipId: cut.clipId, layout: cut.framing.layout };
+}
+
+/** The picture stays where it is for the whole clip: one hand position, or a layout that never moves. */
+function heldStill(c: CommandContext): boolean {
+  const { frame, follow } = c.state.view;
+  if (frame.manual) return frame.manual.keyframes.length === 1;
+  return !follow && holdsStill(frame.layout);
+}
+
+function handBack(e: CommandEditor) {
+  e.store.setReframing(false);
+  e.store.run({ kind: "framing", framing: null, describing: "handing the framing back" });
 }
 
 const layoutCommands = Object.keys(LAYOUT_CATALOGUE).map((layout): Command => ({
@@ -117,17 +132,54 @@ export const FRAMING_COMMANDS: readonly Command[] = [
       return engineFrames(c) && !cutWithBoxes(c) ? disabled("The engine is framing this clip already.") : AVAILABLE;
     },
     run: (e, c) => {
-      e.store.setReframing(false);
       const cut = cutWithBoxes(c);
       if (!cut) {
-        e.store.run({ kind: "framing", framing: null, describing: "handing the framing back" });
+        handBack(e);
         return;
       }
+      e.store.setReframing(false);
       const clips = c.clips.map((clip) =>
         clip.id === cut.clipId ? { ...clip, framing: { kind: "layout" as const, layout: cut.layout, frame: null } } : clip,
       );
       e.store.run({ kind: "sequence", clips, describing: "handing a cut’s framing back" });
     },
+  },
+  {
+    id: "framing.tracker.on",
+    label: "Tracker: ON",
+    category: "Canvas",
+    menus: ["canvas"],
+    group: "framing",
+    checked: (c) => engineFrames(c) && !holdsStill(c.state.view.frame.layout),
+    when: (c) => {
+      const hold = held(c);
+      if (hold) return hold;
+      if (!engineFrames(c)) return AVAILABLE;
+      return disabled(
+        holdsStill(c.state.view.frame.layout)
+          ? "This layout holds still, so there is nothing to track."
+          : "The engine is tracking already.",
+      );
+    },
+    run: handBack,
+  },
+  {
+    id: "framing.tracker.off",
+    label: "Tracker: OFF",
+    category: "Canvas",
+    menus: ["canvas"],
+    group: "framing",
+    checked: heldStill,
+    when: (c) => {
+      const { frame } = c.state.view;
+      const hold = held(c);
+      if (hold) return hold;
+      if (!isMeasured(c.state.view)) return disabled(NOT_MEASURED);
+      if (!frame.manual && frame.layout === "split_screen" && frame.filler) return disabled(VIDEO_BELOW_DROPPED);
+      return heldStill(c) ? disabled("It is held still already.") : AVAILABLE;
+    },
+    run: (e, c) =>
+      e.store.run({ kind: "framing", framing: framingHeldStill(momentIn(c)), describing: "holding the framing still" }),
   },
   {
     id: "framing.filler.remove",

@@ -12,6 +12,7 @@ export const BOX_LAYOUTS = ["split_screen", "grid", "screenshare", "gameplay", "
 const WHOLE_PICTURE_LAYOUTS = ["blurred_background", "letterbox"];
 
 export const NOT_MEASURED = "The recording has not been measured yet.";
+export const VIDEO_BELOW_DROPPED = "Holding it still would drop the video below.";
 const BORROWED = "Borrowed footage at the playhead is framed on its own.";
 
 const TRACKED_REFUSALS: Readonly<Record<Exclude<Piece["framing"]["kind"], "auto">, string>> = {
@@ -32,6 +33,9 @@ export const momentOf = (view: ClipDocument, playheadMs: number): Moment => ({ v
 export const cutAt = ({ pieces, playheadMs }: Moment) => pieceAt(pieces, playheadMs);
 
 export const isMeasured = (view: ClipDocument) => view.source.width > 0 && view.source.height > 0;
+
+/** A layout whose picture never moves. */
+export const holdsStill = (layout: string) => WHOLE_PICTURE_LAYOUTS.includes(layout);
 
 /** Why framing by hand cannot start on the cut at the playhead, or null. */
 export function byHandRefusal(moment: Moment): string | null {
@@ -56,7 +60,7 @@ export function ownFramingRefusal(moment: Moment): string | null {
 /** Why a layout's panes cannot be held as one hand window, or null. */
 export function paneRefusal(frame: Pick<FrameSection, "manual" | "layout" | "filler">): string | null {
   if (frame.manual) return null;
-  if (frame.layout === "split_screen" && frame.filler) return "Holding it still would drop the video below.";
+  if (frame.layout === "split_screen" && frame.filler) return VIDEO_BELOW_DROPPED;
   if (BOX_LAYOUTS.includes(frame.layout)) return "This layout's panes would become one window. Move its boxes instead.";
   return null;
 }
@@ -100,4 +104,11 @@ export function framingMovedBy(moment: Moment, share: { x: number; y: number }):
     x: window.x + window.width * (0.5 + share.x),
     y: window.y + window.height * (0.5 + share.y),
   });
+}
+
+/** The hand framing that holds the window shown at the playhead for the whole clip. */
+export function framingHeldStill(moment: Moment): ManualFraming {
+  const framing = framingMovedBy(moment, { x: 0, y: 0 });
+  const kept = Math.round(playheadSourceMs(moment));
+  return { ...framing, keyframes: framing.keyframes.filter((key) => key.sourceMs === kept) };
 }
