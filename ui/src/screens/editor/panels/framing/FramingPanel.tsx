@@ -58,7 +58,10 @@ const GUIDES: readonly [GuideName, string][] = [
 const REFRAMING = "reframing";
 const PANE_EACH = "split_screen";
 
-export function FramingPanel({ layouts = Object.keys(LAYOUT_CATALOGUE) }: { layouts?: readonly string[] }) {
+/** The layouts offered, in the order of their buttons. */
+const LAYOUTS = Object.keys(LAYOUT_CATALOGUE);
+
+export function FramingPanel() {
   const { store } = useEditor();
   const { run } = useCommands();
   const snapshot = useSnapshot();
@@ -94,8 +97,8 @@ export function FramingPanel({ layouts = Object.keys(LAYOUT_CATALOGUE) }: { layo
       <Section title="Layout">
         {deriving && <Spinner aria-label="Working out the new framing" className="size-4" />}
         <div className="grid grid-cols-1 gap-1">
-          {layouts.map((layout) => {
-            const Icon = LAYOUT_ICONS[layout] ?? Crop;
+          {LAYOUTS.map((layout) => {
+            const Icon = LAYOUT_ICONS[layout];
             const chosen = engineFrames && frame.layout === layout;
             return (
               <Button
@@ -104,7 +107,7 @@ export function FramingPanel({ layouts = Object.keys(LAYOUT_CATALOGUE) }: { layo
                 variant={chosen ? "default" : "ghost"}
                 className={cn("justify-start", chosen && "font-semibold")}
                 aria-pressed={chosen}
-                title={LAYOUT_CATALOGUE[layout]?.hint}
+                title={LAYOUT_CATALOGUE[layout].hint}
                 onClick={() => choose(layout)}
               >
                 <Icon />
