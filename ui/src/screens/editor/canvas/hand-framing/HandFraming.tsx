@@ -64,6 +64,7 @@ export function HandFraming({ width, height }: { width: number; height: number }
   return (
     <div
       data-slot="hand-framing"
+      data-editor-surface="canvas"
       aria-label="Framing by hand"
       role="region"
       className="absolute inset-0 z-20 touch-none outline-2 -outline-offset-4 outline-white outline-dashed"
