@@ -7,6 +7,7 @@ import { shapeRatio } from "../model/framing";
 import { fileTimeOf, pieceAt, timelinePieces } from "../model/timeline";
 import { CaptionLayer } from "./CaptionLayer";
 import { gradeFilter } from "./colour-grade";
+import { HandFraming } from "./hand-framing/HandFraming";
 import { Deck } from "./deck";
 import { overlaysShown } from "./overlays-shown";
 import { pictureBox, stageSize, stageWindowAt } from "./stage-window";
@@ -111,6 +112,7 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
           editable
           onPlacement={(placement, coalesceKey) => store.run({ kind: "captionPlacement", placement }, coalesceKey ?? undefined)}
         />
+        <HandFraming width={width} height={height} />
         {stalled && (
           <div className="absolute inset-0 flex items-center justify-center bg-black/30 text-white">
             <Spinner className="size-8" />

@@ -8,8 +8,9 @@ import { entriesFor } from "./registry";
 export function CommandButton({
   command,
   className,
+  onRan,
   ...props
-}: { command: string } & Omit<ComponentProps<typeof Button>, "onClick">) {
+}: { command: string; onRan?: () => void } & Omit<ComponentProps<typeof Button>, "onClick">) {
   const { commands, context, run, chordFor } = useCommands();
   const [entry] = entriesFor(commands, [command], context());
   if (!entry) return null;
@@ -23,7 +24,7 @@ export function CommandButton({
       aria-pressed={entry.command.checked ? entry.checked : undefined}
       aria-disabled={!available}
       className={cn(!available && "opacity-50", className)}
-      onClick={() => run(command)}
+      onClick={() => run(command) && onRan?.()}
       {...props}
     />
   );

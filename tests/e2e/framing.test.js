@@ -1,0 +1,83 @@
+// Framing a clip tried as a user would, on a clip the real engine made from a spoken
+// video: a drag on the stage while framing by hand keeps one position, and a layout
+// chosen in the Framing panel hands the framing back to the engine; both are read
+// back from the clip as the engine keeps it.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { freshFolders, invoke, openApp, screenshot } from "./support/harness.js";
+import { startClipProject, stopClipProject } from "./support/clip-project.js";
+
+const folders = await freshFolders();
+const run = { running: undefined, browser: undefined, models: undefined, projectId: undefined };
+
+before(
+  async () => {
+    const { context } = await startClipProject(folders, run);
+    await context.close();
+  },
+  { timeout: 400_000 },
+);
+
+after(() => stopClipProject(folders, run));
+
+const saved = (page) => page.getByText("Saved", { exact: true }).waitFor({ timeout: 30_000 });
+
+test("a drag while framing by hand keeps one position, and a layout chosen in the panel hands the framing back", async () => {
+  const { page, context } = await openApp(run.browser, run.running);
+  try {
+    await page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
+    const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
+    await page.getByRole("button", { name: "Edit this clip" }).first().click();
+    const { rank } = JSON.parse((await asked).postData());
+    await saved(page);
+    const clipSpec = async () => (await invoke(page, "clip_spec", { id: run.projectId, rank })).value;
+    const before = await clipSpec();
+    assert.equal(before.frame.manual, null, "the engine frames a new clip");
+
+    await page.getByRole("navigation", { name: "Tools" }).getByRole("button", { name: "Framing", exact: true }).click();
+    const panel = page.getByRole("region", { name: "Tool panel" });
+    await panel.getByText("The engine is framing this clip").waitFor();
+    await screenshot(page, "framing-1-panel-open");
+
+    await panel.getByRole("button", { name: "Frame by hand" }).click();
+    const layer = page.locator('[data-slot="hand-framing"]');
+    await layer.getByText("Drag to move the picture. Each drag keeps the framing at the playhead. Esc when done.").waitFor();
+    await screenshot(page, "framing-2-by-hand");
+
+    const box = await layer.boundingBox();
+    const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    for (let step = 1; step <= 8; step += 1) await page.mouse.move(x + step * 6, y + step * 3);
+    await page.mouse.up();
+    await page.keyboard.press("Escape");
+    await layer.waitFor({ state: "detached" });
+
+    await panel.getByText("1 position", { exact: true }).waitFor();
+    const positions = panel.getByRole("list", { name: "Framing positions" });
+    assert.equal(await positions.getByRole("listitem").count(), 1);
+    await saved(page);
+    await screenshot(page, "framing-3-one-position-saved");
+
+    const { frame } = await clipSpec();
+    assert.ok(frame.manual, "the clip is framed by hand");
+    assert.equal(frame.manual.keyframes.length, 1);
+    const [position] = frame.manual.keyframes;
+    assert.ok(position.sourceMs >= before.source.spanStartMs && position.sourceMs <= before.source.spanEndMs);
+    for (const value of [position.x, position.y]) assert.ok(value >= 0 && value <= 1, `${value} lies in the recording`);
+
+    const letterbox = panel.getByRole("button", { name: "Whole frame, bars" });
+    await letterbox.click();
+    await panel.getByText(/Watch it, then decide\.$/).waitFor({ timeout: 60_000 });
+    await saved(page);
+    await panel.getByText("The engine is framing this clip").waitFor();
+    assert.equal(await letterbox.getAttribute("aria-pressed"), "true");
+    await screenshot(page, "framing-4-layout-chosen");
+
+    const after = (await clipSpec()).frame;
+    assert.equal(after.layout, "letterbox");
+    assert.equal(after.manual, null, "choosing a layout hands the framing back to the engine");
+  } finally {
+    await context.close();
+  }
+});
