@@ -5,6 +5,7 @@ import { makeDocument } from "../model/document-fixture";
 import { TOO_LONG_NOTICE } from "./caption-layer";
 import { CAPTION_PLACEMENT_KEY, CaptionLayer, type CaptionLayerProps } from "./CaptionLayer";
 import { captions, EMPTY_LOOK, phrase, word } from "./test-captions";
+import { standInPointerEvents } from "@/test/pointer";
 
 /** 1,000 px high and 900 px wide inside the safe zones: karaoke starts at 50 px. */
 const HEIGHT = 1000;
@@ -31,16 +32,7 @@ const words = (block: HTMLElement | null) => [...(block?.children ?? [])].map((w
 const top = (element: Element | null | undefined) => Number.parseFloat((element as HTMLElement | null)?.style.top ?? "");
 
 beforeAll(() => {
-  // jsdom has no pointer events: a mouse event with a pointer id stands in, and there is no capture to set.
-  class TestPointerEvent extends MouseEvent {
-    pointerId: number;
-    constructor(type: string, init: PointerEventInit = {}) {
-      super(type, init);
-      this.pointerId = init.pointerId ?? 0;
-    }
-  }
-  vi.stubGlobal("PointerEvent", TestPointerEvent);
-  Element.prototype.setPointerCapture = () => undefined;
+  standInPointerEvents();
 });
 
 afterAll(() => {

@@ -14,17 +14,19 @@ export function ExportSelectionButton() {
   const [entry] = entriesFor(commands, [EXPORT_SELECTION], context());
   if (!entry) return null;
   const exporting = busy === "exporting";
+  const label = exportButtonLabel(exporting, exportProgress);
   return (
     <div className="flex flex-col items-stretch gap-1">
       <Button
         variant="outline"
         size="sm"
+        aria-label={label}
         disabled={entry.availability.state !== "available"}
         title={entry.reason ?? undefined}
         onClick={() => run(EXPORT_SELECTION)}
       >
         {exporting ? <Spinner /> : <DownloadIcon />}
-        {exportButtonLabel(exporting, exportProgress)}
+        {label}
       </Button>
       {exporting && exportProgress !== null && (
         <Progress value={exportProgress} label="How far the export has got" className="h-1" />

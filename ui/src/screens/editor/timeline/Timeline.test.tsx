@@ -5,6 +5,7 @@ import { installFakeBridge } from "@/test/fake-bridge";
 import { makeDocument } from "../model/document-fixture";
 import { VideoEditor } from "../frame/VideoEditor";
 import { testPlatform } from "../panels/test-editor";
+import { standInPointerEvents } from "@/test/pointer";
 
 // A 30 s clip at 30 fps whose first words end every 400 ms; jsdom has no width, so the
 // timeline stays at 12 px per second.
@@ -25,16 +26,7 @@ function drag(grip: string, dxPx: number, altKey: boolean) {
 
 beforeEach(() => {
   vi.stubGlobal("indexedDB", new IDBFactory());
-  // jsdom has no pointer events: a mouse event with a pointer id stands in, and there is no capture to set.
-  class TestPointerEvent extends MouseEvent {
-    pointerId: number;
-    constructor(type: string, init: PointerEventInit = {}) {
-      super(type, init);
-      this.pointerId = init.pointerId ?? 0;
-    }
-  }
-  vi.stubGlobal("PointerEvent", TestPointerEvent);
-  Element.prototype.setPointerCapture = () => undefined;
+  standInPointerEvents();
 });
 
 describe("dragging a piece's grip", () => {
