@@ -46,6 +46,14 @@ describe("the markers row", () => {
     expect(shown()).toEqual(["Intro", "General marker"]);
   });
 
+  it("adds a marker at the time under the pointer from the row's own menu", () => {
+    openWithMarkers();
+    fireEvent.contextMenu(screen.getByRole("list", { name: "Markers" }), { clientX: 36 });
+    fireEvent.click(screen.getByRole("menuitem", { name: "Add marker here" }));
+    expect(shown()).toEqual(["Intro", "General marker", "General marker"]);
+    expect(row().getAllByRole("button")[1]).toHaveAttribute("aria-pressed", "true");
+  });
+
   it("keeps the marker where it was when Escape ends the drag", () => {
     openWithMarkers();
     drag("Intro", 60, { escape: true });

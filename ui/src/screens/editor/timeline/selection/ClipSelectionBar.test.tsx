@@ -61,6 +61,12 @@ describe("the Selection lane", () => {
     expect(playhead()).toBe("00:00:05:00");
   });
 
+  it("offers the export in its menu", () => {
+    renderEditor();
+    fireEvent.contextMenu(screen.getByRole("slider", { name: "Clip selection start" }));
+    expect(screen.getByRole("menuitem", { name: "Export Selected Clip" })).toBeInTheDocument();
+  });
+
   it("keeps In before Out when dragged past it", () => {
     renderEditor();
     playheadTo(60);
