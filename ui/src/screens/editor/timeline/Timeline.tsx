@@ -34,6 +34,7 @@ import { MarkersRow, MARKERS_ROW_PX } from "./markers/MarkersRow";
 import { Minimap } from "./Minimap";
 import { ClipSelectionBar } from "./selection/ClipSelectionBar";
 import { SelectionRow, SELECTION_ROW_PX } from "./selection/SelectionRow";
+import { useStoredView } from "./use-stored-view";
 
 const HEADER_PX = 96;
 const RULER_PX = 24;
@@ -97,9 +98,7 @@ export function Timeline() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [stored]);
 
-  useEffect(() => {
-    stored.write({ atMs: pxToMs(scroll.left, level), zoom: level });
-  }, [stored, scroll.left, level]);
+  useStoredView(stored, playback, level);
 
   // While playing, the playhead is kept in view.
   useEffect(() => {
