@@ -6,6 +6,7 @@ import type { Marker } from "../../model/document";
 import { timelinePieces } from "../../model/timeline";
 import { useEditor, useSnapshot } from "../../frame/EditorContext";
 import { isMenuPress } from "../../commands/ContextMenu";
+import { useCommands } from "../../commands/CommandsProvider";
 import {
   itemWidthPx,
   type MarkerCategory,
@@ -45,6 +46,7 @@ interface Pressed {
 
 export function MarkersRow({ level, lengthMs }: { level: number; lengthMs: number }) {
   const { store, playback, timeline } = useEditor();
+  const { apple } = useCommands();
   const snapshot = useSnapshot();
   const { view, selection } = snapshot;
   const frameRate = view.source.frameRate;
@@ -69,7 +71,7 @@ export function MarkersRow({ level, lengthMs }: { level: number; lengthMs: numbe
     (selection.kind === "overlay" && selection.id === id) || (selection.kind === "items" && selection.ids.includes(id));
 
   const press = (event: ReactPointerEvent<HTMLElement>, marker: Marker) => {
-    if (event.button !== 0 || isMenuPress(event, false)) return;
+    if (event.button !== 0 || isMenuPress(event, apple)) return;
     event.stopPropagation();
     if (event.shiftKey || event.ctrlKey || event.metaKey) {
       store.toggleSelected(marker.id);
@@ -130,7 +132,7 @@ export function MarkersRow({ level, lengthMs }: { level: number; lengthMs: numbe
         className="relative border-b bg-muted/10"
         style={{ height: MARKERS_ROW_PX }}
         onPointerDown={(event) => {
-          if (event.button === 0 && !isMenuPress(event, false)) playback.seek(timeUnder(event));
+          if (event.button === 0 && !isMenuPress(event, apple)) playback.seek(timeUnder(event));
         }}
         // The menu offers the time under the pointer.
         onContextMenu={(event) => event.currentTarget.setAttribute("data-target-at-ms", String(Math.round(timeUnder(event))))}
