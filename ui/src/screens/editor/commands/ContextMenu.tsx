@@ -54,6 +54,7 @@ export function targetAt(element: Element, context: Pick<CommandContext, "state"
     const atMs = numberAttribute(named, "data-target-at-ms");
     if ((kind === "timeline" || kind === "markers") && atMs !== null) return { kind, atMs };
     if (kind === "canvas") return { kind: "canvas" };
+    if (kind === "selection") return { kind: "selection" };
   }
   return surfaceOf(element) === "canvas" ? { kind: "canvas" } : { kind: "none" };
 }

@@ -2,6 +2,7 @@
 import type { Marker } from "../model/document";
 import { clipLength, isRefusal, rippleDeleteRange, WHOLE_CLIP } from "../model/sequence";
 import { clamp, snapToFrame } from "../model/timecode";
+import { inTimeOrder } from "../timeline/markers/marker-model";
 import { frameMs, frameRateOf, held, isLocked, listsOf, lockText, sendLists } from "./rules";
 import { AVAILABLE, disabled, HIDDEN, type Availability, type Command, type CommandContext, type CommandEditor } from "./types";
 
@@ -26,12 +27,9 @@ function addMarkerAt(moment: (c: CommandContext) => number) {
         notes: [],
         resolved: false,
       };
-      const markers = [...c.state.view.markers, marker].sort((a, b) => a.atMs - b.atMs);
-      const index = markers.indexOf(marker);
-      // Markers are addressed by their place in the list.
-      const renumbered = markers.map((m, i) => ({ ...m, id: `marker-${i}` }));
-      e.store.run({ kind: "markers", markers: renumbered, describing: "adding a marker" });
-      e.store.select({ kind: "overlay", id: `marker-${index}` });
+      const { markers, id } = inTimeOrder([...c.state.view.markers, marker], marker);
+      e.store.run({ kind: "markers", markers, describing: "adding a marker" });
+      e.store.select({ kind: "overlay", id });
     },
   };
 }

@@ -6,6 +6,7 @@ import { GENERAL_COMMANDS } from "./general";
 import { MARKER_COMMANDS, RANGE_COMMANDS } from "./markers";
 import { PLAYBACK_COMMANDS } from "./playback";
 import { targetOfSelection } from "./rules";
+import { SELECTION_COMMANDS } from "./selection";
 import { TIMELINE_COMMANDS } from "./timeline";
 import {
   reasonOf,
@@ -21,6 +22,7 @@ import { VIEW_COMMANDS } from "./view";
 /** Every command in registry order: the palette's order for an empty query and the order of menu groups. */
 export const COMMANDS: readonly Command[] = [
   ...GENERAL_COMMANDS,
+  ...SELECTION_COMMANDS,
   ...PLAYBACK_COMMANDS,
   ...TIMELINE_COMMANDS,
   ...EDIT_COMMANDS,

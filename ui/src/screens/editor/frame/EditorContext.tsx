@@ -6,20 +6,24 @@ import type { Playback } from "../session/playback";
 
 export type TimelineSurfaces = Pick<CommandSurfaces, "editMarker" | "zoomTimeline">;
 
-/** What commands ask of the timeline, answered by the timeline shown now (none: nothing happens). */
+/** What commands ask of the timeline, answered by the parts of the timeline shown now (none: nothing happens). */
 export class TimelineSlot implements TimelineSurfaces {
-  private shown: Partial<TimelineSurfaces> = {};
+  private parts: Partial<TimelineSurfaces>[] = [];
 
-  /** Answers with `surfaces` until the returned function is called. */
+  /** Answers with `surfaces` until the returned function is called; the latest part to offer a member answers it. */
   attach(surfaces: Partial<TimelineSurfaces>): () => void {
-    this.shown = surfaces;
+    this.parts = [...this.parts, surfaces];
     return () => {
-      if (this.shown === surfaces) this.shown = {};
+      this.parts = this.parts.filter((part) => part !== surfaces);
     };
   }
 
-  editMarker: TimelineSurfaces["editMarker"] = (id) => this.shown.editMarker?.(id);
-  zoomTimeline: TimelineSurfaces["zoomTimeline"] = (how) => this.shown.zoomTimeline?.(how);
+  private answering<K extends keyof TimelineSurfaces>(member: K): TimelineSurfaces[K] | undefined {
+    return this.parts.findLast((part) => part[member])?.[member];
+  }
+
+  editMarker: TimelineSurfaces["editMarker"] = (id) => this.answering("editMarker")?.(id);
+  zoomTimeline: TimelineSurfaces["zoomTimeline"] = (how) => this.answering("zoomTimeline")?.(how);
 }
 
 export interface Editor {

@@ -5,6 +5,7 @@ import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { Progress } from "@/components/ui/progress";
 import { Spinner } from "@/components/ui/spinner";
+import { ExportSelectionButton } from "../commands/ExportSelectionButton";
 import { useEditor, useSnapshot } from "./EditorContext";
 import { historyLabel, historyRefusal, renderRefusal, SAVE_TEXTS, scoreBadge } from "./frame-texts";
 
@@ -65,6 +66,7 @@ export function EditorHeader() {
             <Progress value={snapshot.renderProgress} label="How far the render has got" className="h-1" />
           )}
         </div>
+        <ExportSelectionButton />
       </div>
     </header>
   );

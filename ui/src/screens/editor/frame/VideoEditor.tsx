@@ -6,6 +6,7 @@ import type { ClipDocument } from "../model/document";
 import { clipDuration, EditorStore } from "../session/EditorStore";
 import { openJournal } from "../session/journal";
 import { Playback } from "../session/playback";
+import { preferences } from "../session/preferences";
 import { EditorBanners } from "./EditorBanners";
 import { type Editor, EditorContext, TimelineSlot } from "./EditorContext";
 import { EditorHeader } from "./EditorHeader";
@@ -35,6 +36,8 @@ export function VideoEditor({ document, platform }: { document: ClipDocument; pl
       playback.setLength(clipDuration(snapshot.view));
     };
     follow();
+    // The playhead comes back to where it was left in this clip.
+    playback.seek(preferences.view(store.snapshot().view.clip.id).read()?.atMs ?? playback.state.playhead);
     const unsubscribe = store.subscribe(follow);
     return () => {
       unsubscribe();

@@ -1,8 +1,10 @@
+import { IDBFactory } from "fake-indexeddb";
 import { render } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { vi } from "vitest";
 import { installFakeBridge } from "@/test/fake-bridge";
 import { EditorContext, TimelineSlot } from "../frame/EditorContext";
+import { VideoEditor } from "../frame/VideoEditor";
 import { makeEditorPlatform } from "../host/platform";
 import type { ClipDocument } from "../model/document";
 import { makeDocument } from "../model/document-fixture";
@@ -38,4 +40,12 @@ export function renderPanel(
     <EditorContext.Provider value={{ store, playback, platform, timeline: new TimelineSlot() }}>{panel}</EditorContext.Provider>,
   );
   return { store, playback };
+}
+
+/** The whole editor on `document`, over a fake bridge that answers the clip and `answers`. */
+export function renderEditor(document = makeDocument(), answers: Parameters<typeof installFakeBridge>[0] = {}) {
+  vi.stubGlobal("indexedDB", new IDBFactory());
+  const fake = installFakeBridge({ clip_spec: () => document, ...answers });
+  render(<VideoEditor document={document} platform={testPlatform()} />);
+  return fake;
 }

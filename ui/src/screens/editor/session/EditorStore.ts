@@ -12,6 +12,7 @@ import {
   mergeChanges,
 } from "../model/change";
 import { viewOf } from "../model/view";
+import { shownExportRange, storedExportRange } from "../timeline/view-model";
 import { EditConflict, type EditorPlatform } from "../host/platform";
 import type { WireChange } from "../model/change";
 import type { ClipDocument, Overlay } from "../model/document";
@@ -271,9 +272,6 @@ export class EditorStore {
   private build(): Snapshot {
     const view = this.currentView;
     const change = this.unacknowledged();
-    const duration = clipDuration(view);
-    const end = Math.min(duration, this.storedRange?.end ?? duration);
-    const start = Math.max(0, Math.min(Math.max(0, end - 1), this.storedRange?.start ?? 0));
     if (this.settings.soloed && !hasTrack(view, this.settings.soloed)) this.settings = { ...this.settings, soloed: null };
     const rendering = this.busy === "rendering" || this.document.render.working;
     return {
@@ -283,7 +281,7 @@ export class EditorStore {
       save: this.save,
       failure: this.failure,
       renderFailure: this.renderFailure,
-      exportRange: { start, end },
+      exportRange: shownExportRange(this.storedRange, clipDuration(view)),
       exportFailure: this.exportFailure,
       exportNote: this.exportNote,
       conflictOnMarkers: this.save === "conflict" && change !== null && "markers" in change,
@@ -741,10 +739,7 @@ export class EditorStore {
 
   selectExportRange(range: ExportRange) {
     if (this.busy === "exporting") return;
-    const duration = clipDuration(this.currentView);
-    const end = Math.max(1, Math.min(duration, Math.round(range.end)));
-    // An end at the clip's end stays there when the clip's length changes.
-    this.storedRange = { start: Math.max(0, Math.min(end - 1, Math.round(range.start))), end: end >= duration ? Infinity : end };
+    this.storedRange = storedExportRange(range, clipDuration(this.currentView));
     this.exportFailure = null;
     this.publish();
   }

@@ -29,6 +29,12 @@ import {
   wheelZoom,
 } from "./view-model";
 import { VideoRow } from "./VideoRow";
+import { GoToMoment } from "./GoToMoment";
+import { MarkersRow, MARKERS_ROW_PX } from "./markers/MarkersRow";
+import { Minimap } from "./Minimap";
+import { ClipSelectionBar } from "./selection/ClipSelectionBar";
+import { SelectionRow, SELECTION_ROW_PX } from "./selection/SelectionRow";
+import { useStoredView } from "./use-stored-view";
 
 const HEADER_PX = 96;
 const RULER_PX = 24;
@@ -92,9 +98,7 @@ export function Timeline() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [stored]);
 
-  useEffect(() => {
-    stored.write({ atMs: pxToMs(scroll.left, level), zoom: level });
-  }, [stored, scroll.left, level]);
+  useStoredView(stored, playback, level);
 
   // While playing, the playhead is kept in view.
   useEffect(() => {
@@ -167,6 +171,7 @@ export function Timeline() {
 
   return (
     <div className="flex h-full flex-col text-sm">
+      <ClipSelectionBar />
       <div role="toolbar" aria-label="Timeline tools" className="flex items-center gap-1 border-b px-2 py-1">
         <Button variant="ghost" size="icon-sm" aria-label="Zoom out" disabled={level <= 0} onClick={() => zoomAs("out")}>
           <MinusIcon />
@@ -178,12 +183,19 @@ export function Timeline() {
           Fit
         </Button>
         <span className="ml-auto font-mono text-xs tabular-nums" aria-label="Playhead and clip length">
-          {formatTimecode(playhead, frameRate)} / {formatTimecode(lengthMs, frameRate)}
+          <GoToMoment playheadMs={playhead} lengthMs={lengthMs} frameRate={frameRate} /> / {formatTimecode(lengthMs, frameRate)}
         </span>
       </div>
+      <Minimap level={level} lengthMs={lengthMs} scroll={scroll} scrollTo={(left) => tracks.current?.scrollTo({ left })} />
       <div className="flex min-h-0 flex-1">
         <div className="shrink-0 border-r bg-muted/30" style={{ width: HEADER_PX }}>
           <div style={{ height: RULER_PX }} className="border-b" />
+          <div style={{ height: SELECTION_ROW_PX }} className="border-b px-2 text-[10px] text-muted-foreground">
+            Selection
+          </div>
+          <div style={{ height: MARKERS_ROW_PX }} className="flex items-center border-b px-2 text-xs">
+            Markers
+          </div>
           <div className="flex h-14 items-center px-2 text-xs font-medium">Video</div>
         </div>
         <div
@@ -208,6 +220,8 @@ export function Timeline() {
             >
               <Ruler level={level} scrollLeft={scroll.left} widthPx={scroll.width} />
             </div>
+            <SelectionRow level={level} />
+            <MarkersRow level={level} lengthMs={lengthMs} />
             <VideoRow pieces={pieces} level={level} drag={pieceDrag} frameRate={frameRate} />
             {drag && dragged && (
               <div

@@ -1,0 +1,32 @@
+// Markers kept in time order, each addressed by its place in the list, and where a dragged one lands.
+import type { Marker } from "../../model/document";
+import { clamp, snapToFrame } from "../../model/timecode";
+
+/** The list sorted by time (ties keep their order) and renumbered, with the id `kept` has now. */
+export function inTimeOrder(markers: readonly Marker[], kept: Marker): { markers: Marker[]; id: string } {
+  const sorted = [...markers].sort((a, b) => a.atMs - b.atMs);
+  const index = sorted.indexOf(kept);
+  return { markers: sorted.map((marker, i) => ({ ...marker, id: `marker-${i}` })), id: `marker-${index}` };
+}
+
+/** The list with one marker replaced by `changed`, in time order. */
+export function replaceMarker(markers: readonly Marker[], id: string, changed: Marker) {
+  return inTimeOrder(
+    markers.map((marker) => (marker.id === id ? changed : marker)),
+    changed,
+  );
+}
+
+/** The list without one marker, renumbered. */
+export const removeMarker = (markers: readonly Marker[], id: string): Marker[] =>
+  markers.filter((marker) => marker.id !== id).map((marker, i) => ({ ...marker, id: `marker-${i}` }));
+
+/** A marker moved by `byMs`: on the frame grid, and with all of its length inside the clip. */
+export function draggedMarkerAt(
+  marker: Pick<Marker, "atMs" | "durationMs">,
+  byMs: number,
+  frameRate: number | null,
+  clipLengthMs: number,
+) {
+  return clamp(snapToFrame(marker.atMs + byMs, frameRate), 0, Math.max(0, clipLengthMs - marker.durationMs));
+}

@@ -1,0 +1,91 @@
+// The "Clip selection" bar: In and Out from the playhead, their times, the export format and "Select all".
+import { useEffect } from "react";
+import { Button } from "@/components/ui/button";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
+import { formatTimecode } from "../../model/timecode";
+import { usePlayback } from "../../panels/use-playback";
+import { clipDuration } from "../../session/EditorStore";
+import { useEditor, useSnapshot } from "../../frame/EditorContext";
+import { selectionBarButtons } from "../view-model";
+import { selectionHeld } from "./selection-held";
+
+const AS_IT_IS = "as-it-is";
+
+function Readout({ label, ms }: { label: string; ms: number }) {
+  return (
+    <span className="flex flex-col leading-tight">
+      <span className="text-[10px] text-muted-foreground">{label}</span>
+      <span aria-label={label} className="font-mono text-xs tabular-nums">
+        {formatTimecode(ms, null)}
+      </span>
+    </span>
+  );
+}
+
+export function ClipSelectionBar() {
+  const { store, platform } = useEditor();
+  const snapshot = useSnapshot();
+  const { playhead } = usePlayback();
+  const { exportRange: range, exportChoice } = snapshot;
+  const held = selectionHeld(snapshot);
+  const buttons = selectionBarButtons(playhead, range, held);
+  const choices = platform.exportChoices();
+  const offered = exportChoice === null || choices.some((choice) => choice.id === exportChoice);
+
+  // A stored format that is no longer offered is forgotten.
+  useEffect(() => {
+    if (!offered) store.chooseExport(null);
+  }, [offered, store]);
+
+  return (
+    <div role="group" aria-label="Clip selection" className="flex flex-wrap items-center gap-3 border-b px-2 py-1 text-xs">
+      <span className="font-medium">Clip selection</span>
+      <Button
+        variant="outline"
+        size="sm"
+        disabled={!buttons.setStart}
+        onClick={() => store.selectExportRange({ start: playhead, end: range.end })}
+      >
+        Set Start Time
+      </Button>
+      <Button
+        variant="outline"
+        size="sm"
+        disabled={!buttons.setEnd}
+        onClick={() => store.selectExportRange({ start: range.start, end: playhead })}
+      >
+        Set End Time
+      </Button>
+      <Readout label="Start time" ms={range.start} />
+      <Readout label="End time" ms={range.end} />
+      <Readout label="Duration" ms={range.end - range.start} />
+      {choices.length > 0 && (
+        <Select
+          value={offered ? (exportChoice ?? AS_IT_IS) : AS_IT_IS}
+          disabled={held}
+          onValueChange={(value) => store.chooseExport(value === AS_IT_IS ? null : value)}
+        >
+          <SelectTrigger size="sm" aria-label="Export format">
+            <SelectValue />
+          </SelectTrigger>
+          <SelectContent>
+            <SelectItem value={AS_IT_IS}>As the clip is</SelectItem>
+            {choices.map((choice) => (
+              <SelectItem key={choice.id} value={choice.id}>
+                {`${choice.name} · ${choice.describe}`}
+              </SelectItem>
+            ))}
+          </SelectContent>
+        </Select>
+      )}
+      <Button
+        variant="ghost"
+        size="sm"
+        disabled={held}
+        onClick={() => store.selectExportRange({ start: 0, end: clipDuration(snapshot.view) })}
+      >
+        Select all
+      </Button>
+    </div>
+  );
+}
