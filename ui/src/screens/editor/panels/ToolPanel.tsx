@@ -5,12 +5,16 @@ import { AudioPanel } from "./AudioPanel";
 import { CaptionsPanel } from "./CaptionsPanel";
 import { DetailsPanel } from "./DetailsPanel";
 import { HistoryPanel } from "./HistoryPanel";
+import { MediaPanel } from "./media/MediaPanel";
+import { TextPanel } from "./text/TextPanel";
 import { type ToolName, toolLabel } from "./tools";
 
 const PANELS: Partial<Record<ToolName, ComponentType>> = {
   audio: AudioPanel,
   captions: CaptionsPanel,
   history: HistoryPanel,
+  media: MediaPanel,
+  text: TextPanel,
   wording: DetailsPanel,
 };
 
