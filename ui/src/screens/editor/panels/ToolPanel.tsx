@@ -2,6 +2,7 @@ import type { ComponentType } from "react";
 import { NotBuilt } from "@/screens/NotBuilt";
 import { useSnapshot } from "../frame/EditorContext";
 import { AudioPanel } from "./AudioPanel";
+import { BrollPanel } from "./broll/BrollPanel";
 import { CaptionsPanel } from "./CaptionsPanel";
 import { DetailsPanel } from "./DetailsPanel";
 import { HistoryPanel } from "./HistoryPanel";
@@ -11,6 +12,7 @@ import { type ToolName, toolLabel } from "./tools";
 
 const PANELS: Partial<Record<ToolName, ComponentType>> = {
   audio: AudioPanel,
+  broll: BrollPanel,
   captions: CaptionsPanel,
   history: HistoryPanel,
   media: MediaPanel,
