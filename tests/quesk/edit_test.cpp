@@ -124,6 +124,8 @@ TEST_F(Edit, RefusalsLeaveTheDocumentAsItWas) {
        "A sequence entry of the change ends before it starts."},
       {R"({"sequence":[{"source_start_ms":0,"source_end_ms":500,"speed":8}]})",
        "A sequence entry's \u201cspeed\u201d must be from 0.25 to 4."},
+      {R"({"sequence":[{"source_start_ms":0,"source_end_ms":500,"media":0}]})",
+       "A sequence entry names media 0, which the clip does not have."},
       {R"({"caption_placement":1.5})", "The change's \u201ccaption_placement\u201d must be from 0 to 1."},
       {R"({"music":{"path":"/nowhere/song.mp3"}})", "The file \u201c/nowhere/song.mp3\u201d given as"},
       {R"({"overlays":[{"kind":"image","path":")" + work_.string() + R"("}]})", "The file "},
@@ -167,6 +169,19 @@ TEST_F(Edit, CutsAndSequencesGiveTheirSegments) {
   ASSERT_EQ(uncovered.size(), 2u);
   EXPECT_EQ(uncovered[0]["range"], json::Value({{"start", start + 1000}, {"end", start + 2000}}));
   EXPECT_EQ(uncovered[1]["range"], json::Value({{"start", start + 3000}, {"end", end}}));
+
+  // Another file (the clip as rendered) joins the media list and plays after the recording, in one change.
+  const auto other = spec_.parent_path() / (spec_.stem().stem().string() + ".mp4");
+  ASSERT_TRUE(fs::is_regular_file(other));
+  const json::Value placed = {
+      {"media", json::Value::array({other.string()})},
+      {"sequence", json::Value::array({{{"source_start_ms", start}, {"source_end_ms", start + 1000}},
+                                       {{"media", 0}, {"source_start_ms", 0}, {"source_end_ms", 2000}}})}};
+  edited = edit(json::write_value(placed));
+  ASSERT_TRUE(edited) << edited.error();
+  EXPECT_EQ(edited->duration_ms, 3000u);
+  EXPECT_EQ(spec()["source"]["media"], json::Value::array({other.string()}));
+  EXPECT_EQ(spec()["source"]["edit"]["segments"][1]["media"], 0);
 }
 
 // The editor's whole road on a pipeline clip: open, change, open again.

@@ -754,7 +754,9 @@ ChangeResult apply_change(json::Value& document, const json::Value& change, cons
   // 17. The sequence, or segments worked out again from the span and the cuts.
   const bool rearranged = has("sequence");
   if (rearranged) {
-    spec["source"]["edit"]["segments"] = sequence_segments(change["sequence"], spec["source"]["media"]);
+    // A piece may name a file that this same change adds to the media list.
+    const Value& media = has("media") ? change["media"] : spec["source"]["media"];
+    spec["source"]["edit"]["segments"] = sequence_segments(change["sequence"], media);
     removals = uncovered_removals(span, spec["source"]["edit"]["segments"],
                                   get(get(get(original, "source"), "edit"), "removals"));
   }

@@ -18,7 +18,7 @@ export function overlayFramingKind(overlay: Placed): OverlayFramingKind | null {
   return overlay.placement === "fill" ? "fill" : null;
 }
 
-const LABELS: Record<OverlayFramingKind, string> = {
+export const OVERLAY_FRAMING_LABELS: Record<OverlayFramingKind, string> = {
   fill: "Fill",
   picture_in_picture: "Picture-in-picture",
   split: "Split",
@@ -26,7 +26,7 @@ const LABELS: Record<OverlayFramingKind, string> = {
 
 export function overlayFramingLabel(overlay: Placed): string {
   const kind = overlayFramingKind(overlay);
-  if (kind) return LABELS[kind];
+  if (kind) return OVERLAY_FRAMING_LABELS[kind];
   return overlay.placement === "corner" ? "In a corner" : "In a box";
 }
 

@@ -2,17 +2,23 @@ import type { ComponentType } from "react";
 import { NotBuilt } from "@/screens/NotBuilt";
 import { useSnapshot } from "../frame/EditorContext";
 import { AudioPanel } from "./AudioPanel";
+import { BrollPanel } from "./broll/BrollPanel";
 import { CaptionsPanel } from "./CaptionsPanel";
 import { DetailsPanel } from "./DetailsPanel";
 import { FramingPanel } from "./framing/FramingPanel";
 import { HistoryPanel } from "./HistoryPanel";
+import { MediaPanel } from "./media/MediaPanel";
+import { TextPanel } from "./text/TextPanel";
 import { type ToolName, toolLabel } from "./tools";
 
 const PANELS: Partial<Record<ToolName, ComponentType>> = {
   audio: AudioPanel,
+  broll: BrollPanel,
   captions: CaptionsPanel,
   framing: FramingPanel,
   history: HistoryPanel,
+  media: MediaPanel,
+  text: TextPanel,
   wording: DetailsPanel,
 };
 

@@ -5,6 +5,8 @@ import { type EditorHold, heldReason, type TrackName } from "./held";
 
 const TRACK_SHOWN: Partial<Record<StoreTrack, TrackName>> = {
   video: "Video",
+  broll: "B-roll",
+  overlay: "Images",
   text: "Text",
   captions: "Captions",
   voiceover: "Voiceover",

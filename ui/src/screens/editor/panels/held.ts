@@ -6,7 +6,7 @@ export interface EditorHold {
   exporting: boolean;
 }
 
-export type TrackName = "Captions" | "Video" | "Text" | "Voiceover" | "Music" | "Effects";
+export type TrackName = "Captions" | "Video" | "B-roll" | "Images" | "Text" | "Voiceover" | "Music" | "Effects";
 
 export const lockedTrackReason = (track: TrackName) => `The ${track} track is locked.`;
 

@@ -1,0 +1,148 @@
+// The editor's Text and Media panels tried as a user would, on a clip the real
+// engine made from a spoken video: a line of text added at the playhead, a
+// picture and a video brought into the project and used on the clip, and a
+// link that cannot be reached refused; each read back from the clip as the
+// engine keeps it.
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { createServer } from "node:net";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { freshFolders, invoke, openApp, screenshot } from "./support/harness.js";
+import { startClipProject, stopClipProject } from "./support/clip-project.js";
+
+const folders = await freshFolders();
+const run = { running: undefined, browser: undefined, models: undefined, projectId: undefined };
+
+function ffmpeg(...argv) {
+  const made = spawnSync("ffmpeg", ["-v", "error", "-nostdin", "-y", ...argv], { encoding: "utf8" });
+  if (made.status !== 0) throw new Error(`ffmpeg failed: ${made.stderr}`);
+}
+
+/** A logo-sized picture and a two-second video, as a user would keep beside the talk. */
+function makePictureAndVideo(folder) {
+  const picture = join(folder, "our logo.png");
+  const video = join(folder, "city at night.mp4");
+  ffmpeg("-f", "lavfi", "-i", "testsrc2=s=320x320", "-frames:v", "1", `file:${picture}`);
+  ffmpeg("-f", "lavfi", "-i", "testsrc2=s=640x360:r=25", "-t", "2", "-c:v", "libx264", "-preset", "ultrafast", `file:${video}`);
+  return [picture, video];
+}
+
+/** A port on this machine that nothing listens on. */
+async function closedPort() {
+  const server = createServer();
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address();
+  await new Promise((resolve) => server.close(resolve));
+  return port;
+}
+
+const editor = { page: undefined, context: undefined, rank: undefined };
+
+before(
+  async () => {
+    const { context } = await startClipProject(folders, run, () => makePictureAndVideo(folders.root));
+    await context.close();
+    const opened = await openApp(run.browser, run.running);
+    Object.assign(editor, opened);
+    const { page } = opened;
+    await page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
+    const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
+    await page.getByRole("button", { name: "Edit this clip" }).first().click();
+    editor.rank = JSON.parse((await asked).postData()).rank;
+    await saved(page);
+  },
+  { timeout: 400_000 },
+);
+
+after(async () => {
+  await editor.context?.close();
+  await stopClipProject(folders, run);
+});
+
+const saved = (page) => page.getByText("Saved", { exact: true }).waitFor({ timeout: 60_000 });
+const clipDocument = async (page) => (await invoke(page, "clip_spec", { id: run.projectId, rank: editor.rank })).value;
+const tool = (page, name) => page.getByRole("navigation", { name: "Tools" }).getByRole("button", { name, exact: true });
+const panel = (page) => page.getByRole("region", { name: "Tool panel" });
+
+/** The clip's length: the end of its last piece, else its kept segments. */
+const clipLength = ({ sequence, edit }) =>
+  sequence.at(-1)?.timelineEndMs ?? edit.segments.reduce((sum, { source }) => sum + source.end - source.start, 0);
+
+test("Add a line puts a line of text on the stage at the playhead, and it is kept in the clip", async () => {
+  const { page } = editor;
+  await tool(page, "Text").click();
+  await panel(page).getByText("No lines yet.", { exact: false }).waitFor();
+  await screenshot(page, "text-media-1-text-panel");
+
+  await panel(page).getByRole("button", { name: "Add a line" }).click();
+  const line = page.locator("[data-slot=stage] [data-slot=text-overlay]", { hasText: "Say something" });
+  await line.waitFor();
+  assert.equal(await line.innerText(), "Say something");
+  await panel(page).getByRole("button", { name: /Say something/, pressed: true }).waitFor();
+  await saved(page);
+  await screenshot(page, "text-media-2-line-on-stage");
+
+  const { overlays } = await clipDocument(page);
+  const texts = overlays.filter((overlay) => overlay.kind === "text");
+  assert.equal(texts.length, 1);
+  assert.equal(texts[0].text, "Say something");
+  assert.deepEqual(texts[0].range, { start: 0, end: 3000 });
+});
+
+test("Image brings a picture into the project, which Media lists and lays over the clip's very end", async () => {
+  const { page } = editor;
+  await tool(page, "Media").click();
+  await panel(page).getByRole("button", { name: "Image", exact: true }).click();
+  const picture = panel(page).getByRole("listitem", { name: "our logo.png" });
+  await picture.waitFor({ timeout: 120_000 });
+  await screenshot(page, "text-media-3-picture-listed");
+
+  // At the very end the picture starts earlier, so that it still shows for half a second.
+  await page.evaluate(() => document.activeElement?.blur());
+  await page.keyboard.press("End");
+  const end = clipLength(await clipDocument(page));
+  await picture.getByRole("button", { name: "Lay over" }).click();
+  await saved(page);
+  await screenshot(page, "text-media-4-picture-laid-over");
+
+  const { overlays } = await clipDocument(page);
+  const laid = overlays.filter((overlay) => overlay.kind === "image");
+  assert.equal(laid.length, 1);
+  assert.match(laid[0].path, /our logo\.png$/);
+  assert.equal(laid[0].placement, "corner");
+  assert.equal(laid[0].corner, "top_right");
+  assert.equal(laid[0].scale, 0.16);
+  assert.ok(Math.abs(laid[0].range.end - end) <= 10, `the picture ends at the clip's end (${laid[0].range.end} / ${end})`);
+  assert.ok(Math.abs(laid[0].range.end - laid[0].range.start - 500) <= 1, "the picture shows for 500 ms");
+});
+
+test("Video brings a video into the project, and Place puts it at the end of the timeline", async () => {
+  const { page } = editor;
+  const before = await clipDocument(page);
+  await panel(page).getByRole("button", { name: "Video", exact: true }).click();
+  const video = panel(page).getByRole("listitem", { name: "city at night.mp4" });
+  await video.waitFor({ timeout: 120_000 });
+  await video.getByRole("button", { name: "Place" }).click();
+  await saved(page);
+  await screenshot(page, "text-media-5-video-placed");
+
+  const { media, sequence } = await clipDocument(page);
+  assert.equal(media.length, before.media.length + 1);
+  assert.match(media.at(-1).path, /city at night\.mp4$/);
+  const placed = sequence.at(-1);
+  assert.equal(placed.media, media.length - 1);
+  assert.ok(Math.abs(placed.sourceEndMs - placed.sourceStartMs - 2000) <= 50, "the whole video is placed");
+  assert.ok(sequence.length >= 2, "the recording's pieces stay before it");
+});
+
+test("a link nothing answers at is refused with its sentence, and nothing is added", async () => {
+  const { page } = editor;
+  const listed = await invoke(page, "list_project_media", { id: run.projectId });
+  const field = panel(page).getByRole("textbox", { name: "Link" });
+  await field.fill(`http://127.0.0.1:${await closedPort()}/talk.mp4`);
+  await panel(page).getByRole("button", { name: "Fetch" }).click();
+  await panel(page).getByRole("alert").getByText("Couldn't check this link right now.").waitFor({ timeout: 60_000 });
+  await screenshot(page, "text-media-6-link-refused");
+  assert.deepEqual(await invoke(page, "list_project_media", { id: run.projectId }), listed);
+});

@@ -1,0 +1,230 @@
+// The Media tool: the project's own pictures and videos, added from a file or a link, placed on the
+// timeline, laid over the clip or relinked when their file has gone.
+import { type FormEvent, useCallback, useEffect, useId, useState } from "react";
+import { Button } from "@/components/ui/button";
+import { Input } from "@/components/ui/input";
+import { errorText } from "@/lib/bridge/ipc";
+import { useEditor, useSnapshot } from "../../frame/EditorContext";
+import type { EditorMedia, MediaKind } from "../../host/media";
+import { clipDuration } from "../../session/EditorStore";
+import { heldNow } from "../held-now";
+import { Section } from "../Section";
+import { usePlayback } from "../use-playback";
+import {
+  ARRIVING_POLL_MS,
+  type Fetching,
+  isArriving,
+  layOver,
+  type MediaRow,
+  mediaRows,
+  placeAtEnd,
+  relink,
+} from "./media-rules";
+
+/** The drag type the timeline takes a project medium by. */
+const MEDIA_DRAG_TYPE = "text/quesk-media";
+
+const STATE_TEXT: Partial<Record<MediaRow["state"], string>> = { fetching: "Fetching…", preparing: "Preparing…" };
+
+/** Where a row stands, else what it is and how long it lasts. */
+function rowNote({ state, kind, medium }: MediaRow): string {
+  const stateText = STATE_TEXT[state];
+  if (stateText) return stateText;
+  if (kind === "image") return "Picture";
+  return medium?.durationMs ? `Video · ${(medium.durationMs / 1000).toFixed(1)} s` : "Video";
+}
+
+export function MediaPanel() {
+  const { store, platform } = useEditor();
+  const snapshot = useSnapshot();
+  const { playhead } = usePlayback();
+  const { view } = snapshot;
+  const linkId = useId();
+  const [listed, setListed] = useState<EditorMedia[]>([]);
+  const [fetching, setFetching] = useState<Fetching[]>([]);
+  const [link, setLink] = useState("");
+  const [checking, setChecking] = useState(false);
+  const [picking, setPicking] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
+
+  const readList = useCallback(
+    () =>
+      platform.listMedia().then(
+        (media) => setListed(media),
+        (failed) => setFailure(errorText(failed)),
+      ),
+    [platform],
+  );
+  useEffect(() => void readList(), [readList]);
+
+  const rows = mediaRows(listed, view.media, fetching);
+  const arriving = isArriving(rows);
+  useEffect(() => {
+    if (!arriving) return;
+    const poll = setInterval(() => void readList(), ARRIVING_POLL_MS);
+    return () => clearInterval(poll);
+  }, [arriving, readList]);
+
+  /** Picks a file of `kind` into the project; null when the dialog was cancelled or the file refused. */
+  const pick = async (kind: MediaKind) => {
+    setPicking(true);
+    setFailure(null);
+    try {
+      return await platform.pickMedia(kind);
+    } catch (failed) {
+      setFailure(errorText(failed));
+      return null;
+    } finally {
+      setPicking(false);
+    }
+  };
+
+  const add = async (kind: MediaKind) => {
+    if (await pick(kind)) await readList();
+  };
+
+  const fetchLink = async (event: FormEvent) => {
+    event.preventDefault();
+    const url = link.trim();
+    if (!url) return;
+    setChecking(true);
+    setFailure(null);
+    const checked = await platform.checkLink(url);
+    setChecking(false);
+    if (checked.outcome !== "found") {
+      setFailure(checked.because);
+      return;
+    }
+    setLink("");
+    setFetching((now) => [...now, { url, title: checked.listing.title || url }]);
+    try {
+      await platform.importUrl(url);
+    } catch (failed) {
+      setFailure(errorText(failed));
+    } finally {
+      setFetching((now) => now.filter((each) => each.url !== url));
+      await readList();
+    }
+  };
+
+  const relinkRow = async (row: MediaRow) => {
+    const picked = await pick(row.kind === "image" ? "image" : "video");
+    if (!picked || row.clipIndex === null) return;
+    store.run(relink(view, row.clipIndex, picked.path));
+    await readList();
+  };
+
+  const layOverRow = (medium: NonNullable<MediaRow["medium"]>) => {
+    const { edit, overlay } = layOver(view.overlays, medium, playhead, clipDuration(view));
+    store.run(edit);
+    store.select({ kind: "overlay", id: overlay.id });
+    store.setPane("media");
+  };
+
+  const placeHeld = heldNow(snapshot, "video");
+  const overHeld = (kind: string) => heldNow(snapshot, kind === "image" ? "overlay" : "broll");
+  const clipHeld = heldNow(snapshot);
+
+  return (
+    <div className="flex flex-col">
+      <Section title="Add to this project">
+        <div className="flex gap-2">
+          {(["image", "video"] as const).map((kind) => (
+            <Button key={kind} variant="outline" size="sm" disabled={picking} onClick={() => void add(kind)}>
+              {kind === "image" ? "Image" : "Video"}
+            </Button>
+          ))}
+        </div>
+        <form className="flex flex-col gap-1" onSubmit={(event) => void fetchLink(event)}>
+          <label htmlFor={linkId} className="text-xs">
+            Link
+          </label>
+          <div className="flex gap-2">
+            <Input
+              id={linkId}
+              type="url"
+              placeholder="https://"
+              className="min-w-0 flex-1"
+              value={link}
+              onChange={(event) => setLink(event.target.value)}
+            />
+            <Button type="submit" size="sm" disabled={checking || !link.trim()}>
+              {checking ? "Checking…" : "Fetch"}
+            </Button>
+          </div>
+          <p className="text-xs text-muted-foreground">It is fetched here and added to this project.</p>
+        </form>
+        {failure && (
+          <p role="alert" className="text-xs text-destructive">
+            {failure}
+          </p>
+        )}
+      </Section>
+
+      <Section title="In this project">
+        {rows.length === 0 ? (
+          <p className="text-xs text-muted-foreground">
+            Nothing added yet. A file goes with the project, so it is still here next time this is opened.
+          </p>
+        ) : (
+          <ul className="flex flex-col gap-2">
+            {rows.map((row) => (
+              <li
+                key={row.key}
+                aria-label={row.name}
+                className="flex flex-col gap-1 rounded-md border p-2"
+                draggable={row.medium !== null}
+                onDragStart={(event) => row.medium && event.dataTransfer.setData(MEDIA_DRAG_TYPE, row.medium.id)}
+              >
+                <div className="flex items-center justify-between gap-2 text-sm">
+                  <span className="truncate">{row.name}</span>
+                  <span className="shrink-0 text-xs text-muted-foreground">{rowNote(row)}</span>
+                </div>
+                {row.failure && <p className="text-xs text-destructive">{row.failure}</p>}
+                <div className="flex flex-wrap gap-2">
+                  {row.medium && (
+                    <>
+                      <Button
+                        variant="outline"
+                        size="sm"
+                        title={placeHeld ?? "A new piece at the end of the timeline"}
+                        disabled={placeHeld !== null}
+                        onClick={() => row.medium && store.run(placeAtEnd(view, row.medium))}
+                      >
+                        Place
+                      </Button>
+                      <Button
+                        variant="outline"
+                        size="sm"
+                        title={overHeld(row.kind) ?? "Over the clip from the playhead"}
+                        disabled={overHeld(row.kind) !== null}
+                        onClick={() => row.medium && layOverRow(row.medium)}
+                      >
+                        Lay over
+                      </Button>
+                    </>
+                  )}
+                  {row.state === "missing" && row.clipIndex !== null && (
+                    <Button
+                      variant="outline"
+                      size="sm"
+                      title={clipHeld ?? undefined}
+                      disabled={picking || clipHeld !== null}
+                      onClick={() => void relinkRow(row)}
+                    >
+                      Relink
+                    </Button>
+                  )}
+                </div>
+              </li>
+            ))}
+          </ul>
+        )}
+      </Section>
+
+      <Section title="Library">
+        <p className="text-xs text-muted-foreground">The library browser is not built yet.</p>
+      </Section>
+    </div>
+  );
+}

@@ -1,0 +1,144 @@
+// The project's pictures and videos as the Media panel lists them, and the
+// three things done with one: placing it on the timeline, laying it over the
+// clip and pointing a missing one at another file.
+import { DEFAULT_MOTION } from "../../canvas/motion";
+import type { EditorMedia } from "../../host/media";
+import { type EditCommand, mediaPaths, NEUTRAL_COLOUR, viewSequence } from "../../model/change";
+import type { ClipDocument, MediaEntry, Overlay, SequenceEntry } from "../../model/document";
+import { layOut } from "../../model/sequence";
+import { layOverRange, UNKNOWN_MEDIA_MS } from "../placing";
+
+/** How often the list is read again while something in it is still arriving. */
+export const ARRIVING_POLL_MS = 3000;
+
+const PICTURE_KINDS = new Set(["image", "video"]);
+const CORNER_SCALE = 0.16;
+
+export type Medium = Pick<MediaEntry, "id" | "kind" | "name" | "path" | "url" | "durationMs">;
+
+/** A still has no length of its own, whatever its probe said. */
+const lengthOf = (medium: Medium) => (medium.kind === "image" ? null : medium.durationMs);
+
+/** A new piece of the whole medium at the end of the timeline, the path added to the clip's files when new. */
+export function placeAtEnd(view: ClipDocument, medium: Medium): EditCommand {
+  const paths = mediaPaths(view);
+  const known = paths.indexOf(medium.path);
+  const clips = viewSequence(view);
+  const piece: SequenceEntry = {
+    id: `clip-${clips.length}`,
+    media: known < 0 ? paths.length : known,
+    sourceStartMs: 0,
+    sourceEndMs: lengthOf(medium) ?? UNKNOWN_MEDIA_MS,
+    timelineStartMs: 0,
+    timelineEndMs: 0,
+    audio: { kind: "linked" },
+    framing: { kind: "auto" },
+    transition: null,
+    speed: 1,
+    colour: NEUTRAL_COLOUR,
+  };
+  const media: EditCommand = {
+    kind: "media",
+    paths: known < 0 ? [...paths, medium.path] : paths,
+    clips: layOut([...clips, piece]),
+  };
+  return { kind: "batch", commands: [media], describing: "adding a clip" };
+}
+
+/** The medium over the clip from the playhead: a still in the top right corner, a video over the whole frame. */
+export function layOver(
+  overlays: readonly Overlay[],
+  medium: Medium,
+  playheadMs: number,
+  clipLengthMs: number,
+): { edit: EditCommand; overlay: Overlay } {
+  const still = medium.kind === "image";
+  const overlay: Overlay = {
+    id: `overlay-${overlays.length}`,
+    kind: still ? "image" : "video",
+    path: medium.path,
+    url: medium.url,
+    text: null,
+    size: null,
+    color: null,
+    fromMs: 0,
+    keepAudio: false,
+    look: null,
+    range: layOverRange(playheadMs, lengthOf(medium), clipLengthMs),
+    placement: still ? "corner" : "fill",
+    area: null,
+    corner: still ? "top_right" : null,
+    scale: still ? CORNER_SCALE : null,
+    opacity: 1,
+    motion: DEFAULT_MOTION,
+    crop: { x: 0.5, y: 0.5, zoom: 1 },
+    framing: null,
+  };
+  return { edit: { kind: "overlays", overlays: [...overlays, overlay], describing: "laying it over the clip" }, overlay };
+}
+
+/** The clip's files with the one at `index` replaced; every piece using it follows. */
+export function relink(view: ClipDocument, index: number, path: string): EditCommand {
+  return { kind: "media", paths: mediaPaths(view).map((each, at) => (at === index ? path : each)), clips: null };
+}
+
+export interface MediaRow {
+  key: string;
+  name: string;
+  kind: string;
+  state: MediaEntry["state"] | "fetching";
+  failure: string | null;
+  /** What can be placed or laid over; null until it is ready. */
+  medium: Medium | null;
+  /** Its place in the clip's files, when the clip uses it. */
+  clipIndex: number | null;
+}
+
+/** A link being fetched into the project. */
+export interface Fetching {
+  url: string;
+  title: string;
+}
+
+/**
+ * The project's pictures and videos as listed, each in the state the clip knows it in; then the clip's
+ * files the list lacks (missing or just added); then the links being fetched.
+ */
+export function mediaRows(listed: readonly EditorMedia[], clipMedia: readonly MediaEntry[], fetching: readonly Fetching[]) {
+  const clipIndex = (path: string) => {
+    const index = clipMedia.findIndex((entry) => entry.path === path);
+    return index < 0 ? null : index;
+  };
+  const rowOf = (medium: Medium, index: number | null): MediaRow => {
+    const entry = index === null ? null : clipMedia[index];
+    const state = entry?.state ?? "ready";
+    return {
+      key: medium.path,
+      name: medium.name,
+      kind: medium.kind,
+      state,
+      failure: entry?.failure ?? null,
+      medium: state === "ready" ? medium : null,
+      clipIndex: index,
+    };
+  };
+  const pictures = listed.filter((medium) => PICTURE_KINDS.has(medium.kind));
+  const listedPaths = new Set(pictures.map((medium) => medium.path));
+  return [
+    ...pictures.map((medium) => rowOf(medium, clipIndex(medium.path))),
+    ...clipMedia.flatMap((entry, index) => (listedPaths.has(entry.path) ? [] : [rowOf(entry, index)])),
+    ...fetching.map(({ url, title }): MediaRow => ({
+      key: url,
+      name: title,
+      kind: "video",
+      state: "fetching",
+      failure: null,
+      medium: null,
+      clipIndex: null,
+    })),
+  ];
+}
+
+/** Whether anything listed is still being fetched or prepared, so that the list is read again. */
+export const isArriving = (rows: readonly MediaRow[]) =>
+  rows.some((row) => row.state === "fetching" || row.state === "preparing");
