@@ -1,4 +1,14 @@
-import { MinusIcon, PlusIcon } from "lucide-react";
+import {
+  BookmarkPlusIcon,
+  CopyIcon,
+  LocateFixedIcon,
+  MagnetIcon,
+  MinusIcon,
+  PlusIcon,
+  ScissorsIcon,
+  Trash2Icon,
+  UnlinkIcon,
+} from "lucide-react";
 import {
   type DragEvent as ReactDragEvent,
   type MouseEvent as ReactMouseEvent,
@@ -11,6 +21,7 @@ import {
 } from "react";
 import { Button } from "@/components/ui/button";
 import { cn } from "@/lib/utils";
+import { CommandButton } from "../commands/CommandButton";
 import { useCommands } from "../commands/CommandsProvider";
 import { held } from "../commands/rules";
 import { clipLength } from "../model/sequence";
@@ -80,6 +91,16 @@ function Ruler({ level, scrollLeft, widthPx }: { level: number; scrollLeft: numb
     </>
   );
 }
+
+const TOOL_COMMANDS = [
+  ["timeline.clip.split", ScissorsIcon],
+  ["edit.duplicate", CopyIcon],
+  ["edit.delete", Trash2Icon],
+  ["timeline.clip.audio.toggleLink", UnlinkIcon],
+  ["marker.add", BookmarkPlusIcon],
+  ["view.toggleSnapping", MagnetIcon],
+  ["view.followPlayhead", LocateFixedIcon],
+] as const;
 
 const MODES = [
   ["trim", "Trim"],
@@ -300,6 +321,11 @@ export function Timeline() {
     <LanesContext.Provider value={lanes}>
       <div className="flex h-full flex-col text-sm" data-editor-surface="timeline">
         <div role="toolbar" aria-label="Timeline tools" className="flex items-center gap-1 border-b px-2 py-1">
+          {TOOL_COMMANDS.map(([command, Icon]) => (
+            <CommandButton key={command} command={command} variant="ghost" size="icon-sm">
+              <Icon />
+            </CommandButton>
+          ))}
           <div role="radiogroup" aria-label="Trim mode" className="flex rounded-md border p-0.5">
             {MODES.map(([mode, name]) => (
               <button
@@ -329,6 +355,7 @@ export function Timeline() {
         </div>
         <div
           ref={scroller}
+          data-tracks
           className="relative min-h-0 flex-1 overflow-auto"
           onScroll={(event) => setScroll({ left: event.currentTarget.scrollLeft, width: laneWidth(event.currentTarget) })}
           onDragOver={dragOver}

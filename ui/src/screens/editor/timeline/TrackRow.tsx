@@ -1,6 +1,6 @@
 // One track's row: its header, fixed while the lane scrolls, and the lane the row's items are drawn on.
 import { ChevronDownIcon, ChevronRightIcon, LockIcon, LockOpenIcon } from "lucide-react";
-import { createContext, useContext, type ReactNode } from "react";
+import { type ComponentProps, createContext, useContext, type ReactNode } from "react";
 import { cn } from "@/lib/utils";
 import { useCommands } from "../commands/CommandsProvider";
 import { SOUND_TRACKS } from "../commands/timeline";
@@ -124,7 +124,12 @@ function TrackHeader({ track }: { track: TrackName }) {
 }
 
 /** A track's row; its children are drawn in clip time on the lane. */
-export function TrackRow({ track, label, children }: { track: TrackName; label?: string; children: ReactNode }) {
+export function TrackRow({
+  track,
+  label,
+  children,
+  ...lane
+}: { track: TrackName; label?: string; children: ReactNode } & Pick<ComponentProps<"div">, "onPointerMove" | "onPointerLeave">) {
   const { snapshot } = useLanes();
   const folded = snapshot.collapsed.includes(track);
   return (
@@ -135,6 +140,7 @@ export function TrackRow({ track, label, children }: { track: TrackName; label?:
         aria-label={label ?? TRACK_NAMES[track]}
         data-lane
         data-target-kind="timeline"
+        {...lane}
         className={cn(
           "relative flex-1 border-b",
           snapshot.locked.includes(track) && "opacity-50",

@@ -9,7 +9,9 @@ import { DEFAULT_TRANSITION_MS, isRefusal, splitAt } from "../model/sequence";
 import { formatTimecode } from "../model/timecode";
 import { LAYOUT_CATALOGUE } from "../panels/framing-rules";
 import { useEditor } from "../frame/EditorContext";
+import { usePlayback } from "../panels/use-playback";
 import { Filmstrip } from "./Filmstrip";
+import { type Skim, Skimmer } from "./Skimmer";
 import { TrackRow, useDraggable, useLanes } from "./TrackRow";
 import { type Handle, piecesAfterDrag } from "./use-grip-drag";
 import {
@@ -20,6 +22,7 @@ import {
   pieceReadout,
   snapPoint,
   snapsNow,
+  TRACK_HEADER_PX,
   TRANSITION_DESCRIBING,
 } from "./view-model";
 
@@ -63,6 +66,8 @@ export function VideoRow({ pieces }: { pieces: readonly SequenceEntry[] }) {
   const frameRate = view.source.frameRate;
   const cutting = trimMode === "cut" && draggable;
   const [cutMs, setCutMs] = useState<number | null>(null);
+  const [skim, setSkim] = useState<Skim | null>(null);
+  const { playing } = usePlayback();
   const active = drag.drag?.handle;
 
   const cutAt = (clientX: number, altKey: boolean) => {
@@ -110,7 +115,17 @@ export function VideoRow({ pieces }: { pieces: readonly SequenceEntry[] }) {
       : undefined;
 
   return (
-    <TrackRow track="video">
+    <TrackRow
+      track="video"
+      onPointerMove={(event) => {
+        const lane = event.currentTarget.getBoundingClientRect();
+        const view = event.currentTarget.closest("[data-tracks]")?.getBoundingClientRect() ?? lane;
+        const atMs = Math.min(msAt(event.clientX), lanes.lengthMs);
+        setSkim({ clientX: event.clientX, rowTop: lane.top, viewLeft: view.left + TRACK_HEADER_PX, viewRight: view.right, atMs });
+      }}
+      onPointerLeave={() => setSkim(null)}
+    >
+      {skim && !playing && !drag.drag && !cutting && <Skimmer skim={skim} pieces={pieces} />}
       {view.sequence.length === 0 &&
         pieces
           .slice(1)
