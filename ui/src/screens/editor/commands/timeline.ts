@@ -53,6 +53,7 @@ function perClip(
     id,
     label,
     category: "Timeline",
+    menus: ["clip"],
     group,
     when: (c) => clipRule(c) ?? when(targetClip(c)!, c),
     run: (e, c) => {

@@ -262,3 +262,26 @@ describe("dragging overlays, sounds and captions", () => {
     expect(undoButton()).toHaveAccessibleName(undo);
   });
 });
+
+describe("track headers", () => {
+  it.each([
+    ["folds the Video row", "Fold the Video row", "Open the Video row"],
+    ["mutes the speech in the clip", "Mute in the clip", "Unmute in the clip"],
+    ["solos the Audio row in the preview", "Solo in the preview", "Stop soloing"],
+    ["locks the Audio track", "Lock the Audio track", "Unlock the Audio track"],
+  ])("%s, and the button turns back", (_case, press, after) => {
+    openEditor();
+    const header = () => within(screen.getByRole("region", { name: "Timeline" }));
+    fireEvent.click(header().getByRole("button", { name: press }));
+    fireEvent.click(header().getByRole("button", { name: after }));
+    expect(header().getByRole("button", { name: press })).toBeInTheDocument();
+  });
+
+  it("a folded row is 20 px high and its items cannot be dragged", () => {
+    openEditor();
+    fireEvent.click(screen.getByRole("button", { name: "Fold the Video row" }));
+    expect(screen.getByRole("list", { name: "Video" }).parentElement).toHaveStyle({ height: "20px" });
+    dragOn(screen.getByRole("separator", { name: "End of piece 1" }), { dxPx: -24 });
+    expect(lengthShown()).toBe("00:00:30:00");
+  });
+});
