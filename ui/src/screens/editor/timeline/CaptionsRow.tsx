@@ -12,8 +12,7 @@ import {
 } from "../model/caption-moves";
 import { formatTimecode } from "../model/timecode";
 import { useEditor } from "../frame/EditorContext";
-import { TrackRow, useDraggable, useLanes } from "./TrackRow";
-import { pressOf } from "./VideoRow";
+import { pressOf, TrackRow, useDraggable, useLanes } from "./TrackRow";
 import { type Grip, itemWidthPx, msToPx, phraseId } from "./view-model";
 
 const EDGES = [

@@ -8,9 +8,8 @@ import type { ClipDocument, Overlay, SoundLayer } from "../model/document";
 import { layerTrack, overlayTrack } from "../model/sequence";
 import { dragLayerFade, layerOutputTime } from "../panels/audio-model";
 import { useEditor } from "../frame/EditorContext";
-import { TrackRow, useDraggable, useLanes } from "./TrackRow";
+import { pressOf, TrackRow, useDraggable, useLanes } from "./TrackRow";
 import type { ActiveDrag } from "./use-grip-drag";
-import { pressOf } from "./VideoRow";
 import {
   bedBeats,
   dragDescribing,

@@ -1,6 +1,6 @@
 // One track's row: its header, fixed while the lane scrolls, and the lane the row's items are drawn on.
 import { ChevronDownIcon, ChevronRightIcon, LockIcon, LockOpenIcon } from "lucide-react";
-import { type ComponentProps, createContext, useContext, type ReactNode } from "react";
+import { type ComponentProps, createContext, type PointerEvent as ReactPointerEvent, type ReactNode, useContext } from "react";
 import { cn } from "@/lib/utils";
 import { useCommands } from "../commands/CommandsProvider";
 import { SOUND_TRACKS } from "../commands/timeline";
@@ -35,6 +35,15 @@ export function useLanes(): Lanes {
   const lanes = useContext(LanesContext);
   if (!lanes) throw new Error("A timeline row is drawn outside the timeline.");
   return lanes;
+}
+
+/** Whether a press is the primary button with Shift or the platform's command key. */
+export function pressOf(event: ReactPointerEvent, apple: boolean) {
+  return {
+    adds: event.shiftKey || (apple ? event.metaKey : event.ctrlKey),
+    secondary: event.button === 2,
+    primary: event.button === 0,
+  };
 }
 
 /** Whether a track's items may be dragged now: an editable clip, the track neither locked nor folded. */

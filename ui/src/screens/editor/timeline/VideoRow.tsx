@@ -12,7 +12,7 @@ import { useEditor } from "../frame/EditorContext";
 import { usePlayback } from "../panels/use-playback";
 import { Filmstrip } from "./Filmstrip";
 import { type Skim, Skimmer } from "./Skimmer";
-import { TrackRow, useDraggable, useLanes } from "./TrackRow";
+import { pressOf, TrackRow, useDraggable, useLanes } from "./TrackRow";
 import { type Handle, piecesAfterDrag } from "./use-grip-drag";
 import {
   type Grip,
@@ -46,15 +46,6 @@ function SoundIcon({ piece }: { piece: SequenceEntry }) {
   return <Volume2Icon aria-label="Audio linked" />;
 }
 
-/** Whether a press is the primary button with Shift or the platform's command key. */
-export function pressOf(event: ReactPointerEvent, apple: boolean) {
-  return {
-    adds: event.shiftKey || (apple ? event.metaKey : event.ctrlKey),
-    secondary: event.button === 2,
-    primary: event.button === 0,
-  };
-}
-
 /** The pieces of the clip end to end: grips, transition edges, filmstrips; drags by the timeline's mode; cut mode. */
 export function VideoRow({ pieces }: { pieces: readonly SequenceEntry[] }) {
   const { store } = useEditor();
@@ -75,11 +66,15 @@ export function VideoRow({ pieces }: { pieces: readonly SequenceEntry[] }) {
     return snapsNow(snapshot.snapping, altKey) ? snapPoint(ms, drag.targetsNow(null), level).ms : ms;
   };
 
-  const hold = (event: ReactPointerEvent, handle: Handle, edges: readonly number[]) => {
+  const hold = (
+    event: ReactPointerEvent,
+    handle: Extract<Handle, { kind: "piece" | "transition" }>,
+    edges: readonly number[],
+  ) => {
     drag.start(event, {
       handle,
       edges,
-      dragged: { kind: "piece", id: handle.kind === "piece" || handle.kind === "transition" ? handle.id : "" },
+      dragged: { kind: "piece", id: handle.id },
       release: ({ byMs }) => {
         const clips = piecesAfterDrag(view, trimMode, handle, byMs);
         if (!clips) return;

@@ -19,9 +19,8 @@ class Grabber {
     return this.frames.get(atMs);
   }
 
-  /** Asks for frames, the first ones first; earlier wishes not asked again are dropped. */
+  /** Asks for frames, taken in the order asked. */
   want(times: readonly number[]) {
-    this.wanted.clear();
     for (const ms of times) if (!this.frames.has(ms)) this.wanted.add(ms);
     void this.next();
   }
