@@ -181,6 +181,51 @@ test("dragging the Video row's end grip two seconds earlier trims the clip, save
   }
 });
 
+test("S splits the piece at the playhead and \"Dissolve in\" from the second piece's menu joins the two, saved", async () => {
+  const { page, context } = await projectPage();
+  try {
+    const rank = await openEditor(page);
+    const timeline = page.getByRole("region", { name: "Timeline" });
+    const pieces = timeline.getByRole("list", { name: "Video" }).getByRole("listitem");
+    const before = await pieces.count();
+    const first = await pieces.first().boundingBox();
+    const ruler = await timeline.getByLabel("Ruler").boundingBox();
+    await page.route("**/ipc/edit_clip", async (route) => {
+      await delay(700);
+      await route.continue();
+    });
+
+    // Alt keeps the press from snapping to a word's edge near the middle.
+    await page.keyboard.down("Alt");
+    await page.mouse.click(first.x + first.width / 2, ruler.y + ruler.height / 2);
+    await page.keyboard.up("Alt");
+    await page.keyboard.press("s");
+    await pieces.nth(before).waitFor();
+    assert.equal(await pieces.count(), before + 1);
+    await saveState(page, "Saved");
+    await screenshot(page, "tracks-1-split");
+
+    await pieces.nth(1).click({ button: "right" });
+    await page.getByRole("menuitem", { name: "Dissolve in" }).click();
+    const edge = pieces.nth(1).getByRole("separator", { name: "Transition length" });
+    await edge.waitFor();
+    assert.equal(await pieces.count(), before + 1);
+    const [second, edgeBox] = [await pieces.nth(1).boundingBox(), await edge.boundingBox()];
+    assert.ok(edgeBox.x > second.x && edgeBox.x < second.x + second.width, "the transition's edge lies inside the second piece");
+    await saveState(page, "Saving…");
+    await saveState(page, "Saved");
+    await screenshot(page, "tracks-2-dissolve");
+
+    const { sequence } = await clipDocument(page, rank);
+    assert.equal(sequence.length, before + 1);
+    assert.equal(sequence[0].transition, null);
+    assert.equal(sequence[1].transition?.kind, "crossfade");
+    assert.ok(sequence[1].timelineStartMs < sequence[0].timelineEndMs, "the second piece arrives over the first");
+  } finally {
+    await context.close();
+  }
+});
+
 test("a change not yet sent when the page reloads is offered back, and taking it back saves it", async () => {
   const { page, context } = await projectPage();
   try {

@@ -51,6 +51,10 @@ export function targetAt(element: Element, context: Pick<CommandContext, "state"
     const phrase = numberAttribute(named, "data-target-phrase");
     const word = numberAttribute(named, "data-target-word");
     if (kind === "word" && phrase !== null && word !== null) return { kind: "word", phrase, word };
+    const toWord = numberAttribute(named, "data-target-to-word");
+    if (kind === "words" && phrase !== null && word !== null && toWord !== null) {
+      return { kind: "words", from: { phrase, word }, to: { phrase, word: toWord } };
+    }
     const atMs = numberAttribute(named, "data-target-at-ms");
     if ((kind === "timeline" || kind === "markers") && atMs !== null) return { kind, atMs };
     if (kind === "canvas") return { kind: "canvas" };

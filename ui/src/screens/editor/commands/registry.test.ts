@@ -824,9 +824,13 @@ describe("menus and the palette", () => {
       g[0].command.group,
       g.map((e) => e.command.id).slice(0, 2),
     ]);
-    expect(groups.slice(0, 3)).toEqual([
+    expect(groups.slice(0, 7)).toEqual([
       ["edit", ["timeline.clip.split", "edit.delete"]],
+      ["audio", ["timeline.clip.audio.toggleLink", "timeline.clip.audio.toggleMute"]],
       ["framing", ["timeline.clip.framing.auto", "timeline.clip.framing.fit"]],
+      ["transition", ["timeline.clip.transition.cut", "timeline.clip.transition.crossfade"]],
+      ["speed", ["timeline.clip.speed.0.25", "timeline.clip.speed.0.5"]],
+      ["look", ["timeline.clip.look.none", "timeline.clip.look.warm"]],
       ["clipboard", ["edit.copy", "edit.cut"]],
     ]);
     const ids = menuEntries(commands, "clip", context)

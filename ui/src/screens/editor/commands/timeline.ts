@@ -53,6 +53,7 @@ function perClip(
     id,
     label,
     category: "Timeline",
+    menus: ["clip"],
     group,
     when: (c) => clipRule(c) ?? when(targetClip(c)!, c),
     run: (e, c) => {
@@ -143,6 +144,9 @@ const TRANSITIONS: readonly [string, string][] = [
   ["pixelize", "Pixelate in"],
 ];
 
+/** How a transition is named where a piece shows it. */
+export const transitionName = (kind: string) => TRANSITIONS.find(([each]) => each === kind)?.[1] ?? kind.replaceAll("_", " ");
+
 const SPEEDS = [0.25, 0.5, 0.75, 1, 1.25, 1.5, 2, 3, 4];
 const LOOKS: readonly [string, string][] = [
   ["none", "No look"],
@@ -160,7 +164,8 @@ const MODES: readonly [Exclude<TrimMode, "cut">, string][] = [
   ["slide", "Drag slides clips"],
 ];
 
-const SOUND_TRACKS: Partial<Record<TrackName, MixGroup>> = {
+/** The mixer group each sound track plays through. */
+export const SOUND_TRACKS: Partial<Record<TrackName, MixGroup>> = {
   audio: "speech",
   voiceover: "voiceover",
   music: "music",

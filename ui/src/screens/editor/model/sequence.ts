@@ -139,13 +139,17 @@ function slip(laid: readonly SequenceEntry[], index: number, byMs: number, conte
   });
 }
 
-/** Take the piece out and put it before the first piece whose middle lies after where it was dropped. */
+/** Where a piece starting at `atMs` goes: before the first piece whose middle lies after it, else last. */
+export function insertionIndex(laid: readonly SequenceEntry[], atMs: number): number {
+  const found = laid.findIndex((clip) => (clip.timelineStartMs + clip.timelineEndMs) / 2 > atMs);
+  return found < 0 ? laid.length : found;
+}
+
+/** Take the piece out and put it where it was dropped. */
 function move(laid: readonly SequenceEntry[], index: number, byMs: number) {
   const piece = laid[index];
   const rest = laid.filter((_, i) => i !== index);
-  const dropped = piece.timelineStartMs + byMs;
-  const found = rest.findIndex((clip) => (clip.timelineStartMs + clip.timelineEndMs) / 2 > dropped);
-  const to = found < 0 ? rest.length : found;
+  const to = insertionIndex(rest, piece.timelineStartMs + byMs);
   if (to === index) return null;
   return layOut([...rest.slice(0, to), piece, ...rest.slice(to)]);
 }

@@ -46,6 +46,12 @@ export type Busy = null | "rendering" | "previewing" | "exporting";
 export type EditorView = ClipDocument;
 export type Selection = { kind: "none" } | { kind: "overlay"; id: string } | { kind: "items"; ids: string[] };
 export type SoundTrack = "audio" | "voiceover" | "music" | "sfx";
+
+export const selectedIds = (selection: Selection): string[] =>
+  selection.kind === "overlay" ? [selection.id] : selection.kind === "items" ? selection.ids : [];
+
+export const selectionOf = (ids: string[]): Selection =>
+  ids.length === 0 ? { kind: "none" } : ids.length === 1 ? { kind: "overlay", id: ids[0] } : { kind: "items", ids };
 export type ExportRange = { start: number; end: number };
 export type PictureSize = { width: number; height: number };
 
@@ -923,12 +929,7 @@ export class EditorStore {
   }
 
   toggleSelected(overlay: string) {
-    const selection = this.settings.selection;
-    const ids = toggled(selection.kind === "overlay" ? [selection.id] : selection.kind === "items" ? selection.ids : [], overlay);
-    this.setting(
-      "selection",
-      ids.length === 0 ? { kind: "none" } : ids.length === 1 ? { kind: "overlay", id: ids[0] } : { kind: "items", ids },
-    );
+    this.setting("selection", selectionOf(toggled(selectedIds(this.settings.selection), overlay)));
   }
 
   /** The selected overlay of the view, or null. */

@@ -1,51 +1,77 @@
-import { MinusIcon, PlusIcon } from "lucide-react";
 import {
+  BookmarkPlusIcon,
+  CopyIcon,
+  LocateFixedIcon,
+  MagnetIcon,
+  MinusIcon,
+  PlusIcon,
+  ScissorsIcon,
+  Trash2Icon,
+  UnlinkIcon,
+} from "lucide-react";
+import {
+  type DragEvent as ReactDragEvent,
+  type MouseEvent as ReactMouseEvent,
   type PointerEvent as ReactPointerEvent,
+  type ReactNode,
   useEffect,
   useLayoutEffect,
   useMemo,
   useRef,
   useState,
-  useSyncExternalStore,
 } from "react";
 import { Button } from "@/components/ui/button";
+import { cn } from "@/lib/utils";
+import { CommandButton } from "../commands/CommandButton";
+import { useCommands } from "../commands/CommandsProvider";
+import { held } from "../commands/rules";
 import { clipLength } from "../model/sequence";
-import { formatTimecode } from "../model/timecode";
+import { clamp, formatTimecode, snapToFrame } from "../model/timecode";
 import { type TimelineSurfaces, useEditor, useSnapshot } from "../frame/EditorContext";
+import { usePlayback } from "../panels/use-playback";
+import { selectedIds } from "../session/EditorStore";
 import { preferences } from "../session/preferences";
-import { draggedPieces, useGripDrag } from "./use-grip-drag";
-import {
-  DEFAULT_ZOOM,
-  fitLevel,
-  followPlayheadScroll,
-  MAX_ZOOM,
-  msToPx,
-  pxToMs,
-  rulerLabel,
-  rulerStepMs,
-  scrollKeepingPointer,
-  stepZoom,
-  timelineWidthPx,
-  wheelZoom,
-} from "./view-model";
-import { VideoRow } from "./VideoRow";
+import { CaptionsRow } from "./CaptionsRow";
+import { dropMedia, MEDIA_DRAG_TYPE } from "./drop-media";
 import { GoToMoment } from "./GoToMoment";
+import { OverlayRows, SoundRows } from "./ItemRows";
 import { MarkersRow, MARKERS_ROW_PX } from "./markers/MarkersRow";
 import { Minimap } from "./Minimap";
 import { ClipSelectionBar } from "./selection/ClipSelectionBar";
 import { SelectionRow, SELECTION_ROW_PX } from "./selection/SelectionRow";
+import { SpeechRow } from "./SpeechRow";
+import { type Lanes, LanesContext } from "./TrackRow";
+import { draggedPieces, useTimelineDrag } from "./use-grip-drag";
 import { useStoredView } from "./use-stored-view";
+import { VideoRow } from "./VideoRow";
+import {
+  DEFAULT_ZOOM,
+  fitLevel,
+  followPlayheadScroll,
+  isClick,
+  isDrawn,
+  itemsInBand,
+  MAX_ZOOM,
+  msToPx,
+  pxToMs,
+  rowHeightPx,
+  rowItems,
+  rulerLabel,
+  rulerStepMs,
+  scrollKeepingPointer,
+  selectionAfterBand,
+  selectionAfterPress,
+  shownWindow,
+  shownTracks,
+  snapPoint,
+  snapsNow,
+  stepZoom,
+  timelineWidthPx,
+  TRACK_HEADER_PX,
+  wheelZoom,
+} from "./view-model";
 
-const HEADER_PX = 96;
 const RULER_PX = 24;
-
-function usePlayback() {
-  const { playback } = useEditor();
-  return useSyncExternalStore(
-    (changed) => playback.subscribe(changed),
-    () => playback.state,
-  );
-}
 
 /** The ruler's ticks over the part in view. */
 function Ruler({ level, scrollLeft, widthPx }: { level: number; scrollLeft: number; widthPx: number }) {
@@ -63,15 +89,61 @@ function Ruler({ level, scrollLeft, widthPx }: { level: number; scrollLeft: numb
           style={{ left: msToPx(ms, level) }}
         >
           {rulerLabel(ms, step)}
+          <span
+            className="absolute bottom-0 h-1.5 border-l border-muted-foreground/30"
+            style={{ left: msToPx(step / 2, level) }}
+          />
         </span>
       ))}
     </>
   );
 }
 
-/** The clip's tracks under the canvas: ruler, rows, playhead, zoom and scrolling. */
+const TOOL_COMMANDS = [
+  ["timeline.clip.split", ScissorsIcon],
+  ["edit.duplicate", CopyIcon],
+  ["edit.delete", Trash2Icon],
+  ["timeline.clip.audio.toggleLink", UnlinkIcon],
+  ["marker.add", BookmarkPlusIcon],
+  ["view.toggleSnapping", MagnetIcon],
+  ["view.followPlayhead", LocateFixedIcon],
+] as const;
+
+const MODES = [
+  ["trim", "Trim"],
+  ["roll", "Roll"],
+  ["slip", "Slip"],
+  ["slide", "Slide"],
+  ["cut", "Cut"],
+] as const;
+
+interface RubberBand {
+  x0: number;
+  y0: number;
+  x1: number;
+  y1: number;
+  adds: boolean;
+}
+
+/** A row above the tracks: its name fixed while its lane scrolls. */
+function NamedRow({ name, heightPx, children }: { name: string; heightPx: number; children: ReactNode }) {
+  return (
+    <div className="flex" style={{ height: heightPx }}>
+      <div
+        className="sticky left-0 z-20 flex shrink-0 items-center border-r border-b bg-muted px-2 text-xs font-medium"
+        style={{ width: TRACK_HEADER_PX }}
+      >
+        {name}
+      </div>
+      <div className="relative flex-1">{children}</div>
+    </div>
+  );
+}
+
+/** The clip's tracks under the canvas: ruler, rows, playhead, zoom, scrolling, selection and drags. */
 export function Timeline() {
-  const { playback, timeline } = useEditor();
+  const { store, playback, timeline, platform } = useEditor();
+  const commands = useCommands();
   const snapshot = useSnapshot();
   const { playhead, playing } = usePlayback();
   const clipId = snapshot.view.clip.id;
@@ -79,21 +151,27 @@ export function Timeline() {
   const stored = useMemo(() => preferences.view(clipId), [clipId]);
   const [level, setLevel] = useState(() => stored.read()?.zoom ?? DEFAULT_ZOOM);
   const [scroll, setScroll] = useState({ left: 0, width: 0 });
-  const tracks = useRef<HTMLDivElement>(null);
-  const seeking = useRef(false);
+  const [band, setBand] = useState<RubberBand | null>(null);
+  const scroller = useRef<HTMLDivElement>(null);
+  const trackRows = useRef<HTMLDivElement>(null);
+  const playheadHeld = useRef(false);
 
-  const pieceDrag = useGripDrag(level, snapshot, clipLength(draggedPieces(snapshot.view, snapshot.trimMode, null)));
-  const pieces = draggedPieces(snapshot.view, snapshot.trimMode, pieceDrag.drag);
+  const restingLength = clipLength(draggedPieces(snapshot.view, snapshot.trimMode, null));
+  const drag = useTimelineDrag(level, snapshot, restingLength);
+  const pieces = draggedPieces(snapshot.view, snapshot.trimMode, drag.drag);
   const lengthMs = clipLength(pieces);
+  const editable = held(commands.context()) === null;
+  const tracks = shownTracks(snapshot.view);
+  const laneWidth = (element: HTMLElement) => element.clientWidth - TRACK_HEADER_PX;
 
   // The stored position comes back on opening; without one the whole clip fits.
   useLayoutEffect(() => {
-    const element = tracks.current;
+    const element = scroller.current;
     if (!element) return;
     const view = stored.read();
     if (view) element.scrollLeft = msToPx(view.atMs, view.zoom);
-    else setLevel(fitLevel(clipLength(draggedPieces(snapshot.view, snapshot.trimMode, null)), element.clientWidth - 32));
-    setScroll({ left: element.scrollLeft, width: element.clientWidth });
+    else setLevel(fitLevel(restingLength, laneWidth(element)));
+    setScroll({ left: element.scrollLeft, width: laneWidth(element) });
     // Only when the clip opens.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [stored]);
@@ -102,16 +180,23 @@ export function Timeline() {
 
   // While playing, the playhead is kept in view.
   useEffect(() => {
-    const element = tracks.current;
+    const element = scroller.current;
     if (!element || !playing || !snapshot.following) return;
-    const next = followPlayheadScroll(msToPx(playhead, level), { scrollLeft: element.scrollLeft, widthPx: element.clientWidth });
+    const next = followPlayheadScroll(msToPx(playhead, level), { scrollLeft: element.scrollLeft, widthPx: laneWidth(element) });
     if (next !== null) element.scrollLeft = next;
   }, [playhead, playing, level, snapshot.following]);
 
-  const zoomTo = (next: number, pointerFromTracksPx?: number) => {
-    const element = tracks.current;
+  /** The clip time under a pointer. */
+  const msAt = (clientX: number) => {
+    const element = scroller.current;
+    if (!element) return 0;
+    return pxToMs(clientX - element.getBoundingClientRect().left - TRACK_HEADER_PX + element.scrollLeft, level);
+  };
+
+  const zoomTo = (next: number, pointerFromLanePx?: number) => {
+    const element = scroller.current;
     if (!element || next === level) return;
-    const anchor = pointerFromTracksPx ?? msToPx(playhead, level) - element.scrollLeft;
+    const anchor = pointerFromLanePx ?? msToPx(playhead, level) - element.scrollLeft;
     const left = scrollKeepingPointer(element.scrollLeft, anchor, level, next);
     setLevel(next);
     requestAnimationFrame(() => {
@@ -121,13 +206,12 @@ export function Timeline() {
 
   // The toolbar and the key map's zoom commands.
   const zoomAs: TimelineSurfaces["zoomTimeline"] = (how) => {
-    const element = tracks.current;
+    const element = scroller.current;
     if (!element) return;
-    const width = element.clientWidth - 32;
     if (how === "in" || how === "out") zoomTo(stepZoom(level, how === "in" ? 1 : -1));
-    else if (how === "fit") zoomTo(fitLevel(lengthMs, width), 0);
+    else if (how === "fit") zoomTo(fitLevel(lengthMs, laneWidth(element)), 0);
     else {
-      const next = fitLevel(how.endMs - how.startMs, width);
+      const next = fitLevel(how.endMs - how.startMs, laneWidth(element) - 32);
       setLevel(next);
       requestAnimationFrame(() => {
         element.scrollLeft = msToPx(how.startMs, next);
@@ -146,108 +230,227 @@ export function Timeline() {
   });
   useEffect(() => timeline.attach({ zoomTimeline: (how) => zoomAsRef.current(how) }), [timeline]);
   useEffect(() => {
-    const element = tracks.current;
+    const element = scroller.current;
     if (!element) return;
     const onWheel = (event: WheelEvent) => {
       if (!event.ctrlKey && !event.metaKey) return;
       event.preventDefault();
       const next = wheelZoom(levelRef.current, event, element.clientHeight);
-      zoomRef.current(next, event.clientX - element.getBoundingClientRect().left);
+      zoomRef.current(next, event.clientX - element.getBoundingClientRect().left - TRACK_HEADER_PX);
     };
     element.addEventListener("wheel", onWheel, { passive: false });
     return () => element.removeEventListener("wheel", onWheel);
   }, []);
 
-  const seekTo = (event: ReactPointerEvent<HTMLElement>) => {
-    const element = tracks.current;
-    if (!element) return;
-    const x = event.clientX - element.getBoundingClientRect().left + element.scrollLeft;
-    playback.seek(pxToMs(x, level));
+  /** The playhead dragged: snapped (not to itself), on the frame grid, inside the clip. */
+  const movePlayhead = (event: ReactPointerEvent) => {
+    const ms = msAt(event.clientX);
+    const snapped = snapsNow(snapshot.snapping, event.altKey)
+      ? snapPoint(ms, drag.targetsNow({ kind: "playhead" }), level).ms
+      : ms;
+    playback.seek(clamp(snapToFrame(snapped, frameRate), 0, lengthMs));
+  };
+
+  // A press on empty row space: a rubber band, or a click that moves the playhead.
+  useEffect(() => {
+    if (!band) return;
+    const onMove = (event: PointerEvent) => setBand((b) => b && { ...b, x1: event.clientX, y1: event.clientY });
+    const onUp = (event: PointerEvent) => {
+      setBand(null);
+      const rows = trackRows.current;
+      if (!rows) return;
+      if (isClick(event.clientX - band.x0, event.clientY - band.y0)) {
+        playback.seek(Math.min(lengthMs, msAt(band.x0)));
+        return;
+      }
+      const top = rows.getBoundingClientRect().top;
+      const [from, to] = [msAt(Math.min(band.x0, event.clientX)), msAt(Math.max(band.x0, event.clientX))];
+      const banded = itemsInBand(
+        rowItems(snapshot.view, pieces, tracks),
+        (track) => rowHeightPx(track, snapshot.collapsed.includes(track)),
+        {
+          range: { start: from, end: to },
+          top: Math.min(band.y0, event.clientY) - top,
+          bottom: Math.max(band.y0, event.clientY) - top,
+        },
+      );
+      store.select(selectionAfterBand(snapshot.selection, banded, band.adds));
+    };
+    window.addEventListener("pointermove", onMove);
+    window.addEventListener("pointerup", onUp);
+    return () => {
+      window.removeEventListener("pointermove", onMove);
+      window.removeEventListener("pointerup", onUp);
+    };
+  });
+
+  const pressRows = (event: ReactPointerEvent<HTMLElement>) => {
+    const lane = event.target instanceof Element && event.target.hasAttribute("data-lane");
+    if (!lane || event.button !== 0) return;
+    setBand({ x0: event.clientX, y0: event.clientY, x1: event.clientX, y1: event.clientY, adds: event.shiftKey });
+  };
+
+  // The time under a right click on empty row space is the menu's target.
+  const nameTimeUnder = (event: ReactMouseEvent<HTMLElement>) => {
+    if (event.target instanceof HTMLElement && event.target.hasAttribute("data-lane")) {
+      event.target.setAttribute("data-target-at-ms", String(Math.round(msAt(event.clientX))));
+    }
+  };
+
+  const canDrop = editable && !snapshot.locked.includes("video");
+  const dragOver = (event: ReactDragEvent) => {
+    if (canDrop && event.dataTransfer.types.includes(MEDIA_DRAG_TYPE)) event.preventDefault();
+  };
+  const drop = (event: ReactDragEvent) => {
+    const id = event.dataTransfer.getData(MEDIA_DRAG_TYPE);
+    if (!canDrop || !id) return;
+    event.preventDefault();
+    const atMs = msAt(event.clientX);
+    void platform.listMedia().then((media) => {
+      const command = dropMedia(store.snapshot().view, media, id, atMs);
+      if (command) store.run(command);
+    });
+  };
+
+  const selected = selectedIds(snapshot.selection);
+  const lanes: Lanes = {
+    level,
+    snapshot,
+    drag,
+    lengthMs,
+    shownMs: shownWindow({ scrollLeft: scroll.left, widthPx: scroll.width }, level),
+    drawn: (range) =>
+      isDrawn(
+        { left: msToPx(range.start, level), right: msToPx(range.end, level) },
+        { scrollLeft: scroll.left, widthPx: scroll.width },
+      ),
+    editable,
+    msAt,
+    isSelected: (id) => selected.includes(id),
+    pressItem: (id, press) => {
+      if (!press.primary && !press.secondary) return false;
+      store.select(selectionAfterPress(snapshot.selection, id, press));
+      return press.primary && !press.adds;
+    },
   };
 
   const widthPx = timelineWidthPx(lengthMs, level);
-  const drag = pieceDrag.drag;
-  const dragged = drag ? pieces.find((piece) => piece.id === drag.id) : undefined;
+  const guideMs = drag.drag?.guideMs;
 
   return (
-    <div className="flex h-full flex-col text-sm">
-      <ClipSelectionBar />
-      <div role="toolbar" aria-label="Timeline tools" className="flex items-center gap-1 border-b px-2 py-1">
-        <Button variant="ghost" size="icon-sm" aria-label="Zoom out" disabled={level <= 0} onClick={() => zoomAs("out")}>
-          <MinusIcon />
-        </Button>
-        <Button variant="ghost" size="icon-sm" aria-label="Zoom in" disabled={level >= MAX_ZOOM} onClick={() => zoomAs("in")}>
-          <PlusIcon />
-        </Button>
-        <Button variant="ghost" size="sm" onClick={() => zoomAs("fit")}>
-          Fit
-        </Button>
-        <span className="ml-auto font-mono text-xs tabular-nums" aria-label="Playhead and clip length">
-          <GoToMoment playheadMs={playhead} lengthMs={lengthMs} frameRate={frameRate} /> / {formatTimecode(lengthMs, frameRate)}
-        </span>
-      </div>
-      <Minimap level={level} lengthMs={lengthMs} scroll={scroll} scrollTo={(left) => tracks.current?.scrollTo({ left })} />
-      <div className="flex min-h-0 flex-1">
-        <div className="shrink-0 border-r bg-muted/30" style={{ width: HEADER_PX }}>
-          <div style={{ height: RULER_PX }} className="border-b" />
-          <div style={{ height: SELECTION_ROW_PX }} className="border-b px-2 text-[10px] text-muted-foreground">
-            Selection
-          </div>
-          <div style={{ height: MARKERS_ROW_PX }} className="flex items-center border-b px-2 text-xs">
-            Markers
-          </div>
-          <div className="flex h-14 items-center px-2 text-xs font-medium">Video</div>
-        </div>
-        <div
-          ref={tracks}
-          className="relative min-w-0 flex-1 overflow-x-auto overflow-y-hidden"
-          onScroll={(event) => setScroll({ left: event.currentTarget.scrollLeft, width: event.currentTarget.clientWidth })}
-        >
-          <div className="relative h-full" style={{ width: widthPx }}>
-            <div
-              aria-label="Ruler"
-              className="relative cursor-pointer border-b bg-muted/20"
-              style={{ height: RULER_PX }}
-              onPointerDown={(event) => {
-                seeking.current = true;
-                event.currentTarget.setPointerCapture?.(event.pointerId);
-                seekTo(event);
-              }}
-              onPointerMove={(event) => seeking.current && seekTo(event)}
-              onPointerUp={() => {
-                seeking.current = false;
-              }}
-            >
-              <Ruler level={level} scrollLeft={scroll.left} widthPx={scroll.width} />
-            </div>
-            <SelectionRow level={level} />
-            <MarkersRow level={level} lengthMs={lengthMs} />
-            <VideoRow pieces={pieces} level={level} drag={pieceDrag} frameRate={frameRate} />
-            {drag && dragged && (
-              <div
-                role="status"
-                className="pointer-events-none absolute z-20 rounded bg-foreground px-1.5 py-0.5 font-mono text-[11px] text-background"
-                style={{ left: msToPx(drag.grip === "end" ? dragged.timelineEndMs : dragged.timelineStartMs, level) + 4, top: 2 }}
+    <LanesContext.Provider value={lanes}>
+      <div className="flex h-full flex-col text-sm" data-editor-surface="timeline">
+        <ClipSelectionBar />
+        <div role="toolbar" aria-label="Timeline tools" className="flex items-center gap-1 border-b px-2 py-1">
+          {TOOL_COMMANDS.map(([command, Icon]) => (
+            <CommandButton key={command} command={command} variant="ghost" size="icon-sm">
+              <Icon />
+            </CommandButton>
+          ))}
+          <div role="radiogroup" aria-label="Trim mode" className="flex rounded-md border p-0.5">
+            {MODES.map(([mode, name]) => (
+              <button
+                key={mode}
+                type="button"
+                role="radio"
+                aria-checked={snapshot.trimMode === mode}
+                className={cn("rounded px-2 py-0.5 text-xs", snapshot.trimMode === mode && "bg-primary text-primary-foreground")}
+                onClick={() => commands.run(`timeline.mode.${mode}`)}
               >
-                {formatTimecode(dragged.timelineEndMs - dragged.timelineStartMs, frameRate)}
+                {name}
+              </button>
+            ))}
+          </div>
+          <Button variant="ghost" size="icon-sm" aria-label="Zoom out" disabled={level <= 0} onClick={() => zoomAs("out")}>
+            <MinusIcon />
+          </Button>
+          <Button variant="ghost" size="icon-sm" aria-label="Zoom in" disabled={level >= MAX_ZOOM} onClick={() => zoomAs("in")}>
+            <PlusIcon />
+          </Button>
+          <Button variant="ghost" size="sm" onClick={() => zoomAs("fit")}>
+            Fit
+          </Button>
+          <span className="ml-auto font-mono text-xs tabular-nums" aria-label="Playhead and clip length">
+            <GoToMoment playheadMs={playhead} lengthMs={lengthMs} frameRate={frameRate} /> / {formatTimecode(lengthMs, frameRate)}
+          </span>
+        </div>
+        <Minimap level={level} lengthMs={lengthMs} scroll={scroll} scrollTo={(left) => scroller.current?.scrollTo({ left })} />
+        <div
+          ref={scroller}
+          data-tracks
+          className="relative min-h-0 flex-1 overflow-auto"
+          onScroll={(event) => setScroll({ left: event.currentTarget.scrollLeft, width: laneWidth(event.currentTarget) })}
+          onDragOver={dragOver}
+          onDrop={drop}
+        >
+          <div className="relative min-h-full" style={{ width: TRACK_HEADER_PX + widthPx }}>
+            <div className="sticky top-0 z-30 flex bg-background" style={{ height: RULER_PX }}>
+              <div className="sticky left-0 z-20 shrink-0 border-r border-b bg-muted" style={{ width: TRACK_HEADER_PX }} />
+              <div
+                aria-label="Ruler"
+                className="relative flex-1 cursor-pointer border-b bg-muted/20"
+                onPointerDown={(event) => {
+                  playheadHeld.current = true;
+                  event.currentTarget.setPointerCapture?.(event.pointerId);
+                  movePlayhead(event);
+                }}
+                onPointerMove={(event) => playheadHeld.current && movePlayhead(event)}
+                onPointerUp={() => {
+                  playheadHeld.current = false;
+                }}
+              >
+                <Ruler level={level} scrollLeft={scroll.left} widthPx={scroll.width} />
+                <div
+                  role="slider"
+                  aria-label="Drag the playhead"
+                  aria-valuemin={0}
+                  aria-valuemax={Math.round(lengthMs)}
+                  aria-valuenow={Math.round(playhead)}
+                  title="Drag the playhead"
+                  className="absolute top-0 z-10 h-3 w-3 -translate-x-1/2 cursor-grab rounded-b-sm bg-red-500"
+                  style={{ left: msToPx(playhead, level) }}
+                />
               </div>
-            )}
-            {drag?.guideMs != null && (
+            </div>
+            <NamedRow name="Selection" heightPx={SELECTION_ROW_PX}>
+              <SelectionRow level={level} />
+            </NamedRow>
+            <NamedRow name="Markers" heightPx={MARKERS_ROW_PX}>
+              <MarkersRow level={level} lengthMs={lengthMs} />
+            </NamedRow>
+            <div ref={trackRows} onPointerDown={pressRows} onContextMenu={nameTimeUnder}>
+              <VideoRow pieces={pieces} />
+              <OverlayRows tracks={tracks} />
+              <CaptionsRow tracks={tracks} />
+              <SpeechRow pieces={pieces} />
+              <SoundRows tracks={tracks} />
+            </div>
+            {guideMs != null && (
               <div
                 className="pointer-events-none absolute top-0 bottom-0 z-10 w-px bg-amber-400"
-                style={{ left: msToPx(drag.guideMs, level) }}
+                style={{ left: TRACK_HEADER_PX + msToPx(guideMs, level) }}
               />
             )}
             <div
               aria-hidden
-              className="pointer-events-none absolute top-0 bottom-0 z-30 w-px bg-red-500"
-              style={{ left: msToPx(playhead, level) }}
-            >
-              <div className="absolute -top-0 -left-1.5 h-2 w-3 rounded-b-sm bg-red-500" />
-            </div>
+              className="pointer-events-none absolute top-0 bottom-0 z-20 w-px bg-red-500"
+              style={{ left: TRACK_HEADER_PX + msToPx(playhead, level) }}
+            />
           </div>
+          {band && (
+            <div
+              aria-hidden
+              className="pointer-events-none fixed z-40 border border-sky-400 bg-sky-400/15"
+              style={{
+                left: Math.min(band.x0, band.x1),
+                top: Math.min(band.y0, band.y1),
+                width: Math.abs(band.x1 - band.x0),
+                height: Math.abs(band.y1 - band.y0),
+              }}
+            />
+          )}
         </div>
       </div>
-    </div>
+    </LanesContext.Provider>
   );
 }

@@ -1,8 +1,27 @@
 import { describe, expect, it } from "vitest";
-import { makeDocument, marker, overlay, soundLayer } from "../model/document-fixture";
+import { makeDocument, marker, mediaEntry, overlay, phrasesOf, sequenceEntry, soundLayer } from "../model/document-fixture";
+import type { Overlay, SoundLayer } from "../model/document";
+import { layOut } from "../model/sequence";
+import type { Selection } from "../session/EditorStore";
 import { timelinePieces } from "../model/timeline";
 import {
+  bedBeats,
   dragDescribing,
+  filmstripTiles,
+  grabStepMs,
+  itemsInBand,
+  levelHeight,
+  pieceLevels,
+  pieceReadout,
+  type Press,
+  rowHeightPx,
+  rowItems,
+  selectionAfterBand,
+  selectionAfterPress,
+  sheetCell,
+  shownTracks,
+  speechLevelsAt,
+  waveformBars,
   dragTimedItem,
   dragTransitionLength,
   dragVolumePoint,
@@ -340,4 +359,185 @@ describe("goToMoment", () => {
     ["past the clip's end", "1:00.001", null, null],
     ["an unreadable text", "soon", null, null],
   ])("%s", (_label, text, frameRate, ms) => expect(goToMoment(text, frameRate, 60_000)).toBe(ms));
+});
+
+describe("rows", () => {
+  it.each<[string, { overlays?: Overlay[]; layers?: SoundLayer[]; captions?: boolean }, string[]]>([
+    ["a bare clip", {}, ["video", "audio"]],
+    [
+      "text and a voiceover",
+      { overlays: [overlay(0, { kind: "text" })], layers: [soundLayer(0)] },
+      ["video", "text", "audio", "voiceover"],
+    ],
+    [
+      "b-roll, an image, effects and a music layer",
+      {
+        overlays: [overlay(0, { kind: "image" }), overlay(1, { kind: "video" })],
+        layers: [soundLayer(0, { kind: "effect" }), soundLayer(1, { kind: "music" })],
+      },
+      ["video", "broll", "overlay", "audio", "music", "sfx"],
+    ],
+    ["captions", { captions: true }, ["video", "captions", "audio"]],
+  ])("%s shows the rows %j", (_case, { overlays = [], layers = [], captions = false }, tracks) => {
+    const view = makeDocument();
+    const shown = {
+      overlays,
+      audio: { ...view.audio, layers },
+      captions: { ...view.captions, phrases: captions ? phrasesOf([["hi"]]) : [] },
+    };
+    expect(shownTracks(shown)).toEqual(tracks);
+  });
+
+  it("the music bed alone brings the Music row", () => {
+    const view = makeDocument();
+    const music = {
+      path: "/m.mp3",
+      url: null,
+      gainDb: 0,
+      ducking: false,
+      fadeInMs: 0,
+      fadeOutMs: 0,
+      durationMs: 1000,
+      beatsMs: [],
+    };
+    expect(shownTracks({ ...view, captions: { ...view.captions, phrases: [] }, audio: { ...view.audio, music } })).toContain(
+      "music",
+    );
+  });
+
+  it.each([
+    ["video", false, 64],
+    ["captions", false, 24],
+    ["sfx", false, 24],
+    ["broll", true, 20],
+  ] as const)("the %s row is %i px high when folded is %s", (track, folded, px) => expect(rowHeightPx(track, folded)).toBe(px));
+});
+
+describe("rubber band", () => {
+  const view = { ...makeDocument(), overlays: [overlay(0, { kind: "text", range: { start: 1000, end: 3000 } })] };
+  const pieces = layOut([sequenceEntry("a", { start: 0, end: 2000 }), sequenceEntry("b", { start: 5000, end: 9000 })]);
+  const rows = rowItems(view, pieces, ["video", "text"]);
+  const height = (track: string) => (track === "video" ? 64 : 28);
+  it.each([
+    ["across the Video row over both pieces", { start: 500, end: 2500 }, 10, 40, ["a", "b"]],
+    ["in the Video row over the first piece only", { start: 100, end: 900 }, 10, 40, ["a"]],
+    ["down into the Text row", { start: 2500, end: 2600 }, 30, 80, ["b", "overlay-0"]],
+    ["below every row", { start: 0, end: 9000 }, 100, 120, []],
+  ])("%s takes %j", (_case, range, top, bottom, ids) => expect(itemsInBand(rows, height, { range, top, bottom })).toEqual(ids));
+
+  it.each([
+    ["a fresh band replaces the selection", false, ["c", "d"]],
+    ["Shift adds to it, each once", true, ["a", "c", "d"]],
+  ])("%s", (_case, adds, ids) =>
+    expect(selectionAfterBand({ kind: "items", ids: ["a", "c"] }, ["c", "d"], adds)).toEqual({ kind: "items", ids }),
+  );
+});
+
+describe("pressing an item", () => {
+  const two: Selection = { kind: "items", ids: ["a", "b"] };
+  it.each([
+    ["a plain press selects it alone", two, { adds: false, secondary: false }, { kind: "overlay", id: "c" }, "c"],
+    ["Shift adds it", two, { adds: true, secondary: false }, { kind: "items", ids: ["a", "b", "c"] }, "c"],
+    ["Shift on a selected one takes it away", two, { adds: true, secondary: false }, { kind: "overlay", id: "a" }, "b"],
+    ["a secondary press on a selected one keeps the selection", two, { adds: false, secondary: true }, two, "a"],
+    ["a secondary press elsewhere selects that alone", two, { adds: false, secondary: true }, { kind: "overlay", id: "c" }, "c"],
+    [
+      "Shift on the only selected one leaves nothing",
+      { kind: "overlay", id: "a" },
+      { adds: true, secondary: false },
+      { kind: "none" },
+      "a",
+    ],
+  ] as [string, Selection, Press, Selection, string][])("%s", (_case, selection, press, after, id) =>
+    expect(selectionAfterPress(selection, id, press)).toEqual(after),
+  );
+});
+
+describe("piece readout", () => {
+  it("shows the source start → end and the length", () =>
+    expect(pieceReadout(layOut([sequenceEntry("a", { start: 1000, end: 4500 }, { speed: 2 })])[0], 30)).toBe(
+      "00:00:01:00 → 00:00:04:15  00:00:01:23",
+    ));
+});
+
+describe("waveforms", () => {
+  it.each([
+    [-60, 0],
+    [-30, 0.5],
+    [0, 1],
+    [-90, 0],
+    [6, 1],
+  ])("%i dB stands %f high", (db, height) => expect(levelHeight(db)).toBeCloseTo(height));
+
+  const waveform = { windowMs: 1000, levelsDb: [-30], detail: { windowMs: 100, levelsDb: [-10] } };
+  it.each([
+    ["the overview while detail windows are 1.2 px", 2, 1000],
+    ["the detail once its windows are wider than 3 px", 5, 100],
+  ])("draws %s", (_case, level, windowMs) => expect(speechLevelsAt(waveform, level)?.windowMs).toBe(windowMs));
+
+  it("bars cover only the stretch a piece plays, placed on the clip at its speed", () => {
+    const bars = waveformBars(
+      [0.1, 0.2, 0.3, 0.4, null, 0.6],
+      1000,
+      { from: 1500, to: 5500, atMs: 10_000, speed: 2 },
+      { start: 0, end: 1e9 },
+    );
+    expect(bars).toEqual([
+      { atMs: 10_000, widthMs: 250, height: 0.2 },
+      { atMs: 10_250, widthMs: 500, height: 0.3 },
+      { atMs: 10_750, widthMs: 500, height: 0.4 },
+      { atMs: 11_750, widthMs: 250, height: 0.6 },
+    ]);
+  });
+
+  it("bars outside the part drawn are left out", () => {
+    const bars = waveformBars([1, 1, 1, 1], 1000, { from: 0, to: 4000, atMs: 0, speed: 1 }, { start: 1500, end: 2500 });
+    expect(bars.map((bar) => bar.atMs)).toEqual([1000, 2000]);
+  });
+
+  it("a recording piece reads the speech levels from the span's start; a media piece its peaks", () => {
+    const view = {
+      ...makeDocument(),
+      media: [{ ...mediaEntry("/b.mp4"), durationMs: 4000, peaks: [0.5, 2, null, 0.1] }],
+      waveform: { windowMs: 500, levelsDb: [-60, -30, 0], detail: null },
+    };
+    const recording = pieceLevels(
+      view,
+      sequenceEntry("a", { start: view.source.spanStartMs + 500, end: view.source.spanStartMs + 1500 }),
+      2,
+    );
+    expect(recording).toMatchObject({ heights: [0, 0.5, 1], windowMs: 500, stretch: { from: 500, to: 1500 } });
+    const media = pieceLevels(view, sequenceEntry("b", { start: 1000, end: 3000 }, { media: 0 }), 2);
+    expect(media).toMatchObject({ heights: [0.5, 1, null, 0.1], windowMs: 1000, stretch: { from: 1000, to: 3000 } });
+  });
+});
+
+describe("filmstrips", () => {
+  it("a piece 150 px wide takes three tiles spread over its span", () =>
+    expect(filmstripTiles(150, 1000, 4000)).toEqual([
+      { leftPx: 0, atMs: 1000 },
+      { leftPx: 72, atMs: 2000 },
+      { leftPx: 144, atMs: 3000 },
+    ]));
+
+  it.each([
+    [3000, 6, 1000],
+    [60_000, 4, 15_000],
+    [10_000, 4, 3000],
+  ])("over %i ms in %i tiles, frames are taken every %i ms", (span, count, step) => expect(grabStepMs(span, count)).toBe(step));
+
+  it.each([
+    ["the first frame", 0, { column: 0, row: 0 }],
+    ["the seventh frame, second in the second row", 6500, { column: 1, row: 1 }],
+    ["past the end, the last frame", 20_000, { column: 4, row: 1 }],
+  ])("a 5 × 2 sheet over 10 s shows %s", (_case, atMs, cell) =>
+    expect(sheetCell(atMs, { columns: 5, rows: 2, durationMs: 10_000 })).toEqual(cell),
+  );
+});
+
+describe("the music bed's beats", () => {
+  it.each([
+    ["repeat with the bed over the clip", 4000, [500, 1500, 4500, 5500, 8500]],
+    ["stay once when the bed's length is unknown", null, [500, 1500]],
+  ])("%s", (_case, durationMs, beats) => expect(bedBeats({ beatsMs: [500, 1500], durationMs }, 9000)).toEqual(beats));
 });

@@ -1,0 +1,44 @@
+import { describe, expect, it } from "vitest";
+import { makeDocument, mediaEntry, sequenceEntry } from "../model/document-fixture";
+import { layOut } from "../model/sequence";
+import { dropMedia } from "./drop-media";
+
+const broll = { ...mediaEntry("/media/broll.mp4", 1), durationMs: 3000 };
+const pieces = layOut([sequenceEntry("a", { start: 0, end: 4000 }), sequenceEntry("b", { start: 8000, end: 12_000 })]);
+
+describe("dropping a project medium on the timeline", () => {
+  it.each([
+    ["before the first piece's middle", 1000, ["clip-2", "a", "b"]],
+    ["past the first piece's middle", 2500, ["a", "clip-2", "b"]],
+    ["past every piece", 7000, ["a", "b", "clip-2"]],
+  ])("%s puts the new piece there", (_case, atMs, order) => {
+    const command = dropMedia(makeDocument({ sequence: pieces }), [broll], broll.id, atMs);
+    expect(command?.kind === "media" && command.clips?.map((clip) => clip.id)).toEqual(order);
+  });
+
+  it("adds the medium's path once, and the piece plays all of it from its index", () => {
+    const command = dropMedia(makeDocument({ sequence: pieces }), [broll], broll.id, 0);
+    expect(command).toMatchObject({ kind: "media", paths: ["/media/broll.mp4"] });
+    const listed = dropMedia(makeDocument({ sequence: pieces, media: [mediaEntry("/x.mp4"), broll] }), [broll], broll.id, 0);
+    expect(listed?.kind === "media" && listed.paths).toEqual(["/x.mp4", "/media/broll.mp4"]);
+    expect(listed?.kind === "media" && listed.clips?.[0]).toMatchObject({
+      media: 1,
+      sourceStartMs: 0,
+      sourceEndMs: 3000,
+      timelineStartMs: 0,
+      timelineEndMs: 3000,
+      transition: null,
+      framing: { kind: "auto" },
+    });
+  });
+
+  it("a medium of unknown length lasts 4000 ms", () => {
+    const command = dropMedia(makeDocument(), [{ ...broll, durationMs: null }], broll.id, 0);
+    expect(command?.kind === "media" && command.clips?.[0].sourceEndMs).toBe(4000);
+  });
+
+  it.each([
+    ["not ready", [{ ...broll, state: "preparing" as const }], broll.id],
+    ["not the project's", [broll], "someone-else"],
+  ])("a medium %s adds nothing", (_case, media, id) => expect(dropMedia(makeDocument(), media, id, 0)).toBeNull());
+});
