@@ -5,12 +5,16 @@ import { AudioPanel } from "./AudioPanel";
 import { CaptionsPanel } from "./CaptionsPanel";
 import { DetailsPanel } from "./DetailsPanel";
 import { HistoryPanel } from "./HistoryPanel";
+import { MarkersPanel } from "./markers/MarkersPanel";
+import { PropertiesPanel } from "./properties/PropertiesPanel";
 import { type ToolName, toolLabel } from "./tools";
 
 const PANELS: Partial<Record<ToolName, ComponentType>> = {
   audio: AudioPanel,
   captions: CaptionsPanel,
   history: HistoryPanel,
+  inspector: PropertiesPanel,
+  markers: MarkersPanel,
   wording: DetailsPanel,
 };
 
