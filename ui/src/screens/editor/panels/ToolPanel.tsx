@@ -7,6 +7,7 @@ import { DetailsPanel } from "./DetailsPanel";
 import { HistoryPanel } from "./HistoryPanel";
 import { MarkersPanel } from "./markers/MarkersPanel";
 import { PropertiesPanel } from "./properties/PropertiesPanel";
+import { TidyPanel } from "./tidy/TidyPanel";
 import { type ToolName, toolLabel } from "./tools";
 
 const PANELS: Partial<Record<ToolName, ComponentType>> = {
@@ -15,6 +16,7 @@ const PANELS: Partial<Record<ToolName, ComponentType>> = {
   history: HistoryPanel,
   inspector: PropertiesPanel,
   markers: MarkersPanel,
+  tidy: TidyPanel,
   wording: DetailsPanel,
 };
 
