@@ -153,11 +153,10 @@ test("the shortcuts dialog refuses a taken key and a reserved one, and keeps a n
 test("the Properties panel of a piece changes its speed, which saves", async () => {
   const { page } = opened;
   const pieces = (await clipDocument()).sequence;
-  await page.keyboard.press("Control+A");
-  await page.getByRole("navigation", { name: "Tools" }).getByRole("button", { name: "Properties", exact: true }).click();
-  const panel = page.getByRole("region", { name: "Tool panel" });
-  // Every piece selected at once shows what they share; one piece shows its own speed.
   assert.equal(pieces.length, 1, "the clip is one piece, so selecting everything selects it");
+  // On a wide window a selection made while no tool is open opens Properties by itself.
+  await page.keyboard.press("Control+A");
+  const panel = page.getByRole("region", { name: "Tool panel" });
   const speed = panel.getByRole("combobox", { name: "Speed" });
   await speed.selectOption({ label: "1.5×" });
   await changeSaved();
@@ -173,8 +172,9 @@ test("a marker named in the Markers panel shows in its chapters, and the name is
   await page.getByRole("region", { name: "Canvas" }).click({ position: { x: 5, y: 5 } });
   await page.keyboard.press("Home");
   await page.keyboard.press("m");
-  await page.getByRole("navigation", { name: "Tools" }).getByRole("button", { name: "Markers", exact: true }).click();
   const panel = page.getByRole("region", { name: "Tool panel" });
+  await panel.getByRole("textbox", { name: "A note" }).waitFor();
+  await page.getByRole("navigation", { name: "Tools" }).getByRole("button", { name: "Markers", exact: true }).click();
   const chapters = panel.getByRole("list", { name: "Chapters" });
   await chapters.getByText("0:00 General", { exact: true }).waitFor();
   const name = panel.getByRole("textbox", { name: "Name of the marker at 0:00" });
