@@ -1,26 +1,30 @@
 import { useId } from "react";
+import { CommandButton } from "../../commands/CommandButton";
 import { useCommands } from "../../commands/CommandsProvider";
 import { COMMANDS, entriesFor } from "../../commands/registry";
 import type { Target } from "../../commands/types";
 
 interface CommandChoiceProps {
   label: string;
-  /** The commands of one group, in the order offered; hidden ones are left out. */
-  group: string;
+  /** The commands offered, in order; hidden ones are left out. */
+  ids: readonly string[];
   target: Target;
-  /** The command that gives what the item has now; listed even when the group lacks it. */
-  current: string;
+  /** The command that gives what the item has now, listed even when not offered; else the checked one. */
+  current?: string;
   optionText?: (id: string, label: string) => string;
 }
 
-const groupIds = (group: string) => COMMANDS.filter((command) => command.group === group).map((command) => command.id);
+/** The ids of a group's commands, those starting with `prefix` only. */
+export const groupIds = (group: string, prefix = "") =>
+  COMMANDS.filter((command) => command.group === group && command.id.startsWith(prefix)).map((command) => command.id);
 
-/** A choice among the commands of one group, each run on the target when picked. */
-export function CommandChoice({ label, group, target, current, optionText = (_id, text) => text }: CommandChoiceProps) {
+/** A choice among some commands, each run on the target when picked. */
+export function CommandChoice({ label, ids, target, current: given, optionText = (_id, text) => text }: CommandChoiceProps) {
   const id = useId();
   const { context, run } = useCommands();
-  const entries = entriesFor(COMMANDS, groupIds(group), context(target));
+  const entries = entriesFor(COMMANDS, ids, context(target));
   if (entries.length === 0) return null;
+  const current = given ?? entries.find((entry) => entry.checked)?.command.id ?? "";
   const listed = entries.some((entry) => entry.command.id === current);
   const held = entries.every((entry) => entry.availability.state !== "available") ? entries[0].reason : null;
   return (
@@ -47,6 +51,22 @@ export function CommandChoice({ label, group, target, current, optionText = (_id
         ))}
       </select>
       {held && <p className="text-muted-foreground">{held}</p>}
+    </div>
+  );
+}
+
+/** A button for each offered command of the list, run on the selection. */
+export function CommandButtons({ ids }: { ids: readonly string[] }) {
+  const { context } = useCommands();
+  const entries = entriesFor(COMMANDS, ids, context());
+  if (entries.length === 0) return null;
+  return (
+    <div className="flex flex-wrap gap-1">
+      {entries.map((entry) => (
+        <CommandButton key={entry.command.id} command={entry.command.id} size="sm" variant="outline">
+          {entry.label}
+        </CommandButton>
+      ))}
     </div>
   );
 }

@@ -9,6 +9,8 @@ import { heldNow } from "../held-now";
 import { RangeField } from "../RangeField";
 import { Section } from "../Section";
 import { TimeField } from "../TimeField";
+import { CommandButtons, CommandChoice, groupIds } from "./CommandChoice";
+import { areaWithField, type AreaField } from "./placement-fields";
 
 const MOTIONS: readonly [string, string][] = [
   ["none", "None"],
@@ -17,6 +19,20 @@ const MOTIONS: readonly [string, string][] = [
   ["slide_left", "Slide left"],
 ];
 const STILL_MOTION = "Choose how it arrives or leaves first.";
+
+const CORNERS: readonly [string, string][] = [
+  ["top_left", "Top left"],
+  ["top_right", "Top right"],
+  ["bottom_left", "Bottom left"],
+  ["bottom_right", "Bottom right"],
+];
+
+const AREA_FIELDS: readonly [AreaField, string][] = [
+  ["x", "X"],
+  ["y", "Y"],
+  ["width", "W"],
+  ["height", "H"],
+];
 
 const KIND_TITLES: Readonly<Record<string, string>> = { text: "Text", image: "Picture", video: "B-roll" };
 
@@ -49,6 +65,33 @@ export function OverlayProperties({ overlayId }: { overlayId: string }) {
       {overlay.kind === "text" && (
         <OverlayText text={overlay.text ?? ""} disabled={held !== null} onLeave={(text) => change({ text }, "changing a text")} />
       )}
+      {overlay.placement === "rect" && overlay.area && (
+        <div role="group" aria-label="Position and size" className="grid grid-cols-4 gap-2">
+          {AREA_FIELDS.map(([field, label]) => (
+            <PercentField
+              key={field}
+              label={label}
+              value={overlay.area![field] * 100}
+              disabled={held !== null}
+              onLeave={(percent) => {
+                const area = areaWithField(overlay.area!, field, percent);
+                if (area) change({ area }, "placing an overlay");
+              }}
+            />
+          ))}
+        </div>
+      )}
+      {overlay.placement === "corner" && (
+        <Choice
+          label="Corner"
+          value={overlay.corner ?? "top_right"}
+          options={CORNERS}
+          disabled={held !== null}
+          onChange={(corner) => change({ corner }, "placing an overlay")}
+        />
+      )}
+      <CommandButtons ids={[...groupIds("align"), ...groupIds("arrange"), ...groupIds("crop")]} />
+      <CommandChoice label="B-roll framing" ids={groupIds("framing", "overlay.")} target={{ kind: "overlay", id: overlay.id }} />
       <RangeField
         label="Opacity"
         value={overlay.opacity}
@@ -76,10 +119,11 @@ export function OverlayProperties({ overlayId }: { overlayId: string }) {
       <div role="group" aria-label="Arrives and leaves" className="flex flex-col gap-2">
         <span className="text-xs">Arrives and leaves</span>
         {(["enter", "exit"] as const).map((way) => (
-          <MotionChoice
+          <Choice
             key={way}
             label={way === "enter" ? "In" : "Out"}
             value={overlay.motion[way]}
+            options={MOTIONS}
             disabled={held !== null}
             onChange={(value) => animate({ [way]: value })}
           />
@@ -101,17 +145,15 @@ export function OverlayProperties({ overlayId }: { overlayId: string }) {
   );
 }
 
-function MotionChoice({
-  label,
-  value,
-  disabled,
-  onChange,
-}: {
+interface ChoiceProps {
   label: string;
   value: string;
+  options: readonly [string, string][];
   disabled: boolean;
   onChange: (value: string) => void;
-}) {
+}
+
+function Choice({ label, value, options, disabled, onChange }: ChoiceProps) {
   const id = useId();
   return (
     <div className="flex items-center justify-between gap-2 text-xs">
@@ -123,8 +165,8 @@ function MotionChoice({
         disabled={disabled}
         onChange={(event) => onChange(event.target.value)}
       >
-        {MOTIONS.map(([motion, text]) => (
-          <option key={motion} value={motion}>
+        {options.map(([option, text]) => (
+          <option key={option} value={option}>
             {text}
           </option>
         ))}
@@ -148,5 +190,43 @@ function OverlayText({ text, disabled, onLeave }: { text: string; disabled: bool
         setTyped(null);
       }}
     />
+  );
+}
+
+/** A percentage typed in, sent when the field is left changed. */
+function PercentField({
+  label,
+  value,
+  disabled,
+  onLeave,
+}: {
+  label: string;
+  value: number;
+  disabled: boolean;
+  onLeave: (percent: number) => void;
+}) {
+  const id = useId();
+  const shown = String(Math.round(value * 2) / 2);
+  const [typed, setTyped] = useState<string | null>(null);
+  return (
+    <div className="flex flex-col gap-1 text-xs">
+      <label htmlFor={id}>{label}</label>
+      <Input
+        id={id}
+        type="number"
+        step={0.5}
+        min={0}
+        max={100}
+        className="h-7 px-1 text-xs"
+        value={typed ?? shown}
+        disabled={disabled}
+        onChange={(event) => setTyped(event.target.value)}
+        onKeyDown={(event) => event.key === "Enter" && event.currentTarget.blur()}
+        onBlur={() => {
+          if (typed !== null && typed.trim() !== "" && typed !== shown) onLeave(Number(typed));
+          setTyped(null);
+        }}
+      />
+    </div>
   );
 }

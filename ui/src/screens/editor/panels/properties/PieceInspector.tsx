@@ -6,7 +6,7 @@ import { formatTimecode } from "../../model/timecode";
 import { heldNow } from "../held-now";
 import { RangeField } from "../RangeField";
 import { Section } from "../Section";
-import { CommandChoice } from "./CommandChoice";
+import { CommandChoice, groupIds } from "./CommandChoice";
 import { framingCommandOf } from "./several";
 
 const COLOUR_SLIDERS: readonly { member: Exclude<keyof ColourGrade, "look">; label: string; min: number; max: number }[] = [
@@ -47,12 +47,12 @@ export function PieceInspector({ pieceId }: { pieceId: string }) {
       {index > 0 && (
         <CommandChoice
           label="Transition"
-          group="transition"
+          ids={groupIds("transition")}
           target={target}
           current={`timeline.clip.transition.${piece.transition?.kind ?? "cut"}`}
         />
       )}
-      <CommandChoice label="Framing" group="framing" target={target} current={framingCommandOf(piece)} />
+      <CommandChoice label="Framing" ids={groupIds("framing")} target={target} current={framingCommandOf(piece)} />
       {framing.kind === "fill" &&
         (["x", "y"] as const).map((axis) => (
           <RangeField
@@ -69,14 +69,14 @@ export function PieceInspector({ pieceId }: { pieceId: string }) {
         ))}
       <CommandChoice
         label="Speed"
-        group="speed"
+        ids={groupIds("speed")}
         target={target}
         current={`timeline.clip.speed.${piece.speed}`}
         optionText={speedText}
       />
       <CommandChoice
         label="Look"
-        group="look"
+        ids={groupIds("look")}
         target={target}
         current={`timeline.clip.look.${colour.look ?? "none"}`}
         optionText={lookText}

@@ -101,4 +101,42 @@ describe("the Properties panel", () => {
       [null, 0.5],
     ]);
   });
+
+  it("places, fades, retimes and animates an overlay", () => {
+    const boxed = overlay(0, { placement: "rect", area: { x: 0.1, y: 0.2, width: 0.3, height: 0.4 } });
+    const { store } = renderProperties(
+      makeDocument({ overlays: [boxed, overlay(1, { placement: "corner", corner: "top_left" })] }),
+    );
+    act(() => store.select({ kind: "overlay", id: "overlay-0" }));
+    const leave = (label: string, value: string) => {
+      fireEvent.change(screen.getByLabelText(label), { target: { value } });
+      fireEvent.blur(screen.getByLabelText(label));
+    };
+    leave("W", "95");
+    leave("Shows from", "00:00:00:15");
+    fireEvent.change(screen.getByLabelText("Opacity"), { target: { value: "0.4" } });
+    fireEvent.change(screen.getByLabelText("Opacity"), { target: { value: "0.3" } });
+    expect(screen.getByLabelText("Length")).toBeDisabled();
+    expect(screen.getByText("Choose how it arrives or leaves first.")).toBeInTheDocument();
+    fireEvent.change(screen.getByLabelText("In"), { target: { value: "fade" } });
+    fireEvent.change(screen.getByLabelText("Length"), { target: { value: "600" } });
+    expect(store.snapshot().view.overlays[0]).toMatchObject({
+      area: { x: 0.05, y: 0.2, width: 0.95, height: 0.4 },
+      range: { start: 500, end: 2_000 },
+      opacity: 0.3,
+      motion: { enter: "fade", exit: "none", ms: 600 },
+    });
+    expect(store.snapshot().history).toEqual([
+      "placing an overlay",
+      "retiming an overlay",
+      "fading an overlay",
+      "animating an overlay",
+    ]);
+    expect(screen.getByRole("button", { name: "Bring forward" })).toBeInTheDocument();
+
+    act(() => store.select({ kind: "overlay", id: "overlay-1" }));
+    expect(screen.queryByLabelText("W")).not.toBeInTheDocument();
+    fireEvent.change(screen.getByLabelText("Corner"), { target: { value: "bottom_right" } });
+    expect(store.snapshot().view.overlays[1].corner).toBe("bottom_right");
+  });
 });

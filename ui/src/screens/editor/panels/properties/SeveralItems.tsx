@@ -3,7 +3,7 @@ import { viewSequence } from "../../model/change";
 import { heldNow } from "../held-now";
 import { RangeField } from "../RangeField";
 import { Section } from "../Section";
-import { CommandChoice } from "./CommandChoice";
+import { CommandChoice, groupIds } from "./CommandChoice";
 import { DEFAULT_TEXT_SIZE, framingCommandOf, severalFacts, shared, withShared, type Shared } from "./several";
 
 const MIXED = "Mixed";
@@ -32,7 +32,7 @@ export function SeveralItems({ ids }: { ids: readonly string[] }) {
       {framing !== null && (
         <CommandChoice
           label="Framing of the pieces"
-          group="framing"
+          ids={groupIds("framing")}
           target={{ kind: "items", ids }}
           current={valueOr(framing, "")}
           optionText={(id, label) => (id === "" ? MIXED : label)}
