@@ -100,8 +100,8 @@ test("the palette fits every piece to the frame, which saves, and renders the cl
   await fromPalette("Render");
   await page.getByText(/^Rendering \d+%$/).waitFor({ timeout: 10_000 });
   await shot("3-rendering");
-  await banner.waitFor({ state: "detached", timeout: 300_000 });
-  await page.getByRole("button", { name: "Render", exact: true }).waitFor({ timeout: 30_000 });
+  await page.getByRole("button", { name: "Render", exact: true }).waitFor({ timeout: 300_000 });
+  await banner.waitFor({ state: "detached", timeout: 30_000 });
   await shot("4-rendered");
 
   const rendered = await clipDocument();
@@ -172,6 +172,7 @@ test("a marker named in the Markers panel shows in its chapters, and the name is
   await page.getByRole("region", { name: "Canvas" }).click({ position: { x: 5, y: 5 } });
   await page.keyboard.press("Home");
   await page.keyboard.press("m");
+  // Properties, open since the piece was selected, show the new marker.
   const panel = page.getByRole("region", { name: "Tool panel" });
   await panel.getByRole("textbox", { name: "A note" }).waitFor();
   await page.getByRole("navigation", { name: "Tools" }).getByRole("button", { name: "Markers", exact: true }).click();

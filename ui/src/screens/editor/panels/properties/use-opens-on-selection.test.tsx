@@ -26,6 +26,8 @@ describe("Properties opening by itself", () => {
     expect(store.snapshot().pane).toBeNull();
     act(() => store.select({ kind: "overlay", id: "marker-1" }));
     expect(store.snapshot().pane).toBe("inspector");
+    act(() => store.select({ kind: "overlay", id: "marker-0" }));
+    expect(store.snapshot().pane).toBe("inspector");
     act(() => store.select({ kind: "none" }));
     act(() => store.setPane(null));
     act(() => store.select({ kind: "none" }));

@@ -5,8 +5,8 @@ import type { Selection } from "../../session/EditorStore";
 const isEmpty = (selection: Selection) => selection.kind === "none" || (selection.kind === "items" && selection.ids.length === 0);
 
 /**
- * On a wide window, a new selection made while no tool was open opens Properties. Closing it leaves
- * it closed until the selection changes again.
+ * On a wide window, a new selection made while no tool was open opens Properties, and open
+ * Properties stay open for it. Closing it leaves it closed until the selection changes again.
  */
 export function useOpensPropertiesOnSelection(wide: boolean) {
   const { store } = useEditor();
@@ -17,7 +17,9 @@ export function useOpensPropertiesOnSelection(wide: boolean) {
       const now = store.snapshot();
       const before = last;
       last = now;
-      if (now.selection !== before.selection && !isEmpty(now.selection) && before.pane === null && now.pane === null)
+      // Selecting closes the open tool; Properties stays, to show the new selection.
+      const wasFree = before.pane === null || before.pane === "inspector";
+      if (now.selection !== before.selection && !isEmpty(now.selection) && wasFree && now.pane === null)
         store.setPane("inspector");
     });
   }, [store, wide]);
