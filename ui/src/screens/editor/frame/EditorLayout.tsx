@@ -2,6 +2,7 @@ import { useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Sheet, SheetContent, SheetDescription, SheetHeader, SheetTitle } from "@/components/ui/sheet";
 import { Canvas } from "../canvas/Canvas";
+import { useOpensPropertiesOnSelection } from "../panels/properties/use-opens-on-selection";
 import { ToolPanel } from "../panels/ToolPanel";
 import { ToolRail } from "../panels/ToolRail";
 import { toolLabel } from "../panels/tools";
@@ -33,6 +34,7 @@ export function EditorLayout() {
   const wide = useWide();
   const { store } = useEditor();
   const { theatre, pane } = useSnapshot();
+  useOpensPropertiesOnSelection(wide);
   // The transcript starts open beside a wide canvas and closed over a narrow one.
   const [transcriptOpen, setTranscriptOpen] = useState(wide);
   const [transcriptWidth, setTranscriptWidth] = useStoredSize("transcript");

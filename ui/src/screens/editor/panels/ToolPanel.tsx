@@ -9,6 +9,9 @@ import { FramingPanel } from "./framing/FramingPanel";
 import { HistoryPanel } from "./HistoryPanel";
 import { MediaPanel } from "./media/MediaPanel";
 import { TextPanel } from "./text/TextPanel";
+import { MarkersPanel } from "./markers/MarkersPanel";
+import { PropertiesPanel } from "./properties/PropertiesPanel";
+import { TidyPanel } from "./tidy/TidyPanel";
 import { type ToolName, toolLabel } from "./tools";
 
 const PANELS: Partial<Record<ToolName, ComponentType>> = {
@@ -19,6 +22,9 @@ const PANELS: Partial<Record<ToolName, ComponentType>> = {
   history: HistoryPanel,
   media: MediaPanel,
   text: TextPanel,
+  inspector: PropertiesPanel,
+  markers: MarkersPanel,
+  tidy: TidyPanel,
   wording: DetailsPanel,
 };
 

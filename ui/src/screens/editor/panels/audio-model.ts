@@ -223,12 +223,22 @@ export function retimeLayer(
   at: { frameRate: number | null; clipLengthMs: number },
 ): EditCommand | null {
   const layer = layers[index];
-  if (!layer || valueMs === null) return null;
+  const range = layer && retimedRange(layer.range, field, valueMs, at);
+  return range ? layersWith(layers, index, { ...layer, range }, "retiming a take") : null;
+}
+
+/** One end of a stretch of the clip moved to a typed time, or null when that changes nothing or leaves under a frame. */
+export function retimedRange(
+  before: StartEnd,
+  field: LayerTimeField,
+  valueMs: number | null,
+  at: { frameRate: number | null; clipLengthMs: number },
+): StartEnd | null {
+  if (valueMs === null) return null;
   const snapped = snapToFrame(clamp(valueMs, 0, at.clipLengthMs), at.frameRate);
-  const range = field === "start" ? { start: snapped, end: layer.range.end } : { start: layer.range.start, end: snapped };
+  const range = field === "start" ? { start: snapped, end: before.end } : { start: before.start, end: snapped };
   if (range.end - range.start < frameLengthMs(at.frameRate)) return null;
-  if (range.start === layer.range.start && range.end === layer.range.end) return null;
-  return layersWith(layers, index, { ...layer, range }, "retiming a take");
+  return range.start === before.start && range.end === before.end ? null : range;
 }
 
 /** "Starts in the file at" left with a readable time that differs from where it starts now. */

@@ -306,7 +306,7 @@ export const MARKER_CATEGORIES = {
 } as const;
 export type MarkerCategory = keyof typeof MARKER_CATEGORIES;
 
-const categoryName = (category: string) => MARKER_CATEGORIES[category as MarkerCategory] ?? MARKER_CATEGORIES.general;
+export const categoryName = (category: string) => MARKER_CATEGORIES[category as MarkerCategory] ?? MARKER_CATEGORIES.general;
 
 /** A marker's label: its name, else its category's name and " marker". */
 export const markerLabel = (marker: { name: string; category: string }) =>

@@ -1,0 +1,142 @@
+import { IDBFactory } from "fake-indexeddb";
+import { act, fireEvent, screen, within } from "@testing-library/react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { EditorCommands } from "../../commands/EditorCommands";
+import { TimelineSlot } from "../../frame/EditorContext";
+import { makeDocument, marker, overlay, sequenceEntry } from "../../model/document-fixture";
+import type { ClipDocument } from "../../model/document";
+import { renderPanel } from "../test-editor";
+import { PropertiesPanel } from "./PropertiesPanel";
+
+beforeEach(() => {
+  vi.stubGlobal("indexedDB", new IDBFactory());
+});
+
+const twoPieces = [
+  sequenceEntry("a", { start: 10_000, end: 20_000 }),
+  sequenceEntry("b", { start: 20_000, end: 30_000 }, { timelineStartMs: 10_000, timelineEndMs: 20_000, speed: 1.1 }),
+];
+
+function renderProperties(document: ClipDocument) {
+  return renderPanel(
+    <EditorCommands surfaces={new TimelineSlot()}>
+      <PropertiesPanel />
+    </EditorCommands>,
+    { document },
+  );
+}
+
+const text = (index: number, size: number) => overlay(index, { kind: "text", path: null, url: null, text: "Hi", size });
+
+describe("the Properties panel", () => {
+  it("sums up the clip while nothing is selected", () => {
+    renderProperties(
+      makeDocument({
+        overlays: [text(0, 0.05), overlay(1)],
+        markers: [marker(0)],
+        frame: { ...makeDocument().frame, manual: { zoom: 1, keyframes: [], automatic: "active_speaker" } },
+      }),
+    );
+    const summary = screen.getByRole("region", { name: "This clip" });
+    const row = (label: string) => within(summary).getByText(label).nextSibling?.textContent;
+    expect([row("Pieces"), row("Text lines"), row("Pictures"), row("Markers"), row("Framing")]).toEqual([
+      "1",
+      "1",
+      "1",
+      "1",
+      "Set by hand",
+    ]);
+  });
+
+  it("changes a piece's speed, keeping a speed the list lacks, and offers no transition into the first piece", () => {
+    const { store } = renderProperties(makeDocument({ sequence: twoPieces }));
+    act(() => store.select({ kind: "overlay", id: "a" }));
+    expect(screen.queryByLabelText("Transition")).not.toBeInTheDocument();
+    act(() => store.select({ kind: "overlay", id: "b" }));
+    expect(screen.getByLabelText("Transition")).toHaveValue("timeline.clip.transition.cut");
+    const speed = screen.getByLabelText("Speed");
+    expect(speed).toHaveDisplayValue("1.1×");
+    fireEvent.change(speed, { target: { value: "timeline.clip.speed.2" } });
+    expect(store.snapshot().view.sequence[1].speed).toBe(2);
+    expect(store.snapshot().history).toEqual(["changing a clip’s speed"]);
+    expect(screen.getByLabelText("Speed")).toHaveDisplayValue("2×");
+    expect(screen.queryByRole("option", { name: "1.1×" })).not.toBeInTheDocument();
+  });
+
+  it("grades a piece as one step however far the slider moves, and holds it on a locked track", () => {
+    const { store } = renderProperties(makeDocument({ sequence: twoPieces }));
+    act(() => store.select({ kind: "overlay", id: "a" }));
+    fireEvent.change(screen.getByLabelText("Warmth"), { target: { value: "0.3" } });
+    fireEvent.change(screen.getByLabelText("Warmth"), { target: { value: "0.5" } });
+    expect(store.snapshot().view.sequence[0].colour.warmth).toBe(0.5);
+    expect(store.snapshot().history).toEqual(["grading a clip"]);
+    act(() => store.toggleLock("video"));
+    expect(screen.getByLabelText("Speed")).toBeDisabled();
+    expect(screen.getByLabelText("Warmth")).toBeDisabled();
+    expect(screen.getAllByText("The Video track is locked.").length).toBeGreaterThan(0);
+  });
+
+  it("adds a marker's notes, refusing an empty one", () => {
+    const { store } = renderProperties(makeDocument({ markers: [marker(0, { atMs: 5_000, name: "Intro" })] }));
+    act(() => store.select({ kind: "overlay", id: "marker-0" }));
+    fireEvent.click(screen.getByRole("button", { name: "Add" }));
+    expect(screen.getByText("Write the note first.")).toBeInTheDocument();
+    fireEvent.change(screen.getByLabelText("A note"), { target: { value: " Tighten this " } });
+    fireEvent.click(screen.getByRole("button", { name: "Add" }));
+    expect(store.snapshot().view.markers[0].notes).toMatchObject([{ author: "You", text: "Tighten this" }]);
+    expect(within(screen.getByRole("list", { name: "Notes" })).getByText("Tighten this")).toBeInTheDocument();
+    expect(screen.getByLabelText("A note")).toHaveValue("");
+  });
+
+  it("shows what several items share, differences as mixed, and changes them together", () => {
+    const { store } = renderProperties(makeDocument({ overlays: [text(0, 0.04), text(1, 0.06), overlay(2)] }));
+    act(() => store.select({ kind: "items", ids: ["overlay-0", "overlay-1", "overlay-2"] }));
+    expect(screen.getByRole("region", { name: "3 items" })).toHaveTextContent("Mixed");
+    fireEvent.change(screen.getByLabelText("Text size"), { target: { value: "0.08" } });
+    fireEvent.change(screen.getByLabelText("Opacity"), { target: { value: "0.5" } });
+    const overlays = store.snapshot().view.overlays;
+    expect(overlays.map((o) => [o.size, o.opacity])).toEqual([
+      [0.08, 0.5],
+      [0.08, 0.5],
+      [null, 0.5],
+    ]);
+  });
+
+  it("places, fades, retimes and animates an overlay", () => {
+    const boxed = overlay(0, { placement: "rect", area: { x: 0.1, y: 0.2, width: 0.3, height: 0.4 } });
+    const { store } = renderProperties(
+      makeDocument({ overlays: [boxed, overlay(1, { placement: "corner", corner: "top_left" })] }),
+    );
+    act(() => store.select({ kind: "overlay", id: "overlay-0" }));
+    const leave = (label: string, value: string) => {
+      fireEvent.change(screen.getByLabelText(label), { target: { value } });
+      fireEvent.blur(screen.getByLabelText(label));
+    };
+    leave("W", "95");
+    leave("Shows from", "00:00:00:15");
+    fireEvent.change(screen.getByLabelText("Opacity"), { target: { value: "0.4" } });
+    fireEvent.change(screen.getByLabelText("Opacity"), { target: { value: "0.3" } });
+    expect(screen.getByLabelText("Length")).toBeDisabled();
+    expect(screen.getByText("Choose how it arrives or leaves first.")).toBeInTheDocument();
+    fireEvent.change(screen.getByLabelText("In"), { target: { value: "fade" } });
+    fireEvent.change(screen.getByLabelText("Length"), { target: { value: "600" } });
+    expect(store.snapshot().view.overlays[0]).toMatchObject({
+      area: { x: 0.05, y: 0.2, width: 0.95, height: 0.4 },
+      range: { start: 500, end: 2_000 },
+      opacity: 0.3,
+      motion: { enter: "fade", exit: "none", ms: 600 },
+    });
+    expect(store.snapshot().history).toEqual([
+      "placing an overlay",
+      "retiming an overlay",
+      "fading an overlay",
+      "animating an overlay",
+    ]);
+    expect(screen.getByRole("button", { name: "Bring forward" })).toBeInTheDocument();
+
+    act(() => store.select({ kind: "overlay", id: "overlay-1" }));
+    expect(screen.queryByLabelText("W")).not.toBeInTheDocument();
+    fireEvent.change(screen.getByLabelText("Corner"), { target: { value: "bottom_right" } });
+    expect(store.snapshot().view.overlays[1].corner).toBe("bottom_right");
+  });
+});
