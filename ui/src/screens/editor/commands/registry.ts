@@ -6,6 +6,7 @@ import { MARKER_COMMANDS, RANGE_COMMANDS } from "./markers";
 import { PLAYBACK_COMMANDS } from "./playback";
 import { targetOfSelection } from "./rules";
 import { TIMELINE_COMMANDS } from "./timeline";
+import { TRANSCRIPT_COMMANDS } from "./transcript";
 import {
   reasonOf,
   type Availability,
@@ -25,6 +26,7 @@ export const COMMANDS: readonly Command[] = [
   ...EDIT_COMMANDS,
   ...MARKER_COMMANDS,
   ...RANGE_COMMANDS,
+  ...TRANSCRIPT_COMMANDS,
   ...CANVAS_COMMANDS,
   ...VIEW_COMMANDS,
 ];

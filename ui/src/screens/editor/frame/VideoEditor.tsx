@@ -7,7 +7,7 @@ import { clipDuration, EditorStore } from "../session/EditorStore";
 import { openJournal } from "../session/journal";
 import { Playback } from "../session/playback";
 import { EditorBanners } from "./EditorBanners";
-import { type Editor, EditorContext, TimelineSlot } from "./EditorContext";
+import { type Editor, EditorContext, TimelineSlot, TranscriptSlot } from "./EditorContext";
 import { EditorHeader } from "./EditorHeader";
 import { EditorLayout } from "./EditorLayout";
 import { ExactPreviewDialog } from "./ExactPreviewDialog";
@@ -22,6 +22,7 @@ export function VideoEditor({ document, platform }: { document: ClipDocument; pl
       platform,
       playback: new Playback({ rate: playbackRate, loop: looping, volume, muted }),
       timeline: new TimelineSlot(),
+      transcript: new TranscriptSlot(),
     };
   });
 
@@ -43,9 +44,17 @@ export function VideoEditor({ document, platform }: { document: ClipDocument; pl
   }, [editor]);
 
   const shared = useMemo(() => ({ ...editor, platform }), [editor, platform]);
+  const surfaces = useMemo(
+    () => ({
+      editMarker: editor.timeline.editMarker,
+      zoomTimeline: editor.timeline.zoomTimeline,
+      editWord: editor.transcript.editWord,
+    }),
+    [editor],
+  );
   return (
     <EditorContext.Provider value={shared}>
-      <EditorCommands surfaces={editor.timeline}>
+      <EditorCommands surfaces={surfaces}>
         <div className="flex h-svh flex-col bg-background">
           <EditorHeader />
           <EditorBanners />

@@ -2,7 +2,7 @@ import { IDBFactory } from "fake-indexeddb";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge } from "@/test/fake-bridge";
-import { EditorContext, TimelineSlot } from "../frame/EditorContext";
+import { EditorContext, TimelineSlot, TranscriptSlot } from "../frame/EditorContext";
 import { makeDocument } from "../model/document-fixture";
 import { EditorStore } from "../session/EditorStore";
 import { openJournal } from "../session/journal";
@@ -25,7 +25,7 @@ function openPanel(style: string) {
   const store = new EditorStore({ document, platform, journal: openJournal() });
   const playback = new Playback({ rate: 1, loop: false, volume: 1, muted: false });
   render(
-    <EditorContext.Provider value={{ store, platform, playback, timeline: new TimelineSlot() }}>
+    <EditorContext.Provider value={{ store, platform, playback, timeline: new TimelineSlot(), transcript: new TranscriptSlot() }}>
       <CaptionsPanel />
     </EditorContext.Provider>,
   );

@@ -6,7 +6,6 @@ import { SearchBox } from "@/components/ui/search-box";
 import { Spinner } from "@/components/ui/spinner";
 import { cssColour, parseColour } from "@/lib/caption-styles";
 import { cn } from "@/lib/utils";
-import { uncutParts, viewSpan } from "../model/change";
 import type { CaptionPhrase, CaptionWord, StartEnd } from "../model/document";
 import { useEditor, useSnapshot } from "../frame/EditorContext";
 import { type EditorHold, heldReason } from "../panels/held";
@@ -14,6 +13,7 @@ import type { WordPlace } from "../panels/captions-rules";
 import {
   commitRetypedWord,
   type CorrectionOffer,
+  cutLeavesNothing,
   cutState,
   cutWith,
   dimmedPhrases,
@@ -62,7 +62,7 @@ export function TranscriptPanel() {
     cutState({
       deriving,
       videoLocked,
-      leavesNothing: uncutParts(viewSpan(view), cutWith(cutMade, added)).length === 0,
+      leavesNothing: cutLeavesNothing(view, cutWith(cutMade, added)),
     });
 
   if (phrases.length === 0) {
