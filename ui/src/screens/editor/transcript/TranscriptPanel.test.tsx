@@ -22,12 +22,6 @@ function openTranscript() {
   return within(screen.getByRole("region", { name: "Transcript" }));
 }
 
-// jsdom has no PointerEvent: a mouse event of the pointer's type carries the button and keys.
-const press = (element: Element, shiftKey = false) => {
-  fireEvent(element, new MouseEvent("pointerdown", { bubbles: true, button: 0, shiftKey }));
-  fireEvent(window, new MouseEvent("pointerup"));
-};
-
 /** Presses one word and, with Shift, another, as a pointer would. */
 function select(transcript: ReturnType<typeof openTranscript>, from: string, to = from) {
   press(transcript.getByRole("button", { name: from }));
@@ -35,7 +29,18 @@ function select(transcript: ReturnType<typeof openTranscript>, from: string, to 
   return within(transcript.getByRole("toolbar", { name: "What to do with the selected words" }));
 }
 
+// jsdom has no PointerEvent: a mouse event of the pointer's type carries the button and keys.
+const press = (element: Element, shiftKey = false) => {
+  fireEvent(element, new MouseEvent("pointerdown", { bubbles: true, button: 0, shiftKey }));
+  fireEvent(window, new MouseEvent("pointerup"));
+};
+
 function retype(transcript: ReturnType<typeof openTranscript>, word: string, typed: string, key: string) {
+  // A double click presses the word twice first.
+  press(transcript.getByRole("button", { name: word }));
+  fireEvent.click(transcript.getByRole("button", { name: word }));
+  press(transcript.getByRole("button", { name: word }));
+  fireEvent.click(transcript.getByRole("button", { name: word }));
   fireEvent.doubleClick(transcript.getByRole("button", { name: word }));
   const field = transcript.getByRole("textbox", { name: "What the word should say" });
   fireEvent.change(field, { target: { value: typed } });
@@ -43,7 +48,9 @@ function retype(transcript: ReturnType<typeof openTranscript>, word: string, typ
 }
 
 const wordTexts = (transcript: ReturnType<typeof openTranscript>) =>
-  transcript.getAllByRole("button", { name: /./ }).flatMap((button) => (button.title ? [button.textContent] : []));
+  transcript
+    .getAllByRole("button", { name: /./ })
+    .flatMap((button) => (button.dataset.targetKind === "word" ? [button.textContent] : []));
 
 beforeEach(() => {
   vi.stubGlobal("indexedDB", new IDBFactory());

@@ -263,7 +263,7 @@ export function TranscriptPanel() {
       {replacing && !captionsHeld && <ReplaceBar phrases={phrases} search={search} />}
       {deriving && <p className="text-muted-foreground">Working out what that means for the timings.</p>}
       {offer && <CorrectionOfferBar offer={offer} onAccept={acceptOffer} onDismiss={() => setOffer(null)} />}
-      <div className="min-h-0 flex-1 overflow-y-auto leading-7">
+      <div className="min-h-24 flex-1 overflow-y-auto leading-7">
         {phrases.map((phrase, p) => (
           <PhraseText
             key={p}
@@ -288,7 +288,7 @@ export function TranscriptPanel() {
           />
         ))}
       </div>
-      {/* Below the words, so that what a press on a word shows does not move the words. */}
+      {/* Its room is kept whatever it shows, so that a press on a word never moves the words. */}
       {hold.editable && !marking && (
         <WordToolbar phrases={phrases} selection={selection} onClear={() => setSelection(null)} captionsHeld={captionsHeld} />
       )}
