@@ -25,8 +25,9 @@ export function ReplaceBar({ phrases, search }: { phrases: readonly CaptionPhras
 
   return (
     <div className="bg-muted/50 flex flex-col gap-2 rounded-md p-2">
-      <div className="flex gap-1">
+      <div className="flex flex-wrap gap-1">
         <Input
+          className="min-w-24 flex-1"
           aria-label="Replace with"
           placeholder="Replace with"
           value={replacement}

@@ -391,8 +391,8 @@ function PhraseText({ phrase, index, dimmed, bySplit, playhead, marked, selected
             data-target-phrase={index}
             data-target-word={w}
             className={cn(
-              "rounded-sm px-0.5 select-none hover:bg-accent",
-              isSelected ? "bg-primary text-primary-foreground" : lit && "bg-primary/20",
+              "rounded-sm px-0.5 select-none",
+              isSelected ? "bg-primary text-primary-foreground" : cn("hover:bg-accent", lit && "bg-primary/20"),
               word.hidden && "italic",
               word.hidden && !isSelected && "text-muted-foreground",
               marked.has(placeKey(place)) && "line-through",
