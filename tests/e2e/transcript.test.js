@@ -1,6 +1,9 @@
-// The editor's transcript tried as a user would, on a clip the real engine made from a spoken
-// video: a misheard word is retyped and corrected everywhere it is said.
+// The editor's transcript and captions tried as a user would, on a clip the real engine made from
+// a spoken video: a misheard word is retyped and corrected everywhere it is said, the captions
+// are restyled, saved as subtitles, and a word is replaced everywhere.
 import assert from "node:assert/strict";
+import { readFile, writeFile } from "node:fs/promises";
+import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { freshFolders, invoke, openApp, screenshot } from "./support/harness.js";
 import { startClipProject, stopClipProject } from "./support/clip-project.js";
@@ -26,22 +29,36 @@ const withCore = (text, replacement) => text.replace(EDGES, `$1${replacement}$3`
 const wordsOf = (document) =>
   document.captions.phrases.flatMap((phrase, p) => phrase.words.map((word, w) => ({ ...word, place: [p, w] })));
 
+/** The first word of the clip said more than once, with the other places it is said. */
+function repeatedWord(words) {
+  const chosen = words.find((word) => core(word.text) && words.some((other) => other !== word && core(other.text) === core(word.text)));
+  assert.ok(chosen, `The clip says no word twice: ${words.map((word) => word.text).join(" ")}`);
+  return { chosen, others: words.filter((word) => word !== chosen && core(word.text) === core(chosen.text)) };
+}
+
+/** Opens the project's first clip in the editor; `read` gives its document as the program has it. */
+async function openClip(page) {
+  await page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
+  await page.getByRole("heading", { name: "my first talk" }).waitFor();
+  const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
+  await page.getByRole("button", { name: "Edit this clip" }).first().click();
+  const { rank } = JSON.parse((await asked).postData());
+  await page.getByText("Saved", { exact: true }).waitFor({ timeout: 30_000 });
+  return { rank, read: async () => (await invoke(page, "clip_spec", { id: run.projectId, rank })).value };
+}
+
+const saved = (page) => page.getByText("Saved", { exact: true }).waitFor({ timeout: 30_000 });
+
+async function openCaptionsPanel(page) {
+  await page.getByRole("navigation", { name: "Tools" }).getByRole("button", { name: "Captions", exact: true }).click();
+  return page.getByRole("region", { name: "Tool panel" });
+}
+
 test("a word retyped in the transcript and corrected everywhere is saved in every place it is said", async () => {
   const { page, context } = await openApp(run.browser, run.running);
   try {
-    await page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
-    await page.getByRole("heading", { name: "my first talk" }).waitFor();
-    const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
-    await page.getByRole("button", { name: "Edit this clip" }).first().click();
-    const { rank } = JSON.parse((await asked).postData());
-    await page.getByText("Saved", { exact: true }).waitFor({ timeout: 30_000 });
-    const read = async () => (await invoke(page, "clip_spec", { id: run.projectId, rank })).value;
-
-    const words = wordsOf(await read());
-    // The first word of the clip said more than once, so that "Correct all" is offered.
-    const chosen = words.find((word) => core(word.text) && words.some((other) => other !== word && core(other.text) === core(word.text)));
-    assert.ok(chosen, `The clip says no word twice: ${words.map((word) => word.text).join(" ")}`);
-    const others = words.filter((word) => word !== chosen && core(word.text) === core(chosen.text));
+    const { read } = await openClip(page);
+    const { chosen, others } = repeatedWord(wordsOf(await read()));
 
     const transcript = page.getByRole("region", { name: "Transcript" });
     await transcript.getByRole("button", { name: chosen.text, exact: true }).first().waitFor();
@@ -69,6 +86,122 @@ test("a word retyped in the transcript and corrected everywhere is saved in ever
     assert.equal(at(chosen.place).text, "Quesk");
     // Each other word keeps the punctuation around it.
     for (const other of others) assert.equal(at(other.place).text, withCore(other.text, "Quesk"));
+  } finally {
+    await context.close();
+  }
+});
+
+test("captions restyled in the panel show on the stage in their typeface and are saved", async () => {
+  const { page, context } = await openApp(run.browser, run.running);
+  try {
+    const { read } = await openClip(page);
+    const panel = await openCaptionsPanel(page);
+    await panel.getByRole("button", { name: "Karaoke", exact: true }).click();
+    await panel.getByRole("tab", { name: "Font" }).click();
+    await panel.getByRole("combobox", { name: "Caption typeface" }).click();
+    await page.getByRole("option", { name: "Anton", exact: true }).click();
+    await panel.getByRole("tab", { name: "Effects" }).click();
+    const outline = panel.getByRole("switch", { name: "Outline", exact: true });
+    if ((await outline.getAttribute("aria-checked")) !== "true") await outline.click();
+    await panel.getByLabel("Outline colour").fill("#ff2d55");
+
+    // A word of the transcript takes the playhead to it, so the stage shows its caption.
+    const [first] = wordsOf(await read());
+    await page.getByRole("region", { name: "Transcript" }).getByRole("button", { name: first.text, exact: true }).first().click();
+    const block = page.locator("[data-slot=caption-layer] [data-slot=caption-block]");
+    await block.waitFor();
+    const family = await block.evaluate((element) => getComputedStyle(element).fontFamily);
+    assert.match(family, /^"Quesk Anton"/);
+    await page.waitForFunction(
+      () =>
+        document.fonts.check('32px "Quesk Anton"') &&
+        [...document.fonts].some((face) => face.family.replaceAll('"', "") === "Quesk Anton" && face.status === "loaded"),
+    );
+    await saved(page);
+    await screenshot(page, "transcript-5-restyled");
+
+    const { captions } = await read();
+    assert.equal(captions.style, "karaoke");
+    assert.equal(captions.look.typeface, "anton");
+    assert.equal(captions.look.outlineColor, "#ff2d55");
+  } finally {
+    await context.close();
+  }
+});
+
+/** SRT cues as {start, end, text}, times in milliseconds. */
+function readSrt(text) {
+  const time = (stamp) => {
+    const [, h, m, s, ms] = /^(\d+):(\d\d):(\d\d),(\d\d\d)$/.exec(stamp);
+    return ((Number(h) * 60 + Number(m)) * 60 + Number(s)) * 1000 + Number(ms);
+  };
+  return text
+    .trim()
+    .split(/\n\n/)
+    .map((cue, i) => {
+      const [number, times, ...lines] = cue.split("\n");
+      assert.equal(number, String(i + 1));
+      const [start, end] = times.split(" --> ").map(time);
+      return { start, end, text: lines.join("\n") };
+    });
+}
+
+test("the captions saved as SRT hold what the stage shows, timed to the clip", async () => {
+  const { page, context } = await openApp(run.browser, run.running);
+  try {
+    const { read } = await openClip(page);
+    const panel = await openCaptionsPanel(page);
+    const target = join(folders.root, "captions.srt");
+    await writeFile(join(folders.root, "dialog-answers.json"), JSON.stringify({ save: [target] }));
+    await panel.getByRole("button", { name: "Save subtitles" }).click();
+    await panel.getByText(/^Saved “.+\.srt”\.$/).waitFor();
+    await screenshot(page, "transcript-6-subtitles");
+
+    const cues = readSrt(await readFile(target, "utf8"));
+    const document = await read();
+    const phrases = document.captions.phrases
+      .map((phrase) => phrase.words.filter((word) => !word.hidden))
+      .filter((shown) => shown.length > 0);
+    assert.deepEqual(
+      cues,
+      phrases.map((shown) => ({
+        start: Math.round(shown[0].range.start),
+        end: Math.round(shown.at(-1).range.end),
+        text: shown.map((word) => word.text).join(" "),
+      })),
+    );
+    const length = document.sequence.at(-1)?.timelineEndMs ?? document.edit.segments.reduce((sum, { output }) => sum + output.end - output.start, 0);
+    assert.ok(cues.at(-1).end <= length, `The last cue ends at ${cues.at(-1).end} ms, after the clip's ${length} ms`);
+
+    // The stage shows the first cue's words at its middle.
+    await page.getByRole("region", { name: "Transcript" }).getByRole("button", { name: phrases[0][0].text, exact: true }).first().click();
+    const shown = (await page.locator("[data-slot=caption-layer] [data-slot=caption-block]").innerText()).replace(/\s+/g, " ").trim();
+    assert.equal(shown.toLowerCase(), cues[0].text.toLowerCase());
+  } finally {
+    await context.close();
+  }
+});
+
+test("a word replaced from the transcript changes every place it is said and is saved", async () => {
+  const { page, context } = await openApp(run.browser, run.running);
+  try {
+    const { read } = await openClip(page);
+    const { chosen, others } = repeatedWord(wordsOf(await read()));
+    const transcript = page.getByRole("region", { name: "Transcript" });
+    await transcript.getByLabel("Search the transcript").fill(core(chosen.text));
+    await transcript.getByRole("button", { name: "Replace words" }).click();
+    await transcript.getByRole("textbox", { name: "Replace with" }).fill("Kestrel");
+    const replace = transcript.getByRole("button", { name: `Replace all (${others.length + 1})` });
+    await replace.waitFor();
+    await screenshot(page, "transcript-7-replacing");
+    await replace.click();
+    await page.getByText("Unsaved changes", { exact: true }).waitFor();
+    await saved(page);
+    await screenshot(page, "transcript-8-replaced");
+
+    const after = wordsOf(await read());
+    const at = ([p, w]) => after.find(({ place }) => place[0] === p && place[1] === w);
+    for (const word of [chosen, ...others]) assert.equal(at(word.place).text, withCore(word.text, "Kestrel"));
   } finally {
     await context.close();
   }

@@ -1,9 +1,8 @@
 import { render, screen, within } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import type { CaptionBrand } from "@/lib/caption-styles";
+import { type CaptionBrand, NO_BRAND } from "@/lib/caption-styles";
 import { CaptionPreview } from "./caption-preview";
 
-const NO_BRAND: CaptionBrand = { highlight: null, text: null, outline: null, uppercase: false, scale: 1 };
 const CARD_HEIGHT = 3040 / 9;
 
 function drawPreview(styleName: string, brand: Partial<CaptionBrand> = {}) {

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
+  NO_BRAND,
   applyBrandToStyle,
   brandOutlineTooClose,
   type CaptionBrand,
@@ -14,8 +15,6 @@ import {
   type StyleColourMember,
   styleColourHex,
 } from "./caption-styles";
-
-const NO_BRAND: CaptionBrand = { highlight: null, text: null, outline: null, uppercase: false, scale: 1 };
 
 function styleNamed(name: string): CaptionStyle {
   const style = findCaptionStyle(name);

@@ -43,6 +43,9 @@ export interface CaptionBrand {
   scale: number;
 }
 
+/** A brand that changes nothing: the style as it is. */
+export const NO_BRAND: CaptionBrand = { highlight: null, text: null, outline: null, uppercase: false, scale: 1 };
+
 /** The vertical centre of the caption block, as a fraction of the frame height from the top. */
 export const PLACEMENT_ANCHORS: Readonly<Record<Placement, number>> = { lower_third: 0.72, middle: 0.5, upper: 0.18 };
 

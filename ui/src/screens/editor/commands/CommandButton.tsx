@@ -4,15 +4,19 @@ import { Button } from "@/components/ui/button";
 import { cn } from "@/lib/utils";
 import { useCommands } from "./CommandsProvider";
 import { entriesFor } from "./registry";
+import type { Target } from "./types";
 
+/** Without children the button reads its label; without a target the command acts on the selection. */
 export function CommandButton({
   command,
+  target,
   className,
   onRan,
+  children,
   ...props
-}: { command: string; onRan?: () => void } & Omit<ComponentProps<typeof Button>, "onClick">) {
+}: { command: string; target?: Target; onRan?: () => void } & Omit<ComponentProps<typeof Button>, "onClick">) {
   const { commands, context, run, chordFor } = useCommands();
-  const [entry] = entriesFor(commands, [command], context());
+  const [entry] = entriesFor(commands, [command], context(target));
   if (!entry) return null;
   const chord = chordFor(command);
   const available = entry.availability.state === "available";
@@ -24,8 +28,10 @@ export function CommandButton({
       aria-pressed={entry.command.checked ? entry.checked : undefined}
       aria-disabled={!available}
       className={cn(!available && "opacity-50", className)}
-      onClick={() => run(command) && onRan?.()}
+      onClick={() => run(command, target) && onRan?.()}
       {...props}
-    />
+    >
+      {children ?? entry.label}
+    </Button>
   );
 }

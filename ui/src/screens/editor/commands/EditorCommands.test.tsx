@@ -1,7 +1,7 @@
 import { act, fireEvent, render } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { installFakeBridge } from "@/test/fake-bridge";
-import { EditorContext, TimelineSlot } from "../frame/EditorContext";
+import { EditorContext, TimelineSlot, TranscriptSlot } from "../frame/EditorContext";
 import { makeDocument } from "../model/document-fixture";
 import { EditorStore } from "../session/EditorStore";
 import { openJournal } from "../session/journal";
@@ -17,8 +17,8 @@ function openClip() {
   const playback = new Playback({ rate: 1, loop: false, volume: 1, muted: false });
   playback.setLength(30_000);
   render(
-    <EditorContext.Provider value={{ store, platform, playback, timeline: new TimelineSlot() }}>
-      <EditorCommands surfaces={{ editMarker: vi.fn(), zoomTimeline: vi.fn() }}>
+    <EditorContext.Provider value={{ store, platform, playback, timeline: new TimelineSlot(), transcript: new TranscriptSlot() }}>
+      <EditorCommands surfaces={{ editMarker: vi.fn(), zoomTimeline: vi.fn(), editWord: vi.fn() }}>
         <p>editor</p>
       </EditorCommands>
     </EditorContext.Provider>,

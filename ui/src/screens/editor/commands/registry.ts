@@ -8,6 +8,7 @@ import { PLAYBACK_COMMANDS } from "./playback";
 import { targetOfSelection } from "./rules";
 import { SELECTION_COMMANDS } from "./selection";
 import { TIMELINE_COMMANDS } from "./timeline";
+import { TRANSCRIPT_COMMANDS } from "./transcript";
 import {
   reasonOf,
   type Availability,
@@ -28,6 +29,7 @@ export const COMMANDS: readonly Command[] = [
   ...EDIT_COMMANDS,
   ...MARKER_COMMANDS,
   ...RANGE_COMMANDS,
+  ...TRANSCRIPT_COMMANDS,
   ...CANVAS_COMMANDS,
   ...FRAMING_COMMANDS,
   ...VIEW_COMMANDS,

@@ -147,7 +147,7 @@ export function recordingEditor(): CommandEditor & { calls: [string, ...unknown[
       "setPane",
     ]),
     playback: { state: { shuttle: 1 }, ...part<Omit<CommandEditor["playback"], "state">>(["seek", "play", "pause", "set"]) },
-    surfaces: part(["openPalette", "openShortcuts", "editMarker", "zoomTimeline"]),
+    surfaces: part(["openPalette", "openShortcuts", "editMarker", "zoomTimeline", "editWord"]),
   };
 }
 

@@ -176,6 +176,8 @@ export interface CommandSurfaces {
   openShortcuts: () => void;
   editMarker: (id: string) => void;
   zoomTimeline: (how: "in" | "out" | "fit" | { startMs: number; endMs: number }) => void;
+  /** Opens the transcript's text field of one word. */
+  editWord: (at: WordAt) => void;
 }
 
 export interface CommandEditor {

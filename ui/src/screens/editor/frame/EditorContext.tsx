@@ -26,11 +26,27 @@ export class TimelineSlot implements TimelineSurfaces {
   zoomTimeline: TimelineSurfaces["zoomTimeline"] = (how) => this.answering("zoomTimeline")?.(how);
 }
 
+/** What commands ask of the transcript, answered by the transcript shown now (none: nothing happens). */
+export class TranscriptSlot implements Pick<CommandSurfaces, "editWord"> {
+  private shown: Pick<CommandSurfaces, "editWord"> | null = null;
+
+  /** Answers with `surfaces` until the returned function is called. */
+  attach(surfaces: Pick<CommandSurfaces, "editWord">): () => void {
+    this.shown = surfaces;
+    return () => {
+      if (this.shown === surfaces) this.shown = null;
+    };
+  }
+
+  editWord: CommandSurfaces["editWord"] = (at) => this.shown?.editWord(at);
+}
+
 export interface Editor {
   store: EditorStore;
   playback: Playback;
   platform: EditorPlatform;
   timeline: TimelineSlot;
+  transcript: TranscriptSlot;
 }
 
 export const EditorContext = createContext<Editor | null>(null);

@@ -8,7 +8,7 @@ import { openJournal } from "../session/journal";
 import { Playback } from "../session/playback";
 import { preferences } from "../session/preferences";
 import { EditorBanners } from "./EditorBanners";
-import { type Editor, EditorContext, TimelineSlot } from "./EditorContext";
+import { type Editor, EditorContext, TimelineSlot, TranscriptSlot } from "./EditorContext";
 import { EditorHeader } from "./EditorHeader";
 import { EditorLayout } from "./EditorLayout";
 import { ExactPreviewDialog } from "./ExactPreviewDialog";
@@ -23,6 +23,7 @@ export function VideoEditor({ document, platform }: { document: ClipDocument; pl
       platform,
       playback: new Playback({ rate: playbackRate, loop: looping, volume, muted }),
       timeline: new TimelineSlot(),
+      transcript: new TranscriptSlot(),
     };
   });
 
@@ -46,9 +47,17 @@ export function VideoEditor({ document, platform }: { document: ClipDocument; pl
   }, [editor]);
 
   const shared = useMemo(() => ({ ...editor, platform }), [editor, platform]);
+  const surfaces = useMemo(
+    () => ({
+      editMarker: editor.timeline.editMarker,
+      zoomTimeline: editor.timeline.zoomTimeline,
+      editWord: editor.transcript.editWord,
+    }),
+    [editor],
+  );
   return (
     <EditorContext.Provider value={shared}>
-      <EditorCommands surfaces={editor.timeline}>
+      <EditorCommands surfaces={surfaces}>
         <div className="flex h-svh flex-col bg-background">
           <EditorHeader />
           <EditorBanners />

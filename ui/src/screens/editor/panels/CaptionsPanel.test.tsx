@@ -1,35 +1,29 @@
 import { IDBFactory } from "fake-indexeddb";
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeBridge } from "@/test/fake-bridge";
-import { EditorContext, TimelineSlot } from "../frame/EditorContext";
 import { makeDocument } from "../model/document-fixture";
-import { EditorStore } from "../session/EditorStore";
-import { openJournal } from "../session/journal";
-import { Playback } from "../session/playback";
 import { CaptionsPanel } from "./CaptionsPanel";
-import { testPlatform } from "./test-editor";
+import { renderPanel } from "./test-editor";
 
-function openPanel(style: string) {
+type Answers = NonNullable<Parameters<typeof renderPanel>[1]>["answers"];
+
+function openPanel(style: string, answers: Answers = {}) {
   const document = makeDocument();
   document.captions.style = style;
   const saved: { suggestedName: unknown; contents: unknown }[] = [];
-  installFakeBridge({
-    clip_spec: () => document,
-    save_subtitles: ({ suggestedName, contents }) => {
-      saved.push({ suggestedName, contents });
-      return true;
+  const editor = renderPanel(<CaptionsPanel />, {
+    document,
+    answers: {
+      clip_spec: () => document,
+      save_subtitles: ({ suggestedName, contents }) => {
+        saved.push({ suggestedName, contents });
+        return true;
+      },
+      list_vocabulary: () => [],
+      ...answers,
     },
   });
-  const platform = testPlatform();
-  const store = new EditorStore({ document, platform, journal: openJournal() });
-  const playback = new Playback({ rate: 1, loop: false, volume: 1, muted: false });
-  render(
-    <EditorContext.Provider value={{ store, platform, playback, timeline: new TimelineSlot() }}>
-      <CaptionsPanel />
-    </EditorContext.Provider>,
-  );
-  return { store, saved };
+  return { ...editor, saved };
 }
 
 beforeEach(() => {
@@ -72,4 +66,59 @@ it("saves the captions as an SRT file named by the clip", async () => {
       contents: "1\n00:00:00,000 --> 00:00:01,200\nHello brave world\n\n2\n00:00:01,200 --> 00:00:02,000\nagain friends\n",
     },
   ]);
+});
+
+it("makes moving one look control over and over one undo step", () => {
+  const { store } = openPanel("karaoke");
+  fireEvent.mouseDown(screen.getByRole("tab", { name: "Font" }));
+  for (const value of ["120", "140"]) fireEvent.change(screen.getByRole("slider", { name: /Size/ }), { target: { value } });
+  fireEvent.change(screen.getByRole("slider", { name: /Spacing/ }), { target: { value: "0.05" } });
+  expect(store.view().captions.look).toMatchObject({ scale: 1.4, tracking: 0.05 });
+  act(() => store.undo());
+  act(() => store.undo());
+  expect(store.view().captions.look).toMatchObject({ scale: null, tracking: null });
+});
+
+describe("the word being said", () => {
+  it("follows the playhead, and colours or corrects that word", () => {
+    const { store, playback } = openPanel("karaoke");
+    // After the last word.
+    act(() => playback.seek(5000));
+    expect(screen.getByText(/Play, or click a word in the transcript/)).toBeInTheDocument();
+    act(() => playback.seek(500));
+    expect(screen.getByText("“brave”")).toBeInTheDocument();
+    fireEvent.click(screen.getByRole("button", { name: "Colour it #ff453a" }));
+    expect(store.view().captions.phrases[0].words[1].color).toBe("#ff453a");
+    const field = screen.getByRole("textbox", { name: "What the word should say" });
+    fireEvent.change(field, { target: { value: " bold " } });
+    fireEvent.click(screen.getByRole("button", { name: "Correct" }));
+    expect(store.view().captions.phrases[0].words[1].text).toBe("bold");
+    act(() => playback.seek(1300));
+    expect(screen.getByRole("textbox", { name: "What the word should say" })).toHaveValue("again");
+  });
+});
+
+it("puts the vocabulary's corrections right in this clip and forgets one", async () => {
+  let entries = [{ id: "v1", heard: "brave", meant: "Bold!" }];
+  const { store } = openPanel("karaoke", {
+    list_vocabulary: () => entries,
+    forget_correction: ({ id }) => {
+      entries = entries.filter((entry) => entry.id !== id);
+      return null;
+    },
+  });
+  fireEvent.click(await screen.findByRole("button", { name: "Put right 1 word in this clip" }));
+  expect(store.view().captions.phrases[0].words[1].text).toBe("Bold");
+  fireEvent.click(screen.getByRole("button", { name: "Forget the correction to Bold!" }));
+  expect(await screen.findByText(/choose “Remember it”/)).toBeInTheDocument();
+});
+
+it("says why the subtitles could not be saved", async () => {
+  openPanel("karaoke", {
+    save_subtitles: () => {
+      throw new Error("Only subtitle files can be saved from here.");
+    },
+  });
+  fireEvent.click(screen.getByRole("button", { name: "Save subtitles" }));
+  expect(await screen.findByText("Only subtitle files can be saved from here.")).toBeInTheDocument();
 });

@@ -1,5 +1,5 @@
-// The captions tool panel: the style, the typeface, the effects, the height, key words, highlights
-// and the subtitle file.
+// The captions tool panel: the style, the typeface, the effects, highlights, the vocabulary, the
+// height, the word being said, key words and the subtitle file.
 import { type ReactNode, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
@@ -7,7 +7,9 @@ import { Label } from "@/components/ui/label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { Switch } from "@/components/ui/switch";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
-import { CAPTION_STYLES, captionStyleLabel, findCaptionStyle } from "@/lib/caption-styles";
+import { CaptionFrame } from "@/components/caption-preview";
+import { errorText } from "@/lib/bridge/ipc";
+import { CAPTION_STYLES, captionStyleLabel, findCaptionStyle, hex, NO_BRAND } from "@/lib/caption-styles";
 import { mergeLook } from "../canvas/caption-look";
 import { useEditor, useSnapshot } from "../frame/EditorContext";
 import type { CaptionLook } from "../model/document";
@@ -16,6 +18,7 @@ import { TYPEFACES } from "../typeface-files";
 import { oneWeightNote } from "../typefaces";
 import {
   type EffectMember,
+  DEFAULT_KEY_WORD_COLOUR,
   effectRow,
   keyWordColour,
   lightUpKeyWords,
@@ -32,6 +35,8 @@ import {
   withHighlight,
   withoutHighlight,
 } from "./captions-rules";
+import { VocabularySection } from "./captions/VocabularySection";
+import { WordBeingSaid } from "./captions/WordBeingSaid";
 import { type EditorHold, heldReason } from "./held";
 
 const EFFECTS: readonly { member: EffectMember; label: string }[] = [
@@ -40,6 +45,15 @@ const EFFECTS: readonly { member: EffectMember; label: string }[] = [
   { member: "backgroundColor", label: "Box behind the words" },
   { member: "upcomingColor", label: "Dim the words to come" },
   { member: "highlightBox", label: "Block behind the spoken word" },
+];
+
+const ARRIVALS: readonly { value: string; label: string }[] = [
+  { value: "none", label: "Just appears" },
+  { value: "fade_in", label: "Fades in" },
+  { value: "pop_in", label: "Pops in" },
+  { value: "slide_up", label: "Slides up" },
+  { value: "bounce", label: "Bounces in" },
+  { value: "word_by_word", label: "Word by word" },
 ];
 
 const AS_TEMPLATE = "template";
@@ -108,6 +122,21 @@ function SliderRow(props: {
   );
 }
 
+function ColourRow(props: { label: string; value: string; disabled: boolean; onChange: (colour: string) => void }) {
+  return (
+    <label className="flex items-center justify-between gap-2">
+      {props.label}
+      <input
+        type="color"
+        aria-label={props.label}
+        value={props.value}
+        disabled={props.disabled}
+        onChange={(event) => props.onChange(event.target.value)}
+      />
+    </label>
+  );
+}
+
 function Section({ title, children }: { title: string; children: ReactNode }) {
   return (
     <section aria-label={title} className="flex flex-col gap-2 border-b pb-3">
@@ -137,17 +166,21 @@ export function CaptionsPanel({
   const held = heldReason(hold, locked.includes("captions") ? "Captions" : null);
   const style = findCaptionStyle(captions.style);
   const merged = style ? mergeLook(style, captions.look) : null;
-  const changeLook = (change: Partial<CaptionLook>) => store.run({ kind: "captionLook", look: { ...captions.look, ...change } });
+  // Moving one control over and over is one undo step.
+  const changeLook = (change: Partial<CaptionLook>, member: keyof CaptionLook) =>
+    store.run({ kind: "captionLook", look: { ...captions.look, ...change } }, `look:${member}`);
 
   const [highlightText, setHighlightText] = useState("");
   const [keyWordsStatus, setKeyWordsStatus] = useState<string | null>(null);
   const [format, setFormat] = useState<SubtitleFormat>("srt");
   const [subtitlesStatus, setSubtitlesStatus] = useState<string | null>(null);
+  const [chosenKeyColour, setKeyColour] = useState<string | null>(null);
   const colour = keyWordColour(captions.look);
+  const keyColour = chosenKeyColour ?? colour;
 
   const pickForMe = () => {
     const chosen = pickKeyWords(captions.phrases, view.waveform, view.source.spanStartMs);
-    const { commands, status } = lightUpKeyWords(chosen, captions.phrases, colour);
+    const { commands, status } = lightUpKeyWords(chosen, captions.phrases, keyColour);
     if (commands) store.run({ kind: "batch", describing: "lighting up key words", commands });
     setKeyWordsStatus(status);
   };
@@ -172,8 +205,7 @@ export function CaptionsPanel({
       const saved = await platform.subtitles.save(name, subtitleText(lines, format));
       setSubtitlesStatus(saved ? `Saved “${name}”.` : null);
     } catch (failure) {
-      console.error("Saving subtitles failed", failure);
-      setSubtitlesStatus("The subtitles could not be saved. Try again.");
+      setSubtitlesStatus(errorText(failure));
     }
   };
 
@@ -219,7 +251,12 @@ export function CaptionsPanel({
       </div>
       <div className="flex items-center justify-between gap-2">
         <span>Look</span>
-        <Button variant="ghost" size="sm" disabled={held !== null || lookEmpty} onClick={() => changeLook(EMPTY_LOOK)}>
+        <Button
+          variant="ghost"
+          size="sm"
+          disabled={held !== null || lookEmpty}
+          onClick={() => store.run({ kind: "captionLook", look: EMPTY_LOOK })}
+        >
           Use the template’s look
         </Button>
       </div>
@@ -235,11 +272,19 @@ export function CaptionsPanel({
               <Button
                 key={name}
                 variant={captions.style === name ? "default" : "outline"}
-                size="sm"
+                aria-label={captionStyleLabel(name)}
                 aria-pressed={captions.style === name}
                 disabled={held !== null}
+                className="h-auto flex-col gap-1 p-1"
                 onClick={() => store.run({ kind: "captionStyle", style: name })}
               >
+                <CaptionFrame
+                  styleName={name}
+                  brand={NO_BRAND}
+                  words={captionStyleLabel(name).split(" ")}
+                  width={96}
+                  label={captionStyleLabel(name)}
+                />
                 {captionStyleLabel(name)}
               </Button>
             ))}
@@ -250,7 +295,7 @@ export function CaptionsPanel({
           <Select
             value={typeface ?? AS_TEMPLATE}
             disabled={held !== null}
-            onValueChange={(chosen) => changeLook({ typeface: chosen === AS_TEMPLATE ? null : chosen })}
+            onValueChange={(chosen) => changeLook({ typeface: chosen === AS_TEMPLATE ? null : chosen }, "typeface")}
           >
             <SelectTrigger aria-label="Caption typeface">
               <SelectValue />
@@ -269,25 +314,37 @@ export function CaptionsPanel({
             checked={(captions.look.fontWeight ?? style?.fontWeight ?? "standard") === "black"}
             disabled={held !== null || heavyNote !== null}
             reason={heavyNote}
-            onChange={(on) => changeLook({ fontWeight: on ? "black" : "standard" })}
+            onChange={(on) => changeLook({ fontWeight: on ? "black" : "standard" }, "fontWeight")}
           />
           <SwitchRow
             label="Capitals"
             checked={captions.look.uppercase ?? style?.uppercase ?? false}
             disabled={held !== null}
             reason={null}
-            onChange={(uppercase) => changeLook({ uppercase })}
+            onChange={(uppercase) => changeLook({ uppercase }, "uppercase")}
           />
           {slider(
             "Size",
             Math.round((captions.look.scale ?? 1) * 100),
             [50, 200, 5],
             `${Math.round((captions.look.scale ?? 1) * 100)}%`,
-            (value) => changeLook({ scale: value / 100 }),
+            (value) => changeLook({ scale: value / 100 }, "scale"),
           )}
           {slider("Spacing", captions.look.tracking ?? 0, [-0.05, 0.3, 0.01], spacingText(captions.look.tracking), (value) =>
-            changeLook({ tracking: hundredths(value) }),
+            changeLook({ tracking: hundredths(value) }, "tracking"),
           )}
+          <ColourRow
+            label="Words"
+            value={captions.look.textColor ?? (style ? hex(style.textColor) : "#ffffff")}
+            disabled={held !== null}
+            onChange={(textColor) => changeLook({ textColor }, "textColor")}
+          />
+          <ColourRow
+            label="Spoken word"
+            value={captions.look.highlightColor ?? (style ? hex(style.highlightColor) : DEFAULT_KEY_WORD_COLOUR)}
+            disabled={held !== null}
+            onChange={(highlightColor) => changeLook({ highlightColor }, "highlightColor")}
+          />
         </TabsContent>
         <TabsContent value="effects" className="flex flex-col gap-2">
           {EFFECTS.map(({ member, label }) => {
@@ -298,7 +355,7 @@ export function CaptionsPanel({
                   aria-label={label}
                   checked={row.on}
                   disabled={held !== null}
-                  onCheckedChange={(on) => changeLook(switchEffect(member, on, captions.look, style))}
+                  onCheckedChange={(on) => changeLook(switchEffect(member, on, captions.look, style), member)}
                 />
                 <span className="flex-1">{label}</span>
                 {row.on && (
@@ -307,7 +364,7 @@ export function CaptionsPanel({
                     aria-label={`${label} colour`}
                     value={row.colour}
                     disabled={held !== null}
-                    onChange={(event) => changeLook(pickEffectColour(member, event.target.value, captions.look))}
+                    onChange={(event) => changeLook(pickEffectColour(member, event.target.value, captions.look), member)}
                   />
                 )}
               </div>
@@ -318,21 +375,45 @@ export function CaptionsPanel({
             merged?.outlineWidth ?? 0,
             [0, 0.3, 0.01],
             `${Math.round((merged?.outlineWidth ?? 0) * 100)}%`,
-            (value) => changeLook({ outlineWidth: hundredths(value) }),
+            (value) => changeLook({ outlineWidth: hundredths(value) }, "outlineWidth"),
           )}
           {slider(
             "Shadow distance",
             merged?.shadowOffset ?? 0,
             [0, 0.15, 0.01],
             `${Math.round((merged?.shadowOffset ?? 0) * 100)}%`,
-            (value) => changeLook({ shadowOffset: hundredths(value) }),
+            (value) => changeLook({ shadowOffset: hundredths(value) }, "shadowOffset"),
           )}
+          {slider(
+            "Spoken word size",
+            Math.round((merged?.highlightScale ?? 1) * 100),
+            [100, 130, 5],
+            `${Math.round((merged?.highlightScale ?? 1) * 100)}%`,
+            (value) => changeLook({ highlightScale: value / 100 }, "highlightScale"),
+          )}
+          <Select
+            value={captions.look.animation ?? AS_TEMPLATE}
+            disabled={held !== null}
+            onValueChange={(chosen) => changeLook({ animation: chosen === AS_TEMPLATE ? null : chosen }, "animation")}
+          >
+            <SelectTrigger aria-label="How each caption arrives">
+              <SelectValue />
+            </SelectTrigger>
+            <SelectContent>
+              <SelectItem value={AS_TEMPLATE}>As the template does</SelectItem>
+              {ARRIVALS.map(({ value, label }) => (
+                <SelectItem key={value} value={value}>
+                  {label}
+                </SelectItem>
+              ))}
+            </SelectContent>
+          </Select>
           {slider(
             "Words at a time",
             captions.look.wordsPerCaption ?? 4,
             [1, 8, 1],
             String(captions.look.wordsPerCaption ?? 4),
-            (value) => changeLook({ wordsPerCaption: value }),
+            (value) => changeLook({ wordsPerCaption: value }, "wordsPerCaption"),
           )}
         </TabsContent>
       </Tabs>
@@ -343,18 +424,21 @@ export function CaptionsPanel({
           </p>
         ) : (
           <ul className="flex flex-wrap gap-1">
-            {captions.highlights.map(({ text }) => (
-              <li key={text}>
+            {captions.highlights.map(({ text, color }) => (
+              <li key={text} className="bg-secondary flex items-center gap-1 rounded-sm pl-2">
+                <span aria-hidden="true" className="size-2 rounded-full" style={{ background: color }} />
+                {text}
                 <Button
-                  variant="secondary"
+                  variant="ghost"
                   size="sm"
+                  aria-label={`Stop highlighting ${text}`}
                   title={`Stop highlighting ${text}`}
                   disabled={held !== null}
                   onClick={() =>
                     store.run({ kind: "captionHighlights", highlights: withoutHighlight(captions.highlights, text) })
                   }
                 >
-                  {text} ×
+                  ×
                 </Button>
               </li>
             ))}
@@ -378,6 +462,9 @@ export function CaptionsPanel({
           </Button>
         </form>
       </Section>
+      <Section title="Vocabulary">
+        <VocabularySection phrases={captions.phrases} held={held} />
+      </Section>
       {lookSlot?.({ look: captions.look, style: captions.style, held })}
       <Section title="Height in the frame">
         <input
@@ -390,10 +477,14 @@ export function CaptionsPanel({
           onChange={(event) => store.run({ kind: "captionPlacement", placement: Number(event.target.value) / 100 }, "placement")}
         />
       </Section>
+      <Section title="The word being said">
+        <WordBeingSaid phrases={captions.phrases} held={held} />
+      </Section>
       <Section title="Key words">
         <p className="text-muted-foreground text-xs">
           One word a caption at most: a number, a name, a word in capitals or one said louder than the rest.
         </p>
+        <ColourRow label="Key word colour" value={keyColour} disabled={held !== null} onChange={setKeyColour} />
         <Button variant="outline" size="sm" disabled={held !== null} onClick={pickForMe}>
           Pick them for me
         </Button>

@@ -3,7 +3,7 @@ import { render } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { vi } from "vitest";
 import { installFakeBridge } from "@/test/fake-bridge";
-import { EditorContext, TimelineSlot } from "../frame/EditorContext";
+import { EditorContext, TimelineSlot, TranscriptSlot } from "../frame/EditorContext";
 import { VideoEditor } from "../frame/VideoEditor";
 import { makeEditorPlatform } from "../host/platform";
 import type { ClipDocument } from "../model/document";
@@ -37,7 +37,9 @@ export function renderPanel(
   const playback = new Playback({ rate: 1, loop: false, volume: 1, muted: false });
   playback.setLength(clipDuration(document));
   render(
-    <EditorContext.Provider value={{ store, playback, platform, timeline: new TimelineSlot() }}>{panel}</EditorContext.Provider>,
+    <EditorContext.Provider value={{ store, playback, platform, timeline: new TimelineSlot(), transcript: new TranscriptSlot() }}>
+      {panel}
+    </EditorContext.Provider>,
   );
   return { store, playback };
 }

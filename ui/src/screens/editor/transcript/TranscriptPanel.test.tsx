@@ -1,5 +1,5 @@
 import { IDBFactory } from "fake-indexeddb";
-import { fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge } from "@/test/fake-bridge";
 import { setMedia } from "@/test/media";
@@ -22,7 +22,25 @@ function openTranscript() {
   return within(screen.getByRole("region", { name: "Transcript" }));
 }
 
+/** Presses one word and, with Shift, another, as a pointer would. */
+function select(transcript: ReturnType<typeof openTranscript>, from: string, to = from) {
+  press(transcript.getByRole("button", { name: from }));
+  if (to !== from) press(transcript.getByRole("button", { name: to }), true);
+  return within(transcript.getByRole("toolbar", { name: "What to do with the selected words" }));
+}
+
+// jsdom has no PointerEvent: a mouse event of the pointer's type carries the button and keys.
+const press = (element: Element, shiftKey = false) => {
+  fireEvent(element, new MouseEvent("pointerdown", { bubbles: true, button: 0, shiftKey }));
+  fireEvent(window, new MouseEvent("pointerup"));
+};
+
 function retype(transcript: ReturnType<typeof openTranscript>, word: string, typed: string, key: string) {
+  // A double click presses the word twice first.
+  press(transcript.getByRole("button", { name: word }));
+  fireEvent.click(transcript.getByRole("button", { name: word }));
+  press(transcript.getByRole("button", { name: word }));
+  fireEvent.click(transcript.getByRole("button", { name: word }));
   fireEvent.doubleClick(transcript.getByRole("button", { name: word }));
   const field = transcript.getByRole("textbox", { name: "What the word should say" });
   fireEvent.change(field, { target: { value: typed } });
@@ -30,7 +48,9 @@ function retype(transcript: ReturnType<typeof openTranscript>, word: string, typ
 }
 
 const wordTexts = (transcript: ReturnType<typeof openTranscript>) =>
-  transcript.getAllByRole("button", { name: /./ }).flatMap((button) => (button.title ? [button.textContent] : []));
+  transcript
+    .getAllByRole("button", { name: /./ })
+    .flatMap((button) => (button.dataset.targetKind === "word" ? [button.textContent] : []));
 
 beforeEach(() => {
   vi.stubGlobal("indexedDB", new IDBFactory());
@@ -68,4 +88,71 @@ it("lights the word a click goes to", () => {
   expect(word).not.toHaveAttribute("aria-current");
   fireEvent.click(word);
   expect(word).toHaveAttribute("aria-current", "true");
+});
+
+describe("selected words", () => {
+  it("acts on the words from the anchor to the focus, across captions", () => {
+    const transcript = openTranscript();
+    const toolbar = select(transcript, "world", "hello!");
+    expect(toolbar.getByText("2 words")).toBeInTheDocument();
+    // Two captions: merging is offered instead of joining.
+    expect(toolbar.getByRole("button", { name: "Merge into one caption" })).toBeInTheDocument();
+    fireEvent.click(toolbar.getByRole("button", { name: "Take out of the captions only" }));
+    expect(transcript.getByRole("button", { name: "world" })).toHaveAttribute("title", "0:01 · not in the captions");
+    expect(transcript.getByRole("button", { name: "hello!" })).toHaveAttribute("title", "0:01 · not in the captions");
+    expect(transcript.getByRole("button", { name: "brave" })).toHaveAttribute("title", "0:00");
+  });
+
+  it("grows with Shift and the arrow keys and clears with Escape", () => {
+    const transcript = openTranscript();
+    select(transcript, "brave");
+    fireEvent.keyDown(transcript.getByRole("button", { name: "brave" }), { key: "ArrowRight", shiftKey: true });
+    fireEvent.keyDown(transcript.getByRole("button", { name: "world" }), { key: "ArrowRight", shiftKey: true });
+    const toolbar = () => transcript.getByRole("toolbar", { name: "What to do with the selected words" });
+    expect(within(toolbar()).getByText("3 words")).toBeInTheDocument();
+    expect(transcript.getByRole("button", { name: "hello!" })).toHaveFocus();
+    fireEvent.keyDown(transcript.getByRole("button", { name: "hello!" }), { key: "Escape" });
+    expect(toolbar()).toHaveTextContent("Select words to caption, highlight, mark or cut them.");
+  });
+
+  it("offers a menu for the whole selection when a word of it is right-clicked", async () => {
+    const transcript = openTranscript();
+    select(transcript, "Hello,", "world");
+    fireEvent.contextMenu(transcript.getByRole("button", { name: "brave" }));
+    expect(await screen.findByRole("menuitem", { name: "Remove 3 words from the video" })).toBeInTheDocument();
+  });
+});
+
+describe("a word's timing", () => {
+  it("moves an edge by a frame within its neighbours and resets", () => {
+    const transcript = openTranscript();
+    const toolbar = select(transcript, "brave");
+    expect(toolbar.getByText("“brave”")).toBeInTheDocument();
+    // Words sit back to back: the end cannot pass the next word's start.
+    expect(toolbar.getByRole("button", { name: "Ends a frame later" })).toBeDisabled();
+    expect(toolbar.getByRole("button", { name: "Reset timing" })).toBeDisabled();
+    fireEvent.click(toolbar.getByRole("button", { name: "Ends a frame earlier" }));
+    fireEvent.click(toolbar.getByRole("button", { name: "Ends a frame earlier" }));
+    // 30 frames a second: the word's end at 800 ms moves two frames of 33 ms.
+    expect(toolbar.getByText("00:00:00:22")).toBeInTheDocument();
+    expect(toolbar.getByRole("button", { name: "Ends a frame later" })).toBeEnabled();
+    fireEvent.click(toolbar.getByRole("button", { name: "Reset timing" }));
+    expect(toolbar.getByText("00:00:00:24")).toBeInTheDocument();
+  });
+});
+
+it("replaces a whole word everywhere inside each one's punctuation", async () => {
+  vi.useFakeTimers();
+  try {
+    const transcript = openTranscript();
+    fireEvent.change(transcript.getByRole("searchbox", { name: "Search the transcript" }), { target: { value: "hello" } });
+    act(() => void vi.advanceTimersByTime(300));
+    fireEvent.click(transcript.getByRole("button", { name: "Replace words" }));
+    fireEvent.change(transcript.getByRole("textbox", { name: "Replace with" }), { target: { value: "Hi" } });
+    fireEvent.click(transcript.getByRole("button", { name: "Replace all (3)" }));
+    expect(wordTexts(transcript)).toEqual(["Hi,", "brave", "world", "Hi!", "again", "Hi", "friends"]);
+    expect(transcript.getByRole("button", { name: "Replace all (0)" })).toBeDisabled();
+  } finally {
+    vi.useRealTimers();
+  }
 });

@@ -1,28 +1,34 @@
-// The clip's words as running text: go to a word, fix what it says, cut words and long silences.
-import { type KeyboardEvent, type MouseEvent, useRef, useState, useSyncExternalStore } from "react";
+// The clip's words as running text: go to a word, select words and act on them, fix or replace
+// what they say, cut words and long silences.
+import { type KeyboardEvent, type MouseEvent, type PointerEvent, useEffect, useRef, useState, useSyncExternalStore } from "react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { SearchBox } from "@/components/ui/search-box";
 import { Spinner } from "@/components/ui/spinner";
 import { cssColour, parseColour } from "@/lib/caption-styles";
 import { cn } from "@/lib/utils";
-import { uncutParts, viewSpan } from "../model/change";
 import type { CaptionPhrase, CaptionWord, StartEnd } from "../model/document";
+import { useCommands } from "../commands/CommandsProvider";
 import { useEditor, useSnapshot } from "../frame/EditorContext";
 import { type EditorHold, heldReason } from "../panels/held";
 import type { WordPlace } from "../panels/captions-rules";
 import {
   commitRetypedWord,
   type CorrectionOffer,
+  cutLeavesNothing,
   cutState,
   cutWith,
   dimmedPhrases,
   emptyTranscriptText,
   longSilences,
+  neighbourWord,
   silencesBarText,
   wordLayoutKey,
   wordTitle,
 } from "./transcript-rules";
+import { ReplaceBar } from "./ReplaceBar";
+import { targetedWords } from "./word-commands";
+import { selectionTarget, type WordSelection, WordToolbar } from "./WordToolbar";
 
 const placeKey = ({ phrase, word }: WordPlace) => `${phrase}:${word}`;
 
@@ -34,8 +40,17 @@ function useLayoutBound<T>(layout: string, empty: T): [T, (value: T) => void] {
 
 const NO_MARKS: ReadonlySet<string> = new Set();
 
+const selectedKeys = (phrases: readonly CaptionPhrase[], selection: WordSelection | null): ReadonlySet<string> =>
+  selection
+    ? new Set(targetedWords(phrases, { kind: "words", from: selection.anchor, to: selection.focus }).map(placeKey))
+    : NO_MARKS;
+
+const wordButton = (root: HTMLElement | null, { phrase, word }: WordPlace) =>
+  root?.querySelector<HTMLElement>(`[data-target-phrase="${phrase}"][data-target-word="${word}"]`) ?? null;
+
 export function TranscriptPanel() {
-  const { store, playback, platform } = useEditor();
+  const { store, playback, platform, transcript } = useEditor();
+  const { openMenu } = useCommands();
   const { view, document, locked, deriving, busy } = useSnapshot();
   const playhead = useSyncExternalStore(
     (changed) => playback.subscribe(changed),
@@ -46,9 +61,13 @@ export function TranscriptPanel() {
   const layout = wordLayoutKey(removals, phrases);
   const [marked, setMarked] = useLayoutBound(layout, NO_MARKS);
   const [editing, setEditing] = useLayoutBound<WordPlace | null>(layout, null);
+  const [selection, setSelection] = useLayoutBound<WordSelection | null>(layout, null);
   const [marking, setMarking] = useState(false);
   const [search, setSearch] = useState("");
+  const [replacing, setReplacing] = useState(false);
   const [offer, setOffer] = useState<CorrectionOffer | null>(null);
+  const root = useRef<HTMLDivElement>(null);
+  const dragging = useRef(false);
 
   const hold: EditorHold = {
     preparing: document.preparing !== null,
@@ -62,8 +81,31 @@ export function TranscriptPanel() {
     cutState({
       deriving,
       videoLocked,
-      leavesNothing: uncutParts(viewSpan(view), cutWith(cutMade, added)).length === 0,
+      leavesNothing: cutLeavesNothing(view, cutWith(cutMade, added)),
     });
+
+  const openEditing = (place: WordPlace) => {
+    if (!captionsHeld) setEditing(place);
+  };
+  const latestOpen = useRef(openEditing);
+  useEffect(() => {
+    latestOpen.current = openEditing;
+  });
+  useEffect(() => transcript.attach({ editWord: (at) => latestOpen.current(at) }), [transcript]);
+
+  // A press on a word may be dragged over others; it ends wherever the button comes up.
+  useEffect(() => {
+    const release = () => {
+      dragging.current = false;
+    };
+    window.addEventListener("pointerup", release);
+    return () => window.removeEventListener("pointerup", release);
+  }, []);
+
+  const lit = phrases.findIndex((phrase) => phrase.range.start <= playhead && playhead < phrase.range.end);
+  useEffect(() => {
+    if (lit >= 0) root.current?.querySelector(`[data-phrase="${lit}"]`)?.scrollIntoView?.({ block: "nearest" });
+  }, [lit]);
 
   if (phrases.length === 0) {
     const text = emptyTranscriptText({ transcribed: view.transcribed, prepared: document.preparing === null });
@@ -109,8 +151,38 @@ export function TranscriptPanel() {
     else if (!event.shiftKey) playback.seek(word.range.start);
   };
 
-  const openEditing = (place: WordPlace) => {
-    if (!captionsHeld) setEditing(place);
+  const pressWord = (event: PointerEvent, place: WordPlace) => {
+    if (event.button !== 0 || marking || event.altKey) return;
+    dragging.current = true;
+    setSelection(event.shiftKey && selection ? { ...selection, focus: place } : { anchor: place, focus: place });
+  };
+
+  const dragOver = (place: WordPlace) => {
+    if (dragging.current && selection) setSelection({ ...selection, focus: place });
+  };
+
+  const keyOnWord = (event: KeyboardEvent, place: WordPlace) => {
+    if (event.key === "F2") openEditing(place);
+    else if (event.key === "Escape" && selection) {
+      event.preventDefault();
+      setSelection(null);
+    } else if (event.shiftKey && (event.key === "ArrowLeft" || event.key === "ArrowRight")) {
+      event.preventDefault();
+      const focus = selection?.focus ?? place;
+      const next = neighbourWord(phrases, focus, event.key === "ArrowLeft" ? -1 : 1);
+      if (!next) return;
+      setSelection({ anchor: selection?.anchor ?? place, focus: next });
+      wordButton(root.current, next)?.focus();
+    }
+  };
+
+  const selected = selectedKeys(phrases, selection);
+  const menuOnWord = (event: MouseEvent, place: WordPlace) => {
+    // Inside a selection of several words the menu acts on them all; elsewhere on the word alone.
+    if (!selection || selected.size < 2 || !selected.has(placeKey(place))) return;
+    event.preventDefault();
+    event.stopPropagation();
+    openMenu({ x: event.clientX, y: event.clientY, target: selectionTarget(selection) });
   };
 
   const markedRanges = phrases.flatMap((phrase, p) =>
@@ -126,11 +198,29 @@ export function TranscriptPanel() {
   const restoreOff = removals.length === 0 || deriving || videoLocked;
 
   return (
-    <div className="flex h-full flex-col gap-2 p-3 text-sm">
+    <div ref={root} data-editor-surface="transcript" className="flex h-full flex-col gap-2 p-3 text-sm">
       <SearchBox label="Search the transcript" placeholder="Find a word" value={search} onChange={setSearch} />
       <div className="flex flex-wrap gap-1">
+        <Button
+          variant="outline"
+          size="sm"
+          aria-pressed={replacing}
+          disabled={captionsHeld !== null}
+          title={captionsHeld ?? undefined}
+          onClick={() => setReplacing(!replacing)}
+        >
+          Replace words
+        </Button>
         {hold.editable && (
-          <Button variant="outline" size="sm" aria-pressed={marking} onClick={() => setMarking(!marking)}>
+          <Button
+            variant="outline"
+            size="sm"
+            aria-pressed={marking}
+            onClick={() => {
+              setMarking(!marking);
+              setSelection(null);
+            }}
+          >
             Select to cut
           </Button>
         )}
@@ -170,9 +260,10 @@ export function TranscriptPanel() {
           {silencesBarText(silences.length)}
         </Button>
       )}
+      {replacing && !captionsHeld && <ReplaceBar phrases={phrases} search={search} />}
       {deriving && <p className="text-muted-foreground">Working out what that means for the timings.</p>}
       {offer && <CorrectionOfferBar offer={offer} onAccept={acceptOffer} onDismiss={() => setOffer(null)} />}
-      <div className="min-h-0 flex-1 overflow-y-auto leading-7">
+      <div className="min-h-24 flex-1 overflow-y-auto leading-7">
         {phrases.map((phrase, p) => (
           <PhraseText
             key={p}
@@ -182,14 +273,25 @@ export function TranscriptPanel() {
             bySplit={phrase.words.length > 0 && splits.has(Math.round(phrase.words[0].sourceRange.start))}
             playhead={playhead}
             marked={marked}
+            selected={selected}
             editing={editing?.phrase === p ? editing.word : null}
-            onClick={clickWord}
-            onEdit={openEditing}
-            onCommit={commit}
-            onCancel={() => setEditing(null)}
+            handlers={{
+              onClick: clickWord,
+              onPress: pressWord,
+              onEnter: dragOver,
+              onKey: keyOnWord,
+              onMenu: menuOnWord,
+              onEdit: openEditing,
+              onCommit: commit,
+              onCancel: () => setEditing(null),
+            }}
           />
         ))}
       </div>
+      {/* Its room is kept whatever it shows, so that a press on a word never moves the words. */}
+      {hold.editable && !marking && (
+        <WordToolbar phrases={phrases} selection={selection} onClear={() => setSelection(null)} captionsHeld={captionsHeld} />
+      )}
       <p className="text-muted-foreground text-xs">
         {marking
           ? "Click the words to take out, then cut. Clicking one again puts it back."
@@ -230,6 +332,17 @@ function CorrectionOfferBar({
   );
 }
 
+interface WordHandlers {
+  onClick: (event: MouseEvent, place: WordPlace, word: CaptionWord) => void;
+  onPress: (event: PointerEvent, place: WordPlace) => void;
+  onEnter: (place: WordPlace) => void;
+  onKey: (event: KeyboardEvent, place: WordPlace) => void;
+  onMenu: (event: MouseEvent, place: WordPlace) => void;
+  onEdit: (place: WordPlace) => void;
+  onCommit: (place: WordPlace, typed: string) => void;
+  onCancel: () => void;
+}
+
 interface PhraseTextProps {
   phrase: CaptionPhrase;
   index: number;
@@ -237,29 +350,15 @@ interface PhraseTextProps {
   bySplit: boolean;
   playhead: number;
   marked: ReadonlySet<string>;
+  selected: ReadonlySet<string>;
   /** The word of this phrase being retyped, or null. */
   editing: number | null;
-  onClick: (event: MouseEvent, place: WordPlace, word: CaptionWord) => void;
-  onEdit: (place: WordPlace) => void;
-  onCommit: (place: WordPlace, typed: string) => void;
-  onCancel: () => void;
+  handlers: WordHandlers;
 }
 
-function PhraseText({
-  phrase,
-  index,
-  dimmed,
-  bySplit,
-  playhead,
-  marked,
-  editing,
-  onClick,
-  onEdit,
-  onCommit,
-  onCancel,
-}: PhraseTextProps) {
+function PhraseText({ phrase, index, dimmed, bySplit, playhead, marked, selected, editing, handlers }: PhraseTextProps) {
   return (
-    <span className={cn(dimmed && "opacity-40")}>
+    <span data-phrase={index} className={cn(dimmed && "opacity-40")}>
       {index > 0 && (
         <span
           role="separator"
@@ -270,8 +369,16 @@ function PhraseText({
       {phrase.words.map((word, w) => {
         const place = { phrase: index, word: w };
         if (editing === w)
-          return <WordField key={w} text={word.text} onCommit={(typed) => onCommit(place, typed)} onCancel={onCancel} />;
+          return (
+            <WordField
+              key={w}
+              text={word.text}
+              onCommit={(typed) => handlers.onCommit(place, typed)}
+              onCancel={handlers.onCancel}
+            />
+          );
         const lit = playhead >= word.range.start && playhead < word.range.end;
+        const isSelected = selected.has(placeKey(place));
         const own = parseColour(word.color);
         return (
           <button
@@ -279,17 +386,25 @@ function PhraseText({
             type="button"
             title={wordTitle(word)}
             aria-current={lit || undefined}
+            aria-pressed={isSelected}
+            data-target-kind="word"
+            data-target-phrase={index}
+            data-target-word={w}
             className={cn(
-              "rounded-sm px-0.5 hover:bg-accent",
-              lit && "bg-primary/20",
-              word.hidden && "text-muted-foreground italic",
+              "rounded-sm px-0.5 select-none",
+              isSelected ? "bg-primary text-primary-foreground" : cn("hover:bg-accent", lit && "bg-primary/20"),
+              word.hidden && "italic",
+              word.hidden && !isSelected && "text-muted-foreground",
               marked.has(placeKey(place)) && "line-through",
               own && "underline decoration-2",
             )}
             style={own ? { textDecorationColor: cssColour(own) } : undefined}
-            onClick={(event) => onClick(event, place, word)}
-            onDoubleClick={() => onEdit(place)}
-            onKeyDown={(event) => event.key === "F2" && onEdit(place)}
+            onClick={(event) => handlers.onClick(event, place, word)}
+            onPointerDown={(event) => handlers.onPress(event, place)}
+            onPointerEnter={() => handlers.onEnter(place)}
+            onKeyDown={(event) => handlers.onKey(event, place)}
+            onContextMenu={(event) => handlers.onMenu(event, place)}
+            onDoubleClick={() => handlers.onEdit(place)}
           >
             {word.text}
           </button>

@@ -1,8 +1,8 @@
 // The transcript panel's rules: what it says, correcting and replacing words, cutting, and word timing.
 import { lockedTrackReason } from "../panels/held";
-import type { EditCommand } from "../model/change";
+import { type EditCommand, uncutParts, viewSpan } from "../model/change";
 import { SHORTEST_WORD_MS, wordBounds } from "../model/caption-moves";
-import type { CaptionPhrase, CaptionWord, StartEnd } from "../model/document";
+import type { CaptionPhrase, CaptionWord, ClipDocument, StartEnd } from "../model/document";
 import { WHOLE_CLIP } from "../model/sequence";
 import type { CorrectWord, WordPlace } from "../panels/captions-rules";
 import { normaliseWord, replaceKeepingPunctuation } from "./word-text";
@@ -129,6 +129,9 @@ export function cutState(state: { deriving: boolean; videoLocked: boolean; leave
   if (state.videoLocked) return { off: true, reason: lockedTrackReason("Video") };
   return state.leavesNothing ? { off: true, reason: WHOLE_CLIP } : { off: false, reason: null };
 }
+
+/** Whether cutting these recording ranges would leave nothing of the clip. */
+export const cutLeavesNothing = (view: ClipDocument, cuts: readonly StartEnd[]) => uncutParts(viewSpan(view), cuts).length === 0;
 
 /** A cut always carries every removal: those made so far, then the new ones. */
 export const cutWith = (removals: readonly StartEnd[], added: readonly StartEnd[]) => [...removals, ...added];
