@@ -1,6 +1,7 @@
 // The editor's commands in one ordered list, and how keys, menus and the palette ask and run them.
 import { CANVAS_COMMANDS } from "./canvas";
 import { EDIT_COMMANDS } from "./edit";
+import { FOLLOW_COMMANDS } from "./follow";
 import { GENERAL_COMMANDS } from "./general";
 import { MARKER_COMMANDS, RANGE_COMMANDS } from "./markers";
 import { PLAYBACK_COMMANDS } from "./playback";
@@ -26,6 +27,7 @@ export const COMMANDS: readonly Command[] = [
   ...MARKER_COMMANDS,
   ...RANGE_COMMANDS,
   ...CANVAS_COMMANDS,
+  ...FOLLOW_COMMANDS,
   ...VIEW_COMMANDS,
 ];
 

@@ -24,6 +24,7 @@ function useStoreShortcuts() {
       renderPreview: vi.fn(),
       followRender: vi.fn(),
       exportSelection: vi.fn(),
+      following: { subjectsAt: vi.fn(), track: vi.fn(), trackOf: vi.fn() },
     };
     return new EditorStore({
       document: makeDocument(),
@@ -163,7 +164,7 @@ describe("keyboard shortcuts dialog", () => {
     await openDialog();
     const search = screen.getByRole("textbox", { name: "Search shortcuts" });
     type(search, "marker");
-    expect(screen.getAllByRole("region").map((r) => r.getAttribute("aria-label"))).toEqual(["Navigation", "Markers"]);
+    expect(screen.getAllByRole("region").map((r) => r.getAttribute("aria-label"))).toEqual(["Navigation", "Markers", "Canvas"]);
     type(search, "xqzv");
     expect(screen.getByText("No action matches “xqzv”.")).toBeInTheDocument();
   });
