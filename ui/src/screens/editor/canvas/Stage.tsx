@@ -8,6 +8,7 @@ import { fileTimeOf, pieceAt, timelinePieces } from "../model/timeline";
 import { CaptionLayer } from "./CaptionLayer";
 import { gradeFilter } from "./colour-grade";
 import { Deck } from "./deck";
+import { StageFollow } from "./follow/StageFollow";
 import { overlaysShown } from "./overlays-shown";
 import { pictureBox, stageSize, stageWindowAt } from "./stage-window";
 import { TextOverlay } from "./TextOverlay";
@@ -103,6 +104,7 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
             <TextOverlay key={overlay.id} overlay={overlay} t={t} frame={frameShape} drawnHeight={height} />
           ) : null,
         )}
+        <StageFollow at={picture && piece ? { picture, sourceMs: fileTimeOf(piece, t) } : null} />
         <CaptionLayer
           document={view}
           t={t}

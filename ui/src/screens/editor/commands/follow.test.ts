@@ -56,18 +56,32 @@ describe("the follow commands", () => {
       { state: subjectFollow({ mode: "choosing", draft: [{ ...drawnBox, anchors: [] }] }) },
       { state: "disabled", reason: "Draw a box around what to follow first." },
     ],
-    ["following a drawn box", "follow.track", { state: subjectFollow({ mode: "choosing", draft: [drawnBox] }) }, { state: "available" }],
+    [
+      "following a drawn box",
+      "follow.track",
+      { state: subjectFollow({ mode: "choosing", draft: [drawnBox] }) },
+      { state: "available" },
+    ],
     ["stopping with nothing tracked", "follow.cancel", {}, { state: "hidden" }],
     ["settings with nothing followed", "follow.style.context", {}, { state: "disabled", reason: "Nothing is being followed." }],
-    ["settings while tracking", "follow.marker", { document: { follow: followed }, state: subjectFollow({ mode: "tracking" }) }, FOLLOWING_NOW],
+    [
+      "settings while tracking",
+      "follow.marker",
+      { document: { follow: followed }, state: subjectFollow({ mode: "tracking" }) },
+      FOLLOWING_NOW,
+    ],
     ["the indicator with nothing followed", "view.follow.indicator", {}, { state: "hidden" }],
   ])("%s", (_case, id, scene, availability) => expect(when(id, scene)).toEqual(availability));
 
   it("correcting pauses and pins the recording moment with the subject reviewed there selected", () => {
     const editor = recordingEditor();
-    expect(runCommand(COMMANDS, hostOf({ document: { ...borrowedFirst, follow: followed }, playheadMs: 8000 }, editor), "follow.correct")).toBe(
-      true,
-    );
+    expect(
+      runCommand(
+        COMMANDS,
+        hostOf({ document: { ...borrowedFirst, follow: followed }, playheadMs: 8000 }, editor),
+        "follow.correct",
+      ),
+    ).toBe(true);
     expect(editor.calls).toEqual([["pause"], ["pinSubject", 15_000, "t2"]]);
   });
 
@@ -78,7 +92,9 @@ describe("the follow commands", () => {
   ])("%s", (_case, id, change, describing) => {
     const editor = recordingEditor();
     runCommand(COMMANDS, hostOf({ document: { follow: followed } }, editor), id);
-    expect(editor.calls).toEqual(describing ? [["run", { kind: "follow", following: { ...followed, ...change }, describing }]] : []);
+    expect(editor.calls).toEqual(
+      describing ? [["run", { kind: "follow", following: { ...followed, ...change }, describing }]] : [],
+    );
   });
 
   it("clearing sends nothing followed", () => {

@@ -1,4 +1,5 @@
 // Following a subject: pinning a moment, tracking, correcting and the settings of the follow framing.
+import type { EditCommand } from "../model/change";
 import type { FollowSection } from "../model/document";
 import { fileTimeOf, pieceAt, timelinePieces } from "../model/timeline";
 import { held } from "./rules";
@@ -31,7 +32,8 @@ function pinning(c: CommandContext): Availability {
   if (!c.state.view.capabilities.canFollow)
     return disabled("Following a subject needs the recording this clip was analysed from, which is not here.");
   if (tracking(c)) return processing(FOLLOWING_NOW);
-  if (recordingMoment(c) === null) return disabled("Pin a moment of the recording. Borrowed footage at the playhead is not followed.");
+  if (recordingMoment(c) === null)
+    return disabled("Pin a moment of the recording. Borrowed footage at the playhead is not followed.");
   return AVAILABLE;
 }
 
@@ -51,9 +53,16 @@ function pinAt(e: CommandEditor, c: CommandContext, selected: (follow: FollowSec
   e.store.pinSubject(atMs, follow ? selected(follow, atMs) : null);
 }
 
+/** The follow edit that changes some settings of what is followed. */
+export const followChange = (follow: FollowSection, change: Partial<FollowSection>, describing: string): EditCommand => ({
+  kind: "follow",
+  following: { ...follow, ...change },
+  describing,
+});
+
 function sendFollow(e: CommandEditor, c: CommandContext, change: Partial<FollowSection>, describing: string) {
   const follow = c.state.view.follow;
-  if (follow) e.store.run({ kind: "follow", following: { ...follow, ...change }, describing });
+  if (follow) e.store.run(followChange(follow, change, describing));
 }
 
 function styleCommand(id: string, label: string, style: string): Command {

@@ -4,12 +4,14 @@ import { useSnapshot } from "../frame/EditorContext";
 import { AudioPanel } from "./AudioPanel";
 import { CaptionsPanel } from "./CaptionsPanel";
 import { DetailsPanel } from "./DetailsPanel";
+import { FollowPanel } from "./follow/FollowPanel";
 import { HistoryPanel } from "./HistoryPanel";
 import { type ToolName, toolLabel } from "./tools";
 
 const PANELS: Partial<Record<ToolName, ComponentType>> = {
   audio: AudioPanel,
   captions: CaptionsPanel,
+  follow: FollowPanel,
   history: HistoryPanel,
   wording: DetailsPanel,
 };

@@ -222,7 +222,7 @@ function clickedBox(point: Point, pictureAspect: number, found: readonly Area[])
 }
 
 /** The box a drag from `press` to `release` spans. */
-const draggedBox = (press: Point, release: Point): Area => ({
+export const draggedBox = (press: Point, release: Point): Area => ({
   x: Math.min(press.x, release.x),
   y: Math.min(press.y, release.y),
   width: Math.abs(release.x - press.x),
@@ -237,6 +237,11 @@ export function boxFromGesture(
 ): Area {
   if (isClick(gesture.movedPx.dx, gesture.movedPx.dy)) return clickedBox(gesture.press, pictureAspect, found);
   return draggedBox(gesture.press, gesture.release);
+}
+
+/** Whether a box was drawn within half a frame of the pin. */
+export function isAtPin(anchor: FollowAnchor, pinMs: number, frameRate: number | null): boolean {
+  return Math.abs(anchor.sourceMs - pinMs) <= 500 / (frameRate && frameRate > 0 ? frameRate : UNKNOWN_FRAME_RATE);
 }
 
 export interface PutBoxAt {
@@ -263,8 +268,7 @@ export function putBox(
     subjects.findIndex((subject) => subject.id === selected),
   );
   const subject = subjects[index];
-  const halfFrame = 500 / (at.frameRate && at.frameRate > 0 ? at.frameRate : UNKNOWN_FRAME_RATE);
-  const atPin = (anchor: FollowAnchor) => Math.abs(anchor.sourceMs - at.pinMs) <= halfFrame;
+  const atPin = (anchor: FollowAnchor) => isAtPin(anchor, at.pinMs, at.frameRate);
   if (subject.anchors.length >= MOST_BOXES && !subject.anchors.some(atPin)) return { refused: TOO_MANY_BOXES };
   const anchor: FollowAnchor = {
     sourceMs: Math.round(at.pinMs),

@@ -179,6 +179,6 @@ describe("stored trackings", () => {
     await expect(first).resolves.toEqual({ key: "key-1" });
     await expect(store.trackOf("missing")).rejects.toBe("That tracking is no longer on this machine.");
     await store.trackOf("missing").catch(() => undefined);
-    expect(bridge.callsOf("subject_track").map(({ key }) => key)).toEqual(["key-1", "missing", "missing"]);
+    expect(bridge.callsOf("subject_track").map((args) => args?.key)).toEqual(["key-1", "missing", "missing"]);
   });
 });

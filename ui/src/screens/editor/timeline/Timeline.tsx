@@ -29,6 +29,7 @@ import {
   wheelZoom,
 } from "./view-model";
 import { VideoRow } from "./VideoRow";
+import { FollowedRow, FollowedRowHeader } from "./FollowedRow";
 
 const HEADER_PX = 96;
 const RULER_PX = 24;
@@ -184,6 +185,7 @@ export function Timeline() {
       <div className="flex min-h-0 flex-1">
         <div className="shrink-0 border-r bg-muted/30" style={{ width: HEADER_PX }}>
           <div style={{ height: RULER_PX }} className="border-b" />
+          <FollowedRowHeader />
           <div className="flex h-14 items-center px-2 text-xs font-medium">Video</div>
         </div>
         <div
@@ -208,6 +210,7 @@ export function Timeline() {
             >
               <Ruler level={level} scrollLeft={scroll.left} widthPx={scroll.width} />
             </div>
+            <FollowedRow level={level} />
             <VideoRow pieces={pieces} level={level} drag={pieceDrag} frameRate={frameRate} />
             {drag && dragged && (
               <div
