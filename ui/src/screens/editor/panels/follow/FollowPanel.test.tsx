@@ -37,7 +37,10 @@ describe("following from the panel", () => {
     expect(screen.getByText("Nothing is being followed.")).toBeInTheDocument();
     fireEvent.click(screen.getByRole("button", { name: "Pin this moment to follow a subject" }));
     const dialog = await screen.findByRole("dialog", { name: "Follow a subject" });
-    expect(within(dialog).getByRole("button", { name: "Follow" })).toHaveAttribute("title", "Draw a box around what to follow first.");
+    expect(within(dialog).getByRole("button", { name: "Follow" })).toHaveAttribute(
+      "title",
+      "Draw a box around what to follow first.",
+    );
     fireEvent.click(await within(dialog).findByRole("button", { name: "Follow the person the run saw, number 1" }));
     expect(within(dialog).getByText("The run saw one person here:")).toBeInTheDocument();
     expect(within(dialog).getByText("1 box")).toBeInTheDocument();
@@ -49,6 +52,19 @@ describe("following from the panel", () => {
     expect(store.snapshot().undoing).toBe("following a subject");
     expect(within(followed).getByRole("listitem")).toHaveTextContent("Person Person · 1 box");
     expect(within(followed).getByText("From 00:00:10:00 to 00:00:15:00 of the recording.")).toBeInTheDocument();
+  });
+
+  it("steps the pin a frame at a time and says when it lies outside the clip", async () => {
+    const { store, playback } = openFollow();
+    act(() => store.pinSubject(12_000));
+    const dialog = await screen.findByRole("dialog");
+    expect(within(dialog).getByText("00:00:02:00")).toBeInTheDocument();
+    fireEvent.click(within(dialog).getByRole("button", { name: "Next frame" }));
+    expect(store.snapshot().subjectFollow.pinMs).toBe(12_033);
+    expect(playback.state.playhead).toBeCloseTo(2033.3, 1);
+    expect(within(dialog).getByText("00:00:02:01")).toBeInTheDocument();
+    act(() => store.movePin(50_000));
+    expect(within(dialog).getByText("Not in the clip")).toBeInTheDocument();
   });
 
   it("adds subjects up to four, then says so, and a removed one brings the button back", async () => {
