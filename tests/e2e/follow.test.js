@@ -1,20 +1,23 @@
 // Following a subject tried as a user would, on a clip the real engine made
 // from a video with a moving face: P pins the moment, a box is drawn around the
-// face, the real tracker follows it, and the clip keeps what it follows.
+// face, the real tracker follows it, and the clip keeps what it follows. The
+// recording is one the window cannot play, so that the run leaves the proxy
+// that following reads.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { freshFolders, invoke, openApp, screenshot } from "./support/harness.js";
 import { startClipProject, stopClipProject } from "./support/clip-project.js";
+import { undecodableCopy } from "./support/media.js";
 
 const folders = await freshFolders();
 const run = { running: undefined, browser: undefined, models: undefined, projectId: undefined };
 
 before(
   async () => {
-    const { context } = await startClipProject(folders, run);
+    const { context } = await startClipProject(folders, run, () => [], (video) => undecodableCopy(video, "my first talk.mkv"));
     await context.close();
   },
-  { timeout: 400_000 },
+  { timeout: 600_000 },
 );
 
 after(() => stopClipProject(folders, run));

@@ -11,7 +11,7 @@ import { DRAW_A_BOX_FIRST } from "../../commands/follow";
 import { useEditor, useSnapshot } from "../../frame/EditorContext";
 import type { Area, ClipDocument } from "../../model/document";
 import { clamp, formatTimecode } from "../../model/timecode";
-import { clipTimeOfRecording, coveredRecording, fileTimeOf, pieceAt, timelinePieces } from "../../model/timeline";
+import { coveredRecording, fileTimeOf, pieceAt, recordingRangeOnClip, timelinePieces } from "../../model/timeline";
 import type { SubjectFollow } from "../../session/follow-flow";
 import {
   addSubject,
@@ -146,9 +146,10 @@ function Choosing({ flow, pinMs, onHide }: { flow: SubjectFollow; pinMs: number;
       selected,
     );
 
-  // Frame stepping moves the playhead from the pin's place on the clip and pins what it shows there.
-  const clipMs = clipTimeOfRecording(pieces, pinMs);
+  // The pin is the start of its frame, which may lie just before the clip's first moment of that frame.
   const frameMs = 1000 / (frameRate && frameRate > 0 ? frameRate : UNKNOWN_FRAME_RATE);
+  const clipMs = recordingRangeOnClip(pieces, { start: pinMs, end: pinMs + frameMs })[0]?.start ?? null;
+  // Frame stepping moves the playhead from the pin's place on the clip and pins what it shows there.
   const step = (frames: number) => {
     if (clipMs === null) return;
     const at = Math.max(0, clipMs + frames * frameMs);
@@ -165,7 +166,7 @@ function Choosing({ flow, pinMs, onHide }: { flow: SubjectFollow; pinMs: number;
   const names = draft.map((each, index) => dialogSubjectName(each, index));
 
   return (
-    <DialogContent className="max-h-[95svh] overflow-y-auto sm:max-w-3xl">
+    <DialogContent className="flex max-h-[95svh] flex-col overflow-y-auto sm:max-w-3xl [&>*]:shrink-0">
       <DialogHeader>
         <DialogTitle>{view.follow ? "Correct what is followed" : "Follow a subject"}</DialogTitle>
         <DialogDescription>
