@@ -1,10 +1,10 @@
 // What the framing follows, drawn over the recording on the stage: each subject's tracked box
 // and the tracking marker; and the dialog that chooses what to follow.
-import { useEffect, useState } from "react";
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
+import { useSnapshot } from "../../frame/EditorContext";
 import { markerPositionsAt } from "../../model/timeline";
-import { panelSubjectName, type StoredTracking, trackedBoxAt } from "../../panels/follow-rules";
+import { panelSubjectName, trackedBoxAt } from "../../panels/follow-rules";
 import { SubjectDialog } from "../../panels/follow/SubjectDialog";
+import { useTrackings } from "./use-trackings";
 
 const MARKER_SIDE = 0.08;
 const MARKER_BORDER = 0.1;
@@ -15,26 +15,6 @@ export interface StagePicture {
   top: number;
   width: number;
   height: number;
-}
-
-/** The stored trackings of the followed subjects, by key; one that cannot be fetched is left out. */
-function useTrackings(keys: readonly string[]) {
-  const { store } = useEditor();
-  const [trackings, setTrackings] = useState<Record<string, StoredTracking>>({});
-  const wanted = keys.filter(Boolean).join("\n");
-  useEffect(() => {
-    let current = true;
-    for (const key of wanted ? wanted.split("\n") : []) {
-      store.trackOf(key).then(
-        (tracking) => current && setTrackings((known) => ({ ...known, [key]: tracking })),
-        () => undefined,
-      );
-    }
-    return () => {
-      current = false;
-    };
-  }, [store, wanted]);
-  return trackings;
 }
 
 export function StageFollow({ at }: { at: { picture: StagePicture; sourceMs: number } | null }) {

@@ -95,6 +95,7 @@ describe("what is followed", () => {
     const { store } = openFollow(makeDocument({ follow: two }));
     expect(screen.getByText("Tracking needs correction · 1")).toBeInTheDocument();
     expect(screen.getByText(/^The tracker could not follow Ball for most of this\. A ball that is dribbled/)).toBeInTheDocument();
+    expect(screen.getByRole("figure")).toHaveTextContent(/^The whole recording: the box is where the tracker had it/);
     const corrections = screen.getByRole("list", { name: "Where the tracking needs correction" });
     expect(within(corrections).getByRole("listitem")).toHaveTextContent("00:00:00:00–00:00:06:00 Lost sight of it · Ball");
 

@@ -23,6 +23,7 @@ import {
 import { RangeField } from "../RangeField";
 import { Section } from "../Section";
 import { Choices } from "./Choices";
+import { SourceMonitor } from "./SourceMonitor";
 import { followingText, TrackingProgress } from "./SubjectDialog";
 
 const kindLabel = (kind: string) => SUBJECT_KINDS[kind as SubjectKind] ?? SUBJECT_KINDS.object;
@@ -108,6 +109,7 @@ function Followed({ follow }: { follow: FollowSection }) {
         ) : (
           <>
             {hardWarning && <p className="text-xs text-warning">{hardWarning}</p>}
+            <SourceMonitor follow={follow} />
             <ul aria-label="Where the tracking needs correction" className="flex flex-col gap-1 text-sm">
               {review.map((entry, index) => (
                 <li key={index} className="flex items-center gap-2">
