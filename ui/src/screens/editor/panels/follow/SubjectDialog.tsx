@@ -23,6 +23,7 @@ import {
   outsideStretchWarning,
   type Point,
   putBox,
+  recordingFrameMs,
   stretchLengthText,
   SUBJECT_KINDS,
   type SubjectDraft,
@@ -36,7 +37,6 @@ import { SubjectPicture } from "./SubjectPicture";
 
 const STRETCH_STEP_MS = 500;
 const NAME_LENGTH = 80;
-const UNKNOWN_FRAME_RATE = 30;
 
 /** "Following · 40%", or "Following…" until the tracking has moved. */
 export const followingText = (progress: number | null) =>
@@ -147,7 +147,7 @@ function Choosing({ flow, pinMs, onHide }: { flow: SubjectFollow; pinMs: number;
     );
 
   // The pin is the start of its frame, which may lie just before the clip's first moment of that frame.
-  const frameMs = 1000 / (frameRate && frameRate > 0 ? frameRate : UNKNOWN_FRAME_RATE);
+  const frameMs = recordingFrameMs(frameRate);
   const clipMs = recordingRangeOnClip(pieces, { start: pinMs, end: pinMs + frameMs })[0]?.start ?? null;
   // Frame stepping moves the playhead from the pin's place on the clip and pins what it shows there.
   const step = (frames: number) => {
