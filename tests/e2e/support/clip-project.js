@@ -1,7 +1,7 @@
 // A running program whose models are installed and whose first project, made by
 // the real engine from a spoken video, has clips to edit.
 import { writeFile } from "node:fs/promises";
-import { join } from "node:path";
+import { basename, join } from "node:path";
 import { invoke, launchBrowser, openApp, startProgram, stopRun } from "./harness.js";
 import { makeVideo } from "./media.js";
 import { startModelServer } from "./model-server.js";
@@ -16,10 +16,11 @@ export async function startProjectFromFile(page, fileName, timeout = 240_000) {
 
 /**
  * Fills `run` with the program, its browser and model server and the project's id.
- * `moreFiles(video)` gives the files the open dialog answers after the video.
+ * `moreFiles(video)` gives the files the open dialog answers after the video;
+ * `recordingOf(video)` the file the project starts from, the spoken video itself unless given.
  */
-export async function startClipProject(folders, run, moreFiles = () => []) {
-  const video = makeVideo(folders.root);
+export async function startClipProject(folders, run, moreFiles = () => [], recordingOf = (video) => video) {
+  const video = recordingOf(makeVideo(folders.root));
   const answers = join(folders.root, "dialog-answers.json");
   await writeFile(answers, JSON.stringify({ open: [video, ...moreFiles(video)] }));
   run.models = await startModelServer();
@@ -33,7 +34,7 @@ export async function startClipProject(folders, run, moreFiles = () => []) {
   await page.getByRole("button", { name: "Components verified" }).waitFor({ timeout: 60_000 });
   await page.getByRole("button", { name: "Browse projects" }).click();
   await page.getByRole("button", { name: "Start a project" }).click();
-  await startProjectFromFile(page, "my first talk.mp4");
+  await startProjectFromFile(page, basename(video));
   run.projectId = (await invoke(page, "list_projects_page", { asked: {} })).value.projects[0].id;
   return { page, context, video };
 }

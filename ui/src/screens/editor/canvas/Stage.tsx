@@ -9,6 +9,7 @@ import { CaptionLayer } from "./CaptionLayer";
 import { gradeFilter } from "./colour-grade";
 import { HandFraming } from "./hand-framing/HandFraming";
 import { Deck } from "./deck";
+import { StageFollow } from "./follow/StageFollow";
 import { overlaysShown } from "./overlays-shown";
 import { pictureBox, stageSize, stageWindowAt } from "./stage-window";
 import { TextOverlay } from "./TextOverlay";
@@ -104,6 +105,7 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
             <TextOverlay key={overlay.id} overlay={overlay} t={t} frame={frameShape} drawnHeight={height} />
           ) : null,
         )}
+        <StageFollow at={picture && piece ? { picture, sourceMs: fileTimeOf(piece, t) } : null} />
         <CaptionLayer
           document={view}
           t={t}

@@ -29,7 +29,7 @@ describe("the registry", () => {
   it("names every command of the default key map that this editor builds, once each", () => {
     const ids = commands.map((c) => c.id);
     expect(new Set(ids).size).toBe(ids.length);
-    const elsewhere = /^(framing|follow)\./;
+    const elsewhere = /^framing\./;
     const missing = DEFAULT_BINDINGS.map((b) => b.action).filter((a) => !elsewhere.test(a) && !ids.includes(a));
     expect(missing).toEqual([]);
   });

@@ -2,6 +2,7 @@
 import { CANVAS_COMMANDS } from "./canvas";
 import { EDIT_COMMANDS } from "./edit";
 import { FRAMING_COMMANDS } from "./framing";
+import { FOLLOW_COMMANDS } from "./follow";
 import { GENERAL_COMMANDS } from "./general";
 import { MARKER_COMMANDS, RANGE_COMMANDS } from "./markers";
 import { PLAYBACK_COMMANDS } from "./playback";
@@ -32,6 +33,7 @@ export const COMMANDS: readonly Command[] = [
   ...TRANSCRIPT_COMMANDS,
   ...CANVAS_COMMANDS,
   ...FRAMING_COMMANDS,
+  ...FOLLOW_COMMANDS,
   ...VIEW_COMMANDS,
 ];
 

@@ -24,6 +24,7 @@ function useStoreShortcuts() {
       renderPreview: vi.fn(),
       followRender: vi.fn(),
       exportSelection: vi.fn(),
+      following: { subjectsAt: vi.fn(), track: vi.fn(), trackOf: vi.fn() },
     };
     return new EditorStore({
       document: makeDocument(),

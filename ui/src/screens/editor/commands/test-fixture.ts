@@ -7,6 +7,7 @@ import {
   sequenceEntry,
   soundLayer,
 } from "../model/document-fixture";
+import { IDLE_FOLLOW } from "../session/follow-flow";
 import { contextFor, type CommandHost } from "./registry";
 import type { CommandContext, CommandEditor, CommandState, Target } from "./types";
 
@@ -66,6 +67,7 @@ export function state(view: ClipDocument, durationMs: number, more: Partial<Comm
     collapsed: [],
     soloed: null,
     clipboard: null,
+    subjectFollow: IDLE_FOLLOW,
     ...more,
   };
 }
@@ -145,6 +147,10 @@ export function recordingEditor(): CommandEditor & { calls: [string, ...unknown[
       "setReframing",
       "setCropping",
       "setPane",
+      "pinSubject",
+      "trackSubject",
+      "cancelTracking",
+      "showFollowIndicator",
     ]),
     playback: { state: { shuttle: 1 }, ...part<Omit<CommandEditor["playback"], "state">>(["seek", "play", "pause", "set"]) },
     surfaces: part(["openPalette", "openShortcuts", "editMarker", "zoomTimeline", "editWord"]),

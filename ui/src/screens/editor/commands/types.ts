@@ -2,6 +2,7 @@
 import type { EditCommand } from "../model/change";
 import type { ClipDocument, Marker, Mix, Overlay, SequenceEntry, SoundLayer } from "../model/document";
 import type { SaveState, Selection, SoundTrack } from "../session/EditorStore";
+import type { SubjectFollow } from "../session/follow-flow";
 import type { GuideName, PreviewQuality, TrimMode as BaseTrimMode } from "../session/preferences";
 
 export const CATEGORIES = [
@@ -119,6 +120,7 @@ export interface CommandState {
   collapsed: readonly TrackName[];
   soloed: TrackName | null;
   clipboard: Clipboard | null;
+  subjectFollow: SubjectFollow;
 }
 
 export interface CommandContext {
@@ -159,6 +161,10 @@ export interface CommandStore {
   setReframing: (on: boolean) => void;
   setCropping: (id: string | null) => void;
   setPane: (pane: null) => void;
+  pinSubject: (atMs: number, selected: string | null) => void;
+  trackSubject: () => Promise<void>;
+  cancelTracking: () => void;
+  showFollowIndicator: (on: boolean) => void;
 }
 
 export interface CommandPlayback {

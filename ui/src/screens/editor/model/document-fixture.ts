@@ -1,6 +1,16 @@
 // Small editable clip documents for tests and benchmarks, built as the program
 // answers them; every part can be replaced.
-import type { CaptionPhrase, ClipDocument, MediaEntry, Marker, Overlay, SequenceEntry, SoundLayer, StartEnd } from "./document";
+import type {
+  CaptionPhrase,
+  ClipDocument,
+  FollowSection,
+  MediaEntry,
+  Marker,
+  Overlay,
+  SequenceEntry,
+  SoundLayer,
+  StartEnd,
+} from "./document";
 import { lookFromWire } from "./look-wire";
 
 export const SPAN: StartEnd = { start: 10_000, end: 40_000 };
@@ -221,6 +231,31 @@ export function makeDocument(members: Partial<ClipDocument> = {}): ClipDocument 
     source: { durationMs: 600_000, spanStartMs: SPAN.start, spanEndMs: SPAN.end, width: 1920, height: 1080, frameRate: 30 },
     transcribed: true,
     waveform: null,
+    ...members,
+  };
+}
+
+/** Something followed: one person boxed at 12 s, tracked over 10 to 20 s of the recording. */
+export function followSection(members: Partial<FollowSection> = {}): FollowSection {
+  return {
+    targets: [
+      {
+        id: "t1",
+        label: null,
+        kind: "person",
+        anchors: [{ sourceMs: 12_000, area: { x: 0.4, y: 0.3, width: 0.1, height: 0.2 }, corrected: false }],
+        track: "track-1",
+      },
+    ],
+    range: { start: 10_000, end: 20_000 },
+    style: "tight",
+    padding: 0,
+    group: "together",
+    priority: null,
+    showMarker: false,
+    automatic: "active_speaker",
+    review: [],
+    apart: [],
     ...members,
   };
 }

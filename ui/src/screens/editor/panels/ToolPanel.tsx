@@ -6,6 +6,7 @@ import { BrollPanel } from "./broll/BrollPanel";
 import { CaptionsPanel } from "./CaptionsPanel";
 import { DetailsPanel } from "./DetailsPanel";
 import { FramingPanel } from "./framing/FramingPanel";
+import { FollowPanel } from "./follow/FollowPanel";
 import { HistoryPanel } from "./HistoryPanel";
 import { MediaPanel } from "./media/MediaPanel";
 import { TextPanel } from "./text/TextPanel";
@@ -19,6 +20,7 @@ const PANELS: Partial<Record<ToolName, ComponentType>> = {
   broll: BrollPanel,
   captions: CaptionsPanel,
   framing: FramingPanel,
+  follow: FollowPanel,
   history: HistoryPanel,
   media: MediaPanel,
   text: TextPanel,

@@ -93,6 +93,10 @@ export interface StoredTracking {
   cuts: number[];
 }
 
+/** One frame of the recording; 30 frames a second when its rate is unknown. */
+export const recordingFrameMs = (frameRate: number | null) =>
+  1000 / (frameRate && frameRate > 0 ? frameRate : UNKNOWN_FRAME_RATE);
+
 const isSure = (state: string) => state === "tracked" || state === "anchored";
 
 /** Where a stored tracking had its subject at recording moment t, or null when it shows no box there. */
@@ -102,7 +106,7 @@ export function trackedBoxAt(tracking: StoredTracking, t: number): { area: Area;
   const a = next === -1 ? samples[samples.length - 1] : samples[next - 1];
   const b = next === -1 ? undefined : samples[next];
   if (!a?.rect) return null;
-  const frame = 1000 / (tracking.rate && tracking.rate > 0 ? tracking.rate : UNKNOWN_FRAME_RATE);
+  const frame = recordingFrameMs(tracking.rate);
   const held = { area: a.rect, sure: isSure(a.state) };
   const withinFrame = t - a.at_ms <= frame;
   if (a.at_ms === t || !b) return withinFrame ? held : null;
@@ -222,7 +226,7 @@ function clickedBox(point: Point, pictureAspect: number, found: readonly Area[])
 }
 
 /** The box a drag from `press` to `release` spans. */
-const draggedBox = (press: Point, release: Point): Area => ({
+export const draggedBox = (press: Point, release: Point): Area => ({
   x: Math.min(press.x, release.x),
   y: Math.min(press.y, release.y),
   width: Math.abs(release.x - press.x),
@@ -237,6 +241,11 @@ export function boxFromGesture(
 ): Area {
   if (isClick(gesture.movedPx.dx, gesture.movedPx.dy)) return clickedBox(gesture.press, pictureAspect, found);
   return draggedBox(gesture.press, gesture.release);
+}
+
+/** Whether a box was drawn within half a frame of the pin. */
+export function isAtPin(anchor: FollowAnchor, pinMs: number, frameRate: number | null): boolean {
+  return Math.abs(anchor.sourceMs - pinMs) <= recordingFrameMs(frameRate) / 2;
 }
 
 export interface PutBoxAt {
@@ -263,8 +272,7 @@ export function putBox(
     subjects.findIndex((subject) => subject.id === selected),
   );
   const subject = subjects[index];
-  const halfFrame = 500 / (at.frameRate && at.frameRate > 0 ? at.frameRate : UNKNOWN_FRAME_RATE);
-  const atPin = (anchor: FollowAnchor) => Math.abs(anchor.sourceMs - at.pinMs) <= halfFrame;
+  const atPin = (anchor: FollowAnchor) => isAtPin(anchor, at.pinMs, at.frameRate);
   if (subject.anchors.length >= MOST_BOXES && !subject.anchors.some(atPin)) return { refused: TOO_MANY_BOXES };
   const anchor: FollowAnchor = {
     sourceMs: Math.round(at.pinMs),

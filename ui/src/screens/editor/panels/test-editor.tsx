@@ -3,6 +3,7 @@ import { render } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { vi } from "vitest";
 import { installFakeBridge } from "@/test/fake-bridge";
+import { EditorCommands } from "../commands/EditorCommands";
 import { EditorContext, TimelineSlot, TranscriptSlot } from "../frame/EditorContext";
 import { VideoEditor } from "../frame/VideoEditor";
 import { makeEditorPlatform } from "../host/platform";
@@ -22,6 +23,11 @@ export const testPlatform = () =>
     source: { url: "/asset/x", unplayable: false },
     onClose: vi.fn(),
   });
+
+/** The editor's commands around a part drawn alone, with surfaces that do nothing. */
+export function TestCommands({ children }: { children: ReactNode }) {
+  return <EditorCommands surfaces={{ editMarker: vi.fn(), zoomTimeline: vi.fn(), editWord: vi.fn() }}>{children}</EditorCommands>;
+}
 
 /** A panel drawn in an editor of the real store and platform over a fake bridge answering `answers`. */
 export function renderPanel(

@@ -80,6 +80,7 @@ function scriptedEngine(start: ClipDocument = makeDocument()) {
         return () => (engine.progress = null);
       }),
       exportSelection: vi.fn(async () => ({ path: "/exports/1.mp4", note: null as string | null })),
+      following: { subjectsAt: vi.fn(), track: vi.fn(), trackOf: vi.fn() },
     } satisfies StorePlatform,
   };
   return engine;

@@ -16,6 +16,7 @@ import { shownExportRange, storedExportRange } from "../timeline/view-model";
 import { EditConflict, type EditorPlatform } from "../host/platform";
 import type { WireChange } from "../model/change";
 import type { ClipDocument, Overlay } from "../model/document";
+import { FollowFlow, type SubjectFollow } from "./follow-flow";
 import { type Journal, type JournalEntry, recoveryOf } from "./journal";
 import {
   type CanvasZoom,
@@ -58,7 +59,7 @@ export type PictureSize = { width: number; height: number };
 /** What the store calls on the host. */
 export type StorePlatform = Pick<
   EditorPlatform,
-  "apply" | "reload" | "render" | "renderPreview" | "followRender" | "exportSelection"
+  "apply" | "reload" | "render" | "renderPreview" | "followRender" | "exportSelection" | "following"
 >;
 
 interface HistoryEntry {
@@ -129,6 +130,7 @@ export interface Snapshot extends EditorSettings {
   exportProgress: number | null;
   needsRender: boolean;
   recovered: { at: number; describing: string } | null;
+  subjectFollow: SubjectFollow;
 }
 
 export interface EditorStoreOptions {
@@ -238,6 +240,7 @@ export class EditorStore {
   private waiting: ((landed: boolean) => void)[] = [];
   private readonly listeners = new Set<(snapshot: Snapshot) => void>();
   private current: Snapshot;
+  private readonly subjects: FollowFlow;
 
   constructor(options: EditorStoreOptions) {
     this.document = options.document;
@@ -246,6 +249,13 @@ export class EditorStore {
     this.defaultKeys = options.defaultKeys ?? (() => []);
     this.settings = readSettings(this.clipId);
     this.currentView = viewOf(this.document, null);
+    this.subjects = new FollowFlow({
+      view: () => this.currentView,
+      preparing: () => this.document.preparing !== null,
+      run: (edit) => this.run(edit),
+      changed: () => this.publish(),
+      following: this.platform.following,
+    });
     this.current = this.build();
     this.lookForUnsavedWork();
     this.watchConnection();
@@ -311,6 +321,7 @@ export class EditorStore {
       exportProgress: this.busy === "exporting" ? this.followed : null,
       needsRender: this.document.render.needsRender || (change !== null && changeNeedsRender(change)),
       recovered: this.recovered ? { at: this.recovered.at, describing: describeChange(this.recovered.change) } : null,
+      subjectFollow: this.subjects.current,
     };
   }
 
@@ -796,12 +807,55 @@ export class EditorStore {
     }
   }
 
+  // ---- following a subject
+
+  pinSubject(atMs: number, selected: string | null = null) {
+    this.subjects.pin(atMs, selected);
+  }
+
+  movePin(atMs: number) {
+    this.subjects.movePin(atMs);
+  }
+
+  chooseSubjects(...asked: Parameters<FollowFlow["choose"]>) {
+    this.subjects.choose(...asked);
+  }
+
+  reachAround(beforeMs: number, afterMs: number, fit: boolean) {
+    this.subjects.reachAround(beforeMs, afterMs, fit);
+  }
+
+  showFollowIndicator(on: boolean) {
+    this.subjects.showIndicator(on);
+  }
+
+  stopChoosing() {
+    this.subjects.stopChoosing();
+  }
+
+  stretchFor(pinMs: number) {
+    return this.subjects.stretchFor(pinMs);
+  }
+
+  trackSubject() {
+    return this.subjects.track();
+  }
+
+  cancelTracking() {
+    this.subjects.cancel();
+  }
+
+  trackOf(key: string) {
+    return this.subjects.trackOf(key);
+  }
+
   // ---- lifetime
 
   dispose() {
     this.stopSendTimer();
     this.stopLanding();
     this.stopFollow();
+    this.subjects.dispose();
     this.disposed = true;
     this.watchRender();
     this.reads++;

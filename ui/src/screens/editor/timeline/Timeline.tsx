@@ -33,6 +33,7 @@ import { selectedIds } from "../session/EditorStore";
 import { preferences } from "../session/preferences";
 import { CaptionsRow } from "./CaptionsRow";
 import { dropMedia, MEDIA_DRAG_TYPE } from "./drop-media";
+import { FOLLOWED_ROW_PX, FollowedRow } from "./FollowedRow";
 import { GoToMoment } from "./GoToMoment";
 import { OverlayRows, SoundRows } from "./ItemRows";
 import { MarkersRow, MARKERS_ROW_PX } from "./markers/MarkersRow";
@@ -418,6 +419,11 @@ export function Timeline() {
             <NamedRow name="Markers" heightPx={MARKERS_ROW_PX}>
               <MarkersRow level={level} lengthMs={lengthMs} />
             </NamedRow>
+            {snapshot.view.follow && (
+              <NamedRow name="Followed" heightPx={FOLLOWED_ROW_PX}>
+                <FollowedRow level={level} />
+              </NamedRow>
+            )}
             <div ref={trackRows} onPointerDown={pressRows} onContextMenu={nameTimeUnder}>
               <VideoRow pieces={pieces} />
               <OverlayRows tracks={tracks} />

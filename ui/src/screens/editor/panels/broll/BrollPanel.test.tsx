@@ -1,20 +1,19 @@
 import { IDBFactory } from "fake-indexeddb";
 import { act, fireEvent, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { EditorCommands } from "../../commands/EditorCommands";
 import type { Overlay } from "../../model/document";
 import { makeDocument, overlay } from "../../model/document-fixture";
 import { NOT_ALONE, TOO_WIDE_TO_SPLIT } from "../../model/overlay-rules";
-import { renderPanel } from "../test-editor";
+import { renderPanel, TestCommands } from "../test-editor";
 import { BrollPanel } from "./BrollPanel";
 
 /** The panel among the editor's commands, over a clip with these overlays, the first b-roll chosen. */
 function openPanel(overlays: Overlay[], aspectRatio = "9:16") {
   const base = makeDocument();
   const opened = renderPanel(
-    <EditorCommands surfaces={{ editMarker: vi.fn(), zoomTimeline: vi.fn() }}>
+    <TestCommands>
       <BrollPanel />
-    </EditorCommands>,
+    </TestCommands>,
     { document: { ...base, overlays, frame: { ...base.frame, aspectRatio } } },
   );
   fireEvent.click(screen.getAllByRole("button", { name: /\.png/ })[0]);

@@ -1,11 +1,9 @@
 import { IDBFactory } from "fake-indexeddb";
 import { act, fireEvent, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { EditorCommands } from "../../commands/EditorCommands";
-import { TimelineSlot } from "../../frame/EditorContext";
 import type { ClipDocument, FrameSection, ManualFraming } from "../../model/document";
 import { makeDocument, mediaEntry, sequenceEntry } from "../../model/document-fixture";
-import { renderPanel } from "../test-editor";
+import { renderPanel, TestCommands } from "../test-editor";
 import { FramingPanel } from "./FramingPanel";
 
 const base = makeDocument();
@@ -19,9 +17,9 @@ const byHand = (zoom: number, ...positions: [number, number][]): ManualFraming =
 
 function openPanel(document: ClipDocument = base) {
   const opened = renderPanel(
-    <EditorCommands surfaces={new TimelineSlot()}>
+    <TestCommands>
       <FramingPanel />
-    </EditorCommands>,
+    </TestCommands>,
     { document },
   );
   act(() => opened.store.setPane("framing"));

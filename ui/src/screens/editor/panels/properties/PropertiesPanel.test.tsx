@@ -1,11 +1,9 @@
 import { IDBFactory } from "fake-indexeddb";
 import { act, fireEvent, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { EditorCommands } from "../../commands/EditorCommands";
-import { TimelineSlot } from "../../frame/EditorContext";
 import { makeDocument, marker, overlay, sequenceEntry } from "../../model/document-fixture";
 import type { ClipDocument } from "../../model/document";
-import { renderPanel } from "../test-editor";
+import { renderPanel, TestCommands } from "../test-editor";
 import { PropertiesPanel } from "./PropertiesPanel";
 
 beforeEach(() => {
@@ -19,9 +17,9 @@ const twoPieces = [
 
 function renderProperties(document: ClipDocument) {
   return renderPanel(
-    <EditorCommands surfaces={new TimelineSlot()}>
+    <TestCommands>
       <PropertiesPanel />
-    </EditorCommands>,
+    </TestCommands>,
     { document },
   );
 }
