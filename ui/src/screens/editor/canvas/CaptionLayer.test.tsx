@@ -1,10 +1,11 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { CaptionsSection } from "../model/document";
 import { makeDocument } from "../model/document-fixture";
 import { TOO_LONG_NOTICE } from "./caption-layer";
 import { CAPTION_PLACEMENT_KEY, CaptionLayer, type CaptionLayerProps } from "./CaptionLayer";
 import { captions, EMPTY_LOOK, phrase, word } from "./test-captions";
+import { standInForPointers } from "./test-pointer";
 
 /** 1,000 px high and 900 px wide inside the safe zones: karaoke starts at 50 px. */
 const HEIGHT = 1000;
@@ -30,22 +31,7 @@ function drawLayer(section: Partial<CaptionsSection> = {}, props: Partial<Captio
 const words = (block: HTMLElement | null) => [...(block?.children ?? [])].map((word) => word.textContent);
 const top = (element: Element | null | undefined) => Number.parseFloat((element as HTMLElement | null)?.style.top ?? "");
 
-beforeAll(() => {
-  // jsdom has no pointer events: a mouse event with a pointer id stands in, and there is no capture to set.
-  class TestPointerEvent extends MouseEvent {
-    pointerId: number;
-    constructor(type: string, init: PointerEventInit = {}) {
-      super(type, init);
-      this.pointerId = init.pointerId ?? 0;
-    }
-  }
-  vi.stubGlobal("PointerEvent", TestPointerEvent);
-  Element.prototype.setPointerCapture = () => undefined;
-});
-
-afterAll(() => {
-  vi.unstubAllGlobals();
-});
+standInForPointers();
 
 describe("the caption layer", () => {
   it("draws the words as text, never as markup, and marks the word being said", () => {

@@ -31,7 +31,7 @@ const LAYOUT_NEEDS: Readonly<Record<string, string>> = {
   gameplay: "a face on camera",
 };
 
-const SHAPE_NAMES: Readonly<Record<string, string>> = {
+export const SHAPE_NAMES: Readonly<Record<string, string>> = {
   "9:16": "Vertical",
   "4:5": "Portrait",
   "1:1": "Square",
