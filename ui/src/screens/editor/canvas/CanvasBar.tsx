@@ -10,9 +10,12 @@ import {
 } from "@/components/ui/dropdown-menu";
 import { CommandButton } from "../commands/CommandButton";
 import { useCommands } from "../commands/CommandsProvider";
-import { MoreActionsMenu } from "../commands/ContextMenu";
+import { MenuBody, MoreActionsMenu } from "../commands/ContextMenu";
+import { entriesFor, menuEntries } from "../commands/registry";
+import type { Target } from "../commands/types";
 import { useSnapshot } from "../frame/EditorContext";
-import { SHAPE_NAMES, shapeText } from "../panels/framing-rules";
+import { LAYOUT_CATALOGUE, SHAPE_NAMES, shapeText } from "../panels/framing-rules";
+import { layoutTitle, selectedPieces } from "./layout-title";
 
 export const SHAPE_NOT_RENDERED = "Which shapes a moment is rendered in is chosen when the run is set up.";
 
@@ -42,6 +45,39 @@ function ShapeMenu() {
   );
 }
 
+/** The selected pieces' framing and layout commands. */
+const PIECE_LAYOUT_COMMANDS = [
+  "timeline.clip.framing.auto",
+  "timeline.clip.framing.fit",
+  "timeline.clip.framing.fill",
+  ...Object.keys(LAYOUT_CATALOGUE).map((layout) => `timeline.clip.layout.${layout}`),
+];
+
+/** For selected pieces their framing; for the clip, the canvas's commands of the layout group. */
+function LayoutMenu() {
+  const commands = useCommands();
+  const { view, selection } = useSnapshot();
+  const pieces = selectedPieces(view, selection);
+  const target: Target = pieces.length > 0 ? { kind: "items", ids: pieces.map((piece) => piece.id) } : { kind: "canvas" };
+  const context = commands.context(target);
+  const groups =
+    pieces.length > 0
+      ? [entriesFor(commands.commands, PIECE_LAYOUT_COMMANDS, context)]
+      : menuEntries(commands.commands, "canvas", context).filter((group) => group[0].command.group === "layout");
+  return (
+    <DropdownMenu>
+      <DropdownMenuTrigger asChild>
+        <Button variant="ghost" size="sm">
+          Layout: {layoutTitle(view, selection)}
+        </Button>
+      </DropdownMenuTrigger>
+      <DropdownMenuContent align="start" className="min-w-56">
+        <MenuBody groups={groups.filter((group) => group.length > 0)} target={target} />
+      </DropdownMenuContent>
+    </DropdownMenu>
+  );
+}
+
 export function CanvasBar({ transcriptOpen, onTranscript }: { transcriptOpen: boolean; onTranscript: () => void }) {
   const { run } = useCommands();
   return (
@@ -50,6 +86,7 @@ export function CanvasBar({ transcriptOpen, onTranscript }: { transcriptOpen: bo
         Transcript
       </Button>
       <ShapeMenu />
+      <LayoutMenu />
       <div className="flex-1" />
       <Button variant="ghost" size="sm" onClick={() => run("view.commandPalette")}>
         Commands

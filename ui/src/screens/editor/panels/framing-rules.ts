@@ -46,7 +46,7 @@ const catalogued = (id: string): LayoutEntry | undefined =>
 
 /** A layout's button label; an unknown id reads with its underscores as spaces. */
 export const layoutLabel = (id: string) => catalogued(id)?.label ?? id.replaceAll("_", " ");
-const layoutShort = (id: string) => catalogued(id)?.short ?? id.replaceAll("_", " ");
+export const layoutShort = (id: string) => catalogued(id)?.short ?? id.replaceAll("_", " ");
 
 export const shapeText = (aspectRatio: string) =>
   Object.hasOwn(SHAPE_NAMES, aspectRatio) ? `${aspectRatio} · ${SHAPE_NAMES[aspectRatio]}` : aspectRatio;
