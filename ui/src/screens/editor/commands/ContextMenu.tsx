@@ -65,7 +65,7 @@ export function targetAt(element: Element, context: Pick<CommandContext, "state"
 
 const menuKindOf = (target: Target): MenuKind | null => (target.kind === "none" || target.kind === "phrase" ? null : target.kind);
 
-function MenuBody({ groups, target }: { groups: Entry[][]; target: Target }) {
+export function MenuBody({ groups, target }: { groups: Entry[][]; target: Target }) {
   const { run, chordFor } = useCommands();
   if (groups.length === 0) return <p className="px-2 py-1.5 text-sm text-muted-foreground">Nothing to do here.</p>;
   return groups.map((group, i) => (

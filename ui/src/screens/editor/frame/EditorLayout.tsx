@@ -1,7 +1,7 @@
 import { useState } from "react";
-import { Button } from "@/components/ui/button";
 import { Sheet, SheetContent, SheetDescription, SheetHeader, SheetTitle } from "@/components/ui/sheet";
 import { Canvas } from "../canvas/Canvas";
+import { CanvasBar } from "../canvas/CanvasBar";
 import { useOpensPropertiesOnSelection } from "../panels/properties/use-opens-on-selection";
 import { ToolPanel } from "../panels/ToolPanel";
 import { ToolRail } from "../panels/ToolRail";
@@ -43,11 +43,7 @@ export function EditorLayout() {
 
   const canvas = (
     <section aria-label="Canvas" data-region="canvas" className="flex min-w-0 flex-1 flex-col">
-      <div className="flex items-center gap-2 border-b px-2 py-1">
-        <Button variant="ghost" size="sm" aria-pressed={transcriptOpen} onClick={() => setTranscriptOpen((open) => !open)}>
-          Transcript
-        </Button>
-      </div>
+      <CanvasBar transcriptOpen={transcriptOpen} onTranscript={() => setTranscriptOpen((open) => !open)} />
       <Canvas />
     </section>
   );

@@ -4,6 +4,7 @@ import type {
   ClipDocument,
   ColourGrade,
   MarkerPathPoint,
+  MediaEntry,
   PieceAudio,
   PieceFraming,
   PieceMedia,
@@ -26,6 +27,12 @@ export interface Piece {
   transition: Transition | null;
   speed: number;
   colour: ColourGrade;
+}
+
+/** The media entry a piece plays: by its index, or by its path in older documents; null for the recording. */
+export function mediaEntryOf(view: Pick<ClipDocument, "media">, media: PieceMedia): MediaEntry | null {
+  if (media === null) return null;
+  return (typeof media === "string" ? view.media.find((entry) => entry.path === media) : view.media[media]) ?? null;
 }
 
 export const speedOf = (speed: number) => (Number.isFinite(speed) ? speed : 1);

@@ -31,7 +31,7 @@ const LAYOUT_NEEDS: Readonly<Record<string, string>> = {
   gameplay: "a face on camera",
 };
 
-const SHAPE_NAMES: Readonly<Record<string, string>> = {
+export const SHAPE_NAMES: Readonly<Record<string, string>> = {
   "9:16": "Vertical",
   "4:5": "Portrait",
   "1:1": "Square",
@@ -46,7 +46,7 @@ const catalogued = (id: string): LayoutEntry | undefined =>
 
 /** A layout's button label; an unknown id reads with its underscores as spaces. */
 export const layoutLabel = (id: string) => catalogued(id)?.label ?? id.replaceAll("_", " ");
-const layoutShort = (id: string) => catalogued(id)?.short ?? id.replaceAll("_", " ");
+export const layoutShort = (id: string) => catalogued(id)?.short ?? id.replaceAll("_", " ");
 
 export const shapeText = (aspectRatio: string) =>
   Object.hasOwn(SHAPE_NAMES, aspectRatio) ? `${aspectRatio} · ${SHAPE_NAMES[aspectRatio]}` : aspectRatio;

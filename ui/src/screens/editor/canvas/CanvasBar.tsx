@@ -1,0 +1,100 @@
+// Above the stage: the Transcript toggle, the clip's shape, the commands
+// palette, the keyboard shortcuts and the selection's other actions.
+import { Check, Keyboard } from "lucide-react";
+import { Button } from "@/components/ui/button";
+import {
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuTrigger,
+} from "@/components/ui/dropdown-menu";
+import { CommandButton } from "../commands/CommandButton";
+import { useCommands } from "../commands/CommandsProvider";
+import { MenuBody, MoreActionsMenu } from "../commands/ContextMenu";
+import { entriesFor, menuEntries } from "../commands/registry";
+import type { Target } from "../commands/types";
+import { useSnapshot } from "../frame/EditorContext";
+import { LAYOUT_CATALOGUE, SHAPE_NAMES, shapeText } from "../panels/framing-rules";
+import { layoutTitle, selectedPieces } from "./layout-title";
+
+export const SHAPE_NOT_RENDERED = "Which shapes a moment is rendered in is chosen when the run is set up.";
+
+/** The clip's shape; the moment's other shapes are rendered or not when its run is set up. */
+function ShapeMenu() {
+  const { view } = useSnapshot();
+  const current = view.frame.aspectRatio;
+  return (
+    <DropdownMenu>
+      <DropdownMenuTrigger asChild>
+        <Button variant="ghost" size="sm" aria-label="Shape">
+          {shapeText(current)}
+        </Button>
+      </DropdownMenuTrigger>
+      <DropdownMenuContent align="start" className="w-72">
+        {Object.keys(SHAPE_NAMES).map((shape) => (
+          <DropdownMenuItem key={shape} disabled={shape !== current} className="flex-col items-start gap-0.5">
+            <span className="flex w-full items-center justify-between">
+              {shapeText(shape)}
+              {shape === current && <Check aria-label="This clip's shape" className="size-4" />}
+            </span>
+            {shape !== current && <span className="text-xs text-muted-foreground">{SHAPE_NOT_RENDERED}</span>}
+          </DropdownMenuItem>
+        ))}
+      </DropdownMenuContent>
+    </DropdownMenu>
+  );
+}
+
+/** The selected pieces' framing and layout commands. */
+const PIECE_LAYOUT_COMMANDS = [
+  "timeline.clip.framing.auto",
+  "timeline.clip.framing.fit",
+  "timeline.clip.framing.fill",
+  ...Object.keys(LAYOUT_CATALOGUE).map((layout) => `timeline.clip.layout.${layout}`),
+];
+
+/** For selected pieces their framing; for the clip, the canvas's commands of the layout group. */
+function LayoutMenu() {
+  const commands = useCommands();
+  const { view, selection } = useSnapshot();
+  const pieces = selectedPieces(view, selection);
+  const target: Target = pieces.length > 0 ? { kind: "items", ids: pieces.map((piece) => piece.id) } : { kind: "canvas" };
+  const context = commands.context(target);
+  const groups =
+    pieces.length > 0
+      ? [entriesFor(commands.commands, PIECE_LAYOUT_COMMANDS, context)]
+      : menuEntries(commands.commands, "canvas", context).filter((group) => group[0].command.group === "layout");
+  return (
+    <DropdownMenu>
+      <DropdownMenuTrigger asChild>
+        <Button variant="ghost" size="sm">
+          Layout: {layoutTitle(view, selection)}
+        </Button>
+      </DropdownMenuTrigger>
+      <DropdownMenuContent align="start" className="min-w-56">
+        <MenuBody groups={groups.filter((group) => group.length > 0)} target={target} />
+      </DropdownMenuContent>
+    </DropdownMenu>
+  );
+}
+
+export function CanvasBar({ transcriptOpen, onTranscript }: { transcriptOpen: boolean; onTranscript: () => void }) {
+  const { run } = useCommands();
+  return (
+    <div data-slot="canvas-bar" className="flex items-center gap-2 border-b px-2 py-1">
+      <Button variant="ghost" size="sm" aria-pressed={transcriptOpen} onClick={onTranscript}>
+        Transcript
+      </Button>
+      <ShapeMenu />
+      <LayoutMenu />
+      <div className="flex-1" />
+      <Button variant="ghost" size="sm" onClick={() => run("view.commandPalette")}>
+        Commands
+      </Button>
+      <CommandButton command="view.shortcuts" variant="ghost" size="icon">
+        <Keyboard aria-hidden />
+      </CommandButton>
+      <MoreActionsMenu />
+    </div>
+  );
+}

@@ -1,0 +1,110 @@
+import { describe, expect, it } from "vitest";
+import { makeDocument, mediaEntry, sequenceEntry } from "../model/document-fixture";
+import type { SequenceEntry } from "../model/document";
+import { mediaEntryOf, type Piece, timelinePieces } from "../model/timeline";
+import { Playback } from "../session/playback";
+import { Decks } from "./decks";
+
+/** A player standing in for a video element: it keeps what it is told. */
+class StubPlayer {
+  src = "";
+  currentTime = 0;
+  paused = true;
+  playbackRate = 1;
+  readyState = 4;
+  error = null;
+  onerror: (() => void) | null = null;
+  loads = 0;
+  seeks = 0;
+
+  constructor() {
+    let src = "";
+    let time = 0;
+    Object.defineProperty(this, "src", {
+      get: () => src,
+      set: (value: string) => {
+        src = value;
+        this.loads++;
+      },
+    });
+    Object.defineProperty(this, "currentTime", {
+      get: () => time,
+      set: (value: number) => {
+        time = value;
+        this.seeks++;
+      },
+    });
+  }
+
+  play() {
+    this.paused = false;
+    return Promise.resolve();
+  }
+
+  pause() {
+    this.paused = true;
+  }
+}
+
+const RECORDING = "/asset/recording.mp4";
+const document = makeDocument({
+  media: [mediaEntry("/media/b-roll.mp4")],
+  sequence: [
+    sequenceEntry("clip-0", { start: 10_000, end: 14_000 }, { timelineStartMs: 0, timelineEndMs: 4000 }),
+    sequenceEntry("clip-1", { start: 14_000, end: 18_000 }, { timelineStartMs: 4000, timelineEndMs: 8000 }),
+    sequenceEntry(
+      "clip-2",
+      { start: 1000, end: 5000 },
+      { media: 0, timelineStartMs: 7000, timelineEndMs: 11_000, transition: { kind: "crossfade", ms: 1000 }, speed: 2 },
+    ),
+  ] satisfies SequenceEntry[],
+});
+const pieces = timelinePieces(document);
+const sourceOf = (piece: Piece) => (piece.media === null ? RECORDING : (mediaEntryOf(document, piece.media)?.url ?? null));
+
+function decksAt(t: number) {
+  const players = [new StubPlayer(), new StubPlayer()] as const;
+  const playback = new Playback({ rate: 1, loop: false, volume: 1, muted: false });
+  playback.setLength(11_000);
+  const decks = new Decks(players as unknown as [HTMLVideoElement, HTMLVideoElement], playback);
+  decks.setTimeline({ pieces, sourceOf, lengthMs: 11_000, loop: { start: 0, end: 11_000 } });
+  playback.seek(t);
+  return { players, playback, decks };
+}
+
+const held = (decks: Decks) => decks.shown.holds.map((piece) => piece?.clipId ?? null);
+
+describe("the two decks while paused", () => {
+  it("shows the piece at the playhead on the live deck and cues the next piece of another file on the other", () => {
+    const { players, decks } = decksAt(5000);
+    expect(held(decks)).toEqual(["clip-1", "clip-2"]);
+    expect(players.map((player) => [player.src, player.currentTime * 1000])).toEqual([
+      [RECORDING, 15_000],
+      ["asset://localhost/media/b-roll.mp4", 1000],
+    ]);
+  });
+
+  it("holds both pieces of a transition at their own file times, the arriving one at its speed", () => {
+    const { players, decks } = decksAt(7500);
+    expect(decks.shown.live).toBe(1);
+    expect(held(decks)).toEqual(["clip-1", "clip-2"]);
+    expect(players.map((player) => Math.round(player.currentTime * 1000))).toEqual([17_500, 2000]);
+  });
+
+  it("carries a piece that plays on from the one before on the same deck, loading nothing", () => {
+    const { players, playback, decks } = decksAt(1000);
+    const loads = players[0].loads;
+    playback.seek(4500);
+    expect(decks.shown.live).toBe(0);
+    expect(held(decks)[0]).toBe("clip-1");
+    expect(players[0].loads).toBe(loads);
+    expect(players[0].currentTime * 1000).toBe(14_500);
+  });
+
+  it("does not send a deck within a millisecond of its place there again", () => {
+    const { players, playback } = decksAt(1000);
+    const seeks = players[0].seeks;
+    playback.seek(1000.5);
+    expect(players[0].seeks).toBe(seeks);
+  });
+});

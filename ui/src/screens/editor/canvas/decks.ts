@@ -1,0 +1,227 @@
+// The two video decks under the stage. Paused, they show the playhead's moment:
+// the live deck the piece at the playhead, the other the piece leaving during a
+// transition or the next piece, cued. Playing, the live deck carries the
+// playhead across pieces, handing over to the other deck at each cut.
+import { clipTimeOfFile, fileTimeOf, type Piece } from "../model/timeline";
+import type { Playback, PlaybackState } from "../session/playback";
+import { assignDecks, deckPlan, deckRate, type DeckHolds, type DeckSlot, END_MS, loopTurn } from "./deck-plan";
+
+/** Further than this from where a paused deck should be, it is sent there. */
+const PAUSED_STEP_MS = 1;
+/** While playing, a jump made elsewhere further than this restarts the decks from there. */
+const PLAYING_STEP_MS = 40;
+/** A live deck whose time has not moved for this long is stalled. */
+const STALL_MS = 100;
+
+export interface DecksShown {
+  holds: DeckHolds;
+  live: DeckSlot;
+  stalled: boolean;
+  /** The live deck cannot play its file. */
+  failed: boolean;
+}
+
+export interface DeckTimeline {
+  pieces: readonly Piece[];
+  /** The file each piece plays, or null when it is not here. */
+  sourceOf: (piece: Piece) => string | null;
+  lengthMs: number;
+  /** In to Out, where looping plays. */
+  loop: { start: number; end: number };
+}
+
+export class Decks {
+  private timeline: DeckTimeline = { pieces: [], sourceOf: () => null, lengthMs: 0, loop: { start: 0, end: 0 } };
+  private holds: DeckHolds = [null, null];
+  private live: DeckSlot = 0;
+  private readonly loaded: [string | null, string | null] = [null, null];
+  private readonly failed: [boolean, boolean] = [false, false];
+  private frameRequest = 0;
+  /** The playhead as the decks last set it while playing. */
+  private driven = 0;
+  private stalled = false;
+  private lastMove = { fileMs: -1, at: 0 };
+  private readonly stop: () => void;
+  private readonly listeners = new Set<(shown: DecksShown) => void>();
+
+  constructor(
+    private readonly videos: readonly [HTMLVideoElement, HTMLVideoElement],
+    private readonly playback: Playback,
+  ) {
+    videos.forEach((video, slot) => {
+      video.onerror = () => this.fail(slot as DeckSlot);
+    });
+    this.stop = playback.subscribe((state) => this.follow(state));
+  }
+
+  subscribe(listener: (shown: DecksShown) => void) {
+    this.listeners.add(listener);
+    return () => void this.listeners.delete(listener);
+  }
+
+  private current: DecksShown = { holds: this.holds, live: this.live, stalled: false, failed: false };
+
+  /** The same object until something shown changes. */
+  get shown(): DecksShown {
+    return this.current;
+  }
+
+  setTimeline(timeline: DeckTimeline) {
+    this.timeline = timeline;
+    // Pieces that changed are loaded afresh.
+    this.holds = [null, null];
+    this.follow(this.playback.state);
+  }
+
+  dispose() {
+    this.stop();
+    this.halt();
+    for (const video of this.videos) {
+      video.onerror = null;
+      video.pause();
+    }
+  }
+
+  private publish() {
+    const shown = { holds: this.holds, live: this.live, stalled: this.stalled, failed: this.failed[this.live] };
+    this.current = shown;
+    for (const listener of this.listeners) listener(shown);
+  }
+
+  private fail(slot: DeckSlot) {
+    this.failed[slot] = true;
+    if (slot === this.live && this.playback.state.playing) this.playback.pause();
+    this.publish();
+  }
+
+  /** Lays the plan at t on the decks; answers whether the live deck changed piece without carrying it. */
+  private arrange(t: number, state: PlaybackState): boolean {
+    const plan = deckPlan(this.timeline.pieces, t);
+    const before = this.holds[this.live];
+    const { live, holds } = assignDecks(this.holds, this.live, plan);
+    const handedOver = live !== this.live || (holds[live] !== before && this.loaded[live] !== this.urlOf(holds[live]));
+    const changed = live !== this.live || holds[0] !== this.holds[0] || holds[1] !== this.holds[1];
+    this.live = live;
+    this.holds = holds;
+    holds.forEach((piece, slot) => {
+      const video = this.videos[slot];
+      this.load(slot as DeckSlot, piece);
+      if (!piece) return;
+      video.playbackRate = deckRate(state.rate, state.shuttle, piece.speed);
+      const leaving = plan.transition !== null && slot !== live;
+      if (!state.playing) {
+        if (!video.paused) video.pause();
+        this.place(video, slot === live || leaving ? fileTimeOf(piece, t) : piece.fromMs, PAUSED_STEP_MS);
+      } else if (slot !== live && !leaving) {
+        // Cued: paused at its start, ready for the hand-over.
+        if (!video.paused) video.pause();
+        this.place(video, piece.fromMs, PAUSED_STEP_MS);
+      }
+    });
+    if (changed) this.publish();
+    return handedOver;
+  }
+
+  private urlOf(piece: Piece | null): string | null {
+    return piece && this.timeline.sourceOf(piece);
+  }
+
+  private load(slot: DeckSlot, piece: Piece | null) {
+    const url = this.urlOf(piece);
+    if (url === null || url === this.loaded[slot]) return;
+    this.loaded[slot] = url;
+    this.failed[slot] = false;
+    this.videos[slot].src = url;
+  }
+
+  private place(video: HTMLVideoElement, fileMs: number, stepMs: number) {
+    if (Math.abs(video.currentTime * 1000 - fileMs) > stepMs) video.currentTime = fileMs / 1000;
+  }
+
+  private follow(state: PlaybackState) {
+    if (!state.playing) {
+      this.halt();
+      this.setStalled(false);
+      this.arrange(state.playhead, state);
+      return;
+    }
+    for (const [slot, piece] of this.holds.entries()) {
+      if (piece) this.videos[slot].playbackRate = deckRate(state.rate, state.shuttle, piece.speed);
+    }
+    if (this.frameRequest !== 0 && Math.abs(state.playhead - this.driven) > PLAYING_STEP_MS) this.halt();
+    if (this.frameRequest === 0) this.start(state.playhead);
+  }
+
+  private halt() {
+    cancelAnimationFrame(this.frameRequest);
+    this.frameRequest = 0;
+  }
+
+  private moveTo(t: number) {
+    this.driven = t;
+    this.playback.seek(t);
+  }
+
+  private setStalled(stalled: boolean) {
+    if (stalled === this.stalled) return;
+    this.stalled = stalled;
+    this.publish();
+  }
+
+  private playLive() {
+    const video = this.videos[this.live];
+    const piece = this.holds[this.live];
+    if (!piece || this.failed[this.live]) return;
+    this.place(video, fileTimeOf(piece, this.driven), PAUSED_STEP_MS);
+    video.play().catch(() => {
+      // A deck given another file meanwhile stops its last play; only a refusal of the live deck pauses.
+      if (this.videos[this.live] === video && !video.error && video.paused && this.playback.state.playing) this.playback.pause();
+    });
+  }
+
+  private start(playhead: number) {
+    const { loop, lengthMs } = this.timeline;
+    const turn = this.playback.state.loop ? loopTurn(loop, lengthMs) : null;
+    const from = playhead >= lengthMs - END_MS ? (turn !== null ? loop.start : 0) : playhead;
+    this.driven = from;
+    if (from !== playhead) this.playback.seek(from);
+    this.arrange(from, this.playback.state);
+    this.playLive();
+    const step = (now: number) => {
+      this.frameRequest = requestAnimationFrame(step);
+      const state = this.playback.state;
+      const piece = this.holds[this.live];
+      if (!piece) return;
+      const video = this.videos[this.live];
+      const fileMs = video.currentTime * 1000;
+      if (fileMs !== this.lastMove.fileMs) this.lastMove = { fileMs, at: now };
+      this.setStalled(video.readyState < 3 || now - this.lastMove.at > STALL_MS);
+      const t = Math.max(piece.clip.start, clipTimeOfFile(piece, fileMs));
+      const looping = state.loop ? loopTurn(this.timeline.loop, this.timeline.lengthMs) : null;
+      if (looping !== null && t >= looping && this.driven < looping) {
+        this.moveTo(this.timeline.loop.start);
+        this.handOver(this.timeline.loop.start, true);
+        return;
+      }
+      if (t >= this.timeline.lengthMs - END_MS && t >= piece.clip.end - END_MS) {
+        this.moveTo(this.timeline.lengthMs);
+        this.playback.pause();
+        return;
+      }
+      this.moveTo(t);
+      this.handOver(t, false);
+    };
+    this.frameRequest = requestAnimationFrame(step);
+  }
+
+  /** Follows the plan while playing: a new live piece starts, and a deck no longer shown stops. */
+  private handOver(t: number, jumped: boolean) {
+    const wasLive = this.live;
+    const handedOver = this.arrange(t, this.playback.state);
+    if (handedOver || jumped) this.playLive();
+    else if (this.live !== wasLive) this.playLive();
+    const other = this.live === 0 ? 1 : 0;
+    const leaving = deckPlan(this.timeline.pieces, t).transition !== null;
+    if (!leaving && !this.videos[other].paused) this.videos[other].pause();
+  }
+}

@@ -1,0 +1,97 @@
+import { describe, expect, it } from "vitest";
+import type { AudioSection, ClipDocument, MixPart } from "../model/document";
+import { makeDocument, overlay, sequenceEntry, soundLayer } from "../model/document-fixture";
+import { timelinePieces } from "../model/timeline";
+import type { SoundTrack } from "../session/EditorStore";
+import { deckPlan, assignDecks } from "./deck-plan";
+import { type MixGains, mixAt } from "./mix";
+
+const LENGTH = 10_000;
+const PLAIN: MixPart = { gainDb: 0, muted: false };
+const MINUS_6 = 10 ** (-6 / 20);
+const MINUS_12 = 10 ** (-12 / 20);
+
+// Two pieces of the recording with a one-second dissolve from 4 to 5 s, a voice, a bed and footage that keeps its sound.
+function documentWith(audio: Partial<AudioSection> = {}, speechDb: number | null = -20): ClipDocument {
+  const plain = makeDocument();
+  return makeDocument({
+    sequence: [
+      sequenceEntry("clip-0", { start: 10_000, end: 15_000 }, { timelineStartMs: 0, timelineEndMs: 5000 }),
+      sequenceEntry(
+        "clip-1",
+        { start: 20_000, end: 26_000 },
+        { timelineStartMs: 4000, timelineEndMs: LENGTH, transition: { kind: "crossfade", ms: 1000 } },
+      ),
+    ],
+    overlays: [
+      overlay(0, { kind: "video", keepAudio: true, range: { start: 2000, end: 6000 }, motion: { enter: "fade", exit: "none", ms: 1000 } }),
+      overlay(1, { kind: "video", keepAudio: false }),
+    ],
+    waveform: { windowMs: 1000, levelsDb: Array.from({ length: 30 }, () => speechDb), detail: null },
+    audio: {
+      ...plain.audio,
+      layers: [soundLayer(0, { range: { start: 1000, end: 5000 }, gainDb: -6 })],
+      music: { path: "/m/bed.mp3", url: null, gainDb: 0, ducking: true, fadeInMs: 0, fadeOutMs: 0, beatsMs: [], durationMs: 60_000 },
+      ...audio,
+    },
+  });
+}
+
+function gainsAt(view: ClipDocument, t: number, over: { soloed?: SoundTrack | null; volume?: number; muted?: boolean } = {}): MixGains {
+  const pieces = timelinePieces(view);
+  const { holds, live } = assignDecks([null, null], 0, deckPlan(pieces, t));
+  return mixAt({ view, pieces, lengthMs: LENGTH, t, holds, live, soloed: null, volume: 1, muted: false, ...over });
+}
+
+describe("the preview mixer's gains", () => {
+  it("hears only the live deck outside a transition, and shares between both inside one", () => {
+    expect(gainsAt(documentWith(), 2000).decks).toEqual([1, 0]);
+    const middle = gainsAt(documentWith(), 4500).decks;
+    expect(middle[0] + middle[1]).toBeCloseTo(1);
+    expect(middle[0]).toBeCloseTo(0.5);
+  });
+
+  it.each<[string, Partial<AudioSection>, number, Partial<MixGains>]>([
+    ["a voice at its gain, silent outside its range", {}, 3000, { layers: { "layer-0": MINUS_6 } }],
+    ["a voice outside its range", {}, 6000, { layers: { "layer-0": 0 } }],
+    [
+      "a muted voice group silences the voice",
+      { mix: { speech: PLAIN, voiceover: { gainDb: 0, muted: true }, music: PLAIN, effects: PLAIN } },
+      3000,
+      { layers: { "layer-0": 0 } },
+    ],
+    [
+      "muted speech silences the decks",
+      { mix: { speech: { gainDb: 0, muted: true }, voiceover: PLAIN, music: PLAIN, effects: PLAIN } },
+      2000,
+      { decks: [0, 0] },
+    ],
+    [
+      "footage keeping its sound fades in over its entrance, at the effects group's gain",
+      { mix: { speech: PLAIN, voiceover: PLAIN, music: PLAIN, effects: { gainDb: -6, muted: false } } },
+      2500,
+      { overlays: { "overlay-0": MINUS_6 * 0.5 } },
+    ],
+    ["the bed ducks 12 dB under speech louder than -35 dB", {}, 2000, { music: MINUS_12 }],
+    ["the bed without ducking stays", { music: { ...documentWith().audio.music!, ducking: false } }, 2000, { music: 1 }],
+  ])("%s", (_name, audio, t, expected) => {
+    expect(gainsAt(documentWith(audio), t)).toMatchObject(expected);
+  });
+
+  it("does not duck the bed under quiet speech", () => {
+    expect(gainsAt(documentWith({}, -50), 2000).music).toBe(1);
+  });
+
+  it("silences every source off the soloed track", () => {
+    const gains = gainsAt(documentWith(), 3000, { soloed: "music" });
+    expect(gains).toMatchObject({ decks: [0, 0], layers: { "layer-0": 0 }, overlays: { "overlay-0": 0 } });
+    expect(gains.music).toBeCloseTo(MINUS_12);
+  });
+
+  it.each([
+    ["the preview volume", { volume: 0.4 }, 0.4],
+    ["muted", { volume: 0.4, muted: true }, 0],
+  ])("puts %s over everything", (_name, over, master) => {
+    expect(gainsAt(documentWith(), 2000, over).master).toBe(master);
+  });
+});

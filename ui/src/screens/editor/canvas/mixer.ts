@@ -1,0 +1,128 @@
+// The preview's one audio graph: every source through its own gain into the
+// preview volume, then the level meter's analyser, then the speakers.
+import type { Music, SoundLayer } from "../model/document";
+import { layerFileTime } from "../panels/audio-model";
+import type { MixGains } from "./mix";
+import { keepPlayerAt } from "./player-sync";
+
+interface Graph {
+  context: AudioContext;
+  master: GainNode;
+  analyser: AnalyserNode;
+}
+
+export interface SoundMoment {
+  t: number;
+  /** Sounds play only while the picture moves. */
+  moving: boolean;
+}
+
+export class PreviewMixer {
+  private graph: Graph | null = null;
+  private readonly gains = new Map<HTMLMediaElement, GainNode>();
+  private readonly elements = new Map<string, HTMLMediaElement>();
+  private layers: readonly SoundLayer[] = [];
+  private music: Music | null = null;
+  private readonly layerPlayers = new Map<string, HTMLAudioElement>();
+  private musicPlayer: HTMLAudioElement | null = null;
+
+  constructor(private readonly onAnalyser: (analyser: AnalyserNode) => void) {}
+
+  /** Made on the first play, a user's gesture, so the page may sound. */
+  start() {
+    if (this.graph) {
+      void this.graph.context.resume();
+      return;
+    }
+    const context = new AudioContext();
+    const analyser = context.createAnalyser();
+    analyser.fftSize = 1024;
+    const master = context.createGain();
+    master.connect(analyser).connect(context.destination);
+    this.graph = { context, master, analyser };
+    for (const element of this.elements.values()) this.route(element);
+    for (const player of this.players()) this.route(player);
+    this.onAnalyser(analyser);
+  }
+
+  /** Mixes an element of the page (a deck, a video overlay) under `key` until the answer is called. */
+  attach(key: string, element: HTMLMediaElement): () => void {
+    this.elements.set(key, element);
+    this.route(element);
+    return () => {
+      if (this.elements.get(key) === element) this.elements.delete(key);
+    };
+  }
+
+  /** The sound layers and the music bed, each played by a player of the mixer's own. */
+  setSounds(layers: readonly SoundLayer[], music: Music | null) {
+    this.layers = layers;
+    this.music = music;
+    const wanted = new Set(layers.filter((layer) => layer.url).map((layer) => layer.id));
+    for (const [id, player] of this.layerPlayers) {
+      const layer = layers.find((each) => each.id === id);
+      if (!wanted.has(id) || player.dataset.url !== layer?.url) {
+        player.pause();
+        this.layerPlayers.delete(id);
+      }
+    }
+    for (const layer of layers) {
+      if (layer.url && !this.layerPlayers.has(layer.id)) this.layerPlayers.set(layer.id, this.player(layer.url, false));
+    }
+    if (this.musicPlayer && this.musicPlayer.dataset.url !== music?.url) {
+      this.musicPlayer.pause();
+      this.musicPlayer = null;
+    }
+    if (music?.url && !this.musicPlayer) this.musicPlayer = this.player(music.url, true);
+  }
+
+  /** Sets every gain and moves the mixer's own players to the moment. */
+  update(gains: MixGains, moment: SoundMoment) {
+    const set = (element: HTMLMediaElement | null | undefined, gain: number) => {
+      const node = element && this.gains.get(element);
+      if (node) node.gain.value = gain;
+    };
+    set(this.elements.get("deck-0"), gains.decks[0]);
+    set(this.elements.get("deck-1"), gains.decks[1]);
+    for (const [id, gain] of Object.entries(gains.overlays)) set(this.elements.get(id), gain);
+    if (this.graph) this.graph.master.gain.value = gains.master;
+    for (const layer of this.layers) {
+      const player = this.layerPlayers.get(layer.id);
+      set(player, gains.layers[layer.id] ?? 0);
+      const fileMs = layerFileTime(layer, moment.t);
+      if (player) keepPlayerAt(player, fileMs, moment.moving);
+    }
+    if (this.musicPlayer && this.music) {
+      set(this.musicPlayer, gains.music);
+      const length = (this.music.durationMs ?? this.musicPlayer.duration * 1000) || 0;
+      keepPlayerAt(this.musicPlayer, length > 0 ? moment.t % length : moment.t, moment.moving);
+    }
+  }
+
+  dispose() {
+    for (const player of this.players()) player.pause();
+    this.layerPlayers.clear();
+    this.musicPlayer = null;
+    void this.graph?.context.close();
+  }
+
+  private players(): HTMLAudioElement[] {
+    return [...this.layerPlayers.values(), ...(this.musicPlayer ? [this.musicPlayer] : [])];
+  }
+
+  private player(url: string, loop: boolean): HTMLAudioElement {
+    const player = new Audio(url);
+    player.dataset.url = url;
+    player.preload = "auto";
+    player.loop = loop;
+    this.route(player);
+    return player;
+  }
+
+  private route(element: HTMLMediaElement) {
+    if (!this.graph || this.gains.has(element)) return;
+    const gain = this.graph.context.createGain();
+    this.graph.context.createMediaElementSource(element).connect(gain).connect(this.graph.master);
+    this.gains.set(element, gain);
+  }
+}
