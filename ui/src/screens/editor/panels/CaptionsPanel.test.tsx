@@ -69,14 +69,20 @@ it("saves the captions as an SRT file named by the clip", async () => {
 });
 
 it("makes moving one look control over and over one undo step", () => {
-  const { store } = openPanel("karaoke");
-  fireEvent.mouseDown(screen.getByRole("tab", { name: "Font" }));
-  for (const value of ["120", "140"]) fireEvent.change(screen.getByRole("slider", { name: /Size/ }), { target: { value } });
-  fireEvent.change(screen.getByRole("slider", { name: /Spacing/ }), { target: { value: "0.05" } });
-  expect(store.view().captions.look).toMatchObject({ scale: 1.4, tracking: 0.05 });
-  act(() => store.undo());
-  act(() => store.undo());
-  expect(store.view().captions.look).toMatchObject({ scale: null, tracking: null });
+  // The clock stands still, so the moves fall within the store's joining window however slow the machine.
+  vi.useFakeTimers({ toFake: ["Date"] });
+  try {
+    const { store } = openPanel("karaoke");
+    fireEvent.mouseDown(screen.getByRole("tab", { name: "Font" }));
+    for (const value of ["120", "140"]) fireEvent.change(screen.getByRole("slider", { name: /Size/ }), { target: { value } });
+    fireEvent.change(screen.getByRole("slider", { name: /Spacing/ }), { target: { value: "0.05" } });
+    expect(store.view().captions.look).toMatchObject({ scale: 1.4, tracking: 0.05 });
+    act(() => store.undo());
+    act(() => store.undo());
+    expect(store.view().captions.look).toMatchObject({ scale: null, tracking: null });
+  } finally {
+    vi.useRealTimers();
+  }
 });
 
 describe("the word being said", () => {
