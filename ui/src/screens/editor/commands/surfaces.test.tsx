@@ -164,11 +164,12 @@ describe("keyboard shortcuts dialog", () => {
     await openDialog();
     const search = screen.getByRole("textbox", { name: "Search shortcuts" });
     type(search, "marker");
-    // "Let the template break these captions" holds the letters in order.
+    // "Let the template break these captions" holds the letters in order; Canvas has the tracking marker.
     expect(screen.getAllByRole("region").map((r) => r.getAttribute("aria-label"))).toEqual([
       "Navigation",
       "Markers",
       "Transcript",
+      "Canvas",
     ]);
     type(search, "xqzv");
     expect(screen.getByText("No action matches “xqzv”.")).toBeInTheDocument();

@@ -3,12 +3,14 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { standInPointerEvents } from "@/test/pointer-events";
 import { makeDocument } from "../model/document-fixture";
 import { renderEditor } from "../panels/test-editor";
+import { TRACK_HEADER_PX } from "./view-model";
 
 // A 30 s clip at 30 fps; jsdom has no width, so without a stored zoom the timeline stays at level 2.
 const KEY = `quesk.editor.view.${makeDocument().clip.id}`;
 const stored = () => JSON.parse(localStorage.getItem(KEY) ?? "null");
 const playhead = () => screen.getByLabelText("Playhead and clip length").textContent?.split(" / ")[0];
-const rulerAt = (px: number) => fireEvent.pointerDown(screen.getByLabelText("Ruler"), { clientX: px, button: 0, pointerId: 1 });
+const rulerAt = (px: number) =>
+  fireEvent.pointerDown(screen.getByLabelText("Ruler"), { clientX: TRACK_HEADER_PX + px, button: 0, pointerId: 1 });
 
 beforeAll(standInPointerEvents);
 

@@ -4,12 +4,13 @@ import { pick } from "@/test/select";
 import { standInPointerEvents } from "@/test/pointer-events";
 import { makeDocument } from "../../model/document-fixture";
 import { renderEditor } from "../../panels/test-editor";
+import { TRACK_HEADER_PX } from "../view-model";
 
 // A 30 s clip at 30 fps; jsdom has no width, so the timeline stays at 12 px per second.
 const bar = () => within(screen.getByRole("group", { name: "Clip selection" }));
 const readouts = () => ["Start time", "End time", "Duration"].map((label) => bar().getByLabelText(label).textContent);
 const playheadTo = (px: number) =>
-  fireEvent.pointerDown(screen.getByLabelText("Ruler"), { clientX: px, button: 0, pointerId: 1 });
+  fireEvent.pointerDown(screen.getByLabelText("Ruler"), { clientX: TRACK_HEADER_PX + px, button: 0, pointerId: 1 });
 const playhead = () => screen.getByLabelText("Playhead and clip length").textContent?.split(" / ")[0];
 
 beforeAll(standInPointerEvents);
