@@ -139,8 +139,8 @@ TEST_F(Pipeline, LeavesResultFilesTheApplicationReads) {
     EXPECT_LT(b["y"].get<double>(), 0.6);
     EXPECT_GT(p["confidence"].get<double>(), 0);
   }
-  // The page plays an H.264 talk in MP4 as it is: no proxy is made for it.
-  EXPECT_FALSE(std::filesystem::exists(work_ / "proxy.mp4"));
+  // Following tracks the analysed copy, so a talk the page plays as it is gets one too.
+  EXPECT_NEAR(video_facts(work_ / "proxy.mp4").duration_s, 12, 0.1);
 }
 
 TEST_F(Pipeline, ASourceThePageCannotPlayGetsAProxy) {

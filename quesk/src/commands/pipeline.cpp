@@ -164,7 +164,7 @@ int pipeline(std::span<const std::string> args) {
   const std::uint64_t duration = facts.duration_ms.value_or(0);
 
   const NormalizedFiles normalized{speech_file, work / "motion-frames.mkv", work / "face-frames.mkv",
-                                   plays_in_page(source_answer) ? std::filesystem::path() : work / "proxy.mp4"};
+                                   work / "proxy.mp4"};
   runner.run(JobState::normalizing, "", normalized.all(),
              [&] { normalize(env, o.source, facts, o.threads, normalized, progress_of(JobState::normalizing)); });
 

@@ -1,19 +1,9 @@
 #include "pipeline/normalize.h"
 
-#include <algorithm>
-
 #include "runtime/media.h"
 
 namespace quesk::pipeline {
 namespace {
-
-std::string text_of(const json::Value& object, const char* name) {
-  return object.contains(name) && object[name].is_string() ? object[name].get<std::string>() : std::string();
-}
-
-bool one_of(const std::string& value, std::initializer_list<std::string_view> names) {
-  return std::find(names.begin(), names.end(), value) != names.end();
-}
 
 // Frames for a stage: sampled, scaled and gray, kept small as JPEG pictures.
 std::string frames_filter(const Sampling& s, const std::string& from, const std::string& to) {
@@ -23,33 +13,7 @@ std::string frames_filter(const Sampling& s, const std::string& from, const std:
 
 }  // namespace
 
-bool plays_in_page(const json::Value& answer) {
-  if (!answer.contains("streams") || !answer["streams"].is_array() || !answer.contains("format")) return false;
-  std::string video;
-  std::string pixels;
-  std::string audio;
-  for (const auto& stream : answer["streams"]) {
-    const auto kind = text_of(stream, "codec_type");
-    if (kind == "video" && video.empty()) {
-      video = text_of(stream, "codec_name");
-      pixels = text_of(stream, "pix_fmt");
-    } else if (kind == "audio" && audio.empty()) {
-      audio = text_of(stream, "codec_name");
-    }
-  }
-  if (!one_of(pixels, {"yuv420p", "yuvj420p"})) return false;
-  const auto format = text_of(answer["format"], "format_name");
-  if (format.starts_with("mov,mp4"))
-    return one_of(video, {"h264", "vp9", "av1"}) && one_of(audio, {"aac", "mp3", "opus"});
-  if (format == "matroska,webm") return one_of(video, {"vp8", "vp9", "av1"}) && one_of(audio, {"opus", "vorbis"});
-  return false;
-}
-
-std::vector<std::filesystem::path> NormalizedFiles::all() const {
-  std::vector<std::filesystem::path> files{speech, motion, faces};
-  if (!proxy.empty()) files.push_back(proxy);
-  return files;
-}
+std::vector<std::filesystem::path> NormalizedFiles::all() const { return {speech, motion, faces, proxy}; }
 
 void normalize(const runtime::Environment& env, const std::filesystem::path& source, const runtime::MediaFacts& facts,
                unsigned threads, const NormalizedFiles& out, const Progress& progress) {
@@ -61,14 +25,13 @@ void normalize(const runtime::Environment& env, const std::filesystem::path& sou
     argv.insert(argv.end(), {"-map", label, "-c:v", "mjpeg", "-q:v", "2", runtime::media_url(file)});
   argv.insert(argv.end(),
               {"-map", "0:a:0", "-ac", "1", "-ar", "16000", "-c:a", "pcm_s16le", runtime::media_url(out.speech)});
-  if (!out.proxy.empty())
-    argv.insert(argv.end(), {"-map",      "0:v:0",      "-map",
-                             "0:a:0",     "-vf",        "scale=-2:'min(480,ih)',setsar=1",
-                             "-c:v",      "libx264",    "-preset",
-                             "veryfast",  "-crf",       "26",
-                             "-pix_fmt",  "yuv420p",    "-c:a",
-                             "aac",       "-b:a",       "96k",
-                             "-movflags", "+faststart", runtime::media_url(out.proxy)});
+  argv.insert(argv.end(), {"-map",      "0:v:0",      "-map",
+                           "0:a:0",     "-vf",        "scale=-2:'min(480,ih)',setsar=1",
+                           "-c:v",      "libx264",    "-preset",
+                           "veryfast",  "-crf",       "26",
+                           "-pix_fmt",  "yuv420p",    "-c:a",
+                           "aac",       "-b:a",       "96k",
+                           "-movflags", "+faststart", runtime::media_url(out.proxy)});
   runtime::run_ffmpeg(argv, "prepare the video for analysis", facts.duration_ms.value_or(0), progress);
 }
 
