@@ -157,9 +157,9 @@ async function main() {
     });
     report("scrolling the transcript", scrolling, idle);
 
-    await page.getByRole("button", { name: "Play" }).click();
+    await page.getByRole("button", { name: "Play", exact: true }).click();
     const playing = await framesDuring(page, () => delay(4000));
-    await page.getByRole("button", { name: "Pause" }).click();
+    await page.getByRole("button", { name: "Pause", exact: true }).click();
     report("playing", playing, idle);
 
     console.log("Clip editor on a clip of 2,000 words, 40 pieces, 60 overlays and 100 markers (10-minute recording)");

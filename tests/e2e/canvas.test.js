@@ -134,7 +134,7 @@ test("an open clip shows its recording and caption, and Space plays and pauses i
 
     const before = await transportTime(page);
     await page.keyboard.press("Space");
-    await page.getByRole("button", { name: "Pause" }).waitFor();
+    await page.getByRole("button", { name: "Pause", exact: true }).waitFor();
     // The caption of the moment shows on the stage while the voice plays.
     await page.locator("[data-slot=caption-block]").waitFor();
     assert.notEqual((await page.locator("[data-slot=caption-block]").innerText()).trim(), "");
@@ -146,7 +146,7 @@ test("an open clip shows its recording and caption, and Space plays and pauses i
     }
     await screenshot(page, "canvas-2-playing");
     await page.keyboard.press("Space");
-    await page.getByRole("button", { name: "Play" }).waitFor();
+    await page.getByRole("button", { name: "Play", exact: true }).waitFor();
     const paused = await transportTime(page);
     const played = secondsOf(paused) - secondsOf(before);
     assert.ok(played >= 1, `two seconds of play moved the time from ${before} to ${paused}`);
@@ -158,9 +158,9 @@ test("an open clip shows its recording and caption, and Space plays and pauses i
     await screenshot(page, "canvas-3-paused");
 
     // The button plays as Space does.
-    await page.getByRole("button", { name: "Play" }).click();
+    await page.getByRole("button", { name: "Play", exact: true }).click();
     await delay(1000);
-    await page.getByRole("button", { name: "Pause" }).click();
+    await page.getByRole("button", { name: "Pause", exact: true }).click();
     assert.ok(secondsOf(await transportTime(page)) > secondsOf(paused));
     assert.deepEqual(failures, []);
   } finally {
@@ -174,9 +174,9 @@ test("a recording the window cannot decode is played from its proxy", async () =
     const playing = await page.locator("[data-slot=deck]").first().evaluate((video) => decodeURIComponent(video.currentSrc));
     assert.match(playing, /proxy\.mp4$/);
     assert.ok((await litShare(page)) > 0.5, "the stage shows the proxy's picture");
-    await page.getByRole("button", { name: "Play" }).click();
+    await page.getByRole("button", { name: "Play", exact: true }).click();
     await delay(1500);
-    await page.getByRole("button", { name: "Pause" }).click();
+    await page.getByRole("button", { name: "Pause", exact: true }).click();
     assert.ok(secondsOf(await transportTime(page)) >= 1);
     await screenshot(page, "canvas-4-proxy");
     assert.deepEqual(failures, []);

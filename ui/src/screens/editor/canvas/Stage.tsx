@@ -7,6 +7,7 @@ import { useCommands } from "../commands/CommandsProvider";
 import { useEditor, useSnapshot } from "../frame/EditorContext";
 import { shapeRatio } from "../model/framing";
 import { fileTimeOf, mediaEntryOf, type Piece, timelinePieces, transitionAt } from "../model/timeline";
+import { usePlayhead, usePlaying } from "../panels/use-playback";
 import { clipDuration } from "../session/EditorStore";
 import { CaptionLayer } from "./CaptionLayer";
 import type { DeckSlot } from "./deck-plan";
@@ -40,24 +41,6 @@ function useRoom() {
     return () => observer.disconnect();
   }, []);
   return [ref, room] as const;
-}
-
-/** The playhead, drawn again as it moves. */
-export function usePlayhead(): number {
-  const { playback } = useEditor();
-  return useSyncExternalStore(
-    (changed) => playback.subscribe(changed),
-    () => playback.state.playhead,
-  );
-}
-
-/** Whether the playback plays, drawn again as that changes. */
-export function usePlaying(): boolean {
-  const { playback } = useEditor();
-  return useSyncExternalStore(
-    (changed) => playback.subscribe(changed),
-    () => playback.state.playing,
-  );
 }
 
 const NOTHING_SHOWN: DecksShown = { holds: [null, null], live: 0, stalled: false, failed: false };

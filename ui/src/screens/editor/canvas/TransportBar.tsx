@@ -9,7 +9,7 @@ import { useEditor, useSnapshot } from "../frame/EditorContext";
 import { clipDuration } from "../session/EditorStore";
 import { formatTimecode } from "../model/timecode";
 import { FLOOR_DB, levelDb, meterShare } from "./level";
-import { usePlayhead, usePlaying } from "./Stage";
+import { usePlayhead, usePlaying } from "../panels/use-playback";
 
 const SPEEDS = [0.5, 0.75, 1, 1.25, 1.5, 2];
 

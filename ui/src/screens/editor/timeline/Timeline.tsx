@@ -28,7 +28,7 @@ import { held } from "../commands/rules";
 import { clipLength } from "../model/sequence";
 import { clamp, formatTimecode, snapToFrame } from "../model/timecode";
 import { type TimelineSurfaces, useEditor, useSnapshot } from "../frame/EditorContext";
-import { usePlayback } from "../panels/use-playback";
+import { usePlayhead } from "../panels/use-playback";
 import { selectedIds } from "../session/EditorStore";
 import { preferences } from "../session/preferences";
 import { CaptionsRow } from "./CaptionsRow";
@@ -126,6 +126,38 @@ interface RubberBand {
   adds: boolean;
 }
 
+// The parts that move with the playhead, drawn apart so that playing does not draw every row again.
+
+function PlayheadMoment({ lengthMs, frameRate }: { lengthMs: number; frameRate: number | null }) {
+  return <GoToMoment playheadMs={usePlayhead()} lengthMs={lengthMs} frameRate={frameRate} />;
+}
+
+function PlayheadHandle({ level, lengthMs }: { level: number; lengthMs: number }) {
+  const playhead = usePlayhead();
+  return (
+    <div
+      role="slider"
+      aria-label="Drag the playhead"
+      aria-valuemin={0}
+      aria-valuemax={Math.round(lengthMs)}
+      aria-valuenow={Math.round(playhead)}
+      title="Drag the playhead"
+      className="absolute top-0 z-10 h-3 w-3 -translate-x-1/2 cursor-grab rounded-b-sm bg-red-500"
+      style={{ left: msToPx(playhead, level) }}
+    />
+  );
+}
+
+function PlayheadLine({ level }: { level: number }) {
+  return (
+    <div
+      aria-hidden
+      className="pointer-events-none absolute top-0 bottom-0 z-20 w-px bg-red-500"
+      style={{ left: TRACK_HEADER_PX + msToPx(usePlayhead(), level) }}
+    />
+  );
+}
+
 /** A row above the tracks: its name fixed while its lane scrolls. */
 function NamedRow({ name, heightPx, children }: { name: string; heightPx: number; children: ReactNode }) {
   return (
@@ -146,7 +178,6 @@ export function Timeline() {
   const { store, playback, timeline, platform } = useEditor();
   const commands = useCommands();
   const snapshot = useSnapshot();
-  const { playhead, playing } = usePlayback();
   const clipId = snapshot.view.clip.id;
   const frameRate = snapshot.view.source.frameRate;
   const stored = useMemo(() => preferences.view(clipId), [clipId]);
@@ -179,13 +210,16 @@ export function Timeline() {
 
   useStoredView(stored, playback, level);
 
-  // While playing, the playhead is kept in view.
+  // While playing, the playhead is kept in view; followed without drawing the rows again on every frame.
   useEffect(() => {
-    const element = scroller.current;
-    if (!element || !playing || !snapshot.following) return;
-    const next = followPlayheadScroll(msToPx(playhead, level), { scrollLeft: element.scrollLeft, widthPx: laneWidth(element) });
-    if (next !== null) element.scrollLeft = next;
-  }, [playhead, playing, level, snapshot.following]);
+    if (!snapshot.following) return;
+    return playback.subscribe(({ playhead, playing }) => {
+      const element = scroller.current;
+      if (!element || !playing) return;
+      const next = followPlayheadScroll(msToPx(playhead, level), { scrollLeft: element.scrollLeft, widthPx: laneWidth(element) });
+      if (next !== null) element.scrollLeft = next;
+    });
+  }, [playback, level, snapshot.following]);
 
   /** The clip time under a pointer. */
   const msAt = (clientX: number) => {
@@ -197,7 +231,7 @@ export function Timeline() {
   const zoomTo = (next: number, pointerFromLanePx?: number) => {
     const element = scroller.current;
     if (!element || next === level) return;
-    const anchor = pointerFromLanePx ?? msToPx(playhead, level) - element.scrollLeft;
+    const anchor = pointerFromLanePx ?? msToPx(playback.state.playhead, level) - element.scrollLeft;
     const left = scrollKeepingPointer(element.scrollLeft, anchor, level, next);
     setLevel(next);
     requestAnimationFrame(() => {
@@ -372,7 +406,7 @@ export function Timeline() {
             Fit
           </Button>
           <span className="ml-auto font-mono text-xs tabular-nums" aria-label="Playhead and clip length">
-            <GoToMoment playheadMs={playhead} lengthMs={lengthMs} frameRate={frameRate} /> / {formatTimecode(lengthMs, frameRate)}
+            <PlayheadMoment lengthMs={lengthMs} frameRate={frameRate} /> / {formatTimecode(lengthMs, frameRate)}
           </span>
         </div>
         <Minimap level={level} lengthMs={lengthMs} scroll={scroll} scrollTo={(left) => scroller.current?.scrollTo({ left })} />
@@ -401,16 +435,7 @@ export function Timeline() {
                 }}
               >
                 <Ruler level={level} scrollLeft={scroll.left} widthPx={scroll.width} />
-                <div
-                  role="slider"
-                  aria-label="Drag the playhead"
-                  aria-valuemin={0}
-                  aria-valuemax={Math.round(lengthMs)}
-                  aria-valuenow={Math.round(playhead)}
-                  title="Drag the playhead"
-                  className="absolute top-0 z-10 h-3 w-3 -translate-x-1/2 cursor-grab rounded-b-sm bg-red-500"
-                  style={{ left: msToPx(playhead, level) }}
-                />
+                <PlayheadHandle level={level} lengthMs={lengthMs} />
               </div>
             </div>
             <NamedRow name="Selection" heightPx={SELECTION_ROW_PX}>
@@ -437,11 +462,7 @@ export function Timeline() {
                 style={{ left: TRACK_HEADER_PX + msToPx(guideMs, level) }}
               />
             )}
-            <div
-              aria-hidden
-              className="pointer-events-none absolute top-0 bottom-0 z-20 w-px bg-red-500"
-              style={{ left: TRACK_HEADER_PX + msToPx(playhead, level) }}
-            />
+            <PlayheadLine level={level} />
           </div>
           {band && (
             <div

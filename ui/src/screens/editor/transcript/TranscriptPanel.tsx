@@ -1,6 +1,6 @@
 // The clip's words as running text: go to a word, select words and act on them, fix or replace
 // what they say, cut words and long silences.
-import { type KeyboardEvent, type MouseEvent, type PointerEvent, useEffect, useRef, useState, useSyncExternalStore } from "react";
+import { type KeyboardEvent, type MouseEvent, type PointerEvent, useEffect, useRef, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { SearchBox } from "@/components/ui/search-box";
@@ -9,6 +9,7 @@ import { cssColour, parseColour } from "@/lib/caption-styles";
 import { cn } from "@/lib/utils";
 import type { CaptionPhrase, CaptionWord, StartEnd } from "../model/document";
 import { useCommands } from "../commands/CommandsProvider";
+import { usePlaybackValue } from "../panels/use-playback";
 import { useEditor, useSnapshot } from "../frame/EditorContext";
 import { type EditorHold, heldReason } from "../panels/held";
 import type { WordPlace } from "../panels/captions-rules";
@@ -32,6 +33,14 @@ import { selectionTarget, type WordSelection, WordToolbar } from "./WordToolbar"
 
 const placeKey = ({ phrase, word }: WordPlace) => `${phrase}:${word}`;
 
+/** The place of the word being said at `t` as a key ("2:-1" between words of a phrase, "" outside phrases), so the panel redraws only when it changes. */
+function wordPlaceAt(phrases: readonly CaptionPhrase[], t: number): string {
+  const phrase = phrases.findIndex(({ range }) => range.start <= t && t < range.end);
+  if (phrase < 0) return "";
+  const word = phrases[phrase].words.findIndex(({ range }) => range.start <= t && t < range.end);
+  return placeKey({ phrase, word });
+}
+
 /** State that holds only while the words stay laid out as they were when it was set. */
 function useLayoutBound<T>(layout: string, empty: T): [T, (value: T) => void] {
   const [held, setHeld] = useState({ layout, value: empty });
@@ -52,11 +61,8 @@ export function TranscriptPanel() {
   const { store, playback, platform, transcript } = useEditor();
   const { openMenu } = useCommands();
   const { view, document, locked, deriving, busy } = useSnapshot();
-  const playhead = useSyncExternalStore(
-    (changed) => playback.subscribe(changed),
-    () => playback.state.playhead,
-  );
   const phrases = view.captions.phrases;
+  const litWord = usePlaybackValue(({ playhead }) => wordPlaceAt(phrases, playhead));
   const removals = view.edit.removals;
   const layout = wordLayoutKey(removals, phrases);
   const [marked, setMarked] = useLayoutBound(layout, NO_MARKS);
@@ -102,7 +108,7 @@ export function TranscriptPanel() {
     return () => window.removeEventListener("pointerup", release);
   }, []);
 
-  const lit = phrases.findIndex((phrase) => phrase.range.start <= playhead && playhead < phrase.range.end);
+  const lit = litWord === "" ? -1 : Number(litWord.split(":")[0]);
   useEffect(() => {
     if (lit >= 0) root.current?.querySelector(`[data-phrase="${lit}"]`)?.scrollIntoView?.({ block: "nearest" });
   }, [lit]);
@@ -271,7 +277,7 @@ export function TranscriptPanel() {
             index={p}
             dimmed={dimmed.has(p)}
             bySplit={phrase.words.length > 0 && splits.has(Math.round(phrase.words[0].sourceRange.start))}
-            playhead={playhead}
+            litWord={litWord.startsWith(`${p}:`) ? Number(litWord.split(":")[1]) : null}
             marked={marked}
             selected={selected}
             editing={editing?.phrase === p ? editing.word : null}
@@ -348,7 +354,8 @@ interface PhraseTextProps {
   index: number;
   dimmed: boolean;
   bySplit: boolean;
-  playhead: number;
+  /** The word of this phrase being said, or null. */
+  litWord: number | null;
   marked: ReadonlySet<string>;
   selected: ReadonlySet<string>;
   /** The word of this phrase being retyped, or null. */
@@ -356,7 +363,7 @@ interface PhraseTextProps {
   handlers: WordHandlers;
 }
 
-function PhraseText({ phrase, index, dimmed, bySplit, playhead, marked, selected, editing, handlers }: PhraseTextProps) {
+function PhraseText({ phrase, index, dimmed, bySplit, litWord, marked, selected, editing, handlers }: PhraseTextProps) {
   return (
     <span data-phrase={index} className={cn(dimmed && "opacity-40")}>
       {index > 0 && (
@@ -377,7 +384,7 @@ function PhraseText({ phrase, index, dimmed, bySplit, playhead, marked, selected
               onCancel={handlers.onCancel}
             />
           );
-        const lit = playhead >= word.range.start && playhead < word.range.end;
+        const lit = w === litWord;
         const isSelected = selected.has(placeKey(place));
         const own = parseColour(word.color);
         return (

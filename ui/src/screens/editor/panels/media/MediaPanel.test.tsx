@@ -118,13 +118,13 @@ describe("the Media panel", () => {
     fireEvent.change(screen.getByRole("textbox", { name: "Link" }), { target: { value: "https://v.test/a" } });
     fireEvent.click(screen.getByRole("button", { name: "Fetch" }));
     expect(await screen.findByText("Fetching…")).toBeInTheDocument();
-    act(() => vi.advanceTimersByTime(ARRIVING_POLL_MS * 2));
+    await act(async () => vi.advanceTimersByTime(ARRIVING_POLL_MS * 2));
     await waitFor(() => expect(listings()).toBe(3));
     await act(async () => arrive());
     const row = await screen.findByRole("listitem", { name: "A talk.mp4" });
     expect(within(row).getByRole("button", { name: "Lay over" })).toBeEnabled();
     const settled = listings();
-    act(() => vi.advanceTimersByTime(ARRIVING_POLL_MS * 2));
+    await act(async () => vi.advanceTimersByTime(ARRIVING_POLL_MS * 2));
     expect(listings()).toBe(settled);
   });
 
