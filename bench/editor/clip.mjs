@@ -154,6 +154,11 @@ export async function writeLongClip(folders) {
   makeRecording(recording, "1280x720", RECORDING_MS / 1000);
   makeRecording(join(job, "proxy.mp4"), "640x360", RECORDING_MS / 1000);
 
+  // The recording's picture size and frame rate, as the engine's analysis leaves them.
+  const rate = { numerator: 25, denominator: 1 };
+  await writeJson(join(job, "media.json"), {
+    video: { coded_width: 1280, coded_height: 720, nominal_frame_rate: rate, average_frame_rate: rate },
+  });
   const spec = join(job, "clips", "clip-1.spec.json");
   await writeJson(spec, specDocument(recording));
   const project = projectRecord(PROJECT_ID, "A long talk");
