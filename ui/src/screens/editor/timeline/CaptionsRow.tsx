@@ -12,13 +12,10 @@ import {
 } from "../model/caption-moves";
 import { formatTimecode } from "../model/timecode";
 import { useEditor } from "../frame/EditorContext";
-import { pressOf, TrackRow, useDraggable, useLanes } from "./TrackRow";
+import { EdgeGrips, pressOf, TrackRow, useDraggable, useLanes } from "./TrackRow";
 import { type Grip, itemWidthPx, msToPx, phraseId } from "./view-model";
 
-const EDGES = [
-  { grip: "start", label: "Move where this caption starts", side: "left-0" },
-  { grip: "end", label: "Move where this caption ends", side: "right-0" },
-] as const;
+const EDGES = { start: "Move where this caption starts", end: "Move where this caption ends" } as const;
 
 export function CaptionsRow({ tracks }: { tracks: readonly TrackName[] }) {
   const { store } = useEditor();
@@ -96,17 +93,7 @@ export function CaptionsRow({ tracks }: { tracks: readonly TrackName[] }) {
             onPointerDown={(event) => grab(event, index, "whole")}
           >
             <span className="pointer-events-none truncate px-2 whitespace-pre select-none">{text}</span>
-            {EDGES.map(({ grip, label, side }) => (
-              <div
-                key={grip}
-                role="separator"
-                aria-orientation="vertical"
-                aria-label={label}
-                title={label}
-                className={`absolute top-0 bottom-0 ${side} w-1.5 cursor-ew-resize hover:bg-amber-400`}
-                onPointerDown={(event) => grab(event, index, grip)}
-              />
-            ))}
+            <EdgeGrips labels={EDGES} onGrab={(event, grip) => grab(event, index, grip)} />
           </div>
         );
       })}

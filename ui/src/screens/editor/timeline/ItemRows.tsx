@@ -8,7 +8,7 @@ import type { ClipDocument, Overlay, SoundLayer } from "../model/document";
 import { layerTrack, overlayTrack } from "../model/sequence";
 import { dragLayerFade, layerOutputTime } from "../panels/audio-model";
 import { useEditor } from "../frame/EditorContext";
-import { pressOf, TrackRow, useDraggable, useLanes } from "./TrackRow";
+import { EdgeGrips, pressOf, TrackRow, useDraggable, useLanes } from "./TrackRow";
 import type { ActiveDrag } from "./use-grip-drag";
 import {
   bedBeats,
@@ -98,10 +98,7 @@ function useItemPress(track: TrackName) {
   return { press, draggable, lanes };
 }
 
-const GRIPS = [
-  { grip: "start", label: "Trim the start", side: "left-0" },
-  { grip: "end", label: "Trim the end", side: "right-0" },
-] as const;
+const GRIPS = { start: "Trim the start", end: "Trim the end" } as const;
 
 /** One overlay or layer: its box, a grip at either end, and whatever the row draws inside. */
 function ItemBox({
@@ -150,17 +147,7 @@ function ItemBox({
     >
       {children}
       <span className="pointer-events-none absolute top-0.5 left-2 truncate whitespace-pre text-white select-none">{name}</span>
-      {GRIPS.map(({ grip, label, side }) => (
-        <div
-          key={grip}
-          role="separator"
-          aria-orientation="vertical"
-          aria-label={label}
-          title={label}
-          className={`absolute top-0 bottom-0 ${side} w-1.5 cursor-ew-resize hover:bg-amber-400`}
-          onPointerDown={(event) => grab(event, grip)}
-        />
-      ))}
+      <EdgeGrips labels={GRIPS} onGrab={grab} />
     </div>
   );
 }

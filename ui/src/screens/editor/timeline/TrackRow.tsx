@@ -8,7 +8,7 @@ import { TRACK_NAMES, type TrackName } from "../commands/types";
 import type { StartEnd } from "../model/document";
 import type { Snapshot } from "../session/EditorStore";
 import type { TimelineDrag } from "./use-grip-drag";
-import { type Press, rowHeightPx, TRACK_HEADER_PX } from "./view-model";
+import { type Grip, type Press, rowHeightPx, TRACK_HEADER_PX } from "./view-model";
 
 /** What every row reads from the timeline. */
 export interface Lanes {
@@ -160,4 +160,27 @@ export function TrackRow({
       </div>
     </div>
   );
+}
+
+type EdgeGrip = Exclude<Grip, "whole">;
+
+/** The grips at an item's two ends, each named by what dragging it does. */
+export function EdgeGrips({
+  labels,
+  onGrab,
+}: {
+  labels: Readonly<Record<EdgeGrip, string>>;
+  onGrab: (event: ReactPointerEvent, grip: EdgeGrip) => void;
+}) {
+  return (["start", "end"] as const).map((grip) => (
+    <div
+      key={grip}
+      role="separator"
+      aria-orientation="vertical"
+      aria-label={labels[grip]}
+      title={labels[grip]}
+      className={cn("absolute top-0 bottom-0 w-1.5 cursor-ew-resize hover:bg-amber-400", grip === "start" ? "left-0" : "right-0")}
+      onPointerDown={(event) => onGrab(event, grip)}
+    />
+  ));
 }
