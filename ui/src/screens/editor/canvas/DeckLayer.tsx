@@ -1,9 +1,13 @@
-// One video deck on the stage: its picture laid by the piece's framing, drawn
+// One video deck on the stage: its picture laid by the piece's plan, drawn
 // through the piece's grade and, during a transition, by the transition's layer.
-import { forwardRef } from "react";
+// One plain window is the video itself, positioned; a plan of several regions
+// or a blurred one is painted on a canvas.
+import { forwardRef, useCallback, useState } from "react";
 import type { Piece } from "../model/timeline";
 import { gradeFilter } from "./colour-grade";
-import type { PictureBox } from "./piece-picture";
+import { PlanCanvas } from "./plan/PlanCanvas";
+import { isPlainWindow, pictureBoxOf, type Region } from "./plan/regions";
+import type { Size } from "./stage-window";
 import type { Layer } from "./transitions";
 
 function layerStyle(layer: Layer, width: number, height: number) {
@@ -21,26 +25,51 @@ function layerStyle(layer: Layer, width: number, height: number) {
   };
 }
 
+const NO_BOX = { left: 0, top: 0, width: 0, height: 0 };
+
 export interface DeckLayerProps {
   slot: number;
   piece: Piece | null;
   /** How the deck is drawn now, with its place in the drawing order; null: not drawn. */
   layer: { layer: Layer; order: number } | null;
-  box: PictureBox | null;
+  /** The piece's plan on a stage of width × height px. */
+  regions: readonly Region[];
+  /** The address of a still piece's picture; null when the deck's video plays the piece. */
+  still: string | null;
   width: number;
   height: number;
+  /** Surface pixels per stage pixel of a painted plan. */
+  scale: number;
+  /** The video below the panes, for plans that show it. */
+  filler: HTMLVideoElement | null;
+  /** The picture's own size, once its file has told it. */
+  onPictureSize: (size: Size) => void;
 }
 
 export const DeckLayer = forwardRef<HTMLVideoElement, DeckLayerProps>(function DeckLayer(
-  { slot, piece, layer, box, width, height },
+  { slot, piece, layer, regions, still, width, height, scale, filler, onPictureSize },
   ref,
 ) {
+  const [video, setVideo] = useState<HTMLVideoElement | null>(null);
+  const [image, setImage] = useState<HTMLImageElement | null>(null);
+  const videoRef = useCallback(
+    (element: HTMLVideoElement | null) => {
+      setVideo(element);
+      if (typeof ref === "function") ref(element);
+      else if (ref) ref.current = element;
+    },
+    [ref],
+  );
   const grade = piece && gradeFilter(piece.colour);
-  const drawn = layer !== null && box !== null;
+  const filter = grade ? `url(#${grade.name}-${slot})` : undefined;
+  const drawn = layer !== null && regions.length > 0;
+  const plain = isPlainWindow(regions, { width, height });
+  const box = plain ? pictureBoxOf(regions[0]) : null;
   return (
     <div
       data-slot="deck-layer"
       data-deck={slot}
+      data-plan={plain ? "window" : "painted"}
       className="absolute inset-0 overflow-hidden"
       style={{
         ...(layer ? layerStyle(layer.layer, width, height) : {}),
@@ -56,16 +85,41 @@ export const DeckLayer = forwardRef<HTMLVideoElement, DeckLayerProps>(function D
         </svg>
       )}
       <video
-        ref={ref}
+        ref={videoRef}
         preload="auto"
         playsInline
         data-slot="deck"
         className="absolute max-w-none"
-        style={{
-          ...(box ?? { left: 0, top: 0, width: 0, height: 0 }),
-          filter: grade ? `url(#${grade.name}-${slot})` : undefined,
-        }}
+        style={{ ...(box && !still ? box : NO_BOX), filter }}
+        onLoadedMetadata={(event) =>
+          onPictureSize({ width: event.currentTarget.videoWidth, height: event.currentTarget.videoHeight })
+        }
       />
+      {still && (
+        <img
+          ref={setImage}
+          src={still}
+          alt=""
+          draggable={false}
+          data-slot="deck-still"
+          className="absolute max-w-none"
+          style={{ ...(box ?? NO_BOX), filter }}
+          onLoad={(event) =>
+            onPictureSize({ width: event.currentTarget.naturalWidth, height: event.currentTarget.naturalHeight })
+          }
+        />
+      )}
+      {drawn && !plain && (
+        <PlanCanvas
+          regions={regions}
+          width={width}
+          height={height}
+          scale={scale}
+          piece={still ? image : video}
+          filler={filler}
+          style={{ filter }}
+        />
+      )}
     </div>
   );
 });

@@ -19,9 +19,11 @@ import { HandFraming } from "./hand-framing/HandFraming";
 import { mixAt } from "./mix";
 import { PreviewMixer } from "./mixer";
 import { OverlayLayer } from "./OverlayLayer";
-import { piecePictureBox } from "./piece-picture";
 import { playbackMessage } from "./playback-message";
-import { canvasSize } from "./stage-window";
+import { fillerAddress, keepFillerAt } from "./plan/filler";
+import { previewScale } from "./plan/paint";
+import { pictureBoxOf, pictureSizeOf, planRegions, type Region, showsVideoBelow } from "./plan/regions";
+import { canvasSize, type Size } from "./stage-window";
 import { transitionLayers } from "./transitions";
 
 const DEFAULT_ASPECT = 9 / 16;
@@ -68,7 +70,7 @@ function deckLayers(shown: DecksShown, pieces: readonly Piece[], t: number, widt
 export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => void }) {
   const { playback, platform, store } = useEditor();
   const { run } = useCommands();
-  const { view, canvasZoom, soloed, volume, muted, exportRange, reframing, cropping } = useSnapshot();
+  const { view, canvasZoom, soloed, volume, muted, exportRange, reframing, cropping, preview } = useSnapshot();
   const t = usePlayhead();
   const playing = usePlaying();
   const [roomRef, room] = useRoom();
@@ -77,6 +79,10 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
   const [decks, setDecks] = useState<Decks | null>(null);
   const [mixer, setMixer] = useState<PreviewMixer | null>(null);
   const shown = useDecksShown(decks);
+  // Each deck's picture size as its file tells it, for a document that does not know the recording's.
+  const [loaded, setLoaded] = useState<readonly [Size | null, Size | null]>([null, null]);
+  const [filler, setFiller] = useState<HTMLVideoElement | null>(null);
+  const [fillerSize, setFillerSize] = useState<Size | null>(null);
   const pieces = useMemo(() => timelinePieces(view), [view]);
   const lengthMs = clipDuration(view);
 
@@ -88,6 +94,14 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
     },
     [view, platform],
   );
+  const stillOf = useCallback(
+    (piece: Piece | null) => {
+      const entry = piece && mediaEntryOf(view, piece.media);
+      return entry?.state === "ready" && entry.kind === "image" ? entry.url : null;
+    },
+    [view],
+  );
+  const isStill = useCallback((piece: Piece) => stillOf(piece) !== null, [stillOf]);
 
   useEffect(() => {
     const [first, second] = [firstDeck.current, secondDeck.current];
@@ -105,8 +119,8 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
   }, [playback, onAnalyser]);
 
   useEffect(
-    () => decks?.setTimeline({ pieces, sourceOf, lengthMs, loop: exportRange }),
-    [decks, pieces, sourceOf, lengthMs, exportRange],
+    () => decks?.setTimeline({ pieces, sourceOf, isStill, lengthMs, loop: exportRange }),
+    [decks, pieces, sourceOf, isStill, lengthMs, exportRange],
   );
 
   useEffect(() => {
@@ -124,15 +138,39 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
     return () => stops.forEach((stop) => stop());
   }, [mixer, decks, playback, view, pieces, lengthMs, soloed, volume, muted]);
 
+  const belowFiller = view.frame.filler;
+  useEffect(() => {
+    if (filler && belowFiller) keepFillerAt(filler, belowFiller, t, playing && !shown.stalled);
+  }, [filler, belowFiller, t, playing, shown.stalled]);
+
   const aspect = shapeRatio(view.frame.aspectRatio) ?? DEFAULT_ASPECT;
   const { width, height } = canvasSize(canvasZoom, view.frame, aspect, room, window.devicePixelRatio || 1);
   const layers = deckLayers(shown, pieces, t, width, height);
+  const regions = SLOTS.map((slot): Region[] => {
+    const piece = shown.holds[slot];
+    if (!piece) return [];
+    const picture = pictureSizeOf(view, piece, loaded[slot]);
+    return planRegions({
+      view,
+      piece,
+      t: Math.max(t, piece.clip.start),
+      surface: { width, height },
+      picture,
+      filler: fillerSize,
+    });
+  });
   const livePiece = shown.holds[shown.live];
-  const recordingPicture =
-    livePiece && livePiece.media === null
-      ? piecePictureBox(view, livePiece, Math.max(t, livePiece.clip.start), width, height)
-      : null;
-  const message = playbackMessage(livePiece, livePiece && sourceOf(livePiece), shown.failed, platform.sourceUnplayable());
+  // Where the recording's picture lies, for what is drawn over it: its sharp region, or its first pane.
+  const recordingRegion = livePiece?.media === null ? regions[shown.live].find((region) => !region.blurred) : undefined;
+  const recordingPicture = recordingRegion ? pictureBoxOf(recordingRegion) : null;
+  const fillerUrl = shown.holds.some((piece) => piece && showsVideoBelow(view, piece)) ? fillerAddress(view.frame.filler) : null;
+  const surfaceScale = (window.devicePixelRatio || 1) * previewScale(preview, playing);
+  const message = playbackMessage(
+    livePiece,
+    livePiece && (sourceOf(livePiece) ?? stillOf(livePiece)),
+    shown.failed,
+    platform.sourceUnplayable(),
+  );
 
   return (
     <div ref={roomRef} className="relative flex min-h-0 flex-1 overflow-auto p-3">
@@ -158,12 +196,31 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
                 slot={slot}
                 piece={piece}
                 layer={layers[slot]}
-                box={piece && piecePictureBox(view, piece, Math.max(t, piece.clip.start), width, height)}
+                regions={regions[slot]}
+                still={stillOf(piece)}
                 width={width}
                 height={height}
+                scale={surfaceScale}
+                filler={filler}
+                onPictureSize={(size) => setLoaded((sizes) => (slot === 0 ? [size, sizes[1]] : [sizes[0], size]))}
               />
             );
           })}
+          {fillerUrl && (
+            <video
+              ref={setFiller}
+              src={fillerUrl}
+              muted
+              loop
+              preload="auto"
+              playsInline
+              data-slot="filler"
+              className="hidden"
+              onLoadedMetadata={(event) =>
+                setFillerSize({ width: event.currentTarget.videoWidth, height: event.currentTarget.videoHeight })
+              }
+            />
+          )}
         </div>
         <OverlayLayer t={t} width={width} height={height} moving={playing && !shown.stalled} mixer={mixer} />
         <CaptionLayer

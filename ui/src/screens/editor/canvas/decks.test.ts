@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { makeDocument, mediaEntry, sequenceEntry } from "../model/document-fixture";
 import type { SequenceEntry } from "../model/document";
 import { mediaEntryOf, type Piece, timelinePieces } from "../model/timeline";
@@ -62,12 +62,12 @@ const document = makeDocument({
 const pieces = timelinePieces(document);
 const sourceOf = (piece: Piece) => (piece.media === null ? RECORDING : (mediaEntryOf(document, piece.media)?.url ?? null));
 
-function decksAt(t: number) {
+function decksAt(t: number, timeline = { pieces, sourceOf, isStill: (_piece: Piece) => false }) {
   const players = [new StubPlayer(), new StubPlayer()] as const;
   const playback = new Playback({ rate: 1, loop: false, volume: 1, muted: false });
   playback.setLength(11_000);
   const decks = new Decks(players as unknown as [HTMLVideoElement, HTMLVideoElement], playback);
-  decks.setTimeline({ pieces, sourceOf, lengthMs: 11_000, loop: { start: 0, end: 11_000 } });
+  decks.setTimeline({ ...timeline, lengthMs: 11_000, loop: { start: 0, end: 11_000 } });
   playback.seek(t);
   return { players, playback, decks };
 }
@@ -106,5 +106,42 @@ describe("the two decks while paused", () => {
     const seeks = players[0].seeks;
     playback.seek(1000.5);
     expect(players[0].seeks).toBe(seeks);
+  });
+});
+
+describe("a still picture placed in the sequence", () => {
+  const picture = { ...mediaEntry("/media/poster.png"), kind: "image", durationMs: null };
+  const withStill = makeDocument({
+    media: [picture],
+    sequence: [
+      sequenceEntry("clip-0", { start: 10_000, end: 14_000 }, { timelineStartMs: 0, timelineEndMs: 4000 }),
+      sequenceEntry("clip-1", { start: 0, end: 7000 }, { media: 0, timelineStartMs: 4000, timelineEndMs: 11_000 }),
+    ],
+  });
+  const timeline = {
+    pieces: timelinePieces(withStill),
+    sourceOf: (piece: Piece) => (piece.media === null ? RECORDING : null),
+    isStill: (piece: Piece) => piece.media !== null,
+  };
+
+  it("leaves its deck's video alone", () => {
+    const { players, decks } = decksAt(5000, timeline);
+    expect(held(decks)[decks.shown.live]).toBe("clip-1");
+    expect(players[decks.shown.live].seeks).toBe(0);
+  });
+
+  it("keeps time while playing, with no file to follow", () => {
+    vi.useFakeTimers({ toFake: ["requestAnimationFrame", "performance"] });
+    try {
+      const { players, playback, decks } = decksAt(5000, timeline);
+      playback.play();
+      vi.advanceTimersByTime(500);
+      expect(playback.state.playhead).toBeGreaterThan(5400);
+      expect(playback.state.playhead).toBeLessThanOrEqual(5500);
+      expect(decks.shown.stalled).toBe(false);
+      expect(players[decks.shown.live].paused).toBe(true);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

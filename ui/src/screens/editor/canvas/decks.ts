@@ -25,13 +25,21 @@ export interface DeckTimeline {
   pieces: readonly Piece[];
   /** The file each piece plays, or null when it is not here. */
   sourceOf: (piece: Piece) => string | null;
+  /** A still picture shows on the stage for its piece's length; the decks only keep its time. */
+  isStill: (piece: Piece) => boolean;
   lengthMs: number;
   /** In to Out, where looping plays. */
   loop: { start: number; end: number };
 }
 
 export class Decks {
-  private timeline: DeckTimeline = { pieces: [], sourceOf: () => null, lengthMs: 0, loop: { start: 0, end: 0 } };
+  private timeline: DeckTimeline = {
+    pieces: [],
+    sourceOf: () => null,
+    isStill: () => false,
+    lengthMs: 0,
+    loop: { start: 0, end: 0 },
+  };
   private holds: DeckHolds = [null, null];
   private live: DeckSlot = 0;
   private readonly loaded: [string | null, string | null] = [null, null];
@@ -41,6 +49,8 @@ export class Decks {
   private driven = 0;
   private stalled = false;
   private lastMove = { fileMs: -1, at: 0 };
+  /** While a still piece is live: its time and the moment it was there, from which its time runs on. */
+  private stillClock = { fileMs: 0, at: 0 };
   private readonly stop: () => void;
   private readonly listeners = new Set<(shown: DecksShown) => void>();
 
@@ -105,6 +115,10 @@ export class Decks {
     this.holds = holds;
     holds.forEach((piece, slot) => {
       const video = this.videos[slot];
+      if (piece && this.timeline.isStill(piece)) {
+        if (!video.paused) video.pause();
+        return;
+      }
       this.load(slot as DeckSlot, piece);
       if (!piece) return;
       video.playbackRate = deckRate(state.rate, state.shuttle, piece.speed);
@@ -172,6 +186,10 @@ export class Decks {
     const video = this.videos[this.live];
     const piece = this.holds[this.live];
     if (!piece || this.failed[this.live]) return;
+    if (this.timeline.isStill(piece)) {
+      this.stillClock = { fileMs: fileTimeOf(piece, this.driven), at: performance.now() };
+      return;
+    }
     this.place(video, fileTimeOf(piece, this.driven), PAUSED_STEP_MS);
     video.play().catch(() => {
       // A deck given another file meanwhile stops its last play; only a refusal of the live deck pauses.
@@ -193,9 +211,12 @@ export class Decks {
       const piece = this.holds[this.live];
       if (!piece) return;
       const video = this.videos[this.live];
-      const fileMs = video.currentTime * 1000;
+      const still = this.timeline.isStill(piece);
+      const fileMs = still
+        ? this.stillClock.fileMs + Math.max(0, now - this.stillClock.at) * deckRate(state.rate, state.shuttle, piece.speed)
+        : video.currentTime * 1000;
       if (fileMs !== this.lastMove.fileMs) this.lastMove = { fileMs, at: now };
-      this.setStalled(video.readyState < 3 || now - this.lastMove.at > STALL_MS);
+      this.setStalled(!still && (video.readyState < 3 || now - this.lastMove.at > STALL_MS));
       const t = Math.max(piece.clip.start, clipTimeOfFile(piece, fileMs));
       const looping = state.loop ? loopTurn(this.timeline.loop, this.timeline.lengthMs) : null;
       if (looping !== null && t >= looping && this.driven < looping) {

@@ -3,10 +3,19 @@
 /** Playing, a player further than this from where it should be is sent there; paused, further than 1 ms. */
 const PLAYING_DRIFT_MS = 80;
 
-/** Sends the player to `fileMs` and plays it while the picture moves; a null time is not heard now, and it pauses. */
-export function keepPlayerAt(player: HTMLMediaElement, fileMs: number | null, moving: boolean) {
+/** How far apart two file times are; on a player that loops every `loopMs`, the short way round the loop. */
+function apartMs(aMs: number, bMs: number, loopMs: number | null) {
+  const apart = Math.abs(aMs - bMs);
+  return loopMs && loopMs > 0 ? Math.min(apart % loopMs, loopMs - (apart % loopMs)) : apart;
+}
+
+/**
+ * Sends the player to `fileMs` and plays it while the picture moves; a null time is not heard now, and it pauses.
+ * A player that loops by itself every `loopMs` is not sent back when it has just wrapped round.
+ */
+export function keepPlayerAt(player: HTMLMediaElement, fileMs: number | null, moving: boolean, loopMs: number | null = null) {
   const playing = moving && fileMs !== null;
-  if (fileMs !== null && Math.abs(player.currentTime * 1000 - fileMs) > (playing ? PLAYING_DRIFT_MS : 1)) {
+  if (fileMs !== null && apartMs(player.currentTime * 1000, fileMs, loopMs) > (playing ? PLAYING_DRIFT_MS : 1)) {
     player.currentTime = fileMs / 1000;
   }
   if (!playing && !player.paused) player.pause();

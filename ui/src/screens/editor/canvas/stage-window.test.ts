@@ -8,7 +8,6 @@ import {
   coveringBox,
   croppedPictureBox,
   draggedCrop,
-  pictureBox,
   stageSize,
   type StageWindow,
   stageWindowAt,
@@ -73,15 +72,6 @@ describe("the stage's window on the recording", () => {
   ])("%s", (_name, frame, sourceMs, expected) => {
     const window = stageWindowAt(frame, WIDE, sourceMs);
     for (const key of ["x", "y", "width", "height"] as const) expect(window[key]).toBeCloseTo(expected[key], 6);
-  });
-
-  it("lays the picture so the window fills the stage", () => {
-    expect(pictureBox({ x: 0.25, y: 0.25, width: 0.5, height: 0.5 }, 200, 400)).toEqual({
-      left: -100,
-      top: -200,
-      width: 400,
-      height: 800,
-    });
   });
 
   it.each<[number, { width: number; height: number }, { width: number; height: number }]>([

@@ -27,7 +27,7 @@ function handCentreAt(manual: ManualFraming, sourceMs: number) {
 }
 
 /** A window of this size around the centre, pushed back inside the recording. */
-function placed(centre: { x: number; y: number }, width: number, height: number): StageWindow {
+export function placed(centre: { x: number; y: number }, width: number, height: number): StageWindow {
   return {
     x: clamp(centre.x - width / 2, 0, 1 - width),
     y: clamp(centre.y - height / 2, 0, 1 - height),
@@ -54,13 +54,6 @@ export function stageWindowAt(frame: FrameFraming, recording: RecordingFacts, so
     return placed(engine, frame.cropWidth / punch, frame.cropHeight / punch);
   }
   return placed({ x: 0.5, y: 0.5 }, shape.width, shape.height);
-}
-
-/** The recording's picture laid so that the window fills a stage of width × height px. */
-export function pictureBox(window: StageWindow, width: number, height: number) {
-  const pictureWidth = width / window.width;
-  const pictureHeight = height / window.height;
-  return { left: -window.x * pictureWidth, top: -window.y * pictureHeight, width: pictureWidth, height: pictureHeight };
 }
 
 /** The largest box of the clip's shape that fits in the room given, in px. */

@@ -60,7 +60,10 @@ export function withoutPosition(framing: ManualFraming, sourceMs: number): Manua
 }
 
 /** The centre and punch of the engine's crop window at a time in the span, gliding between keyframes; null without any. */
-export function engineWindowAt(frame: FrameFraming, spanMs: number): { x: number; y: number; punch: number } | null {
+export function engineWindowAt(
+  frame: Pick<FrameFraming, "keyframes" | "cropWidth" | "cropHeight">,
+  spanMs: number,
+): { x: number; y: number; punch: number } | null {
   const keys = [...frame.keyframes].sort((a, b) => a.timeMs - b.timeMs);
   if (keys.length === 0) return null;
   const centre = (key: CropKeyframe) => ({ x: key.x + frame.cropWidth / 2, y: key.y + frame.cropHeight / 2 });

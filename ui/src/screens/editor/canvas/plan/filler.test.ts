@@ -1,0 +1,59 @@
+import { describe, expect, it } from "vitest";
+import { fillerAddress, fillerTimeAt, keepFillerAt } from "./filler";
+
+/** A player stand-in (jsdom plays no media) that notes where it was sent. */
+function playerAt(currentMs: number, { paused = true, durationS = Number.NaN } = {}) {
+  const player = {
+    currentTime: currentMs / 1000,
+    duration: durationS,
+    paused,
+    seekedTo: null as number | null,
+    play: async () => void (player.paused = false),
+    pause: () => void (player.paused = true),
+  };
+  return new Proxy(player, {
+    set(target, key, value) {
+      if (key === "currentTime") target.seekedTo = Math.round(value * 1000);
+      return Reflect.set(target, key, value);
+    },
+  });
+}
+
+describe("the video below's time", () => {
+  it.each([
+    ["starts at its own start with the clip", 2000, 4000, 0, 2000],
+    ["loops round its length", 2000, 4000, 3000, 1000],
+    ["runs on when its length is unknown", 2000, null, 3000, 5000],
+  ])("%s", (_name, fromMs, lengthMs, t, expected) => {
+    expect(fillerTimeAt({ fromMs }, t, lengthMs)).toBe(expected);
+  });
+});
+
+describe("keeping the video below in step", () => {
+  const filler = { fromMs: 1000, durationMs: 4000 };
+  it.each<[string, number, number, boolean, number | null]>([
+    ["playing, 50 ms off is left alone", 500, 1550, true, null],
+    ["playing, 100 ms off is sent back", 500, 1600, true, 1500],
+    ["paused, 2 ms off is sent back", 500, 1502, false, 1500],
+    ["paused, half a millisecond off is left alone", 500, 1500.5, false, null],
+    ["playing, a player about to wrap round the loop is left alone", 3030, 3980, true, null],
+    ["playing, a player a loop's length away the long way is sent", 3030, 2000, true, 30],
+  ])("%s", (_name, t, currentMs, playing, seekedTo) => {
+    const player = playerAt(currentMs, { paused: !playing });
+    keepFillerAt(player as unknown as HTMLMediaElement, filler, t, playing);
+    expect(player.seekedTo).toBe(seekedTo);
+    expect(player.paused).toBe(!playing);
+  });
+
+  it("loops by the file's own length when the document does not know it", () => {
+    const player = playerAt(0, { durationS: 3 });
+    keepFillerAt(player as unknown as HTMLMediaElement, { fromMs: 2000, durationMs: null }, 2000, false);
+    expect(player.seekedTo).toBe(1000);
+  });
+
+  it("plays from the proxy when there is one", () => {
+    expect(fillerAddress({ url: "/asset/below.mp4", proxyUrl: "/asset/below.proxy.mp4" })).toBe("/asset/below.proxy.mp4");
+    expect(fillerAddress({ url: "/asset/below.mp4", proxyUrl: null })).toBe("/asset/below.mp4");
+    expect(fillerAddress(null)).toBeNull();
+  });
+});
