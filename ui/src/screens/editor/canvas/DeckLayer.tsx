@@ -2,10 +2,10 @@
 // through the piece's grade and, during a transition, by the transition's layer.
 // One plain window is the video itself, positioned; a plan of several regions
 // or a blurred one is painted on a canvas.
-import { forwardRef, useCallback, useState } from "react";
+import { forwardRef, useCallback, useEffect, useState } from "react";
 import type { Piece } from "../model/timeline";
 import { gradeFilter } from "./colour-grade";
-import { PlanCanvas } from "./plan/PlanCanvas";
+import { type PictureElement, PlanCanvas } from "./plan/PlanCanvas";
 import { isPlainWindow, pictureBoxOf, type Region } from "./plan/regions";
 import type { Size } from "./stage-window";
 import type { Layer } from "./transitions";
@@ -27,6 +27,12 @@ function layerStyle(layer: Layer, width: number, height: number) {
 
 const NO_BOX = { left: 0, top: 0, width: 0, height: 0 };
 
+/** A deck's colour grade for its piece, with the CSS filter that draws through it. */
+export function deckGrade(piece: Piece | null, slot: number) {
+  const grade = piece && gradeFilter(piece.colour);
+  return { grade, filter: grade ? `url(#${grade.name}-${slot})` : undefined };
+}
+
 export interface DeckLayerProps {
   slot: number;
   piece: Piece | null;
@@ -44,10 +50,12 @@ export interface DeckLayerProps {
   filler: HTMLVideoElement | null;
   /** The picture's own size, once its file has told it. */
   onPictureSize: (size: Size) => void;
+  /** The element that holds the piece's picture: the video, or a still's image. */
+  onPictureElement: (element: PictureElement | null) => void;
 }
 
 export const DeckLayer = forwardRef<HTMLVideoElement, DeckLayerProps>(function DeckLayer(
-  { slot, piece, layer, regions, still, width, height, scale, filler, onPictureSize },
+  { slot, piece, layer, regions, still, width, height, scale, filler, onPictureSize, onPictureElement },
   ref,
 ) {
   const [video, setVideo] = useState<HTMLVideoElement | null>(null);
@@ -60,8 +68,9 @@ export const DeckLayer = forwardRef<HTMLVideoElement, DeckLayerProps>(function D
     },
     [ref],
   );
-  const grade = piece && gradeFilter(piece.colour);
-  const filter = grade ? `url(#${grade.name}-${slot})` : undefined;
+  const { grade, filter } = deckGrade(piece, slot);
+  const pictureElement = still ? image : video;
+  useEffect(() => onPictureElement(pictureElement), [onPictureElement, pictureElement]);
   const drawn = layer !== null && regions.length > 0;
   const plain = isPlainWindow(regions, { width, height });
   const box = plain ? pictureBoxOf(regions[0]) : null;
@@ -115,7 +124,7 @@ export const DeckLayer = forwardRef<HTMLVideoElement, DeckLayerProps>(function D
           width={width}
           height={height}
           scale={scale}
-          piece={still ? image : video}
+          piece={pictureElement}
           filler={filler}
           style={{ filter }}
         />

@@ -19,13 +19,14 @@ const AREA = { x: 0.1, y: 0.3, width: 0.2, height: 0.1 };
 const NO_SAFE_ZONES = { top: 0, bottom: 0, left: 0, right: 0 };
 
 function drawLayer(members: Partial<Overlay> = {}, locked: boolean = false) {
+  const track = members.kind === "video" ? "broll" : "overlay";
   const base = makeDocument();
   const document = makeDocument({
     frame: { ...base.frame, safeZones: NO_SAFE_ZONES },
     overlays: [overlay(0, { placement: "rect", area: AREA, ...members })],
   });
   const editor = renderPanel(<OverlayLayer t={500} width={SIZE} height={SIZE} moving={false} mixer={null} />, { document });
-  if (locked) act(() => editor.store.toggleLock("overlay"));
+  if (locked) act(() => editor.store.toggleLock(track));
   return editor;
 }
 
@@ -88,5 +89,44 @@ describe("placing an overlay on the stage", () => {
   it("shows a dashed box named for a picture whose file is not here", () => {
     drawLayer({ path: null, url: null });
     expect(screen.getByRole("img", { name: "Image overlay" }).textContent).toBe("Image");
+  });
+});
+
+describe("the speaker's window beside picture-in-picture b-roll", () => {
+  const SPEAKER = { x: 0.04, y: 0.04, width: 0.36, height: 0.36 };
+  const pictureInPicture = {
+    kind: "video",
+    placement: "fill",
+    area: null,
+    framing: { kind: "picture_in_picture", speaker: SPEAKER },
+  } as const;
+  const speakerHandle = () => document.querySelector<HTMLElement>('[data-slot="speaker-handle"]');
+
+  it("moves like an overlay, stored as the overlay's framing", () => {
+    const { store } = drawLayer(pictureInPicture);
+    drag(speakerHandle()!, 300, 100);
+    const { view, history } = store.snapshot();
+    expect(view.overlays[0].framing).toEqual({ kind: "picture_in_picture", speaker: { ...SPEAKER, x: 0.34, y: 0.14 } });
+    expect(view.overlays[0].placement).toBe("fill");
+    expect(history).toEqual(["moving an overlay"]);
+  });
+
+  it("resizes by a corner once its b-roll is selected", () => {
+    const { store } = drawLayer(pictureInPicture);
+    fireEvent.pointerDown(speakerHandle()!, { button: 0, clientX: 200, clientY: 350, pointerId: 1 });
+    fireEvent.pointerUp(speakerHandle()!, { clientX: 200, clientY: 350, pointerId: 1 });
+    drag(screen.getByRole("button", { name: "Resize bottom right" }), 100, 200);
+    expect(store.snapshot().view.overlays[0].framing).toEqual({
+      kind: "picture_in_picture",
+      speaker: { ...SPEAKER, width: 0.46, height: 0.56 },
+    });
+  });
+
+  it.each([
+    ["a split, whose speaker keeps the bottom half", { kind: "video", framing: { kind: "split" as const } }, false],
+    ["a locked track", pictureInPicture, true],
+  ])("offers nothing to drag for %s", (_name, members, locked) => {
+    drawLayer(members, locked);
+    expect(speakerHandle()).toBeNull();
   });
 });

@@ -2,9 +2,12 @@
 // moves it, a corner handle resizes it, each snapping to the frame's lines and
 // the other overlays' edges; release stores the place as one edit, Escape
 // leaves it where it was. A double click on a picture starts cropping it.
-import { type PointerEvent, useEffect, useState } from "react";
+// B-roll framed against the speaker shows the speaker's window over it; a
+// picture-in-picture window moves and resizes the same way.
+import { Fragment, type PointerEvent, useEffect, useState } from "react";
 import { useEditor, useSnapshot } from "../frame/EditorContext";
 import type { Area, Overlay, OverlayCrop } from "../model/document";
+import { speakerArea } from "../model/overlay-rules";
 import { overlayTrack } from "../model/sequence";
 import { heldNow } from "../panels/held-now";
 import { CropFrame } from "./CropFrame";
@@ -22,6 +25,7 @@ import {
   snapsNow,
 } from "./overlay-placement";
 import { overlaysShown } from "./overlays-shown";
+import { SpeakerWindow, type StagePicture } from "./plan/SpeakerWindow";
 import { TextOverlay } from "./TextOverlay";
 
 const CORNERS = ["top_left", "top_right", "bottom_left", "bottom_right"] as const;
@@ -30,6 +34,8 @@ const sameArea = (a: Area, b: Area) => a.x === b.x && a.y === b.y && a.width ===
 
 interface Drag {
   id: string;
+  /** The overlay's own box, or the speaker's window beside it. */
+  part: "overlay" | "speaker";
   /** "move", or the corner being dragged. */
   handle: string;
   pressX: number;
@@ -46,9 +52,11 @@ export interface OverlayLayerProps {
   /** The picture moves: footage overlays play along. */
   moving: boolean;
   mixer: PreviewMixer | null;
+  /** The stage's picture, which speaker windows show again; null while nothing is drawn. */
+  picture?: StagePicture | null;
 }
 
-export function OverlayLayer({ t, width, height, moving, mixer }: OverlayLayerProps) {
+export function OverlayLayer({ t, width, height, moving, mixer, picture = null }: OverlayLayerProps) {
   const { store } = useEditor();
   const snapshot = useSnapshot();
   const { view, selection, snapping, reframing, cropping, pictures } = snapshot;
@@ -69,23 +77,26 @@ export function OverlayLayer({ t, width, height, moving, mixer }: OverlayLayerPr
     return () => window.removeEventListener("keydown", cancel, true);
   }, [drag]);
 
-  const placeable = (overlay: Overlay) =>
-    overlay.framing === null &&
-    !reframing &&
-    cropping === null &&
-    heldNow(snapshot) === null &&
-    !snapshot.locked.includes(overlayTrack(overlay));
+  const editable = (overlay: Overlay) =>
+    !reframing && cropping === null && heldNow(snapshot) === null && !snapshot.locked.includes(overlayTrack(overlay));
+  const placeable = (overlay: Overlay) => overlay.framing === null && editable(overlay);
+  /** The window a picture-in-picture b-roll gives the speaker, where it can be moved. */
+  const speakerWindow = (overlay: Overlay) =>
+    overlay.framing?.kind === "picture_in_picture" && editable(overlay) ? overlay.framing.speaker : null;
   const drawn = (overlay: Overlay): Overlay => {
+    if (drag?.id === overlay.id && drag.part === "speaker") {
+      return { ...overlay, framing: { kind: "picture_in_picture", speaker: drag.placement.area } };
+    }
     if (drag?.id === overlay.id) return { ...overlay, placement: "rect", area: drag.placement.area };
     return cropDraft && overlay.id === cropping ? { ...overlay, crop: cropDraft } : overlay;
   };
 
-  const press = (event: PointerEvent<HTMLElement>, overlay: Overlay, handle: string) => {
+  const press = (event: PointerEvent<HTMLElement>, overlay: Overlay, handle: string, part: Drag["part"]) => {
     if (event.button !== 0) return;
     event.stopPropagation();
     event.currentTarget.setPointerCapture(event.pointerId);
     store.select({ kind: "overlay", id: overlay.id });
-    const start = overlayArea(overlay, frame);
+    const start = part === "speaker" ? speakerArea(overlay)! : overlayArea(overlay, frame);
     const others = shown.filter((each) => !each.hidden && each.overlay.id !== overlay.id);
     const lines = snapLines(
       frame.safeZones,
@@ -93,6 +104,7 @@ export function OverlayLayer({ t, width, height, moving, mixer }: OverlayLayerPr
     );
     setDrag({
       id: overlay.id,
+      part,
       handle,
       pressX: event.clientX,
       pressY: event.clientY,
@@ -113,20 +125,55 @@ export function OverlayLayer({ t, width, height, moving, mixer }: OverlayLayerPr
     if (!drag) return;
     const area = roundArea(dragTo(drag, event).placement.area);
     setDrag(null);
-    if (sameArea(area, roundArea(drag.start))) return;
-    const overlays = view.overlays.map((overlay) =>
-      overlay.id === drag.id ? { ...overlay, placement: "rect", area } : overlay,
-    );
+    // A press that did not move selects; it does not snap what it pressed onto a line nearby.
+    const moved = event.clientX !== drag.pressX || event.clientY !== drag.pressY;
+    if (!moved || sameArea(area, roundArea(drag.start))) return;
+    const placed = (overlay: Overlay): Overlay =>
+      drag.part === "speaker"
+        ? { ...overlay, framing: { kind: "picture_in_picture", speaker: area } }
+        : { ...overlay, placement: "rect", area };
+    const overlays = view.overlays.map((overlay) => (overlay.id === drag.id ? placed(overlay) : overlay));
     store.run({ kind: "overlays", overlays, describing: "moving an overlay" });
   };
-  const handlers = (overlay: Overlay, handle: string) => ({
-    onPointerDown: (event: PointerEvent<HTMLElement>) => press(event, overlay, handle),
+  const handlers = (overlay: Overlay, handle: string, part: Drag["part"] = "overlay") => ({
+    onPointerDown: (event: PointerEvent<HTMLElement>) => press(event, overlay, handle, part),
     onPointerMove: (event: PointerEvent) => drag && setDrag(dragTo(drag, event)),
     onPointerUp: release,
     onPointerCancel: () => setDrag(null),
   });
 
   const selected = selection.kind === "overlay" ? selection.id : null;
+  /** What is pressed to move an overlay's box, or its speaker window, with its corners once selected. */
+  const handleBox = (overlay: Overlay, area: Area, part: Drag["part"]) => (
+    <div
+      key={`${overlay.id}-${part}`}
+      data-slot={part === "speaker" ? "speaker-handle" : "overlay-handle"}
+      data-target-kind="overlay"
+      data-target-id={overlay.id}
+      className={`absolute cursor-move touch-none ${overlay.id === selected ? "outline outline-2 outline-sky-400" : ""}`}
+      style={{ left: percent(area.x), top: percent(area.y), width: percent(area.width), height: percent(area.height) }}
+      onDoubleClick={(event) => {
+        event.stopPropagation();
+        if (part === "overlay" && overlay.kind !== "text" && overlay.url) store.setCropping(overlay.id);
+      }}
+      {...handlers(overlay, "move", part)}
+    >
+      {overlay.id === selected &&
+        CORNERS.map((corner) => (
+          <button
+            key={corner}
+            type="button"
+            aria-label={`Resize ${corner.replace("_", " ")}`}
+            className={`absolute size-3 touch-none rounded-sm border border-sky-500 bg-white ${
+              corner.startsWith("top") ? "-top-1.5" : "-bottom-1.5"
+            } ${corner.endsWith("left") ? "-left-1.5" : "-right-1.5"} ${
+              corner === "top_left" || corner === "bottom_right" ? "cursor-nwse-resize" : "cursor-nesw-resize"
+            }`}
+            {...handlers(overlay, corner, part)}
+          />
+        ))}
+    </div>
+  );
   const cropped = view.overlays.find((overlay) => overlay.id === cropping && overlay.kind !== "text");
   return (
     <div data-slot="overlay-layer" className="absolute inset-0">
@@ -135,63 +182,49 @@ export function OverlayLayer({ t, width, height, moving, mixer }: OverlayLayerPr
         if (overlay.kind === "text") {
           return hidden ? null : <TextOverlay key={overlay.id} overlay={overlay} t={t} frame={frame} drawnHeight={height} />;
         }
+        const speaker = speakerArea(overlay);
         return (
-          <MediaOverlay
-            key={overlay.id}
-            overlay={overlay}
-            t={t}
-            frame={frame}
-            width={width}
-            height={height}
-            hidden={hidden}
-            moving={moving}
-            picture={pictures[overlay.id]}
-            onPicture={(size) => store.notePicture(overlay.id, size)}
-            mixer={mixer}
-          />
+          <Fragment key={overlay.id}>
+            <MediaOverlay
+              overlay={overlay}
+              t={t}
+              frame={frame}
+              width={width}
+              height={height}
+              hidden={hidden}
+              moving={moving}
+              picture={pictures[overlay.id]}
+              onPicture={(size) => store.notePicture(overlay.id, size)}
+              mixer={mixer}
+            />
+            {speaker && picture && !hidden && <SpeakerWindow area={speaker} picture={picture} width={width} height={height} />}
+          </Fragment>
         );
       })}
-      {shown.map(({ overlay: stored, hidden }) => {
-        if (hidden || !placeable(stored)) return null;
+      {shown.flatMap(({ overlay: stored, hidden }) => {
+        if (hidden) return [];
         const overlay = drawn(stored);
-        const area = overlayArea(overlay, frame);
-        const isSelected = overlay.id === selected;
-        return (
-          <div
-            key={overlay.id}
-            data-slot="overlay-handle"
-            data-target-kind="overlay"
-            data-target-id={overlay.id}
-            className={`absolute cursor-move touch-none ${isSelected ? "outline outline-2 outline-sky-400" : ""}`}
-            style={{ left: percent(area.x), top: percent(area.y), width: percent(area.width), height: percent(area.height) }}
-            onDoubleClick={(event) => {
-              event.stopPropagation();
-              if (overlay.kind !== "text" && overlay.url) store.setCropping(overlay.id);
-            }}
-            {...handlers(stored, "move")}
-          >
-            {isSelected &&
-              CORNERS.map((corner) => (
-                <button
-                  key={corner}
-                  type="button"
-                  aria-label={`Resize ${corner.replace("_", " ")}`}
-                  className={`absolute size-3 touch-none rounded-sm border border-sky-500 bg-white ${
-                    corner.startsWith("top") ? "-top-1.5" : "-bottom-1.5"
-                  } ${corner.endsWith("left") ? "-left-1.5" : "-right-1.5"} ${
-                    corner === "top_left" || corner === "bottom_right" ? "cursor-nwse-resize" : "cursor-nesw-resize"
-                  }`}
-                  {...handlers(stored, corner)}
-                />
-              ))}
-          </div>
-        );
+        const speaker = speakerWindow(overlay);
+        return [
+          placeable(stored) && handleBox(stored, overlayArea(overlay, frame), "overlay"),
+          speaker && handleBox(stored, speaker, "speaker"),
+        ];
       })}
       {drag?.placement.guides.x != null && (
-        <div data-slot="overlay-guide" aria-hidden className="absolute inset-y-0 w-px bg-sky-400" style={{ left: percent(drag.placement.guides.x) }} />
+        <div
+          data-slot="overlay-guide"
+          aria-hidden
+          className="absolute inset-y-0 w-px bg-sky-400"
+          style={{ left: percent(drag.placement.guides.x) }}
+        />
       )}
       {drag?.placement.guides.y != null && (
-        <div data-slot="overlay-guide" aria-hidden className="absolute inset-x-0 h-px bg-sky-400" style={{ top: percent(drag.placement.guides.y) }} />
+        <div
+          data-slot="overlay-guide"
+          aria-hidden
+          className="absolute inset-x-0 h-px bg-sky-400"
+          style={{ top: percent(drag.placement.guides.y) }}
+        />
       )}
       {cropped && (
         <CropFrame

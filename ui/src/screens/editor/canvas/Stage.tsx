@@ -11,7 +11,7 @@ import { usePlayhead, usePlaying } from "../panels/use-playback";
 import { clipDuration } from "../session/EditorStore";
 import { CaptionLayer } from "./CaptionLayer";
 import type { DeckSlot } from "./deck-plan";
-import { DeckLayer } from "./DeckLayer";
+import { deckGrade, DeckLayer } from "./DeckLayer";
 import { StageFollow } from "./follow/StageFollow";
 import { Decks, type DecksShown } from "./decks";
 import { Guides } from "./Guides";
@@ -22,6 +22,8 @@ import { OverlayLayer } from "./OverlayLayer";
 import { playbackMessage } from "./playback-message";
 import { fillerAddress, keepFillerAt } from "./plan/filler";
 import { previewScale } from "./plan/paint";
+import type { PictureElement } from "./plan/PlanCanvas";
+import type { StagePicture } from "./plan/SpeakerWindow";
 import { pictureBoxOf, pictureSizeOf, planRegions, type Region, showsVideoBelow } from "./plan/regions";
 import { canvasSize, type Size } from "./stage-window";
 import { transitionLayers } from "./transitions";
@@ -83,6 +85,15 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
   const [loaded, setLoaded] = useState<readonly [Size | null, Size | null]>([null, null]);
   const [filler, setFiller] = useState<HTMLVideoElement | null>(null);
   const [fillerSize, setFillerSize] = useState<Size | null>(null);
+  const [pictureElements, setPictureElements] = useState<readonly [PictureElement | null, PictureElement | null]>([null, null]);
+  const onPictureElements = useMemo(
+    () =>
+      SLOTS.map(
+        (slot) => (element: PictureElement | null) =>
+          setPictureElements((elements) => (slot === 0 ? [element, elements[1]] : [elements[0], element])),
+      ),
+    [],
+  );
   const pieces = useMemo(() => timelinePieces(view), [view]);
   const lengthMs = clipDuration(view);
 
@@ -165,6 +176,13 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
   const recordingPicture = recordingRegion ? pictureBoxOf(recordingRegion) : null;
   const fillerUrl = shown.holds.some((piece) => piece && showsVideoBelow(view, piece)) ? fillerAddress(view.frame.filler) : null;
   const surfaceScale = (window.devicePixelRatio || 1) * previewScale(preview, playing);
+  const livePicture: StagePicture | null = livePiece && {
+    regions: regions[shown.live],
+    piece: pictureElements[shown.live],
+    filler,
+    scale: surfaceScale,
+    filter: deckGrade(livePiece, shown.live).filter,
+  };
   const message = playbackMessage(
     livePiece,
     livePiece && (sourceOf(livePiece) ?? stillOf(livePiece)),
@@ -202,6 +220,7 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
                 height={height}
                 scale={surfaceScale}
                 filler={filler}
+                onPictureElement={onPictureElements[slot]}
                 onPictureSize={(size) => setLoaded((sizes) => (slot === 0 ? [size, sizes[1]] : [sizes[0], size]))}
               />
             );
@@ -222,7 +241,14 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
             />
           )}
         </div>
-        <OverlayLayer t={t} width={width} height={height} moving={playing && !shown.stalled} mixer={mixer} />
+        <OverlayLayer
+          t={t}
+          width={width}
+          height={height}
+          moving={playing && !shown.stalled}
+          mixer={mixer}
+          picture={livePicture}
+        />
         <CaptionLayer
           document={view}
           t={t}

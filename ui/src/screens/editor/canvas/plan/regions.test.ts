@@ -2,7 +2,16 @@ import { describe, expect, it } from "vitest";
 import type { ClipDocument, CropAndLayout, EnginePane, FrameSection, PieceFraming } from "../../model/document";
 import { makeDocument, mediaEntry, sequenceEntry, SPAN } from "../../model/document-fixture";
 import { type Piece, timelinePieces } from "../../model/timeline";
-import { isPlainWindow, layoutCells, pictureBoxOf, pictureSizeOf, planRegions, type Rect, type Region } from "./regions";
+import {
+  isPlainWindow,
+  layoutCells,
+  pictureBoxOf,
+  pictureSizeOf,
+  planRegions,
+  type Rect,
+  type Region,
+  regionsInWindow,
+} from "./regions";
 
 const FRAME = { width: 1080, height: 1920 };
 const WIDE = { width: 1920, height: 1080 };
@@ -237,6 +246,21 @@ describe("drawing a region as a positioned picture", () => {
       top: -50,
       width: 200,
       height: 100,
+    });
+  });
+});
+
+describe("the stage's picture in a smaller window", () => {
+  it("covers the window with the whole stage, centred", () => {
+    const stage = { width: 1000, height: 2000 };
+    const regions = [region(WHOLE, { x: 0, y: 500, width: 1000, height: 1000 })];
+    // A square window: the stage at 0.4, its top and bottom cut off; a tall one: at 0.5, its sides cut off.
+    expect(regionsInWindow(regions, stage, { width: 400, height: 400 })[0].dest).toEqual({ x: 0, y: 0, width: 400, height: 400 });
+    expect(regionsInWindow(regions, stage, { width: 400, height: 1000 })[0].dest).toEqual({
+      x: -50,
+      y: 250,
+      width: 500,
+      height: 500,
     });
   });
 });

@@ -239,3 +239,19 @@ export function pictureBoxOf({ source, dest }: Region) {
   const height = dest.height / source.height;
   return { left: dest.x - source.x * width, top: dest.y - source.y * height, width, height };
 }
+
+/** Regions laid out for a stage, laid again for a smaller window that the whole stage covers, centred. */
+export function regionsInWindow(regions: readonly Region[], stage: Size, window: Size): Region[] {
+  const scale = Math.max(window.width / stage.width, window.height / stage.height);
+  const left = (window.width - stage.width * scale) / 2;
+  const top = (window.height - stage.height * scale) / 2;
+  return regions.map((region) => ({
+    ...region,
+    dest: {
+      x: left + region.dest.x * scale,
+      y: top + region.dest.y * scale,
+      width: region.dest.width * scale,
+      height: region.dest.height * scale,
+    },
+  }));
+}
