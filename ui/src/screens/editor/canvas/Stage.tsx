@@ -31,6 +31,10 @@ import { transitionLayers } from "./transitions";
 const DEFAULT_ASPECT = 9 / 16;
 const SLOTS: readonly DeckSlot[] = [0, 1];
 
+/** What each deck has, with one deck's replaced. */
+const withSlot = <T,>(pair: readonly [T, T], slot: DeckSlot, value: T): readonly [T, T] =>
+  slot === 0 ? [value, pair[1]] : [pair[0], value];
+
 /** The size of the element in px, followed as it changes. */
 function useRoom() {
   const ref = useRef<HTMLDivElement>(null);
@@ -86,12 +90,12 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
   const [filler, setFiller] = useState<HTMLVideoElement | null>(null);
   const [fillerSize, setFillerSize] = useState<Size | null>(null);
   const [pictureElements, setPictureElements] = useState<readonly [PictureElement | null, PictureElement | null]>([null, null]);
-  const onPictureElements = useMemo(
+  const deckReports = useMemo(
     () =>
-      SLOTS.map(
-        (slot) => (element: PictureElement | null) =>
-          setPictureElements((elements) => (slot === 0 ? [element, elements[1]] : [elements[0], element])),
-      ),
+      SLOTS.map((slot) => ({
+        element: (element: PictureElement | null) => setPictureElements((elements) => withSlot(elements, slot, element)),
+        size: (size: Size) => setLoaded((sizes) => withSlot(sizes, slot, size)),
+      })),
     [],
   );
   const pieces = useMemo(() => timelinePieces(view), [view]);
@@ -220,8 +224,8 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
                 height={height}
                 scale={surfaceScale}
                 filler={filler}
-                onPictureElement={onPictureElements[slot]}
-                onPictureSize={(size) => setLoaded((sizes) => (slot === 0 ? [size, sizes[1]] : [sizes[0], size]))}
+                onPictureElement={deckReports[slot].element}
+                onPictureSize={deckReports[slot].size}
               />
             );
           })}
