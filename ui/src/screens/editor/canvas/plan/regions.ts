@@ -74,10 +74,8 @@ export function layoutCells(layout: string, count: number, frameStrip: number, s
       { x: 0, y: surface.height - strip, width: surface.width, height: strip },
     ];
   }
-  return rows(
-    surface,
-    Array.from({ length: Math.max(1, count) }, () => 1 / Math.max(1, count)),
-  );
+  const panes = Math.max(1, count);
+  return rows(surface, Array<number>(panes).fill(1 / panes));
 }
 
 type PictureBox = ReturnType<typeof containedBox>;
@@ -108,11 +106,11 @@ const sizeOf = (source: Rect, picture: Size): Size => ({
 });
 
 /** `source` drawn whole and centred in the cell. */
-export const contained = (picture: Size, source: Rect, cell: Rect) =>
+const contained = (picture: Size, source: Rect, cell: Rect) =>
   shownIn(source, containedBox(sizeOf(source, picture), cell.width, cell.height), cell);
 
 /** `source` covering the cell around its point (x, y). */
-export const covering = (
+const covering = (
   picture: Size,
   source: Rect,
   cell: Rect,
