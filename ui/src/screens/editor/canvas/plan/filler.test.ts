@@ -37,7 +37,7 @@ describe("keeping the video below in step", () => {
     ["paused, 2 ms off is sent back", 500, 1502, false, 1500],
     ["paused, half a millisecond off is left alone", 500, 1500.5, false, null],
     ["playing, a player about to wrap round the loop is left alone", 3030, 3980, true, null],
-    ["playing, a player a loop's length away the long way is sent", 3030, 2000, true, 30],
+    ["playing, a player far off inside the loop is sent back", 3030, 2000, true, 30],
   ])("%s", (_name, t, currentMs, playing, seekedTo) => {
     const player = playerAt(currentMs, { paused: !playing });
     keepFillerAt(player as unknown as HTMLMediaElement, filler, t, playing);
