@@ -8,6 +8,7 @@ import assert from "node:assert/strict";
 import { readFile, rename } from "node:fs/promises";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
+import { setTimeout as delay } from "node:timers/promises";
 import { freshFolders, invoke, openApp } from "./support/harness.js";
 import { startClipProject, stopClipProject } from "./support/clip-project.js";
 import { litShare, stagePixels } from "./support/stage-pixels.js";
@@ -39,11 +40,20 @@ async function openFirstClip(page) {
   return rank;
 }
 
-async function chooseLayout(page, label, rank) {
+async function chooseLayout(page, label, rank, layout) {
   await page.locator("[data-slot=canvas-bar]").getByRole("button", { name: /^Layout:/ }).click();
   await page.getByRole("menuitem", { name: label }).click();
-  await saved(page);
-  return (await invoke(page, "clip_spec", { id: run.projectId, rank })).value.frame;
+  // Until the engine has framed the clip again: with the layout asked for, or another in its place.
+  const deadline = Date.now() + 90_000;
+  for (;;) {
+    const { frame } = (await invoke(page, "clip_spec", { id: run.projectId, rank })).value;
+    if (frame.layout === layout || frame.fallback?.asked === layout) {
+      await saved(page);
+      return frame;
+    }
+    assert.ok(Date.now() < deadline, `the clip is framed ${layout} in time`);
+    await delay(500);
+  }
 }
 
 /** Waits until the live deck draws its plan the given way ("window" or "painted") and has a frame to show. */
@@ -66,7 +76,7 @@ test("layouts chosen from the canvas bar are drawn where their plan puts the pic
   try {
     const rank = await openFirstClip(page);
 
-    const blurred = await chooseLayout(page, "Whole frame, blurred edges", rank);
+    const blurred = await chooseLayout(page, "Whole frame, blurred edges", rank, "blurred_background");
     assert.equal(blurred.layout, "blurred_background");
     await drawn(page, "painted");
     const edges = await stagePixels(page, join(SHOTS, "layouts-1-blurred-edges.png"));
@@ -93,7 +103,7 @@ test("layouts chosen from the canvas bar are drawn where their plan puts the pic
     );
     await stagePixels(page, join(SHOTS, "layouts-1b-blurred-edges-quarter.png"));
 
-    const bars = await chooseLayout(page, "Whole frame, bars", rank);
+    const bars = await chooseLayout(page, "Whole frame, bars", rank, "letterbox");
     assert.equal(bars.layout, "letterbox");
     await drawn(page, "window");
     const barred = await stagePixels(page, join(SHOTS, "layouts-2-bars.png"));
@@ -103,7 +113,7 @@ test("layouts chosen from the canvas bar are drawn where their plan puts the pic
     assert.ok(litShare(barred, 0.88, 1) < 0.05, "the bar below is black");
 
     // The spoken video shows one face: the engine can give it a band of its own over the rest.
-    const rows = await chooseLayout(page, "Gameplay", rank);
+    const rows = await chooseLayout(page, "Gameplay", rank, "gameplay");
     assert.equal(rows.layout, "gameplay");
     assert.equal(rows.panes.length, 2);
     await drawn(page, "painted");
