@@ -17,6 +17,8 @@ import { Decks, type DecksShown } from "./decks";
 import { Guides } from "./Guides";
 import { HandFraming } from "./hand-framing/HandFraming";
 import { BoxEditor, useBoxesPlaced } from "./panes/BoxEditor";
+import { PaneChooser } from "./panes/PaneChooser";
+import { PaneCropDialog } from "./panes/PaneCropDialog";
 import { mixAt } from "./mix";
 import { PreviewMixer } from "./mixer";
 import { OverlayLayer } from "./OverlayLayer";
@@ -181,6 +183,7 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
         />
         <Guides frame={view.frame} />
         <HandFraming width={width} height={height} />
+        <PaneChooser />
         <StageFollow
           at={livePiece && recordingPicture ? { picture: recordingPicture, sourceMs: fileTimeOf(livePiece, t) } : null}
         />
@@ -199,6 +202,7 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
         )}
       </div>
       {boxesPlaced && <BoxEditor {...besideRoom} />}
+      <PaneCropDialog />
     </div>
   );
 }
