@@ -10,7 +10,16 @@ import { clamp } from "../../model/timecode";
 import { momentOf, playheadSourceMs } from "../../panels/framing/playhead-framing";
 import { usePlayback } from "../../panels/use-playback";
 import { BOX_COLOURS, type Box, boxArea, boxCentredAt, boxResized, type Point } from "./box-geometry";
-import { type BoxedPanes, clipsWithFraming, type FilledPane, framingWith, panesAt, placesBoxes } from "./panes-at";
+import {
+  type BoxedPanes,
+  boxesOf,
+  clipsWithFraming,
+  type FilledPane,
+  framingWith,
+  panesAt,
+  placesBoxes,
+  shapeOf,
+} from "./panes-at";
 import { fittedPicture, RecordingPicture } from "./RecordingPicture";
 
 const BOXES_HINT = "Drag a box to move it, or a corner to resize it. Esc when done.";
@@ -46,10 +55,6 @@ export function useBoxesPlaced() {
     return placesBoxes(panes) ? { moment, panes } : null;
   }, [view, reframing, playhead]);
 }
-
-export const boxesOf = (panes: BoxedPanes | FilledPane): Box[] => (panes.kind === "fill" ? [panes.box] : panes.boxes);
-export const shapeOf = (panes: BoxedPanes | FilledPane, index: number) =>
-  panes.kind === "fill" ? panes.shape : panes.shapes[index];
 
 const percentOf = (area: Area) => ({
   left: `${area.x * 100}%`,

@@ -10,8 +10,16 @@ import { clamp } from "../../model/timecode";
 import { type Moment, momentOf, playheadSourceMs } from "../../panels/framing/playhead-framing";
 import { usePlayhead } from "../../panels/use-playback";
 import { BOX_COLOURS, type Box, boxArea, boxCentredAt, boxWithShape, type Point, ratioText, type Size } from "./box-geometry";
-import { boxesOf, shapeOf } from "./BoxEditor";
-import { type BoxedPanes, clipsWithFraming, type FilledPane, frameSize, framingWith, panesAt } from "./panes-at";
+import {
+  type BoxedPanes,
+  boxesOf,
+  clipsWithFraming,
+  type FilledPane,
+  frameSize,
+  framingWith,
+  panesAt,
+  shapeOf,
+} from "./panes-at";
 import { fittedPicture, RecordingPicture } from "./RecordingPicture";
 
 const STEP = 0.01;

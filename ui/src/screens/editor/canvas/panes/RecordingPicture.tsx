@@ -1,5 +1,5 @@
 // The whole recording at one moment, drawn at a given size, with what is placed on it drawn over it.
-import { forwardRef, type ReactNode, useEffect, useImperativeHandle, useRef } from "react";
+import { forwardRef, type HTMLAttributes, type ReactNode, useEffect, useImperativeHandle, useRef } from "react";
 import { useEditor } from "../../frame/EditorContext";
 
 /** Seeks a paused picture exactly, a playing one only when it drifts this far. */
@@ -14,7 +14,7 @@ export const RecordingPicture = forwardRef<
     height: number;
     label: string;
     children?: ReactNode;
-  } & Omit<React.HTMLAttributes<HTMLDivElement>, "children">
+  } & Omit<HTMLAttributes<HTMLDivElement>, "children">
 >(function RecordingPicture({ sourceMs, playing = false, width, height, label, children, style, ...props }, ref) {
   const { platform } = useEditor();
   const video = useRef<HTMLVideoElement>(null);

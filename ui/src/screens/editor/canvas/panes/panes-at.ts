@@ -103,6 +103,13 @@ export function panesAt(moment: Moment): PanesAt | null {
 export const placesBoxes = (panes: PanesAt | null): panes is BoxedPanes | FilledPane =>
   panes?.kind === "fill" || (panes?.kind === "boxes" && BOX_LAYOUTS.includes(panes.layout));
 
+/** The boxes of the panes; a filled cut has one. */
+export const boxesOf = (panes: BoxedPanes | FilledPane): Box[] => (panes.kind === "fill" ? [panes.box] : panes.boxes);
+
+/** The shape of the part of the recording a pane shows. */
+export const shapeOf = (panes: BoxedPanes | FilledPane, index: number) =>
+  panes.kind === "fill" ? panes.shape : panes.shapes[index];
+
 /** The cut's framing with these boxes, or, for a filled cut, with the point its box is centred on. */
 export function framingWith(panes: BoxedPanes | FilledPane, boxes: readonly Box[]): PieceFraming {
   if (panes.kind === "fill") return { kind: "fill", x: boxes[0].x, y: boxes[0].y };
