@@ -1,13 +1,9 @@
-// Above the stage: the Transcript toggle, the clip's shape, the commands
-// palette, the keyboard shortcuts and the selection's other actions.
+// Above the stage: the Transcript toggle, the clip's shape, its layout, whether
+// the engine tracks it, the commands palette, the keyboard shortcuts and the
+// selection's other actions.
 import { Check, Keyboard } from "lucide-react";
 import { Button } from "@/components/ui/button";
-import {
-  DropdownMenu,
-  DropdownMenuContent,
-  DropdownMenuItem,
-  DropdownMenuTrigger,
-} from "@/components/ui/dropdown-menu";
+import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "@/components/ui/dropdown-menu";
 import { CommandButton } from "../commands/CommandButton";
 import { useCommands } from "../commands/CommandsProvider";
 import { MenuBody, MoreActionsMenu } from "../commands/ContextMenu";
@@ -78,6 +74,28 @@ function LayoutMenu() {
   );
 }
 
+const TRACKER_COMMANDS = ["framing.tracker.on", "framing.tracker.off"];
+
+/** Whether the engine tracks the picture, with the two commands that hand it over or hold it still. */
+function TrackerMenu() {
+  const commands = useCommands();
+  const target: Target = { kind: "canvas" };
+  const entries = entriesFor(commands.commands, TRACKER_COMMANDS, commands.context(target));
+  const tracking = entries.some((entry) => entry.command.id === "framing.tracker.on" && entry.checked);
+  return (
+    <DropdownMenu>
+      <DropdownMenuTrigger asChild>
+        <Button variant="ghost" size="sm">
+          Tracker: {tracking ? "ON" : "OFF"}
+        </Button>
+      </DropdownMenuTrigger>
+      <DropdownMenuContent align="start" className="min-w-56">
+        <MenuBody groups={[entries]} target={target} />
+      </DropdownMenuContent>
+    </DropdownMenu>
+  );
+}
+
 export function CanvasBar({ transcriptOpen, onTranscript }: { transcriptOpen: boolean; onTranscript: () => void }) {
   const { run } = useCommands();
   return (
@@ -87,6 +105,7 @@ export function CanvasBar({ transcriptOpen, onTranscript }: { transcriptOpen: bo
       </Button>
       <ShapeMenu />
       <LayoutMenu />
+      <TrackerMenu />
       <div className="flex-1" />
       <Button variant="ghost" size="sm" onClick={() => run("view.commandPalette")}>
         Commands

@@ -16,6 +16,9 @@ import { StageFollow } from "./follow/StageFollow";
 import { Decks, type DecksShown } from "./decks";
 import { Guides } from "./Guides";
 import { HandFraming } from "./hand-framing/HandFraming";
+import { BoxEditor, useBoxesPlaced } from "./panes/BoxEditor";
+import { PaneChooser } from "./panes/PaneChooser";
+import { PaneCropDialog } from "./panes/PaneCropDialog";
 import { mixAt } from "./mix";
 import { PreviewMixer } from "./mixer";
 import { OverlayLayer } from "./OverlayLayer";
@@ -80,6 +83,7 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
   const t = usePlayhead();
   const playing = usePlaying();
   const [roomRef, room] = useRoom();
+  const boxesPlaced = useBoxesPlaced() !== null;
   const firstDeck = useRef<HTMLVideoElement>(null);
   const secondDeck = useRef<HTMLVideoElement>(null);
   const [decks, setDecks] = useState<Decks | null>(null);
@@ -159,7 +163,10 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
   }, [filler, belowFiller, t, playing, shown.stalled]);
 
   const aspect = shapeRatio(view.frame.aspectRatio) ?? DEFAULT_ASPECT;
-  const { width, height } = canvasSize(canvasZoom, view.frame, aspect, room, window.devicePixelRatio || 1);
+  // Placing boxes puts the whole recording beside the frame, each in half of the room.
+  const besideRoom = { width: boxesPlaced ? room.width / 2 - 24 : 0, height: room.height - 24 };
+  const stageRoom = boxesPlaced ? { width: room.width / 2, height: room.height } : room;
+  const { width, height } = canvasSize(canvasZoom, view.frame, aspect, stageRoom, window.devicePixelRatio || 1);
   const layers = deckLayers(shown, pieces, t, width, height);
   const regions = SLOTS.map((slot): Region[] => {
     const piece = shown.holds[slot];
@@ -195,7 +202,7 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
   );
 
   return (
-    <div ref={roomRef} className="relative flex min-h-0 flex-1 overflow-auto p-3">
+    <div ref={roomRef} className="relative flex min-h-0 flex-1 gap-3 overflow-auto p-3">
       <div
         data-slot="stage"
         className="relative m-auto shrink-0 overflow-hidden bg-black"
@@ -263,6 +270,7 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
         />
         <Guides frame={view.frame} />
         <HandFraming width={width} height={height} />
+        <PaneChooser />
         <StageFollow
           at={livePiece && recordingPicture ? { picture: recordingPicture, sourceMs: fileTimeOf(livePiece, t) } : null}
         />
@@ -280,6 +288,8 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
           </div>
         )}
       </div>
+      {boxesPlaced && <BoxEditor {...besideRoom} />}
+      <PaneCropDialog />
     </div>
   );
 }

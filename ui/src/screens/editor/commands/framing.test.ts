@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ClipDocument, ManualFraming } from "../model/document";
-import { makeDocument, sequenceEntry, SPAN } from "../model/document-fixture";
+import { followSection, makeDocument, sequenceEntry, SPAN } from "../model/document-fixture";
+import { IDLE_FOLLOW } from "../session/follow-flow";
 import { FRAMING_COMMANDS } from "./framing";
 import { labelOf } from "./registry";
 import { contextOf, recordingEditor, type Scene } from "./test-fixture";
@@ -177,5 +178,131 @@ describe("what the framing commands do", () => {
     const editor = recordingEditor();
     byId("framing.panRight").run(editor, contextOf({ state: { reframing: true } }));
     expect(editor.calls[0][2]).toBe("framing-pan");
+  });
+});
+
+describe("the box and pane commands", () => {
+  const box = (x: number) => ({ x, y: 0.5, zoom: 2 });
+  const cutWith = (layout: string, count: number) =>
+    sequenceEntry("clip-0", SPAN, {
+      framing: { kind: "layout", layout, frame: null, boxes: [0.2, 0.4, 0.6, 0.8].slice(0, count).map(box) },
+    });
+  const onCut = (cut: ReturnType<typeof cutWith>, scene: Scene = {}): Scene => ({
+    ...scene,
+    clips: [cut],
+    document: { sequence: [cut], ...scene.document },
+  });
+  const grid = (count: number, scene: Scene = {}) => onCut(cutWith("grid", count), scene);
+  const filled = sequenceEntry("clip-0", SPAN, { framing: { kind: "fill", x: 0.4, y: 0.5 } });
+  const byHand = { state: { reframing: true } };
+  const hidden: Availability = { state: "hidden" };
+
+  it.each<[string, string, Scene, Availability]>([
+    ["adding a box when not framing by hand", "framing.box.add", grid(2), hidden],
+    ["adding a box", "framing.box.add", grid(2, byHand), available],
+    ["adding a fifth box", "framing.box.add", grid(4, byHand), refused("Four boxes is as many as a layout draws.")],
+    [
+      "adding a box to a pane each over a video below",
+      "framing.box.add",
+      onCut(cutWith("split_screen", 1), { ...byHand, document: withFrame({ filler }) }),
+      refused("A pane each over the video below has one box. Take the video away to add another."),
+    ],
+    ["adding a box to a filled cut", "framing.box.add", onCut(filled, byHand), hidden],
+    ["adding a box to the speaker's window", "framing.box.add", byHand, hidden],
+    ["removing the last box", "framing.box.remove.1", grid(1, byHand), refused("A cut keeps at least one box.")],
+    ["removing a box there is not", "framing.box.remove.3", grid(2, byHand), hidden],
+    ["removing a box", "framing.box.remove.2", grid(2, byHand), available],
+    ["cropping a pane while framing by hand", "framing.pane.cropAt.1", grid(2, byHand), refused("Stop framing by hand first.")],
+    [
+      "cropping a pane while cropping a picture",
+      "framing.pane.cropAt.1",
+      grid(2, { state: { cropping: "overlay-0" } }),
+      refused("Finish cropping the picture first."),
+    ],
+    [
+      "cropping a pane while choosing what to follow",
+      "framing.pane.cropAt.1",
+      grid(2, { state: { subjectFollow: { ...IDLE_FOLLOW, mode: "choosing" } } }),
+      refused("Finish choosing what to follow first."),
+    ],
+    [
+      "cropping a pane of a clip that follows a pin",
+      "framing.pane.crop",
+      { document: { follow: followSection() } },
+      refused("This clip follows what you pinned, so there is no pane to crop."),
+    ],
+    [
+      "cropping a pane of a clip framed by hand",
+      "framing.pane.crop",
+      { document: withFrame({ manual }) },
+      refused("This clip is framed by hand as one window, so there is no pane to crop."),
+    ],
+    [
+      "cropping a pane of a fitted cut",
+      "framing.pane.crop",
+      { clips: [fitted], document: { sequence: [fitted] } },
+      refused("The cut at the playhead is fitted whole, so there is no box to place."),
+    ],
+    [
+      "cropping a pane of a blurred clip",
+      "framing.pane.crop",
+      { document: withFrame({ layout: "blurred_background" }) },
+      refused("The cut at the playhead shows the whole picture, so there is no box to place."),
+    ],
+    ["cropping the speaker's one window", "framing.pane.crop", {}, available],
+    ["cropping what Fill keeps", "framing.pane.crop", onCut(filled), available],
+    ["cropping this pane with none chosen", "framing.pane.crop", grid(2), hidden],
+    ["cropping the chosen pane", "framing.pane.crop", grid(2, { state: { chosenPane: 2 } }), available],
+    ["cropping a pane past the last", "framing.pane.cropAt.3", grid(2), hidden],
+    ["swapping two panes", "framing.pane.swap", grid(2), available],
+    ["swapping one of three panes at once", "framing.pane.swap", grid(3), hidden],
+    ["swapping the chosen pane with another", "framing.pane.swapWith.3", grid(3, { state: { chosenPane: 1 } }), available],
+    ["swapping the chosen pane with itself", "framing.pane.swapWith.1", grid(3, { state: { chosenPane: 1 } }), hidden],
+    ["swapping with none chosen", "framing.pane.swapWith.2", grid(3), hidden],
+    ["letting go with none chosen", "framing.pane.clear", grid(2), hidden],
+    ["letting go of the chosen pane", "framing.pane.clear", grid(2, { state: { chosenPane: 1 } }), available],
+  ])("%s", (_label, id, scene, availability) => expect(byId(id).when(contextOf(scene))).toEqual(availability));
+
+  it.each<[string, string, Scene, ReturnType<typeof box>[], string]>([
+    [
+      "adds a box in the middle",
+      "framing.box.add",
+      grid(2, byHand),
+      [box(0.2), box(0.4), { x: 0.5, y: 0.5, zoom: 1 }],
+      "adding a box",
+    ],
+    ["removes the box asked", "framing.box.remove.1", grid(3, byHand), [box(0.4), box(0.6)], "removing a box"],
+    ["swaps two panes", "framing.pane.swap", grid(2), [box(0.4), box(0.2)], "swapping panes"],
+    [
+      "swaps the chosen pane with another",
+      "framing.pane.swapWith.3",
+      grid(3, { state: { chosenPane: 1 } }),
+      [box(0.6), box(0.4), box(0.2)],
+      "swapping panes",
+    ],
+  ])("%s as one step", (_label, id, scene, boxes, describing) => {
+    const editor = recordingEditor();
+    byId(id).run(editor, contextOf(scene));
+    expect(editor.calls).toEqual([
+      [
+        "run",
+        {
+          kind: "sequence",
+          describing,
+          clips: [{ ...scene.clips![0], framing: { kind: "layout", layout: "grid", frame: null, boxes } }],
+        },
+      ],
+    ]);
+  });
+
+  it.each<[string, string, Scene, [string, ...unknown[]]]>([
+    ["opens the crop of the pane asked", "framing.pane.cropAt.2", grid(2), ["cropPane", 2]],
+    ["opens the crop of the chosen pane", "framing.pane.crop", grid(3, { state: { chosenPane: 3 } }), ["cropPane", 3]],
+    ["opens what Fill keeps in view", "framing.pane.crop", onCut(filled), ["cropPane", 1]],
+    ["lets go of the chosen pane", "framing.pane.clear", grid(2, { state: { chosenPane: 1 } }), ["choosePane", null]],
+  ])("%s", (_label, id, scene, call) => {
+    const editor = recordingEditor();
+    byId(id).run(editor, contextOf(scene));
+    expect(editor.calls).toEqual([call]);
   });
 });

@@ -14,10 +14,12 @@ import {
   playheadSourceMs,
   VIDEO_BELOW_DROPPED,
 } from "../panels/framing/playhead-framing";
+import { MAX_BOXES, swappedBoxes } from "../canvas/panes/box-geometry";
+import { type BoxedPanes, clipsWithFraming, framingWith, type PanesAt, panesAt, placesBoxes } from "../canvas/panes/panes-at";
 import { addPositionAt } from "../model/framing";
 import { clipTimeOfRecording } from "../model/timeline";
 import { held } from "./rules";
-import { AVAILABLE, disabled, HIDDEN, type Command, type CommandContext, type CommandEditor } from "./types";
+import { AVAILABLE, type Availability, type Command, type CommandContext, type CommandEditor, disabled, HIDDEN } from "./types";
 
 const momentIn = (c: CommandContext): Moment => momentOf(c.state.view, c.playheadMs);
 
@@ -75,6 +77,157 @@ const panCommands = PANS.map(([name, word, dx, dy]): Command => ({
     e.store.run({ kind: "framing", framing, describing: "framing by hand" }, "framing-pan");
   },
 }));
+
+const PANE_NUMBERS = [1, 2, 3, 4] as const;
+
+const panesIn = (c: CommandContext): PanesAt | null => panesAt(momentIn(c));
+
+/** The boxes placed on the stage while framing by hand a layout with panes, or null. */
+function boxesByHand(c: CommandContext): BoxedPanes | null {
+  if (!c.state.reframing) return null;
+  const panes = panesIn(c);
+  return placesBoxes(panes) && panes.kind === "boxes" ? panes : null;
+}
+
+function sendBoxes(e: CommandEditor, c: CommandContext, panes: BoxedPanes, boxes: BoxedPanes["boxes"], describing: string) {
+  e.store.run({ kind: "sequence", clips: clipsWithFraming(c.state.view, panes.cutId, framingWith(panes, boxes)), describing });
+}
+
+/** Why no pane can be chosen, cropped or swapped now, or null. */
+function paneHeld(c: CommandContext): Availability | null {
+  const hold = held(c);
+  if (hold) return hold;
+  if (c.state.reframing) return disabled("Stop framing by hand first.");
+  if (c.state.cropping !== null) return disabled("Finish cropping the picture first.");
+  if (c.state.subjectFollow.mode === "choosing") return disabled("Finish choosing what to follow first.");
+  return null;
+}
+
+/** How many panes there are at the playhead to crop or swap; a refusal when there are none. */
+function paneCount(c: CommandContext): number | Availability {
+  const panes = panesIn(c);
+  if (!panes) return HIDDEN;
+  if (panes.kind === "refused") return disabled(panes.reason);
+  return panes.kind === "fill" ? 1 : panes.boxes.length;
+}
+
+/** The availability of a pane command that needs `needs` to hold of the pane count. */
+function paneWhen(c: CommandContext, needs: (count: number) => boolean): Availability {
+  const hold = paneHeld(c);
+  if (hold) return hold;
+  const count = paneCount(c);
+  if (typeof count !== "number") return count;
+  return needs(count) ? AVAILABLE : HIDDEN;
+}
+
+/** The chosen pane, or the only one. */
+function thisPane(c: CommandContext): number | null {
+  const count = paneCount(c);
+  if (typeof count !== "number") return null;
+  const chosen = c.state.chosenPane;
+  if (chosen !== null && chosen <= count) return chosen;
+  return count === 1 ? 1 : null;
+}
+
+function swapPanes(e: CommandEditor, c: CommandContext, a: number, b: number) {
+  const panes = panesIn(c);
+  if (panes?.kind !== "boxes") return;
+  sendBoxes(e, c, panes, swappedBoxes(panes.boxes, a - 1, b - 1), "swapping panes");
+}
+
+const boxCommands: Command[] = [
+  {
+    id: "framing.box.add",
+    label: "Add box",
+    category: "Canvas",
+    menus: ["canvas"],
+    group: "pane",
+    when: (c) => {
+      const panes = boxesByHand(c);
+      if (!panes) return HIDDEN;
+      const hold = held(c);
+      if (hold) return hold;
+      if (panes.boxes.length >= MAX_BOXES) return disabled("Four boxes is as many as a layout draws.");
+      if (panes.videoBelow && panes.layout === "split_screen")
+        return disabled("A pane each over the video below has one box. Take the video away to add another.");
+      return AVAILABLE;
+    },
+    run: (e, c) => {
+      const panes = boxesByHand(c)!;
+      sendBoxes(e, c, panes, [...panes.boxes, { x: 0.5, y: 0.5, zoom: 1 }], "adding a box");
+    },
+  },
+  ...PANE_NUMBERS.map((number): Command => ({
+    id: `framing.box.remove.${number}`,
+    label: `Remove box ${number}`,
+    category: "Canvas",
+    menus: ["canvas"],
+    group: "pane",
+    destructive: true,
+    when: (c) => {
+      const panes = boxesByHand(c);
+      if (!panes || number > panes.boxes.length) return HIDDEN;
+      return held(c) ?? (panes.boxes.length === 1 ? disabled("A cut keeps at least one box.") : AVAILABLE);
+    },
+    run: (e, c) => {
+      const panes = boxesByHand(c)!;
+      sendBoxes(e, c, panes, panes.boxes.toSpliced(number - 1, 1), "removing a box");
+    },
+  })),
+];
+
+const paneCommands: Command[] = [
+  {
+    id: "framing.pane.crop",
+    label: "Crop this pane",
+    category: "Canvas",
+    menus: ["canvas"],
+    group: "pane",
+    when: (c) => {
+      const available = paneWhen(c, () => true);
+      return available.state === "available" && thisPane(c) === null ? HIDDEN : available;
+    },
+    run: (e, c) => e.store.cropPane(thisPane(c)),
+  },
+  ...PANE_NUMBERS.map((number): Command => ({
+    id: `framing.pane.cropAt.${number}`,
+    label: `Crop pane ${number}`,
+    category: "Canvas",
+    menus: ["canvas"],
+    group: "pane",
+    when: (c) => paneWhen(c, (count) => count > 1 && number <= count),
+    run: (e) => e.store.cropPane(number),
+  })),
+  {
+    id: "framing.pane.swap",
+    label: "Swap panes",
+    category: "Canvas",
+    menus: ["canvas"],
+    group: "pane",
+    when: (c) => paneWhen(c, (count) => count === 2),
+    run: (e, c) => swapPanes(e, c, 1, 2),
+  },
+  ...PANE_NUMBERS.map((number): Command => ({
+    id: `framing.pane.swapWith.${number}`,
+    label: `Swap here with pane ${number}`,
+    category: "Canvas",
+    menus: ["canvas"],
+    group: "pane",
+    when: (c) => {
+      const chosen = c.state.chosenPane;
+      return paneWhen(c, (count) => count > 2 && chosen !== null && chosen <= count && number <= count && number !== chosen);
+    },
+    run: (e, c) => swapPanes(e, c, c.state.chosenPane!, number),
+  })),
+  {
+    id: "framing.pane.clear",
+    label: "Let go of the pane",
+    category: "Canvas",
+    group: "pane",
+    when: (c) => (c.state.chosenPane === null ? HIDDEN : (paneHeld(c) ?? AVAILABLE)),
+    run: (e) => e.store.choosePane(null),
+  },
+];
 
 export const FRAMING_COMMANDS: readonly Command[] = [
   ...layoutCommands,
@@ -144,6 +297,8 @@ export const FRAMING_COMMANDS: readonly Command[] = [
       e.store.run({ kind: "sequence", clips, describing: "handing a cut’s framing back" });
     },
   },
+  ...boxCommands,
+  ...paneCommands,
   {
     id: "framing.tracker.on",
     label: "Tracker: ON",

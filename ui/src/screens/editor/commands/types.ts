@@ -109,6 +109,8 @@ export interface CommandState {
   reframing: boolean;
   cropping: string | null;
   pane: unknown;
+  chosenPane: number | null;
+  croppingPane: number | null;
   snapping: boolean;
   following: boolean;
   looping: boolean;
@@ -161,6 +163,8 @@ export interface CommandStore {
   setReframing: (on: boolean) => void;
   setCropping: (id: string | null) => void;
   setPane: (pane: null) => void;
+  choosePane: (pane: number | null) => void;
+  cropPane: (pane: number | null) => void;
   pinSubject: (atMs: number, selected: string | null) => void;
   trackSubject: () => Promise<void>;
   cancelTracking: () => void;

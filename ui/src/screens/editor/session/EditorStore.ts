@@ -100,6 +100,10 @@ export interface EditorSettings {
   reframing: boolean;
   cropping: string | null;
   pane: string | null;
+  /** The pane of the frame chosen on the stage, numbered from 1. */
+  chosenPane: number | null;
+  /** The pane whose crop dialog is open, numbered from 1. */
+  croppingPane: number | null;
   pictures: Record<string, PictureSize>;
   clipboard: unknown;
 }
@@ -193,6 +197,8 @@ function readSettings(clipId: string): EditorSettings {
     reframing: false,
     cropping: null,
     pane: null,
+    chosenPane: null,
+    croppingPane: null,
     pictures: {},
     clipboard: null,
   };
@@ -962,8 +968,16 @@ export class EditorStore {
     this.setting("pane", pane);
   }
 
+  choosePane(pane: number | null) {
+    this.setting("chosenPane", pane);
+  }
+
+  cropPane(pane: number | null) {
+    this.setting("croppingPane", pane);
+  }
+
   setReframing(on: boolean) {
-    this.settings = { ...this.settings, reframing: on, ...(on ? { cropping: null, pane: null } : {}) };
+    this.settings = { ...this.settings, reframing: on, ...(on ? { cropping: null, pane: null, chosenPane: null } : {}) };
     this.publish();
   }
 

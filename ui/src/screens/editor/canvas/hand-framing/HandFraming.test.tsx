@@ -50,13 +50,27 @@ describe("framing by hand on the stage", () => {
   });
 
   it("says why the cut at the playhead is not framed by hand, and keeps nothing", () => {
-    const fitted = sequenceEntry("clip-0", SPAN, { framing: { kind: "fill", x: 0.5, y: 0.5 } });
-    const { store } = frameByHand(makeDocument({ sequence: [fitted] }));
+    const ownLayout = sequenceEntry("clip-0", SPAN, { framing: { kind: "layout", layout: "action_crop", frame: null } });
+    const { store } = frameByHand(makeDocument({ sequence: [ownLayout] }));
     expect(
-      screen.getByText("The cut at the playhead fills the frame on its own. Set it to Tracked to frame it with the clip."),
+      screen.getByText("The cut at the playhead has a layout of its own. Set it to Tracked to frame it with the clip."),
     ).toBeVisible();
     drag(1, 100, [150]);
     expect(store.snapshot().history).toEqual([]);
+  });
+
+  it("says why a clip of panes has no box to place on a fitted cut", () => {
+    const fitted = sequenceEntry("clip-0", SPAN, { framing: { kind: "fit" } });
+    const document = makeDocument({ sequence: [fitted] });
+    frameByHand({ ...document, frame: { ...document.frame, layout: "split_screen" } });
+    expect(screen.getByText("The cut at the playhead is fitted whole, so there is no box to place.")).toBeVisible();
+  });
+
+  it("outlines the panes instead of moving one window on a layout of panes", () => {
+    const document = makeDocument();
+    frameByHand({ ...document, frame: { ...document.frame, layout: "grid" } });
+    expect(screen.getByRole("region", { name: "Boxes of the panes" })).toBeVisible();
+    expect(screen.queryByRole("region", { name: "Framing by hand" })).toBeNull();
   });
 
   it("is gone once framing by hand ends", () => {

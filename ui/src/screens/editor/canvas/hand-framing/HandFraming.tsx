@@ -1,9 +1,18 @@
 // Framing by hand on the stage: a drag moves the window over the recording, and each drag keeps the framing at the
 // playhead as one position.
-import { useRef, type PointerEvent } from "react";
+import { type PointerEvent, type ReactNode, useRef } from "react";
 import { useEditor, useSnapshot } from "../../frame/EditorContext";
-import { framingCentredAt, handWindowRefusal, type Moment, momentOf, windowAt } from "../../panels/framing/playhead-framing";
+import {
+  BOX_LAYOUTS,
+  framingCentredAt,
+  handWindowRefusal,
+  type Moment,
+  momentOf,
+  windowAt,
+} from "../../panels/framing/playhead-framing";
 import { usePlayback } from "../../panels/use-playback";
+import { PaneOutlines, useBoxesPlaced } from "../panes/BoxEditor";
+import { panesAt } from "../panes/panes-at";
 
 interface Drag {
   pointer: number;
@@ -18,6 +27,24 @@ interface Drag {
 const HINT = "Drag to move the picture. Each drag keeps the framing at the playhead. Esc when done.";
 const FOLLOWING_HINT = "Dragging stops following the subject and frames the clip by hand from here. Esc when done.";
 
+/** Why a clip of panes has no box to place at the playhead, or null. */
+function boxesRefusal(moment: Moment): string | null {
+  const { frame } = moment.view;
+  if (frame.manual || !BOX_LAYOUTS.includes(frame.layout)) return null;
+  const panes = panesAt(moment);
+  return panes?.kind === "refused" ? panes.reason : null;
+}
+
+const OUTLINE = "absolute inset-0 z-20 touch-none outline-2 -outline-offset-4 outline-white outline-dashed";
+
+function Outline({ label, children }: { label: string; children: ReactNode }) {
+  return (
+    <div data-slot="hand-framing" aria-label={label} role="region" className={`${OUTLINE} pointer-events-none`}>
+      {children}
+    </div>
+  );
+}
+
 /** Drawn over a stage of `width` × `height` px while framing by hand is on. */
 export function HandFraming({ width, height }: { width: number; height: number }) {
   const { store, playback } = useEditor();
@@ -25,10 +52,17 @@ export function HandFraming({ width, height }: { width: number; height: number }
   const { playhead: playheadMs } = usePlayback();
   const drag = useRef<Drag | null>(null);
   const drags = useRef(0);
+  const placed = useBoxesPlaced();
   if (!reframing) return null;
 
   const moment = momentOf(view, playheadMs);
-  const refused = handWindowRefusal(moment);
+  if (placed)
+    return (
+      <Outline label="Boxes of the panes">
+        <PaneOutlines panes={placed.panes} />
+      </Outline>
+    );
+  const refused = boxesRefusal(moment) ?? handWindowRefusal(moment);
 
   const start = (event: PointerEvent<HTMLDivElement>) => {
     if (refused || event.button !== 0 || width <= 0 || height <= 0) return;
@@ -67,7 +101,7 @@ export function HandFraming({ width, height }: { width: number; height: number }
       data-editor-surface="canvas"
       aria-label="Framing by hand"
       role="region"
-      className="absolute inset-0 z-20 touch-none outline-2 -outline-offset-4 outline-white outline-dashed"
+      className={OUTLINE}
       style={{ cursor: refused ? "not-allowed" : "move" }}
       onPointerDown={start}
       onPointerMove={move}

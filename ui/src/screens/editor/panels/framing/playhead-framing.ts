@@ -14,6 +14,7 @@ const WHOLE_PICTURE_LAYOUTS = ["blurred_background", "letterbox"];
 export const NOT_MEASURED = "The recording has not been measured yet.";
 export const VIDEO_BELOW_DROPPED = "Holding it still would drop the video below.";
 const BORROWED = "Borrowed footage at the playhead is framed on its own.";
+export const SHOWS_WHOLE_PICTURE = "The cut at the playhead shows the whole picture, so there is no box to place.";
 
 const TRACKED_REFUSALS: Readonly<Record<Exclude<Piece["framing"]["kind"], "auto">, string>> = {
   layout: "The cut at the playhead has a layout of its own. Set it to Tracked to frame it with the clip.",
@@ -44,7 +45,7 @@ export function byHandRefusal(moment: Moment): string | null {
   if (cut.media !== null) return BORROWED;
   if (cut.framing.kind === "fit") return "The cut at the playhead is fitted whole, so there is no box to place.";
   if (cut.framing.kind === "layout" && WHOLE_PICTURE_LAYOUTS.includes(cut.framing.layout)) {
-    return "The cut at the playhead shows the whole picture, so there is no box to place.";
+    return SHOWS_WHOLE_PICTURE;
   }
   return null;
 }
