@@ -16,7 +16,7 @@ import { StageFollow } from "./follow/StageFollow";
 import { Decks, type DecksShown } from "./decks";
 import { Guides } from "./Guides";
 import { HandFraming } from "./hand-framing/HandFraming";
-import { mixAt } from "./mix";
+import { mixAt, pieceSounds } from "./mix";
 import { PreviewMixer } from "./mixer";
 import { OverlayLayer } from "./OverlayLayer";
 import { piecePictureBox } from "./piece-picture";
@@ -111,7 +111,7 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
 
   useEffect(() => {
     if (!mixer || !decks) return;
-    mixer.setSounds(view.audio.layers, view.audio.music);
+    mixer.setSounds(view.audio.layers, view.audio.music, pieceSounds(view, pieces, platform.sourceUrl()));
     const mixNow = () => {
       const state = playback.state;
       if (state.playing) mixer.start();
@@ -122,7 +122,7 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
     mixNow();
     const stops = [playback.subscribe(mixNow), decks.subscribe(mixNow)];
     return () => stops.forEach((stop) => stop());
-  }, [mixer, decks, playback, view, pieces, lengthMs, soloed, volume, muted]);
+  }, [mixer, decks, playback, platform, view, pieces, lengthMs, soloed, volume, muted]);
 
   const aspect = shapeRatio(view.frame.aspectRatio) ?? DEFAULT_ASPECT;
   const { width, height } = canvasSize(canvasZoom, view.frame, aspect, room, window.devicePixelRatio || 1);
