@@ -1,7 +1,7 @@
 import { IDBFactory } from "fake-indexeddb";
 import { act, fireEvent, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { makeDocument, marker, overlay, sequenceEntry } from "../../model/document-fixture";
+import { makeDocument, marker, mediaEntry, overlay, sequenceEntry } from "../../model/document-fixture";
 import type { ClipDocument } from "../../model/document";
 import { renderPanel, TestCommands } from "../test-editor";
 import { PropertiesPanel } from "./PropertiesPanel";
@@ -23,6 +23,13 @@ function renderProperties(document: ClipDocument) {
     { document },
   );
 }
+
+/** Types a time into a field and leaves it. */
+const leaveWith = (label: string, value: string, scope: HTMLElement = document.body) => {
+  const field = within(scope).getByLabelText(label);
+  fireEvent.change(field, { target: { value } });
+  fireEvent.blur(field);
+};
 
 const text = (index: number, size: number) => overlay(index, { kind: "text", path: null, url: null, text: "Hi", size });
 
@@ -59,6 +66,43 @@ describe("the Properties panel", () => {
     expect(store.snapshot().history).toEqual(["changing a clip’s speed"]);
     expect(screen.getByLabelText("Speed")).toHaveDisplayValue("2×");
     expect(screen.queryByRole("option", { name: "1.1×" })).not.toBeInTheDocument();
+  });
+
+  // At 30 frames a second; "file" plays 2 s of an 8 s video after the recording's 10 s.
+  it.each<[string, string, string, [number, number] | null]>([
+    ["a later start", "Plays the file from", "00:00:01:00", [1000, 2000]],
+    ["a start on the frame grid", "Plays the file from", "0.51", [500, 2000]],
+    ["an end held to the file's length", "Until", "00:00:09:00", [0, 8000]],
+    ["an end less than a frame after the start", "Until", "00:00:00:01", null],
+    ["an end before the start", "Until", "00:00:00:00", null],
+    ["an unreadable time", "Until", "soon", null],
+  ])("trims a piece in its file to %s", (_name, label, typed, range) => {
+    const { store } = renderProperties(
+      makeDocument({
+        media: [mediaEntry("/media/file.mp4")],
+        sequence: [
+          sequenceEntry("recording", { start: 10_000, end: 20_000 }),
+          sequenceEntry("file", { start: 0, end: 2000 }, { media: 0, timelineStartMs: 10_000, timelineEndMs: 12_000 }),
+        ],
+      }),
+    );
+    act(() => store.select({ kind: "overlay", id: "file" }));
+    leaveWith(label, typed, screen.getByRole("group", { name: "Where it plays in its file" }));
+    const piece = store.snapshot().view.sequence[1];
+    expect([piece.sourceStartMs, piece.sourceEndMs]).toEqual(range ?? [0, 2000]);
+    if (range) {
+      expect(piece.timelineEndMs - piece.timelineStartMs).toBe(range[1] - range[0]);
+      expect(store.snapshot().history).toEqual(["trimming a clip"]);
+    } else {
+      expect(store.snapshot().history).toEqual([]);
+    }
+  });
+
+  it("holds a recording piece's end to the recording's length", () => {
+    const { store } = renderProperties(makeDocument({ sequence: twoPieces }));
+    act(() => store.select({ kind: "overlay", id: "a" }));
+    leaveWith("Until", "2:00:00");
+    expect(store.snapshot().view.sequence[0].sourceEndMs).toBe(600_000);
   });
 
   it("grades a piece as one step however far the slider moves, and holds it on a locked track", () => {
