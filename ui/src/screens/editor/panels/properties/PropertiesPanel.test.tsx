@@ -1,7 +1,7 @@
 import { IDBFactory } from "fake-indexeddb";
 import { act, fireEvent, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { makeDocument, marker, mediaEntry, overlay, sequenceEntry } from "../../model/document-fixture";
+import { makeDocument, marker, mediaEntry, overlay, phrasesOf, sequenceEntry } from "../../model/document-fixture";
 import type { ClipDocument } from "../../model/document";
 import { renderPanel, TestCommands } from "../test-editor";
 import { PropertiesPanel } from "./PropertiesPanel";
@@ -103,6 +103,47 @@ describe("the Properties panel", () => {
     act(() => store.select({ kind: "overlay", id: "a" }));
     leaveWith("Until", "2:00:00");
     expect(store.snapshot().view.sequence[0].sourceEndMs).toBe(600_000);
+  });
+
+  // Captions at 1.0-1.8 s, 3.0-3.4 s and 25.0-25.4 s of a 30 s clip at 30 frames a second.
+  const spacedCaptions = () => {
+    const plain = makeDocument();
+    const phrases = [1000, 3000, 25_000].flatMap((atMs, phrase) =>
+      phrasesOf([phrase === 0 ? ["Hello", "there"] : [`word${phrase}`]], { atMs }).map((each) => ({
+        ...each,
+        words: each.words.map((word) => ({ ...word, phrase })),
+      })),
+    );
+    return makeDocument({ captions: { ...plain.captions, phrases } });
+  };
+
+  it.each([
+    ["the caption before", "phrase-1", "00:00:01:00", "The caption before ends at 00:00:01:24."],
+    ["the caption after", "phrase-0", "2.5", "The caption after starts at 00:00:03:00."],
+    ["the clip's end", "phrase-2", "29.8", "The clip ends at 00:00:30:00."],
+    ["how far a caption may move", "phrase-1", "14", "A caption moves at most 10 seconds from when it was said."],
+  ])("refuses to move a caption's start past %s", (_name, id, typed, sentence) => {
+    const { store } = renderProperties(spacedCaptions());
+    act(() => store.select({ kind: "overlay", id }));
+    const before = screen.getByLabelText("Starts at").getAttribute("value");
+    leaveWith("Starts at", typed);
+    expect(screen.getByRole("status")).toHaveTextContent(sentence);
+    expect(store.snapshot().history).toEqual([]);
+    expect(screen.getByLabelText("Starts at")).toHaveValue(before);
+  });
+
+  it("moves a caption to a typed start on the frame grid, and holds it while Captions is locked", () => {
+    const { store } = renderProperties(spacedCaptions());
+    act(() => store.select({ kind: "overlay", id: "phrase-1" }));
+    expect(screen.getByRole("region", { name: "Caption 2" })).toHaveTextContent("word1");
+    leaveWith("Starts at", "5.01");
+    expect(store.snapshot().view.captions.phrases[1].words[0].range).toEqual({ start: 5000, end: 5400 });
+    expect(store.snapshot().history).toEqual(["moving a caption"]);
+    expect(screen.getByLabelText("Starts at")).toHaveValue("00:00:05:00");
+    expect(screen.queryByRole("status")).not.toBeInTheDocument();
+    act(() => store.toggleLock("captions"));
+    expect(screen.getByLabelText("Starts at")).toBeDisabled();
+    expect(screen.getByText("The Captions track is locked.")).toBeInTheDocument();
   });
 
   it("grades a piece as one step however far the slider moves, and holds it on a locked track", () => {
