@@ -222,4 +222,26 @@ describe("the Properties panel", () => {
     fireEvent.change(screen.getByLabelText("Corner"), { target: { value: "bottom_right" } });
     expect(store.snapshot().view.overlays[1].corner).toBe("bottom_right");
   });
+
+  it("frames a b-roll from its Properties and says where the speaker goes", () => {
+    const { store } = renderProperties(
+      makeDocument({ overlays: [overlay(0, { kind: "video", range: { start: 0, end: 2000 } })] }),
+    );
+    act(() => store.select({ kind: "overlay", id: "overlay-0" }));
+    fireEvent.click(screen.getByRole("button", { name: "Picture-in-picture" }));
+    expect(store.snapshot().view.overlays[0].framing).toMatchObject({ kind: "picture_in_picture" });
+    expect(
+      screen.getByText(
+        "The speaker shows in a window over the b-roll. Drag the window on the picture to move it, or pull a corner to resize it.",
+      ),
+    ).toBeInTheDocument();
+    fireEvent.click(screen.getByRole("button", { name: "Right half" }));
+    expect(store.snapshot().view.overlays[0]).toMatchObject({ area: { x: 0.5, width: 0.5 }, framing: null });
+    expect(screen.getByRole("button", { name: "Right half" })).toHaveAttribute("aria-pressed", "true");
+    expect(
+      screen.getByText(
+        "The speaker keeps their framing underneath. Frame by hand in the Framing panel to move them into the other half.",
+      ),
+    ).toBeInTheDocument();
+  });
 });
