@@ -2,6 +2,7 @@ import { IDBFactory } from "fake-indexeddb";
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ProjectMedia } from "@/lib/bridge/contract.gen";
+import type { ClipDocument } from "../../model/document";
 import { makeDocument, mediaEntry } from "../../model/document-fixture";
 import { renderPanel } from "../test-editor";
 import { ARRIVING_POLL_MS } from "./media-rules";
@@ -148,5 +149,43 @@ describe("the Media panel", () => {
     const [{ change }] = asked("edit_clip") as { change: object }[];
     expect(change).toMatchObject({ media: ["/home/me/city.mp4"] });
     expect(change).not.toHaveProperty("sequence");
+  });
+
+  it("shows the relinked file in place of the missing one at once, and the clip's own entry once it has taken the change", async () => {
+    const gone = {
+      ...mediaEntry("/old/gone.mp4", 0),
+      state: "missing" as const,
+      failure: "This file is not where the project last saw it.",
+    };
+    const before = makeDocument({ media: [gone] });
+    // The engine has not taken the change until `relinked` is set.
+    let relinked: ClipDocument | null = null;
+    let sentAt = 0;
+    openPanel({
+      picked: "/home/me/found.mp4",
+      document: before,
+      answers: {
+        edit_clip: (args: Record<string, unknown>) => {
+          sentAt = (args.change as { edited_at_ms: number }).edited_at_ms;
+          return { duration_ms: 30_000, removed_ms: 0, caption_phrases: 2, needs_render: false };
+        },
+        clip_spec: () => relinked ?? before,
+      },
+    });
+    fireEvent.click(within(screen.getByRole("listitem", { name: "gone.mp4" })).getByRole("button", { name: "Relink" }));
+    const found = await screen.findByRole("listitem", { name: "found.mp4" });
+    await waitFor(() => expect(sentAt).toBeGreaterThan(0));
+    expect(within(found).getByText("Preparing…")).toBeInTheDocument();
+    expect(screen.queryByRole("listitem", { name: "gone.mp4" })).toBeNull();
+
+    relinked = makeDocument({ media: [mediaEntry("/home/me/found.mp4", 0)], editedAtMs: sentAt });
+    await waitFor(
+      () =>
+        expect(within(screen.getByRole("listitem", { name: "found.mp4" })).getByRole("button", { name: "Place" })).toBeEnabled(),
+      {
+        timeout: 3000,
+      },
+    );
+    expect(screen.queryByRole("listitem", { name: "gone.mp4" })).toBeNull();
   });
 });

@@ -19,6 +19,8 @@ import {
   mediaRows,
   placeAtEnd,
   relink,
+  type Relinking,
+  withRelinking,
 } from "./media-rules";
 
 /** The drag type the timeline takes a project medium by. */
@@ -46,6 +48,7 @@ export function MediaPanel() {
   const [checking, setChecking] = useState(false);
   const [picking, setPicking] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
+  const [relinking, setRelinking] = useState<Relinking | null>(null);
 
   const readList = useCallback(
     () =>
@@ -57,7 +60,7 @@ export function MediaPanel() {
   );
   useEffect(() => void readList(), [readList]);
 
-  const rows = mediaRows(listed, view.media, fetching);
+  const rows = mediaRows(listed, withRelinking(view.media, relinking), fetching);
   const arriving = isArriving(rows);
   useEffect(() => {
     if (!arriving) return;
@@ -107,10 +110,16 @@ export function MediaPanel() {
     }
   };
 
+  // The clip shows the missing file until it is read again, so the change is sent at once and the
+  // picked file stands in for it meanwhile.
   const relinkRow = async (row: MediaRow) => {
     const picked = await pick(row.kind === "image" ? "image" : "video");
     if (!picked || row.clipIndex === null) return;
     store.run(relink(view, row.clipIndex, picked.path));
+    setRelinking({ index: row.clipIndex, to: picked });
+    store.flush();
+    await store.landed();
+    setRelinking(null);
     await readList();
   };
 

@@ -82,6 +82,24 @@ export function relink(view: ClipDocument, index: number, path: string): EditCom
   return { kind: "media", paths: mediaPaths(view).map((each, at) => (at === index ? path : each)), clips: null };
 }
 
+/** A missing file being pointed at the one picked, until the clip has taken the change. */
+export interface Relinking {
+  index: number;
+  to: Pick<MediaEntry, "path" | "name" | "url">;
+}
+
+/**
+ * The clip's files as the panel lists them: one being relinked shows as the file picked, prepared, rather than the
+ * missing one the clip keeps showing until it has been read again.
+ */
+export function withRelinking(clipMedia: readonly MediaEntry[], relinking: Relinking | null): readonly MediaEntry[] {
+  if (!relinking) return clipMedia;
+  const { path, name, url } = relinking.to;
+  return clipMedia.map((entry, index) =>
+    index === relinking.index ? { ...entry, path, name, url, state: "preparing", failure: null } : entry,
+  );
+}
+
 export interface MediaRow {
   key: string;
   name: string;
