@@ -1,5 +1,6 @@
 import { useId, useState } from "react";
 import { Input } from "@/components/ui/input";
+import { CommandButton } from "../../commands/CommandButton";
 import { useEditor, useSnapshot } from "../../frame/EditorContext";
 import type { Overlay, OverlayMotion } from "../../model/document";
 import { overlayTrack } from "../../model/sequence";
@@ -33,6 +34,13 @@ const AREA_FIELDS: readonly [AreaField, string][] = [
   ["y", "Y"],
   ["width", "W"],
   ["height", "H"],
+];
+
+/** The crop commands as this panel words them; without a text, the command's own label. */
+const CROP_BUTTONS: readonly [string, string | undefined][] = [
+  ["overlay.crop", "Crop"],
+  ["overlay.crop.finish", undefined],
+  ["overlay.crop.reset", "Whole picture"],
 ];
 
 const KIND_TITLES: Readonly<Record<string, string>> = { text: "Text", image: "Picture", video: "B-roll" };
@@ -96,7 +104,14 @@ export function OverlayProperties({ overlayId }: { overlayId: string }) {
             onChange={(corner) => change({ corner }, "placing an overlay")}
           />
         )}
-        <CommandButtons ids={[...groupIds("align"), ...groupIds("arrange"), ...groupIds("crop")]} />
+        <CommandButtons ids={[...groupIds("align"), ...groupIds("arrange")]} />
+        <div className="flex flex-wrap gap-1">
+          {CROP_BUTTONS.map(([command, text]) => (
+            <CommandButton key={command} command={command} size="sm" variant="outline">
+              {text}
+            </CommandButton>
+          ))}
+        </div>
         <RangeField
           label="Opacity"
           value={overlay.opacity}

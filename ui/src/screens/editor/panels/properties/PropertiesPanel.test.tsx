@@ -1,10 +1,13 @@
 import { IDBFactory } from "fake-indexeddb";
 import { act, fireEvent, screen, within } from "@testing-library/react";
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { standInPointerEvents } from "@/test/pointer-events";
 import { makeDocument, marker, mediaEntry, overlay, phrasesOf, sequenceEntry } from "../../model/document-fixture";
 import type { ClipDocument } from "../../model/document";
-import { renderPanel, TestCommands } from "../test-editor";
+import { renderEditor, renderPanel, TestCommands } from "../test-editor";
 import { PropertiesPanel } from "./PropertiesPanel";
+
+beforeAll(standInPointerEvents);
 
 beforeEach(() => {
   vi.stubGlobal("indexedDB", new IDBFactory());
@@ -243,5 +246,25 @@ describe("the Properties panel", () => {
         "The speaker keeps their framing underneath. Frame by hand in the Framing panel to move them into the other half.",
       ),
     ).toBeInTheDocument();
+  });
+
+  it("opens the Marker dialog from a marker's Properties", () => {
+    renderEditor(makeDocument({ markers: [marker(0, { atMs: 5_000, name: "Intro" })] }));
+    const intro = within(screen.getByRole("list", { name: "Markers" })).getByRole("button", { name: "Intro" });
+    fireEvent.pointerDown(intro, { button: 0, pointerId: 1 });
+    fireEvent.pointerUp(intro, { pointerId: 1 });
+    fireEvent.click(within(screen.getByRole("navigation", { name: "Tools" })).getByRole("button", { name: "Properties" }));
+    fireEvent.click(screen.getByRole("button", { name: "Edit marker…" }));
+    expect(within(screen.getByRole("dialog", { name: "Marker" })).getByLabelText("Name")).toHaveValue("Intro");
+  });
+
+  it("offers a picture's crop as Crop and, once cropped, Whole picture", () => {
+    const cropped = overlay(0, { crop: { x: 0.4, y: 0.5, zoom: 2 } });
+    const { store } = renderProperties(makeDocument({ overlays: [cropped] }));
+    act(() => store.select({ kind: "overlay", id: "overlay-0" }));
+    expect(screen.getByRole("button", { name: "Crop" })).toHaveTextContent("Crop");
+    fireEvent.click(screen.getByRole("button", { name: "Show the whole picture" }));
+    expect(screen.getByRole("button", { name: "Show the whole picture" })).toHaveTextContent("Whole picture");
+    expect(store.snapshot().view.overlays[0].crop).toEqual({ x: 0.5, y: 0.5, zoom: 1 });
   });
 });
