@@ -188,4 +188,47 @@ describe("the Media panel", () => {
     );
     expect(screen.queryByRole("listitem", { name: "gone.mp4" })).toBeNull();
   });
+
+  it("adds a library entry to the project, hides it from the browser and holds the panel's buttons meanwhile", async () => {
+    const library = [
+      { id: "a1", kind: "video", name: "Beach.mp4", durationMs: 65_000, width: 1280, height: 720, sizeBytes: 2048 },
+      { id: "a2", kind: "image", name: "Logo.png", durationMs: null, width: 512, height: 512, sizeBytes: 100 },
+    ];
+    let imported = () => {};
+    openPanel({
+      answers: {
+        list_account_media: ({ query }: Record<string, unknown>) => ({
+          assets: library.filter((entry) => entry.name.toLowerCase().includes(String(query ?? "").toLowerCase())),
+          next_cursor: null,
+        }),
+        import_account_media: () =>
+          new Promise((resolve) => {
+            imported = () => resolve(record("/project/media/Beach.mp4", "video"));
+          }),
+      },
+    });
+    fireEvent.click(screen.getByRole("button", { name: "From your library" }));
+    const list = await screen.findByRole("list", { name: "Your library" });
+    const beach = within(list).getByRole("listitem", { name: "Beach.mp4" });
+    expect(beach).toHaveTextContent("1m 5s · 1280×720 · 2.0 KB");
+    fireEvent.click(within(beach).getByRole("button", { name: "Add" }));
+    await waitFor(() => expect(screen.getByRole("button", { name: "Video" })).toBeDisabled());
+    expect(within(within(list).getByRole("listitem", { name: "Logo.png" })).getByRole("button", { name: "Add" })).toBeDisabled();
+    await act(async () => imported());
+    const added = await screen.findByRole("listitem", { name: "Beach.mp4" });
+    expect(within(added).getByRole("button", { name: "Place" })).toBeEnabled();
+    expect(within(screen.getByRole("list", { name: "Your library" })).queryByRole("listitem", { name: "Beach.mp4" })).toBeNull();
+
+    fireEvent.change(screen.getByLabelText("Search your library"), { target: { value: "nothing like it" } });
+    expect(await screen.findByText("Nothing in your library matches that.")).toBeInTheDocument();
+  });
+
+  it("says so when the library has nothing to add", async () => {
+    openPanel({ answers: { list_account_media: () => ({ assets: [], next_cursor: null }) } });
+    fireEvent.click(screen.getByRole("button", { name: "From your library" }));
+    expect(screen.getByText("Reading your library…")).toBeInTheDocument();
+    expect(
+      await screen.findByText("Your library has nothing to add yet. Anything uploaded on the Media screen turns up here."),
+    ).toBeInTheDocument();
+  });
 });

@@ -1,6 +1,7 @@
 // The project's pictures and videos as the Media panel lists them, and the
 // three things done with one: placing it on the timeline, laying it over the
 // clip and pointing a missing one at another file.
+import { formatBytes, formatDimensions, joinParts } from "@/lib/format";
 import { DEFAULT_MOTION } from "../../canvas/motion";
 import type { EditorMedia } from "../../host/media";
 import { type EditCommand, mediaPaths, NEUTRAL_COLOUR, viewSequence } from "../../model/change";
@@ -160,3 +161,18 @@ export function mediaRows(listed: readonly EditorMedia[], clipMedia: readonly Me
 /** Whether anything listed is still being fetched or prepared, so that the list is read again. */
 export const isArriving = (rows: readonly MediaRow[]) =>
   rows.some((row) => row.state === "fetching" || row.state === "preparing");
+
+/** A library entry's length in whole seconds: "45s" under a minute, else "2m 5s". */
+export function libraryDuration(ms: number): string {
+  const seconds = Math.round(ms / 1000);
+  return seconds < 60 ? `${seconds}s` : `${Math.floor(seconds / 60)}m ${seconds % 60}s`;
+}
+
+/** What the library browser says of an entry: its length, its picture size and its file size, as far as known. */
+export function libraryDetail(entry: Pick<EditorMedia, "durationMs" | "width" | "height" | "sizeBytes">): string {
+  return joinParts([
+    entry.durationMs !== null && libraryDuration(entry.durationMs),
+    entry.width !== null && entry.height !== null && formatDimensions(entry.width, entry.height),
+    entry.sizeBytes !== null && formatBytes(entry.sizeBytes),
+  ]);
+}
