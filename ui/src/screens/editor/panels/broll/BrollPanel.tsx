@@ -5,6 +5,7 @@ import type { Overlay } from "../../model/document";
 import { formatTimecode } from "../../model/timecode";
 import { Section } from "../Section";
 import { BrollFraming, framingName } from "./BrollFraming";
+import { FootageFinder } from "./FootageFinder";
 
 export function BrollPanel() {
   const { store } = useEditor();
@@ -45,9 +46,7 @@ export function BrollPanel() {
         )}
       </Section>
       {chosen && <BrollFraming overlay={chosen} />}
-      <Section title="Find footage">
-        <p className="text-xs text-muted-foreground">The footage finder is not built yet.</p>
-      </Section>
+      <FootageFinder />
     </div>
   );
 }

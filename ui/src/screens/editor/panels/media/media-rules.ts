@@ -5,7 +5,7 @@ import { formatBytes, formatDimensions, joinParts } from "@/lib/format";
 import { DEFAULT_MOTION } from "../../canvas/motion";
 import type { EditorMedia } from "../../host/media";
 import { type EditCommand, mediaPaths, NEUTRAL_COLOUR, viewSequence } from "../../model/change";
-import type { ClipDocument, MediaEntry, Overlay, SequenceEntry } from "../../model/document";
+import type { ClipDocument, MediaEntry, Overlay, SequenceEntry, StartEnd } from "../../model/document";
 import { layOut } from "../../model/sequence";
 import { layOverRange, UNKNOWN_MEDIA_MS } from "../placing";
 
@@ -46,15 +46,10 @@ export function placeAtEnd(view: ClipDocument, medium: Medium): EditCommand {
   return { kind: "batch", commands: [media], describing: "adding a clip" };
 }
 
-/** The medium over the clip from the playhead: a still in the top right corner, a video over the whole frame. */
-export function layOver(
-  overlays: readonly Overlay[],
-  medium: Medium,
-  playheadMs: number,
-  clipLengthMs: number,
-): { edit: EditCommand; overlay: Overlay } {
+/** A medium laid over `range` of the clip: a still in the top right corner, a video over the whole frame. */
+export function overlayOf(overlays: readonly Overlay[], medium: Medium, range: StartEnd): Overlay {
   const still = medium.kind === "image";
-  const overlay: Overlay = {
+  return {
     id: `overlay-${overlays.length}`,
     kind: still ? "image" : "video",
     path: medium.path,
@@ -65,7 +60,7 @@ export function layOver(
     fromMs: 0,
     keepAudio: false,
     look: null,
-    range: layOverRange(playheadMs, lengthOf(medium), clipLengthMs),
+    range,
     placement: still ? "corner" : "fill",
     area: null,
     corner: still ? "top_right" : null,
@@ -75,6 +70,16 @@ export function layOver(
     crop: { x: 0.5, y: 0.5, zoom: 1 },
     framing: null,
   };
+}
+
+/** The medium over the clip from the playhead. */
+export function layOver(
+  overlays: readonly Overlay[],
+  medium: Medium,
+  playheadMs: number,
+  clipLengthMs: number,
+): { edit: EditCommand; overlay: Overlay } {
+  const overlay = overlayOf(overlays, medium, layOverRange(playheadMs, lengthOf(medium), clipLengthMs));
   return { edit: { kind: "overlays", overlays: [...overlays, overlay], describing: "laying it over the clip" }, overlay };
 }
 
