@@ -161,7 +161,7 @@ describe("the Media panel", () => {
     // The engine has not taken the change until `relinked` is set.
     let relinked: ClipDocument | null = null;
     let sentAt = 0;
-    openPanel({
+    const { store } = openPanel({
       picked: "/home/me/found.mp4",
       document: before,
       answers: {
@@ -179,12 +179,10 @@ describe("the Media panel", () => {
     expect(screen.queryByRole("listitem", { name: "gone.mp4" })).toBeNull();
 
     relinked = makeDocument({ media: [mediaEntry("/home/me/found.mp4", 0)], editedAtMs: sentAt });
-    await waitFor(
-      () =>
-        expect(within(screen.getByRole("listitem", { name: "found.mp4" })).getByRole("button", { name: "Place" })).toBeEnabled(),
-      {
-        timeout: 3000,
-      },
+    // The next read finds the change taken, as the store's own poll would.
+    await act(() => store.refresh());
+    await waitFor(() =>
+      expect(within(screen.getByRole("listitem", { name: "found.mp4" })).getByRole("button", { name: "Place" })).toBeEnabled(),
     );
     expect(screen.queryByRole("listitem", { name: "gone.mp4" })).toBeNull();
   });
