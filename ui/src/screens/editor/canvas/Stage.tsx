@@ -19,7 +19,7 @@ import { HandFraming } from "./hand-framing/HandFraming";
 import { BoxEditor, useBoxesPlaced } from "./panes/BoxEditor";
 import { PaneChooser } from "./panes/PaneChooser";
 import { PaneCropDialog } from "./panes/PaneCropDialog";
-import { mixAt } from "./mix";
+import { mixAt, pieceSounds } from "./mix";
 import { PreviewMixer } from "./mixer";
 import { OverlayLayer } from "./OverlayLayer";
 import { playbackMessage } from "./playback-message";
@@ -144,7 +144,7 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
 
   useEffect(() => {
     if (!mixer || !decks) return;
-    mixer.setSounds(view.audio.layers, view.audio.music);
+    mixer.setSounds(view.audio.layers, view.audio.music, pieceSounds(view, pieces, platform.sourceUrl()));
     const mixNow = () => {
       const state = playback.state;
       if (state.playing) mixer.start();
@@ -155,7 +155,7 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
     mixNow();
     const stops = [playback.subscribe(mixNow), decks.subscribe(mixNow)];
     return () => stops.forEach((stop) => stop());
-  }, [mixer, decks, playback, view, pieces, lengthMs, soloed, volume, muted]);
+  }, [mixer, decks, playback, platform, view, pieces, lengthMs, soloed, volume, muted]);
 
   const belowFiller = view.frame.filler;
   useEffect(() => {

@@ -1,10 +1,10 @@
 import { describe, expect, it } from "vitest";
 import type { AudioSection, ClipDocument, MixPart } from "../model/document";
-import { makeDocument, overlay, sequenceEntry, soundLayer } from "../model/document-fixture";
+import { makeDocument, mediaEntry, overlay, sequenceEntry, soundLayer } from "../model/document-fixture";
 import { timelinePieces } from "../model/timeline";
 import type { SoundTrack } from "../session/EditorStore";
 import { deckPlan, assignDecks } from "./deck-plan";
-import { type MixGains, mixAt } from "./mix";
+import { type MixGains, mixAt, pieceSoundFileTime, pieceSounds } from "./mix";
 
 const LENGTH = 10_000;
 const PLAIN: MixPart = { gainDb: 0, muted: false };
@@ -24,20 +24,38 @@ function documentWith(audio: Partial<AudioSection> = {}, speechDb: number | null
       ),
     ],
     overlays: [
-      overlay(0, { kind: "video", keepAudio: true, range: { start: 2000, end: 6000 }, motion: { enter: "fade", exit: "none", ms: 1000 } }),
+      overlay(0, {
+        kind: "video",
+        keepAudio: true,
+        range: { start: 2000, end: 6000 },
+        motion: { enter: "fade", exit: "none", ms: 1000 },
+      }),
       overlay(1, { kind: "video", keepAudio: false }),
     ],
     waveform: { windowMs: 1000, levelsDb: Array.from({ length: 30 }, () => speechDb), detail: null },
     audio: {
       ...plain.audio,
       layers: [soundLayer(0, { range: { start: 1000, end: 5000 }, gainDb: -6 })],
-      music: { path: "/m/bed.mp3", url: null, gainDb: 0, ducking: true, fadeInMs: 0, fadeOutMs: 0, beatsMs: [], durationMs: 60_000 },
+      music: {
+        path: "/m/bed.mp3",
+        url: null,
+        gainDb: 0,
+        ducking: true,
+        fadeInMs: 0,
+        fadeOutMs: 0,
+        beatsMs: [],
+        durationMs: 60_000,
+      },
       ...audio,
     },
   });
 }
 
-function gainsAt(view: ClipDocument, t: number, over: { soloed?: SoundTrack | null; volume?: number; muted?: boolean } = {}): MixGains {
+function gainsAt(
+  view: ClipDocument,
+  t: number,
+  over: { soloed?: SoundTrack | null; volume?: number; muted?: boolean } = {},
+): MixGains {
   const pieces = timelinePieces(view);
   const { holds, live } = assignDecks([null, null], 0, deckPlan(pieces, t));
   return mixAt({ view, pieces, lengthMs: LENGTH, t, holds, live, soloed: null, volume: 1, muted: false, ...over });
@@ -93,5 +111,76 @@ describe("the preview mixer's gains", () => {
     ["muted", { volume: 0.4, muted: true }, 0],
   ])("puts %s over everything", (_name, over, master) => {
     expect(gainsAt(documentWith(), 2000, over).master).toBe(master);
+  });
+});
+
+// The second piece plays its own file's sound from 40 s: -6 dB, a one-second fade in and a two-second fade out.
+function detachedDocument(mix: Partial<AudioSection["mix"]> = {}): ClipDocument {
+  const plain = documentWith();
+  const [first, second] = plain.sequence;
+  return {
+    ...plain,
+    media: [mediaEntry("/media/voice.mp4", 0)],
+    sequence: [
+      first,
+      {
+        ...second,
+        audio: {
+          kind: "detached",
+          media: 0,
+          sourceStartMs: 40_000,
+          sourceEndMs: 46_000,
+          gainDb: -6,
+          fadeInMs: 1000,
+          fadeOutMs: 2000,
+        },
+      },
+    ],
+    audio: { ...plain.audio, mix: { ...plain.audio.mix, ...mix } },
+  };
+}
+
+describe("a piece's detached sound in the preview", () => {
+  const key = "piece-sound-clip-1";
+  it.each<[string, Partial<AudioSection["mix"]>, number, number]>([
+    ["at its own level once faded in", {}, 6000, MINUS_6],
+    ["with the speech group's level added", { speech: { gainDb: -6, muted: false } }, 6000, MINUS_12],
+    ["half way through its fade in", {}, 4500, MINUS_6 * 0.5],
+    ["half way through its fade out", {}, 9000, MINUS_6 * 0.5],
+    ["silent before the piece starts", {}, 3000, 0],
+    ["silent while the speech group is muted", { speech: { gainDb: 0, muted: true } }, 6000, 0],
+  ])("plays %s", (_name, mix, t, gain) => {
+    expect(gainsAt(detachedDocument(mix), t).pieces[key]).toBeCloseTo(gain);
+  });
+
+  it("is silenced when another track is soloed, and heard when the clip's own sound is", () => {
+    expect(gainsAt(detachedDocument(), 6000, { soloed: "music" }).pieces[key]).toBe(0);
+    expect(gainsAt(detachedDocument(), 6000, { soloed: "audio" }).pieces[key]).toBeCloseTo(MINUS_6);
+  });
+
+  it("leaves the linked sound of its own piece off the decks", () => {
+    expect(gainsAt(detachedDocument(), 6000).decks).toEqual([0, 0]);
+  });
+
+  it("plays from its medium's address, in step with the playhead, and stops at the end of its source range", () => {
+    const view = detachedDocument();
+    const [sound] = pieceSounds(view, timelinePieces(view), "/asset/recording.mp4");
+    expect(sound).toMatchObject({ key, url: "asset://localhost/media/voice.mp4" });
+    expect([3999, 4000, 6500, 9999, 10_000].map((t) => pieceSoundFileTime(sound.piece, t))).toEqual([
+      null,
+      40_000,
+      42_500,
+      45_999,
+      null,
+    ]);
+  });
+
+  it("plays the recording's sound from the recording's address", () => {
+    const view = detachedDocument();
+    const sequence = view.sequence.map((clip) =>
+      clip.audio.kind === "detached" ? { ...clip, audio: { ...clip.audio, media: null } } : clip,
+    );
+    const [sound] = pieceSounds(view, timelinePieces({ ...view, sequence }), "/asset/recording.mp4");
+    expect(sound.url).toBe("/asset/recording.mp4");
   });
 });

@@ -2,7 +2,7 @@
 // preview volume, then the level meter's analyser, then the speakers.
 import type { Music, SoundLayer } from "../model/document";
 import { layerFileTime } from "../panels/audio-model";
-import type { MixGains } from "./mix";
+import { type MixGains, type PieceSound, pieceSoundFileTime } from "./mix";
 import { keepPlayerAt } from "./player-sync";
 
 interface Graph {
@@ -23,7 +23,9 @@ export class PreviewMixer {
   private readonly elements = new Map<string, HTMLMediaElement>();
   private layers: readonly SoundLayer[] = [];
   private music: Music | null = null;
+  private pieceSounds: readonly PieceSound[] = [];
   private readonly layerPlayers = new Map<string, HTMLAudioElement>();
+  private readonly pieceSoundPlayers = new Map<string, HTMLAudioElement>();
   private musicPlayer: HTMLAudioElement | null = null;
 
   constructor(private readonly onAnalyser: (analyser: AnalyserNode) => void) {}
@@ -54,21 +56,16 @@ export class PreviewMixer {
     };
   }
 
-  /** The sound layers and the music bed, each played by a player of the mixer's own. */
-  setSounds(layers: readonly SoundLayer[], music: Music | null) {
+  /** The sound layers, the pieces' detached sounds and the music bed, each played by a player of the mixer's own. */
+  setSounds(layers: readonly SoundLayer[], music: Music | null, pieceSounds: readonly PieceSound[]) {
     this.layers = layers;
     this.music = music;
-    const wanted = new Set(layers.filter((layer) => layer.url).map((layer) => layer.id));
-    for (const [id, player] of this.layerPlayers) {
-      const layer = layers.find((each) => each.id === id);
-      if (!wanted.has(id) || player.dataset.url !== layer?.url) {
-        player.pause();
-        this.layerPlayers.delete(id);
-      }
-    }
-    for (const layer of layers) {
-      if (layer.url && !this.layerPlayers.has(layer.id)) this.layerPlayers.set(layer.id, this.player(layer.url, false));
-    }
+    this.pieceSounds = pieceSounds;
+    this.keepPlayers(
+      this.layerPlayers,
+      layers.map((layer) => ({ key: layer.id, url: layer.url })),
+    );
+    this.keepPlayers(this.pieceSoundPlayers, pieceSounds);
     if (this.musicPlayer && this.musicPlayer.dataset.url !== music?.url) {
       this.musicPlayer.pause();
       this.musicPlayer = null;
@@ -92,6 +89,11 @@ export class PreviewMixer {
       const fileMs = layerFileTime(layer, moment.t);
       if (player) keepPlayerAt(player, fileMs, moment.moving);
     }
+    for (const sound of this.pieceSounds) {
+      const player = this.pieceSoundPlayers.get(sound.key);
+      set(player, gains.pieces[sound.key] ?? 0);
+      if (player) keepPlayerAt(player, pieceSoundFileTime(sound.piece, moment.t), moment.moving);
+    }
     if (this.musicPlayer && this.music) {
       set(this.musicPlayer, gains.music);
       const length = (this.music.durationMs ?? this.musicPlayer.duration * 1000) || 0;
@@ -102,12 +104,27 @@ export class PreviewMixer {
   dispose() {
     for (const player of this.players()) player.pause();
     this.layerPlayers.clear();
+    this.pieceSoundPlayers.clear();
     this.musicPlayer = null;
     void this.graph?.context.close();
   }
 
   private players(): HTMLAudioElement[] {
-    return [...this.layerPlayers.values(), ...(this.musicPlayer ? [this.musicPlayer] : [])];
+    return [...this.layerPlayers.values(), ...this.pieceSoundPlayers.values(), ...(this.musicPlayer ? [this.musicPlayer] : [])];
+  }
+
+  /** One player per wanted sound with an address; a sound gone, or at another address, has its player stopped. */
+  private keepPlayers(players: Map<string, HTMLAudioElement>, wanted: readonly { key: string; url: string | null }[]) {
+    for (const [key, player] of players) {
+      const url = wanted.find((sound) => sound.key === key)?.url;
+      if (!url || player.dataset.url !== url) {
+        player.pause();
+        players.delete(key);
+      }
+    }
+    for (const { key, url } of wanted) {
+      if (url && !players.has(key)) players.set(key, this.player(url, false));
+    }
   }
 
   private player(url: string, loop: boolean): HTMLAudioElement {

@@ -477,7 +477,7 @@ export function CaptionsPanel({
           onChange={(event) => store.run({ kind: "captionPlacement", placement: Number(event.target.value) / 100 }, "placement")}
         />
       </Section>
-      <Section title="The word being said">
+      <Section title="Colour the word being said">
         <WordBeingSaid phrases={captions.phrases} held={held} />
       </Section>
       <Section title="Key words">

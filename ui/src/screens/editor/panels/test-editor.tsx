@@ -14,11 +14,11 @@ import { openJournal } from "../session/journal";
 import { Playback } from "../session/playback";
 
 /** The editor's platform for the first clip of a project, over whatever bridge the test installed. */
-export const testPlatform = () =>
+export const testPlatform = (accountSync = false) =>
   makeEditorPlatform({
     projectId: "4f1d2c3b-0000-4000-8000-000000000001",
     rank: 1,
-    accountSync: false,
+    accountSync,
     accountName: null,
     source: { url: "/asset/x", unplayable: false },
     onClose: vi.fn(),
@@ -35,10 +35,11 @@ export function renderPanel(
   {
     answers = {},
     document = makeDocument(),
-  }: { answers?: Parameters<typeof installFakeBridge>[0]; document?: ClipDocument } = {},
+    accountSync = false,
+  }: { answers?: Parameters<typeof installFakeBridge>[0]; document?: ClipDocument; accountSync?: boolean } = {},
 ) {
   installFakeBridge(answers);
-  const platform = testPlatform();
+  const platform = testPlatform(accountSync);
   const store = new EditorStore({ document, platform, journal: openJournal() });
   const playback = new Playback({ rate: 1, loop: false, volume: 1, muted: false });
   playback.setLength(clipDuration(document));

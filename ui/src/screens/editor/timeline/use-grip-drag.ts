@@ -52,7 +52,7 @@ export interface DragStart {
 }
 
 /** The longest a piece's source may run: its file's length. */
-function limitOf(view: ClipDocument) {
+export function limitOf(view: ClipDocument) {
   return (clip: SequenceEntry) => {
     if (clip.media === null) return view.source.durationMs;
     // A file of unknown length keeps its piece's end as the limit.

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Overlay } from "../../model/document";
 import { overlay } from "../../model/document-fixture";
-import { halfOf, putInHalf } from "./broll-rules";
+import { brollSlotsOf, footageOverSlot, halfOf, putInHalf, slotLabel } from "./broll-rules";
 
 const LEFT = { x: 0, y: 0, width: 0.5, height: 1 };
 const RIGHT = { x: 0.5, y: 0, width: 0.5, height: 1 };
@@ -33,5 +33,48 @@ describe("b-roll in a half of the frame", () => {
     expect(edit.overlays[1]).toEqual({ ...framed, placement: "rect", area: RIGHT, corner: null, scale: null, framing: null });
     expect(halfOf(edit.overlays[1])).toBe("right");
     expect(edit.describing).toBe("putting the b-roll in the right half");
+  });
+});
+
+describe("b-roll slots", () => {
+  const slot = { range: { start: 2000, end: 7000 }, keywords: ["city"] };
+  const fetched = (durationMs: number | null) => ({
+    id: "/f.mp4",
+    kind: "video" as const,
+    name: "Shot",
+    path: "/f.mp4",
+    url: "asset://localhost/f.mp4",
+    durationMs,
+    width: 1080,
+    height: 1920,
+  });
+
+  it.each([
+    ["longer footage is cut at the slot's end", 12_000, 7000],
+    ["shorter footage ends with itself", 3000, 5000],
+    ["footage of unknown length fills the slot", null, 7000],
+  ])("%s", (_name, durationMs, end) => {
+    const edit = footageOverSlot([overlay(0), overlay(1), overlay(2)], fetched(durationMs), slot);
+    expect(edit).toMatchObject({ kind: "overlays", describing: "laying footage over it" });
+    const laid = (edit as { overlays: Overlay[] }).overlays[3];
+    expect(laid).toMatchObject({ id: "overlay-3", kind: "video", placement: "fill", range: { start: 2000, end } });
+  });
+
+  it.each([
+    [
+      "a minute and a quarter, three keywords of four",
+      { range: { start: 75_400, end: 80_000 }, keywords: ["a", "b", "c", "d"] },
+      "1:15 – 1:20 · a, b, c",
+    ],
+    ["no keywords, a trailing dot", { range: { start: -200, end: 4600 }, keywords: [] }, "0:00 – 0:05 · "],
+  ])("names a slot of %s", (_name, given, label) => {
+    expect(slotLabel(given)).toBe(label);
+  });
+
+  it("reads only slots with a range, and only text keywords", () => {
+    expect(brollSlotsOf([{ range: { start: 1, end: 2 }, keywords: ["x", 3] }, { keywords: ["y"] }, null])).toEqual([
+      { range: { start: 1, end: 2 }, keywords: ["x"] },
+    ]);
+    expect(brollSlotsOf("none")).toEqual([]);
   });
 });

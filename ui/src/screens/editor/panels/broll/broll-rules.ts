@@ -1,6 +1,9 @@
-// B-roll laid beside the speaker: a video overlay in the left or right half of the frame.
+// B-roll laid beside the speaker (a video overlay in the left or right half of the frame), and the
+// stretches of the clip where stock footage would sit well.
+import type { PickedMedia } from "../../host/platform";
 import type { EditCommand } from "../../model/change";
-import type { Area, Overlay } from "../../model/document";
+import type { Area, Overlay, StartEnd } from "../../model/document";
+import { overlayOf } from "../media/media-rules";
 
 export type Half = "left" | "right";
 
@@ -29,4 +32,48 @@ export function putInHalf(overlays: readonly Overlay[], id: string, half: Half):
     ),
     describing: `putting the b-roll in the ${half} half`,
   };
+}
+
+/** A stretch of the clip where nobody is on screen and the words are descriptive. */
+export interface BrollSlot {
+  range: StartEnd;
+  keywords: string[];
+}
+
+const isRange = (value: unknown): value is StartEnd =>
+  typeof value === "object" &&
+  value !== null &&
+  typeof (value as StartEnd).start === "number" &&
+  typeof (value as StartEnd).end === "number";
+
+/** The document's b-roll slots that have a range; keywords that are not texts are passed over. */
+export function brollSlotsOf(slots: unknown): BrollSlot[] {
+  if (!Array.isArray(slots)) return [];
+  return slots.flatMap((slot: { range?: unknown; keywords?: unknown }) =>
+    isRange(slot?.range)
+      ? [
+          {
+            range: { start: slot.range.start, end: slot.range.end },
+            keywords: Array.isArray(slot.keywords) ? slot.keywords.filter((word) => typeof word === "string") : [],
+          },
+        ]
+      : [],
+  );
+}
+
+/** Whole minutes and two-digit seconds, rounded to the second. */
+const minutesSeconds = (ms: number) => {
+  const seconds = Math.max(0, Math.round(ms / 1000));
+  return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, "0")}`;
+};
+
+/** A slot as its row names it: "0:05 – 0:12 · city, night, traffic". */
+export const slotLabel = ({ range, keywords }: BrollSlot) =>
+  `${minutesSeconds(range.start)} – ${minutesSeconds(range.end)} · ${keywords.slice(0, 3).join(", ")}`;
+
+/** Fetched footage over a slot, from its start for as long as both last. */
+export function footageOverSlot(overlays: readonly Overlay[], media: PickedMedia, slot: BrollSlot): EditCommand {
+  const end = Math.min(slot.range.end, slot.range.start + (media.durationMs ?? Infinity));
+  const overlay = overlayOf(overlays, { ...media, kind: "video" }, { start: slot.range.start, end });
+  return { kind: "overlays", overlays: [...overlays, overlay], describing: "laying footage over it" };
 }

@@ -57,4 +57,14 @@ describe("the Markers panel", () => {
     expect(playback.state.playhead).toBe(4_000);
     expect(store.snapshot()).toMatchObject({ selection: { kind: "overlay", id: "marker-1" }, pane: "markers" });
   });
+
+  it("lists a marker stored past the clip's end at the end, and its row goes there", () => {
+    const { playback } = renderPanel(<MarkersPanel />, {
+      document: makeDocument({ markers: [marker(0, { atMs: 45_000, name: "Late" })] }),
+    });
+    const [late] = within(screen.getByRole("list", { name: "Marker list" })).getAllByRole("listitem");
+    expect(within(late).getByLabelText("Name of the marker at 0:30")).toHaveValue("Late");
+    fireEvent.click(within(late).getByRole("button", { name: /Late/ }));
+    expect(playback.state.playhead).toBe(30_000);
+  });
 });

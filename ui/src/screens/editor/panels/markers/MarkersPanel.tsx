@@ -4,6 +4,7 @@ import { Input } from "@/components/ui/input";
 import { useEditor, useSnapshot } from "../../frame/EditorContext";
 import type { Marker } from "../../model/document";
 import { clipDuration } from "../../session/EditorStore";
+import { markerOnClip } from "../../timeline/markers/marker-model";
 import { MARKER_CATEGORIES, markerLabel } from "../../timeline/view-model";
 import { heldNow } from "../held-now";
 import { Section } from "../Section";
@@ -40,7 +41,7 @@ export function MarkersPanel() {
   const lines = chapterLines(chapters, clipMs);
 
   const goTo = (marker: Marker) => {
-    playback.seek(marker.atMs);
+    playback.seek(markerOnClip(marker, clipMs).atMs);
     store.select({ kind: "overlay", id: marker.id });
     // Selecting closes the open tool; the list stays open to go on from.
     store.setPane("markers");
@@ -104,7 +105,7 @@ export function MarkersPanel() {
         ) : (
           <ul aria-label="Marker list" className="flex flex-col gap-2">
             {shown.map((marker) => {
-              const at = chapterTime(marker.atMs, clipMs);
+              const at = chapterTime(markerOnClip(marker, clipMs).atMs, clipMs);
               return (
                 <li key={marker.id} className="flex flex-col gap-1">
                   <Button variant="ghost" size="sm" className="justify-start" onClick={() => goTo(marker)}>

@@ -2,6 +2,7 @@ import { IDBFactory } from "fake-indexeddb";
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ProjectMedia } from "@/lib/bridge/contract.gen";
+import type { ClipDocument } from "../../model/document";
 import { makeDocument, mediaEntry } from "../../model/document-fixture";
 import { renderPanel } from "../test-editor";
 import { ARRIVING_POLL_MS } from "./media-rules";
@@ -148,5 +149,84 @@ describe("the Media panel", () => {
     const [{ change }] = asked("edit_clip") as { change: object }[];
     expect(change).toMatchObject({ media: ["/home/me/city.mp4"] });
     expect(change).not.toHaveProperty("sequence");
+  });
+
+  it("shows the relinked file in place of the missing one at once, and the clip's own entry once it has taken the change", async () => {
+    const gone = {
+      ...mediaEntry("/old/gone.mp4", 0),
+      state: "missing" as const,
+      failure: "This file is not where the project last saw it.",
+    };
+    const before = makeDocument({ media: [gone] });
+    // The engine has not taken the change until `relinked` is set.
+    let relinked: ClipDocument | null = null;
+    let sentAt = 0;
+    const { store } = openPanel({
+      picked: "/home/me/found.mp4",
+      document: before,
+      answers: {
+        edit_clip: (args: Record<string, unknown>) => {
+          sentAt = (args.change as { edited_at_ms: number }).edited_at_ms;
+          return { duration_ms: 30_000, removed_ms: 0, caption_phrases: 2, needs_render: false };
+        },
+        clip_spec: () => relinked ?? before,
+      },
+    });
+    fireEvent.click(within(screen.getByRole("listitem", { name: "gone.mp4" })).getByRole("button", { name: "Relink" }));
+    const found = await screen.findByRole("listitem", { name: "found.mp4" });
+    await waitFor(() => expect(sentAt).toBeGreaterThan(0));
+    expect(within(found).getByText("Preparing…")).toBeInTheDocument();
+    expect(screen.queryByRole("listitem", { name: "gone.mp4" })).toBeNull();
+
+    relinked = makeDocument({ media: [mediaEntry("/home/me/found.mp4", 0)], editedAtMs: sentAt });
+    // The next read finds the change taken, as the store's own poll would.
+    await act(() => store.refresh());
+    await waitFor(() =>
+      expect(within(screen.getByRole("listitem", { name: "found.mp4" })).getByRole("button", { name: "Place" })).toBeEnabled(),
+    );
+    expect(screen.queryByRole("listitem", { name: "gone.mp4" })).toBeNull();
+  });
+
+  it("adds a library entry to the project, hides it from the browser and holds the panel's buttons meanwhile", async () => {
+    const library = [
+      { id: "a1", kind: "video", name: "Beach.mp4", durationMs: 65_000, width: 1280, height: 720, sizeBytes: 2048 },
+      { id: "a2", kind: "image", name: "Logo.png", durationMs: null, width: 512, height: 512, sizeBytes: 100 },
+    ];
+    let imported = () => {};
+    openPanel({
+      answers: {
+        list_account_media: ({ query }: Record<string, unknown>) => ({
+          assets: library.filter((entry) => entry.name.toLowerCase().includes(String(query ?? "").toLowerCase())),
+          next_cursor: null,
+        }),
+        import_account_media: () =>
+          new Promise((resolve) => {
+            imported = () => resolve(record("/project/media/Beach.mp4", "video"));
+          }),
+      },
+    });
+    fireEvent.click(screen.getByRole("button", { name: "From your library" }));
+    const list = await screen.findByRole("list", { name: "Your library" });
+    const beach = within(list).getByRole("listitem", { name: "Beach.mp4" });
+    expect(beach).toHaveTextContent("1m 5s · 1280×720 · 2.0 KB");
+    fireEvent.click(within(beach).getByRole("button", { name: "Add" }));
+    await waitFor(() => expect(screen.getByRole("button", { name: "Video" })).toBeDisabled());
+    expect(within(within(list).getByRole("listitem", { name: "Logo.png" })).getByRole("button", { name: "Add" })).toBeDisabled();
+    await act(async () => imported());
+    const added = await screen.findByRole("listitem", { name: "Beach.mp4" });
+    expect(within(added).getByRole("button", { name: "Place" })).toBeEnabled();
+    expect(within(screen.getByRole("list", { name: "Your library" })).queryByRole("listitem", { name: "Beach.mp4" })).toBeNull();
+
+    fireEvent.change(screen.getByLabelText("Search your library"), { target: { value: "nothing like it" } });
+    expect(await screen.findByText("Nothing in your library matches that.")).toBeInTheDocument();
+  });
+
+  it("says so when the library has nothing to add", async () => {
+    openPanel({ answers: { list_account_media: () => ({ assets: [], next_cursor: null }) } });
+    fireEvent.click(screen.getByRole("button", { name: "From your library" }));
+    expect(screen.getByText("Reading your library…")).toBeInTheDocument();
+    expect(
+      await screen.findByText("Your library has nothing to add yet. Anything uploaded on the Media screen turns up here."),
+    ).toBeInTheDocument();
   });
 });

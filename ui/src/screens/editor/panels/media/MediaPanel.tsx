@@ -9,6 +9,7 @@ import type { EditorMedia, MediaKind } from "../../host/media";
 import { clipDuration } from "../../session/EditorStore";
 import { heldNow } from "../held-now";
 import { Section } from "../Section";
+import { LibraryBrowser } from "./LibraryBrowser";
 import { usePlayback } from "../use-playback";
 import {
   ARRIVING_POLL_MS,
@@ -19,6 +20,8 @@ import {
   mediaRows,
   placeAtEnd,
   relink,
+  type Relinking,
+  withRelinking,
 } from "./media-rules";
 
 /** The drag type the timeline takes a project medium by. */
@@ -46,6 +49,9 @@ export function MediaPanel() {
   const [checking, setChecking] = useState(false);
   const [picking, setPicking] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
+  const [relinking, setRelinking] = useState<Relinking | null>(null);
+  const [adding, setAdding] = useState(false);
+  const [fromLibrary, setFromLibrary] = useState<ReadonlySet<string>>(new Set());
 
   const readList = useCallback(
     () =>
@@ -57,7 +63,7 @@ export function MediaPanel() {
   );
   useEffect(() => void readList(), [readList]);
 
-  const rows = mediaRows(listed, view.media, fetching);
+  const rows = mediaRows(listed, withRelinking(view.media, relinking), fetching);
   const arriving = isArriving(rows);
   useEffect(() => {
     if (!arriving) return;
@@ -107,10 +113,30 @@ export function MediaPanel() {
     }
   };
 
+  // The clip shows the missing file until it is read again, so the change is sent at once and the
+  // picked file stands in for it meanwhile.
+  const addFromLibrary = async (entry: EditorMedia) => {
+    setAdding(true);
+    setFailure(null);
+    try {
+      const added = await platform.importFromLibrary(entry.id);
+      setFromLibrary((now) => new Set(now).add(entry.id));
+      setListed((now) => [...now.filter((medium) => medium.path !== added.path), added]);
+    } catch (failed) {
+      setFailure(errorText(failed));
+    } finally {
+      setAdding(false);
+    }
+  };
+
   const relinkRow = async (row: MediaRow) => {
     const picked = await pick(row.kind === "image" ? "image" : "video");
     if (!picked || row.clipIndex === null) return;
     store.run(relink(view, row.clipIndex, picked.path));
+    setRelinking({ index: row.clipIndex, to: picked });
+    store.flush();
+    await store.landed();
+    setRelinking(null);
     await readList();
   };
 
@@ -124,13 +150,15 @@ export function MediaPanel() {
   const placeHeld = heldNow(snapshot, "video");
   const overHeld = (kind: string) => heldNow(snapshot, kind === "image" ? "overlay" : "broll");
   const clipHeld = heldNow(snapshot);
+  // A file being picked or an entry being added from the library holds every button of the panel.
+  const busy = picking || adding;
 
   return (
     <div className="flex flex-col">
       <Section title="Add to this project">
         <div className="flex gap-2">
           {(["image", "video"] as const).map((kind) => (
-            <Button key={kind} variant="outline" size="sm" disabled={picking} onClick={() => void add(kind)}>
+            <Button key={kind} variant="outline" size="sm" disabled={busy} onClick={() => void add(kind)}>
               {kind === "image" ? "Image" : "Video"}
             </Button>
           ))}
@@ -148,7 +176,7 @@ export function MediaPanel() {
               value={link}
               onChange={(event) => setLink(event.target.value)}
             />
-            <Button type="submit" size="sm" disabled={checking || !link.trim()}>
+            <Button type="submit" size="sm" disabled={busy || checking || !link.trim()}>
               {checking ? "Checking…" : "Fetch"}
             </Button>
           </div>
@@ -188,7 +216,7 @@ export function MediaPanel() {
                         variant="outline"
                         size="sm"
                         title={placeHeld ?? "A new piece at the end of the timeline"}
-                        disabled={placeHeld !== null}
+                        disabled={busy || placeHeld !== null}
                         onClick={() => row.medium && store.run(placeAtEnd(view, row.medium))}
                       >
                         Place
@@ -197,7 +225,7 @@ export function MediaPanel() {
                         variant="outline"
                         size="sm"
                         title={overHeld(row.kind) ?? "Over the clip from the playhead"}
-                        disabled={overHeld(row.kind) !== null}
+                        disabled={busy || overHeld(row.kind) !== null}
                         onClick={() => row.medium && layOverRow(row.medium)}
                       >
                         Lay over
@@ -209,7 +237,7 @@ export function MediaPanel() {
                       variant="outline"
                       size="sm"
                       title={clipHeld ?? undefined}
-                      disabled={picking || clipHeld !== null}
+                      disabled={busy || clipHeld !== null}
                       onClick={() => void relinkRow(row)}
                     >
                       Relink
@@ -223,7 +251,7 @@ export function MediaPanel() {
       </Section>
 
       <Section title="Library">
-        <p className="text-xs text-muted-foreground">The library browser is not built yet.</p>
+        <LibraryBrowser added={fromLibrary} disabled={busy} onAdd={(entry) => void addFromLibrary(entry)} />
       </Section>
     </div>
   );

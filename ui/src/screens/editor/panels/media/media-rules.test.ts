@@ -3,7 +3,7 @@ import type { EditorMedia } from "../../host/media";
 import { compileChange } from "../../model/change";
 import type { MediaEntry } from "../../model/document";
 import { makeDocument, mediaEntry, overlay } from "../../model/document-fixture";
-import { isArriving, layOver, type Medium, mediaRows, placeAtEnd, relink } from "./media-rules";
+import { isArriving, layOver, libraryDetail, type Medium, mediaRows, placeAtEnd, relink } from "./media-rules";
 
 // The fixture's clip is a plain 30 s cut of the recording.
 const CLIP_MS = 30_000;
@@ -141,4 +141,19 @@ describe("the rows of the Media panel", () => {
     ["a file the clip just added is arriving", mediaRows([], [entry("/v.mp4", { state: "preparing" })], []), true],
     ["a link being fetched is arriving", mediaRows([], [], [{ url: "https://x.test/v", title: "V" }]), true],
   ])("%s", (_label, rows, arriving) => expect(isArriving(rows)).toBe(arriving));
+});
+
+describe("a library entry's detail line", () => {
+  it.each([
+    [
+      "a short clip with every fact",
+      { durationMs: 44_600, width: 1920, height: 1080, sizeBytes: 3 * 1024 * 1024 },
+      "45s · 1920×1080 · 3.0 MB",
+    ],
+    ["a long clip in minutes and seconds", { durationMs: 125_000, width: null, height: null, sizeBytes: null }, "2m 5s"],
+    ["a still without a length", { durationMs: null, width: 800, height: 600, sizeBytes: 512 }, "800×600 · 512 B"],
+    ["nothing known", { durationMs: null, width: 800, height: null, sizeBytes: null }, ""],
+  ])("%s", (_name, facts, detail) => {
+    expect(libraryDetail(facts)).toBe(detail);
+  });
 });

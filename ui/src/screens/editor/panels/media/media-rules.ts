@@ -1,10 +1,11 @@
 // The project's pictures and videos as the Media panel lists them, and the
 // three things done with one: placing it on the timeline, laying it over the
 // clip and pointing a missing one at another file.
+import { formatBytes, formatDimensions, joinParts } from "@/lib/format";
 import { DEFAULT_MOTION } from "../../canvas/motion";
 import type { EditorMedia } from "../../host/media";
 import { type EditCommand, mediaPaths, NEUTRAL_COLOUR, viewSequence } from "../../model/change";
-import type { ClipDocument, MediaEntry, Overlay, SequenceEntry } from "../../model/document";
+import type { ClipDocument, MediaEntry, Overlay, SequenceEntry, StartEnd } from "../../model/document";
 import { layOut } from "../../model/sequence";
 import { layOverRange, UNKNOWN_MEDIA_MS } from "../placing";
 
@@ -45,15 +46,10 @@ export function placeAtEnd(view: ClipDocument, medium: Medium): EditCommand {
   return { kind: "batch", commands: [media], describing: "adding a clip" };
 }
 
-/** The medium over the clip from the playhead: a still in the top right corner, a video over the whole frame. */
-export function layOver(
-  overlays: readonly Overlay[],
-  medium: Medium,
-  playheadMs: number,
-  clipLengthMs: number,
-): { edit: EditCommand; overlay: Overlay } {
+/** A medium laid over `range` of the clip: a still in the top right corner, a video over the whole frame. */
+export function overlayOf(overlays: readonly Overlay[], medium: Medium, range: StartEnd): Overlay {
   const still = medium.kind === "image";
-  const overlay: Overlay = {
+  return {
     id: `overlay-${overlays.length}`,
     kind: still ? "image" : "video",
     path: medium.path,
@@ -64,7 +60,7 @@ export function layOver(
     fromMs: 0,
     keepAudio: false,
     look: null,
-    range: layOverRange(playheadMs, lengthOf(medium), clipLengthMs),
+    range,
     placement: still ? "corner" : "fill",
     area: null,
     corner: still ? "top_right" : null,
@@ -74,12 +70,40 @@ export function layOver(
     crop: { x: 0.5, y: 0.5, zoom: 1 },
     framing: null,
   };
+}
+
+/** The medium over the clip from the playhead. */
+export function layOver(
+  overlays: readonly Overlay[],
+  medium: Medium,
+  playheadMs: number,
+  clipLengthMs: number,
+): { edit: EditCommand; overlay: Overlay } {
+  const overlay = overlayOf(overlays, medium, layOverRange(playheadMs, lengthOf(medium), clipLengthMs));
   return { edit: { kind: "overlays", overlays: [...overlays, overlay], describing: "laying it over the clip" }, overlay };
 }
 
 /** The clip's files with the one at `index` replaced; every piece using it follows. */
 export function relink(view: ClipDocument, index: number, path: string): EditCommand {
   return { kind: "media", paths: mediaPaths(view).map((each, at) => (at === index ? path : each)), clips: null };
+}
+
+/** A missing file being pointed at the one picked, until the clip has taken the change. */
+export interface Relinking {
+  index: number;
+  to: Pick<MediaEntry, "path" | "name" | "url">;
+}
+
+/**
+ * The clip's files as the panel lists them: one being relinked shows as the file picked, prepared, rather than the
+ * missing one the clip keeps showing until it has been read again.
+ */
+export function withRelinking(clipMedia: readonly MediaEntry[], relinking: Relinking | null): readonly MediaEntry[] {
+  if (!relinking) return clipMedia;
+  const { path, name, url } = relinking.to;
+  return clipMedia.map((entry, index) =>
+    index === relinking.index ? { ...entry, path, name, url, state: "preparing", failure: null } : entry,
+  );
 }
 
 export interface MediaRow {
@@ -142,3 +166,18 @@ export function mediaRows(listed: readonly EditorMedia[], clipMedia: readonly Me
 /** Whether anything listed is still being fetched or prepared, so that the list is read again. */
 export const isArriving = (rows: readonly MediaRow[]) =>
   rows.some((row) => row.state === "fetching" || row.state === "preparing");
+
+/** A library entry's length in whole seconds: "45s" under a minute, else "2m 5s". */
+export function libraryDuration(ms: number): string {
+  const seconds = Math.round(ms / 1000);
+  return seconds < 60 ? `${seconds}s` : `${Math.floor(seconds / 60)}m ${seconds % 60}s`;
+}
+
+/** What the library browser says of an entry: its length, its picture size and its file size, as far as known. */
+export function libraryDetail(entry: Pick<EditorMedia, "durationMs" | "width" | "height" | "sizeBytes">): string {
+  return joinParts([
+    entry.durationMs !== null && libraryDuration(entry.durationMs),
+    entry.width !== null && entry.height !== null && formatDimensions(entry.width, entry.height),
+    entry.sizeBytes !== null && formatBytes(entry.sizeBytes),
+  ]);
+}

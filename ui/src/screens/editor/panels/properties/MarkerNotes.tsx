@@ -1,9 +1,11 @@
 import { useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
+import { CommandButton } from "../../commands/CommandButton";
 import { useEditor, useSnapshot } from "../../frame/EditorContext";
 import type { MarkerNote } from "../../model/document";
 import { clipDuration } from "../../session/EditorStore";
+import { markerOnClip } from "../../timeline/markers/marker-model";
 import { markerLabel } from "../../timeline/view-model";
 import { heldNow } from "../held-now";
 import { chapterTime } from "../markers/chapters";
@@ -22,6 +24,7 @@ export function MarkerNotes({ markerId }: { markerId: string }) {
   const marker = markers.find((each) => each.id === markerId);
   if (!marker) return null;
   const held = heldNow(snapshot);
+  const clipMs = clipDuration(snapshot.view);
 
   const add = () => {
     const refused = noteRefusal(marker, typed);
@@ -36,8 +39,9 @@ export function MarkerNotes({ markerId }: { markerId: string }) {
   };
 
   return (
-    <Section title={`${markerLabel(marker)} · ${chapterTime(marker.atMs, clipDuration(snapshot.view))}`}>
+    <Section title={`${markerLabel(marker)} · ${chapterTime(markerOnClip(marker, clipMs).atMs, clipMs)}`}>
       {marker.description && <p className="text-xs whitespace-pre-wrap">{marker.description}</p>}
+      <CommandButton command="marker.edit" size="sm" variant="outline" className="self-start" />
       <ol aria-label="Notes" className="flex flex-col gap-1 text-xs">
         {marker.notes.map((note, index) => (
           <li key={index}>

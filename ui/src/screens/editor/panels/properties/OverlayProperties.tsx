@@ -1,5 +1,6 @@
 import { useId, useState } from "react";
 import { Input } from "@/components/ui/input";
+import { CommandButton } from "../../commands/CommandButton";
 import { useEditor, useSnapshot } from "../../frame/EditorContext";
 import type { Overlay, OverlayMotion } from "../../model/document";
 import { overlayTrack } from "../../model/sequence";
@@ -9,7 +10,8 @@ import { heldNow } from "../held-now";
 import { RangeField } from "../RangeField";
 import { Section } from "../Section";
 import { TimeField } from "../TimeField";
-import { CommandButtons, CommandChoice, groupIds } from "./CommandChoice";
+import { BrollFraming } from "../broll/BrollFraming";
+import { CommandButtons, groupIds } from "./CommandChoice";
 import { areaWithField, type AreaField } from "./placement-fields";
 
 const MOTIONS: readonly [string, string][] = [
@@ -32,6 +34,13 @@ const AREA_FIELDS: readonly [AreaField, string][] = [
   ["y", "Y"],
   ["width", "W"],
   ["height", "H"],
+];
+
+/** The crop commands as this panel words them; without a text, the command's own label. */
+const CROP_BUTTONS: readonly [string, string | undefined][] = [
+  ["overlay.crop", "Crop"],
+  ["overlay.crop.finish", undefined],
+  ["overlay.crop.reset", "Whole picture"],
 ];
 
 const KIND_TITLES: Readonly<Record<string, string>> = { text: "Text", image: "Picture", video: "B-roll" };
@@ -61,87 +70,100 @@ export function OverlayProperties({ overlayId }: { overlayId: string }) {
   const still = overlay.motion.enter === "none" && overlay.motion.exit === "none";
 
   return (
-    <Section title={KIND_TITLES[overlay.kind] ?? overlay.kind}>
-      {overlay.kind === "text" && (
-        <OverlayText text={overlay.text ?? ""} disabled={held !== null} onLeave={(text) => change({ text }, "changing a text")} />
-      )}
-      {overlay.placement === "rect" && overlay.area && (
-        <div role="group" aria-label="Position and size" className="grid grid-cols-4 gap-2">
-          {AREA_FIELDS.map(([field, label]) => (
-            <PercentField
-              key={field}
-              label={label}
-              value={overlay.area![field] * 100}
-              disabled={held !== null}
-              onLeave={(percent) => {
-                const area = areaWithField(overlay.area!, field, percent);
-                if (area) change({ area }, "placing an overlay");
-              }}
-            />
+    <>
+      <Section title={KIND_TITLES[overlay.kind] ?? overlay.kind}>
+        {overlay.kind === "text" && (
+          <OverlayText
+            text={overlay.text ?? ""}
+            disabled={held !== null}
+            onLeave={(text) => change({ text }, "changing a text")}
+          />
+        )}
+        {overlay.placement === "rect" && overlay.area && (
+          <div role="group" aria-label="Position and size" className="grid grid-cols-4 gap-2">
+            {AREA_FIELDS.map(([field, label]) => (
+              <PercentField
+                key={field}
+                label={label}
+                value={overlay.area![field] * 100}
+                disabled={held !== null}
+                onLeave={(percent) => {
+                  const area = areaWithField(overlay.area!, field, percent);
+                  if (area) change({ area }, "placing an overlay");
+                }}
+              />
+            ))}
+          </div>
+        )}
+        {overlay.placement === "corner" && (
+          <Choice
+            label="Corner"
+            value={overlay.corner ?? "top_right"}
+            options={CORNERS}
+            disabled={held !== null}
+            onChange={(corner) => change({ corner }, "placing an overlay")}
+          />
+        )}
+        <CommandButtons ids={[...groupIds("align"), ...groupIds("arrange")]} />
+        <div className="flex flex-wrap gap-1">
+          {CROP_BUTTONS.map(([command, text]) => (
+            <CommandButton key={command} command={command} size="sm" variant="outline">
+              {text}
+            </CommandButton>
           ))}
         </div>
-      )}
-      {overlay.placement === "corner" && (
-        <Choice
-          label="Corner"
-          value={overlay.corner ?? "top_right"}
-          options={CORNERS}
-          disabled={held !== null}
-          onChange={(corner) => change({ corner }, "placing an overlay")}
-        />
-      )}
-      <CommandButtons ids={[...groupIds("align"), ...groupIds("arrange"), ...groupIds("crop")]} />
-      <CommandChoice label="B-roll framing" ids={groupIds("framing", "overlay.")} target={{ kind: "overlay", id: overlay.id }} />
-      <RangeField
-        label="Opacity"
-        value={overlay.opacity}
-        min={0}
-        max={1}
-        step={0.01}
-        shown={`${Math.round(overlay.opacity * 100)} %`}
-        disabled={held !== null}
-        onChange={(opacity) => change({ opacity }, "fading an overlay", "opacity")}
-      />
-      <TimeField
-        label="Shows from"
-        valueMs={overlay.range.start}
-        frameRate={frameRate}
-        disabled={held !== null}
-        onLeave={(ms) => retime("start", ms)}
-      />
-      <TimeField
-        label="Until"
-        valueMs={overlay.range.end}
-        frameRate={frameRate}
-        disabled={held !== null}
-        onLeave={(ms) => retime("end", ms)}
-      />
-      <div role="group" aria-label="Arrives and leaves" className="flex flex-col gap-2">
-        <span className="text-xs">Arrives and leaves</span>
-        {(["enter", "exit"] as const).map((way) => (
-          <Choice
-            key={way}
-            label={way === "enter" ? "In" : "Out"}
-            value={overlay.motion[way]}
-            options={MOTIONS}
-            disabled={held !== null}
-            onChange={(value) => animate({ [way]: value })}
-          />
-        ))}
         <RangeField
-          label="Length"
-          value={overlay.motion.ms}
-          min={100}
-          max={2000}
-          step={50}
-          shown={`${overlay.motion.ms} ms`}
-          disabled={held !== null || still}
-          onChange={(ms) => animate({ ms })}
+          label="Opacity"
+          value={overlay.opacity}
+          min={0}
+          max={1}
+          step={0.01}
+          shown={`${Math.round(overlay.opacity * 100)} %`}
+          disabled={held !== null}
+          onChange={(opacity) => change({ opacity }, "fading an overlay", "opacity")}
         />
-        {still && <p className="text-xs text-muted-foreground">{STILL_MOTION}</p>}
-      </div>
-      {held && <p className="text-xs text-muted-foreground">{held}</p>}
-    </Section>
+        <TimeField
+          label="Shows from"
+          valueMs={overlay.range.start}
+          frameRate={frameRate}
+          disabled={held !== null}
+          onLeave={(ms) => retime("start", ms)}
+        />
+        <TimeField
+          label="Until"
+          valueMs={overlay.range.end}
+          frameRate={frameRate}
+          disabled={held !== null}
+          onLeave={(ms) => retime("end", ms)}
+        />
+        <div role="group" aria-label="Arrives and leaves" className="flex flex-col gap-2">
+          <span className="text-xs">Arrives and leaves</span>
+          {(["enter", "exit"] as const).map((way) => (
+            <Choice
+              key={way}
+              label={way === "enter" ? "In" : "Out"}
+              value={overlay.motion[way]}
+              options={MOTIONS}
+              disabled={held !== null}
+              onChange={(value) => animate({ [way]: value })}
+            />
+          ))}
+          <RangeField
+            label="Length"
+            value={overlay.motion.ms}
+            min={100}
+            max={2000}
+            step={50}
+            shown={`${overlay.motion.ms} ms`}
+            disabled={held !== null || still}
+            onChange={(ms) => animate({ ms })}
+          />
+          {still && <p className="text-xs text-muted-foreground">{STILL_MOTION}</p>}
+        </div>
+        {held && <p className="text-xs text-muted-foreground">{held}</p>}
+      </Section>
+      {overlay.kind === "video" && <BrollFraming overlay={overlay} />}
+    </>
   );
 }
 

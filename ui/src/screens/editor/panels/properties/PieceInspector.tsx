@@ -3,10 +3,14 @@ import { viewSequence } from "../../model/change";
 import type { ColourGrade } from "../../model/document";
 import { setClipMembers } from "../../model/sequence";
 import { formatTimecode } from "../../model/timecode";
+import { limitOf } from "../../timeline/use-grip-drag";
+import type { LayerTimeField } from "../audio-model";
 import { heldNow } from "../held-now";
 import { RangeField } from "../RangeField";
 import { Section } from "../Section";
+import { TimeField } from "../TimeField";
 import { CommandChoice, groupIds } from "./CommandChoice";
+import { retimedPiece } from "./piece-timing";
 import { framingCommandOf } from "./several";
 
 const COLOUR_SLIDERS: readonly { member: Exclude<keyof ColourGrade, "look">; label: string; min: number; max: number }[] = [
@@ -37,13 +41,29 @@ export function PieceInspector({ pieceId }: { pieceId: string }) {
   // Repeated moves of one slider on one piece are one step to undo.
   const change = (members: Parameters<typeof setClipMembers>[2], describing: string, coalesce: string) =>
     store.run({ kind: "sequence", clips: setClipMembers(pieces, [piece.id], members), describing }, `${coalesce}:${piece.id}`);
+  const retime = (field: LayerTimeField, valueMs: number | null) => {
+    const clips = retimedPiece(pieces, piece.id, field, valueMs, { frameRate, limitOf: limitOf(view) });
+    if (clips) store.run({ kind: "sequence", clips, describing: "trimming a clip" });
+  };
   const { framing, colour } = piece;
 
   return (
     <Section title={`Piece ${index + 1}`}>
       <p className="text-xs text-muted-foreground">
-        {formatTimecode(piece.timelineStartMs, frameRate)} to {formatTimecode(piece.timelineEndMs, frameRate)}
+        On the clip from {formatTimecode(piece.timelineStartMs, frameRate)} to {formatTimecode(piece.timelineEndMs, frameRate)}
       </p>
+      <div role="group" aria-label="Where it plays in its file" className="flex flex-col gap-2">
+        {(["start", "end"] as const).map((field) => (
+          <TimeField
+            key={field}
+            label={field === "start" ? "Plays the file from" : "Until"}
+            valueMs={field === "start" ? piece.sourceStartMs : piece.sourceEndMs}
+            frameRate={frameRate}
+            disabled={held !== null}
+            onLeave={(ms) => retime(field, ms)}
+          />
+        ))}
+      </div>
       {index > 0 && (
         <CommandChoice
           label="Transition"

@@ -6,6 +6,7 @@ import { clipDuration } from "../../session/EditorStore";
 import { layoutLabel } from "../framing-rules";
 import { LayerEditor } from "../LayerEditor";
 import { Section } from "../Section";
+import { CaptionStart } from "./CaptionStart";
 import { MarkerNotes } from "./MarkerNotes";
 import { OverlayProperties } from "./OverlayProperties";
 import { PieceInspector } from "./PieceInspector";
@@ -30,6 +31,8 @@ export function PropertiesPanel() {
       );
     case "marker":
       return <MarkerNotes markerId={target.id} />;
+    case "phrase":
+      return <CaptionStart key={target.id} index={Number(target.id.slice("phrase-".length))} />;
     case "items":
       return <SeveralItems ids={target.ids} />;
     default:

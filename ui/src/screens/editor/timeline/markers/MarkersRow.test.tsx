@@ -54,6 +54,18 @@ describe("the markers row", () => {
     expect(row().getAllByRole("button")[1]).toHaveAttribute("aria-pressed", "true");
   });
 
+  it("draws a marker stored past the clip's end at the end, its length cut there, and goes there when pressed", () => {
+    renderEditor(makeDocument({ markers: [marker(0, { atMs: 40_000, durationMs: 5000, name: "Late" })] }));
+    const late = row().getByRole("button", { name: "Late" });
+    // 30 s at 12 px per second.
+    expect(late.parentElement).toHaveStyle({ left: "360px" });
+    expect(late.querySelector("[aria-hidden]")).toBeNull();
+    drag("Late", 0);
+    expect(playhead()).toBe("00:00:30:00");
+    fireEvent.keyDown(late, { key: "F2" });
+    expect(within(screen.getByRole("dialog", { name: "Marker" })).getByLabelText("At")).toHaveValue("00:00:30:00");
+  });
+
   it("keeps the marker where it was when Escape ends the drag", () => {
     openWithMarkers();
     drag("Intro", 60, { escape: true });

@@ -18,7 +18,7 @@ import {
   snapsNow,
   snapTargets,
 } from "../view-model";
-import { draggedMarkerAt, replaceMarker } from "./marker-model";
+import { draggedMarkerAt, markerOnClip, replaceMarker } from "./marker-model";
 import { MarkerDialog } from "./MarkerDialog";
 
 export const MARKERS_ROW_PX = 24;
@@ -122,7 +122,8 @@ export function MarkersRow({ level, lengthMs }: { level: number; lengthMs: numbe
   const timeUnder = (event: { clientX: number; currentTarget: HTMLElement }) =>
     Math.min(lengthMs, pxToMs(event.clientX - event.currentTarget.getBoundingClientRect().left, level));
 
-  const open = view.markers.find((marker) => marker.id === editing);
+  const found = view.markers.find((marker) => marker.id === editing);
+  const open = found && markerOnClip(found, lengthMs);
   return (
     <>
       <div
@@ -137,7 +138,8 @@ export function MarkersRow({ level, lengthMs }: { level: number; lengthMs: numbe
         // The menu offers the time under the pointer.
         onContextMenu={(event) => event.currentTarget.setAttribute("data-target-at-ms", String(Math.round(timeUnder(event))))}
       >
-        {view.markers.map((marker) => {
+        {view.markers.map((stored) => {
+          const marker = markerOnClip(stored, lengthMs);
           const atMs = moved?.id === marker.id ? moved.atMs : marker.atMs;
           const label = markerLabel(marker);
           return (

@@ -30,3 +30,10 @@ export function draggedMarkerAt(
 ) {
   return clamp(snapToFrame(marker.atMs + byMs, frameRate), 0, Math.max(0, clipLengthMs - marker.durationMs));
 }
+
+/** Where a marker shows on the clip: one stored past the clip's end shows at the end, and a length is cut there. */
+export function markerOnClip<M extends Pick<Marker, "atMs" | "durationMs">>(marker: M, clipLengthMs: number): M {
+  const atMs = clamp(marker.atMs, 0, Math.max(0, clipLengthMs));
+  const durationMs = clamp(marker.durationMs, 0, Math.max(0, clipLengthMs - atMs));
+  return atMs === marker.atMs && durationMs === marker.durationMs ? marker : { ...marker, atMs, durationMs };
+}
