@@ -6,13 +6,10 @@
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { createServer } from "node:net";
-import { join } from "node:path";
-import { after, before, test } from "node:test";
-import { freshFolders, invoke, openApp, screenshot } from "./support/harness.js";
-import { startClipProject, stopClipProject } from "./support/clip-project.js";
-
-const folders = await freshFolders();
-const run = { running: undefined, browser: undefined, models: undefined, projectId: undefined };
+import { dirname, join } from "node:path";
+import { before, test } from "node:test";
+import { invoke, screenshot } from "./support/harness.js";
+import { clipDocument as documentOf, clipLengthMs, clipProjectForFile, openClip, saveState } from "./support/clip-project.js";
 
 function ffmpeg(...argv) {
   const made = spawnSync("ffmpeg", ["-v", "error", "-nostdin", "-y", ...argv], { encoding: "utf8" });
@@ -37,37 +34,15 @@ async function closedPort() {
   return port;
 }
 
+const run = await clipProjectForFile({ moreFiles: (video) => makePictureAndVideo(dirname(video)) });
+/** The window the tests share, its editor open on the first clip; the browser closes it at the end. */
 const editor = { page: undefined, context: undefined, rank: undefined };
+before(async () => Object.assign(editor, await openClip(run)));
 
-before(
-  async () => {
-    const { context } = await startClipProject(folders, run, () => makePictureAndVideo(folders.root));
-    await context.close();
-    const opened = await openApp(run.browser, run.running);
-    Object.assign(editor, opened);
-    const { page } = opened;
-    await page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
-    const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
-    await page.getByRole("button", { name: "Edit this clip" }).first().click();
-    editor.rank = JSON.parse((await asked).postData()).rank;
-    await saved(page);
-  },
-  { timeout: 400_000 },
-);
-
-after(async () => {
-  await editor.context?.close();
-  await stopClipProject(folders, run);
-});
-
-const saved = (page) => page.getByText("Saved", { exact: true }).waitFor({ timeout: 60_000 });
-const clipDocument = async (page) => (await invoke(page, "clip_spec", { id: run.projectId, rank: editor.rank })).value;
+const saved = (page) => saveState(page, "Saved", 60_000);
+const clipDocument = (page) => documentOf(page, run, editor.rank);
 const tool = (page, name) => page.getByRole("navigation", { name: "Tools" }).getByRole("button", { name, exact: true });
 const panel = (page) => page.getByRole("region", { name: "Tool panel" });
-
-/** The clip's length: the end of its last piece, else its kept segments. */
-const clipLength = ({ sequence, edit }) =>
-  sequence.at(-1)?.timelineEndMs ?? edit.segments.reduce((sum, { source }) => sum + source.end - source.start, 0);
 
 test("Add a line puts a line of text on the stage at the playhead, and it is kept in the clip", async () => {
   const { page } = editor;
@@ -101,7 +76,7 @@ test("Image brings a picture into the project, which Media lists and lays over t
   // At the very end the picture starts earlier, so that it still shows for half a second.
   await page.evaluate(() => document.activeElement?.blur());
   await page.keyboard.press("End");
-  const end = clipLength(await clipDocument(page));
+  const end = clipLengthMs(await clipDocument(page));
   await picture.getByRole("button", { name: "Lay over" }).click();
   await saved(page);
   await screenshot(page, "text-media-4-picture-laid-over");
