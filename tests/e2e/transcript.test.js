@@ -88,7 +88,8 @@ test("a word retyped in the transcript and corrected everywhere is saved in ever
     const playhead = Number(await page.getByRole("slider", { name: "Drag the playhead" }).getAttribute("aria-valuenow"));
     const { range } = at(chosen.place);
     assert.ok(playhead >= range.start - 1 && playhead < range.end, `the playhead is at ${playhead} ms, the word at ${JSON.stringify(range)}`);
-    await stageCaption(page).filter({ hasText: /\bquesk\b/i }).waitFor();
+    // The words are drawn apart, with no spaces between them in the text.
+    await stageCaption(page).filter({ hasText: /quesk/i }).waitFor();
     await screenshot(page, "transcript-4b-stage-corrected");
   } finally {
     await context.close();
