@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { createServer } from "node:net";
 import { dirname, join } from "node:path";
-import { before, test } from "node:test";
+import { test } from "node:test";
 import { invoke, screenshot } from "./support/harness.js";
 import { clipDocument as documentOf, clipLengthMs, clipProjectForFile, openClip, saveState } from "./support/clip-project.js";
 
@@ -35,17 +35,18 @@ async function closedPort() {
 }
 
 const run = await clipProjectForFile({ moreFiles: (video) => makePictureAndVideo(dirname(video)) });
-/** The window the tests share, its editor open on the first clip; the browser closes it at the end. */
-const editor = { page: undefined, context: undefined, rank: undefined };
-before(async () => Object.assign(editor, await openClip(run)));
+// Opened by the first test that asks, since hooks of a file run side by side; the browser closes it at the end.
+let opened;
+/** The window the tests share, its editor open on the first clip. */
+const editor = () => (opened ??= openClip(run));
 
 const saved = (page) => saveState(page, "Saved", 60_000);
-const clipDocument = (page) => documentOf(page, run, editor.rank);
+const clipDocument = async (page) => documentOf(page, run, (await editor()).rank);
 const tool = (page, name) => page.getByRole("navigation", { name: "Tools" }).getByRole("button", { name, exact: true });
 const panel = (page) => page.getByRole("region", { name: "Tool panel" });
 
 test("Add a line puts a line of text on the stage at the playhead, and it is kept in the clip", async () => {
-  const { page } = editor;
+  const { page } = await editor();
   await tool(page, "Text").click();
   await panel(page).getByText("No lines yet.", { exact: false }).waitFor();
   await screenshot(page, "text-media-1-text-panel");
@@ -66,7 +67,7 @@ test("Add a line puts a line of text on the stage at the playhead, and it is kep
 });
 
 test("Image brings a picture into the project, which Media lists and lays over the clip's very end", async () => {
-  const { page } = editor;
+  const { page } = await editor();
   await tool(page, "Media").click();
   await panel(page).getByRole("button", { name: "Image", exact: true }).click();
   const picture = panel(page).getByRole("listitem", { name: "our logo.png" });
@@ -93,7 +94,7 @@ test("Image brings a picture into the project, which Media lists and lays over t
 });
 
 test("Video brings a video into the project, and Place puts it at the end of the timeline", async () => {
-  const { page } = editor;
+  const { page } = await editor();
   const before = await clipDocument(page);
   await panel(page).getByRole("button", { name: "Video", exact: true }).click();
   const video = panel(page).getByRole("listitem", { name: "city at night.mp4" });
@@ -112,7 +113,7 @@ test("Video brings a video into the project, and Place puts it at the end of the
 });
 
 test("a link nothing answers at is refused with its sentence, and nothing is added", async () => {
-  const { page } = editor;
+  const { page } = await editor();
   const listed = await invoke(page, "list_project_media", { id: run.projectId });
   const field = panel(page).getByRole("textbox", { name: "Link" });
   await field.fill(`http://127.0.0.1:${await closedPort()}/talk.mp4`);

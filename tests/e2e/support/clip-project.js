@@ -47,7 +47,9 @@ export const stopClipProject = (folders, run) =>
  * One program and one project for the tests of a file, started before the first test and
  * stopped, with its folders removed, after the last. `moreFiles` and `recordingOf` are as
  * for `startClipProject`; `prepare(page)` runs in the first window before it closes.
- * Read `running`, `browser` and `projectId` from the answer once the tests run.
+ * Read `running`, `browser` and `projectId` from the answer once the tests run. Node runs a
+ * file's top-level `before` hooks side by side, so work that needs the project goes in
+ * `prepare` or in the tests themselves.
  */
 export async function clipProjectForFile({ moreFiles, recordingOf, prepare, timeout = 400_000 } = {}) {
   const folders = await freshFolders();
