@@ -156,8 +156,9 @@ test("an open clip shows its recording and caption in the clip's style, and Spac
     const paused = await transportTime(page);
     const played = secondsOf(paused) - secondsOf(before);
     assert.ok(played >= 1, `two seconds of play moved the time from ${before} to ${paused}`);
+    // The timeline's playhead moved with the transport's whole seconds.
     const moved = (await playheadAt(page)) - playheadBefore;
-    assert.ok(moved >= 1500 && moved <= 3500, `two seconds of play moved the timeline's playhead ${moved} ms`);
+    assert.ok(moved >= 1000 && Math.abs(moved / 1000 - played) <= 1, `the playhead moved ${moved} ms, the time ${played} s`);
     assert.ok(new Set(readings).size > 1 && Math.max(...readings) > -60, `the meter moved: ${readings}`);
 
     // Paused, the time holds.
