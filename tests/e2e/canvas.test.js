@@ -5,46 +5,35 @@
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { basename, join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { setTimeout as delay } from "node:timers/promises";
-import { freshFolders, invoke, openApp, screenshot } from "./support/harness.js";
+import { invoke, screenshot } from "./support/harness.js";
 import { undecodableCopy } from "./support/media.js";
-import { startClipProject, startProjectFromFile, stopClipProject } from "./support/clip-project.js";
+import { clipDocument as documentOf, clipProjectForFile, openClip as openClipEditor, startProjectFromFile } from "./support/clip-project.js";
 
-const folders = await freshFolders();
-const run = { running: undefined, browser: undefined, models: undefined };
-
-before(
-  async () => {
-    let hard;
-    const { page, context } = await startClipProject(folders, run, (video) => [(hard = undecodableCopy(video))]);
+let hard;
+const run = await clipProjectForFile({
+  moreFiles: (video) => [(hard = undecodableCopy(video))],
+  // A second project, from the copy of the recording the window cannot decode.
+  async prepare(page) {
     await page.getByRole("navigation", { name: "Main" }).getByRole("link", { name: "Projects" }).click();
     await page.getByRole("button", { name: "New project" }).first().click();
     await page.getByRole("menuitem", { name: "Clip Generator" }).click();
     await startProjectFromFile(page, basename(hard), 300_000);
-    await context.close();
   },
-  { timeout: 800_000 },
-);
-
-after(() => stopClipProject(folders, run));
+  timeout: 800_000,
+});
+const { folders } = run;
 
 /** A fresh window with the first clip of the project open in the editor, and that clip's rank. */
 async function openClip(project) {
-  const opened = await openApp(run.browser, run.running);
-  const { page } = opened;
-  await page.getByRole("region", { name: "Recent projects" }).getByText(project).click();
-  await page.getByRole("heading", { name: project }).waitFor();
-  const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
-  await page.getByRole("button", { name: "Edit this clip" }).first().click();
-  const { rank } = JSON.parse((await asked).postData());
-  await page.getByText("Saved", { exact: true }).waitFor({ timeout: 30_000 });
+  const opened = await openClipEditor(run, project);
   // The deck has a picture to show.
-  await page.waitForFunction(() => document.querySelector("[data-slot=deck]")?.readyState >= 2, null, { timeout: 30_000 });
-  return { ...opened, rank };
+  await opened.page.waitForFunction(() => document.querySelector("[data-slot=deck]")?.readyState >= 2, null, { timeout: 30_000 });
+  return opened;
 }
 
-const clipDocument = async (page, rank) => (await invoke(page, "clip_spec", { id: run.projectId, rank })).value;
+const clipDocument = (page, rank) => documentOf(page, run, rank);
 
 /** A change to the clip sent as another window would send it, against the revision it has now. */
 async function changeClip(page, rank, change) {
@@ -126,18 +115,35 @@ const secondsOf = (time) => {
 const meterReading = (page) => page.getByRole("meter", { name: "Level" }).getAttribute("aria-valuenow").then(Number);
 
 
-test("an open clip shows its recording and caption, and Space plays and pauses it", async () => {
-  const { page, context, failures } = await openClip("my first talk");
+const playheadAt = (page) => page.getByRole("slider", { name: "Drag the playhead" }).getAttribute("aria-valuenow").then(Number);
+
+test("an open clip shows its recording and caption in the clip's style, and Space plays and pauses it", async () => {
+  const { page, context, failures, rank } = await openClip("my first talk");
   try {
     assert.ok((await litShare(page)) > 0.5, "the stage shows the recording");
     await screenshot(page, "canvas-1-opened");
+    // The engine gives the project's clips the Spotlight style: upper case, black weight, the spoken word on a red block.
+    assert.equal((await clipDocument(page, rank)).captions.style, "spotlight");
 
     const before = await transportTime(page);
+    const playheadBefore = await playheadAt(page);
     await page.keyboard.press("Space");
     await page.getByRole("button", { name: "Pause", exact: true }).waitFor();
-    // The caption of the moment shows on the stage while the voice plays.
-    await page.locator("[data-slot=caption-block]").waitFor();
-    assert.notEqual((await page.locator("[data-slot=caption-block]").innerText()).trim(), "");
+    // The caption of the moment shows on the stage while the voice plays, its spoken word lit.
+    const block = page.locator("[data-slot=caption-layer] [data-slot=caption-block]");
+    await block.waitFor();
+    assert.notEqual((await block.innerText()).trim(), "");
+    await page.waitForFunction(
+      () =>
+        [...document.querySelectorAll("[data-slot=caption-layer] [data-slot=caption-block] > *")].some(
+          (word) => getComputedStyle(word).backgroundColor === "rgb(226, 36, 44)",
+        ),
+      null,
+      { timeout: 5_000 },
+    );
+    const drawn = await block.evaluate((element) => ({ weight: getComputedStyle(element).fontWeight, text: element.innerText }));
+    assert.equal(drawn.weight, "900");
+    assert.equal(drawn.text, drawn.text.toUpperCase());
     // The level is read while the voice plays.
     const readings = [];
     for (let i = 0; i < 10; i++) {
@@ -150,6 +156,9 @@ test("an open clip shows its recording and caption, and Space plays and pauses i
     const paused = await transportTime(page);
     const played = secondsOf(paused) - secondsOf(before);
     assert.ok(played >= 1, `two seconds of play moved the time from ${before} to ${paused}`);
+    // The timeline's playhead moved with the transport's whole seconds.
+    const moved = (await playheadAt(page)) - playheadBefore;
+    assert.ok(moved >= 1000 && Math.abs(moved / 1000 - played) <= 1, `the playhead moved ${moved} ms, the time ${played} s`);
     assert.ok(new Set(readings).size > 1 && Math.max(...readings) > -60, `the meter moved: ${readings}`);
 
     // Paused, the time holds.

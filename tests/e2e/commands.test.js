@@ -1,34 +1,29 @@
 // The editor's commands tried as a user would, on a clip the real engine made from
 // a spoken video: the palette reframes and renders it, the shortcuts dialog keeps a
 // new binding and refuses taken and reserved keys, the Properties panel changes a
-// piece's speed and the Markers panel turns a named marker into a chapter.
+// piece's speed, the Markers panel turns a named marker into a chapter, and a
+// trimmed clip renders to its new length with the caption look it was given.
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
 import { stat } from "node:fs/promises";
-import { after, before, test } from "node:test";
-import { freshFolders, invoke, openApp, screenshot } from "./support/harness.js";
-import { startClipProject, stopClipProject } from "./support/clip-project.js";
+import { test } from "node:test";
+import { openApp, screenshot } from "./support/harness.js";
+import { grabFrame, probeMedia } from "./support/media.js";
+import {
+  clipDocument as documentOf,
+  clipLengthMs,
+  clipProjectForFile,
+  dragClipEndEarlier,
+  openClipEditor,
+  openProjectPage,
+  saveState,
+} from "./support/clip-project.js";
 
-const folders = await freshFolders();
-const run = { running: undefined, browser: undefined, models: undefined, projectId: undefined };
+const run = await clipProjectForFile();
 const opened = { page: undefined, context: undefined, rank: undefined };
 
-before(
-  async () => {
-    const { context } = await startClipProject(folders, run);
-    await context.close();
-  },
-  { timeout: 400_000 },
-);
-
-after(async () => {
-  await opened.context?.close();
-  await stopClipProject(folders, run);
-});
-
 const shot = (name) => screenshot(opened.page, `commands-${name}`);
-const clipDocument = async () => (await invoke(opened.page, "clip_spec", { id: run.projectId, rank: opened.rank })).value;
-const saved = () => opened.page.getByText("Saved", { exact: true }).waitFor({ timeout: 30_000 });
+const clipDocument = () => documentOf(opened.page, run, opened.rank);
+const saved = () => saveState(opened.page, "Saved");
 
 /** Waits for an edit just made to be sent and saved: it waits 1.2 s before it is sent. */
 async function changeSaved() {
@@ -38,12 +33,8 @@ async function changeSaved() {
 
 /** Opens the first clip's editor in the window the tests share, and notes the clip's rank. */
 async function openEditor() {
-  const { page } = opened;
-  await page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
-  const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
-  await page.getByRole("button", { name: "Edit this clip" }).first().click();
-  opened.rank = JSON.parse((await asked).postData()).rank;
-  await saved();
+  await openProjectPage(opened.page);
+  opened.rank = await openClipEditor(opened.page);
 }
 
 /** Runs a command by its label from the palette. */
@@ -56,21 +47,25 @@ async function fromPalette(label) {
   await search.press("Enter");
 }
 
-/** The clip's length from its document: the end of its last piece. */
-function clipLengthMs(document) {
-  if (document.sequence.length > 0) return document.sequence.at(-1).timelineEndMs;
-  return document.edit.segments.at(-1).output.end;
-}
-
 /** The file an `asset://localhost/` address names. */
 const assetPath = (address) => decodeURIComponent(new URL(address).pathname);
 
-function probedLengthMs(path) {
-  const probe = spawnSync("ffprobe", ["-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", "--", path], {
-    encoding: "utf8",
-  });
-  assert.equal(probe.status, 0, probe.stderr);
-  return Number(probe.stdout.trim()) * 1000;
+/**
+ * Renders the clip, started by `start()`, with its progress showing, and answers the file
+ * the render wrote and the clip's document after it.
+ */
+async function renderClip(name, start) {
+  const { page } = opened;
+  const started = Date.now();
+  await start();
+  await page.getByText(/^Rendering \d+%$/).waitFor({ timeout: 10_000 });
+  await shot(`${name}-rendering`);
+  await page.getByRole("button", { name: "Render", exact: true }).waitFor({ timeout: 300_000 });
+  const rendered = await clipDocument();
+  assert.equal(rendered.render.needsRender, false);
+  const file = assetPath(rendered.render.url);
+  assert.ok((await stat(file)).mtimeMs >= started - 1000, `${file} was not written by the render`);
+  return { file, rendered };
 }
 
 test("the palette fits every piece to the frame, which saves, and renders the clip to a file of its length", async () => {
@@ -95,23 +90,12 @@ test("the palette fits every piece to the frame, which saves, and renders the cl
     JSON.stringify(fitted.sequence.map((piece) => piece.framing)),
   );
 
-  const before = await stat(assetPath(fitted.render.url)).catch(() => null);
-  const started = Date.now();
-  await fromPalette("Render");
-  await page.getByText(/^Rendering \d+%$/).waitFor({ timeout: 10_000 });
-  await shot("3-rendering");
-  await page.getByRole("button", { name: "Render", exact: true }).waitFor({ timeout: 300_000 });
+  const { file, rendered } = await renderClip("3", () => fromPalette("Render"));
   await banner.waitFor({ state: "detached", timeout: 30_000 });
   await shot("4-rendered");
-
-  const rendered = await clipDocument();
-  assert.equal(rendered.render.needsRender, false);
-  const file = assetPath(rendered.render.url);
-  const made = await stat(file);
-  assert.ok(made.mtimeMs >= started - 1000, `${file} was not written by the render (before: ${before?.mtimeMs})`);
   const frameMs = 1000 / rendered.source.frameRate;
   const length = clipLengthMs(rendered);
-  const probed = probedLengthMs(file);
+  const probed = probeMedia(file).ms;
   assert.ok(Math.abs(probed - length) <= frameMs, `the file lasts ${probed} ms, the clip ${length} ms`);
 });
 
@@ -186,4 +170,56 @@ test("a marker named in the Markers panel shows in its chapters, and the name is
   await shot("9-chapters");
   const [marker] = (await clipDocument()).markers;
   assert.equal(marker.name, "The opening");
+});
+
+/** The mean difference per channel of two frames, over the rows from `top` to `bottom` (fractions of the height). */
+function bandDifference(a, b, top, bottom) {
+  const row = a.width * 3;
+  const [from, to] = [Math.floor(top * a.height) * row, Math.floor(bottom * a.height) * row];
+  let sum = 0;
+  for (let i = from; i < to; i++) sum += Math.abs(a.data[i] - b.data[i]);
+  return sum / (to - from);
+}
+
+test("a clip trimmed on the timeline renders to its new length, and a new caption look changes the rendered caption", async () => {
+  const { page } = opened;
+  const { source } = await clipDocument();
+  const frameMs = 1000 / source.frameRate;
+  const before = await dragClipEndEarlier(page, 2000, source.frameRate);
+  await changeSaved();
+  await shot("10-trimmed");
+
+  const trimmed = await renderClip("11", () => page.getByRole("button", { name: "Render", exact: true }).click());
+  const length = clipLengthMs(trimmed.rendered);
+  assert.ok(Math.abs(length - (before - 2000)) <= frameMs, `the clip lasts ${length} ms after trimming ${before} ms by 2 s`);
+  const probed = probeMedia(trimmed.file).ms;
+  assert.ok(Math.abs(probed - length) <= frameMs, `the file lasts ${probed} ms, the trimmed clip ${length} ms`);
+
+  // The middle of a caption shown well inside the trimmed clip.
+  const phrase = trimmed.rendered.captions.phrases
+    .map((phrase) => phrase.words.filter((word) => !word.hidden))
+    .find((shown) => shown.length > 1 && shown.at(-1).range.end < length - 500);
+  assert.ok(phrase, "the trimmed clip shows a caption of more than one word");
+  const captionMs = (phrase[0].range.start + phrase.at(-1).range.end) / 2;
+  const plain = grabFrame(trimmed.file, captionMs);
+
+  await page.getByRole("navigation", { name: "Tools" }).getByRole("button", { name: "Captions", exact: true }).click();
+  const panel = page.getByRole("region", { name: "Tool panel" });
+  await panel.getByRole("button", { name: "Karaoke", exact: true }).click();
+  await panel.getByRole("tab", { name: "Effects" }).click();
+  const outline = panel.getByRole("switch", { name: "Outline", exact: true });
+  if ((await outline.getAttribute("aria-checked")) !== "true") await outline.click();
+  await panel.getByLabel("Outline colour").fill("#ff2d55");
+  await changeSaved();
+  await shot("12-restyled");
+
+  const restyled = await renderClip("13", () => page.getByRole("button", { name: "Render", exact: true }).click());
+  assert.equal(restyled.rendered.captions.style, "karaoke");
+  const styled = grabFrame(restyled.file, captionMs);
+  assert.deepEqual([styled.width, styled.height], [plain.width, plain.height]);
+  // The caption sits at its placement; the top of the frame shows the same picture in both.
+  const placement = restyled.rendered.captions.placement ?? 0.72;
+  const captionBand = bandDifference(plain, styled, placement - 0.08, placement + 0.08);
+  const topBand = bandDifference(plain, styled, 0, 0.15);
+  assert.ok(captionBand > 4 && captionBand > 4 * topBand, `the caption's band changed by ${captionBand}, the top by ${topBand}`);
 });

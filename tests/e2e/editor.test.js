@@ -2,42 +2,37 @@
 // spoken video: opening a clip, renaming it, and keeping a change through a
 // reload, a change made elsewhere and a lost connection.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { setTimeout as delay } from "node:timers/promises";
-import { freshFolders, invoke, openApp, screenshot } from "./support/harness.js";
-import { startClipProject, stopClipProject } from "./support/clip-project.js";
+import { invoke, openApp, screenshot } from "./support/harness.js";
+import {
+  clipDocument as documentOf,
+  clipLengthMs,
+  clipProjectForFile,
+  dragClipEndEarlier,
+  lengthShown,
+  openClipEditor as openEditor,
+  openProjectPage,
+  saveState,
+} from "./support/clip-project.js";
 
-const folders = await freshFolders();
-const run = { running: undefined, browser: undefined, models: undefined, projectId: undefined };
-
-before(
-  async () => {
-    const { context } = await startClipProject(folders, run);
-    await context.close();
-  },
-  { timeout: 400_000 },
-);
-
-after(() => stopClipProject(folders, run));
+const run = await clipProjectForFile();
 
 /** A fresh window on the project's page. */
 async function projectPage() {
   const opened = await openApp(run.browser, run.running);
-  await opened.page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
-  await opened.page.getByRole("heading", { name: "my first talk" }).waitFor();
+  await openProjectPage(opened.page);
   return opened;
 }
 
-/** Opens the first clip card's editor and answers the clip's rank, read from the editor's own request. */
-async function openEditor(page) {
-  const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
-  await page.getByRole("button", { name: "Edit this clip" }).first().click();
-  const { rank } = JSON.parse((await asked).postData());
-  await page.getByText("Saved", { exact: true }).waitFor({ timeout: 30_000 });
-  return rank;
-}
+const clipDocument = (page, rank) => documentOf(page, run, rank);
 
-const clipDocument = async (page, rank) => (await invoke(page, "clip_spec", { id: run.projectId, rank })).value;
+/** Holds each edit sent for 700 ms, so that "Saving…" can be seen. */
+const slowEdits = (page) =>
+  page.route("**/ipc/edit_clip", async (route) => {
+    await delay(700);
+    await route.continue();
+  });
 
 async function rename(page, title) {
   await page.getByTitle("Rename the clip").click();
@@ -46,8 +41,6 @@ async function rename(page, title) {
 }
 
 const titleShown = (page, title) => page.locator('button[title="Rename the clip"]', { hasText: title }).waitFor();
-
-const saveState = (page, text) => page.getByText(text, { exact: true }).waitFor({ timeout: 30_000 });
 
 /** A change to the clip made by someone else, against the revision it has now. */
 async function changeElsewhere(page, rank, change) {
@@ -77,10 +70,7 @@ test("opening a clip and renaming it in the header saves the new name, which the
     await titleShown(page, clip.title ?? `Clip ${rank}`);
     await screenshot(page, "editor-2-opened");
 
-    await page.route("**/ipc/edit_clip", async (route) => {
-      await delay(700);
-      await route.continue();
-    });
+    await slowEdits(page);
     // Escape leaves the title as it was and sends nothing.
     await page.getByTitle("Rename the clip").click();
     await page.getByRole("textbox", { name: "Clip title" }).fill("Not kept");
@@ -109,73 +99,42 @@ test("opening a clip and renaming it in the header saves the new name, which the
   }
 });
 
-/** The timeline's readout "playhead / length" as milliseconds of length. */
-async function lengthShown(page, frameRate) {
-  const text = await page.getByLabel("Playhead and clip length").textContent();
-  const [hours, minutes, seconds, frames] = text.split(" / ")[1].split(":").map(Number);
-  return ((hours * 60 + minutes) * 60 + seconds) * 1000 + (frames * 1000) / frameRate;
-}
-
-/** The stored clip's length: its pieces' end, else its kept parts end to end. */
-const savedLength = (document) =>
-  document.sequence.at(-1)?.timelineEndMs ??
-  document.edit.segments.reduce((sum, { source }) => sum + source.end - source.start, 0);
-
-test("dragging the Video row's end grip two seconds earlier trims the clip, saves it, and Undo puts it back", async () => {
+test("dragging the Video row's end grip two seconds earlier trims the clip and saves it; Mod+Z and Mod+Shift+Z undo and redo it", async () => {
   const { page, context } = await projectPage();
   try {
     const rank = await openEditor(page);
     const { source } = await clipDocument(page, rank);
     const frameMs = 1000 / source.frameRate;
-    const before = await lengthShown(page, source.frameRate);
-    const timeline = page.getByRole("region", { name: "Timeline" });
     await screenshot(page, "timeline-1-opened");
-
-    const grip = timeline.getByRole("separator", { name: /^End of piece/ }).last();
-    const pxPerMsNow = async () => {
-      await grip.scrollIntoViewIfNeeded();
-      const row = await timeline.getByRole("list", { name: "Video" }).boundingBox();
-      const box = await grip.boundingBox();
-      return { box, pxPerMs: (box.x + box.width - row.x) / before };
+    const near = (ms, expected) => Math.abs(ms - expected) <= frameMs;
+    /** The length shown and the length saved, once the editor says "Saved". */
+    const lengths = async () => {
+      await saveState(page, "Saved");
+      return { shown: await lengthShown(page, source.frameRate), saved: clipLengthMs(await clipDocument(page, rank)) };
     };
-    // Close enough that one pixel is less than a frame.
-    let { box, pxPerMs } = await pxPerMsNow();
-    while (pxPerMs * frameMs <= 1) {
-      await timeline.getByRole("button", { name: "Zoom in" }).click();
-      ({ box, pxPerMs } = await pxPerMsNow());
-    }
 
-    await page.route("**/ipc/edit_clip", async (route) => {
-      await delay(700);
-      await route.continue();
-    });
-    const x = box.x + box.width / 2;
-    const y = box.y + box.height / 2;
-    // Alt turns snapping off, so the edge lands where the pointer leaves it.
-    await page.keyboard.down("Alt");
-    await page.mouse.move(x, y);
-    await page.mouse.down();
-    await page.mouse.move(x - 2000 * pxPerMs, y, { steps: 10 });
-    await timeline.getByRole("status").waitFor();
-    await screenshot(page, "timeline-2-dragging");
-    await page.mouse.up();
-    await page.keyboard.up("Alt");
+    await slowEdits(page);
+    const before = await dragClipEndEarlier(page, 2000, source.frameRate, () => screenshot(page, "timeline-2-dragging"));
     await saveState(page, "Saving…");
     await screenshot(page, "timeline-3-saving");
-    await saveState(page, "Saved");
+    const trimmed = await lengths();
     await screenshot(page, "timeline-4-trimmed");
-    const trimmed = await lengthShown(page, source.frameRate);
-    assert.ok(Math.abs(before - 2000 - trimmed) <= frameMs, `${before} ms became ${trimmed} ms`);
-    const saved = savedLength(await clipDocument(page, rank));
-    assert.ok(Math.abs(saved - trimmed) <= frameMs, `the saved clip lasts ${saved} ms`);
+    assert.ok(near(trimmed.shown, before - 2000), `${before} ms became ${trimmed.shown} ms`);
+    assert.ok(near(trimmed.saved, trimmed.shown), `the saved clip lasts ${trimmed.saved} ms`);
 
-    // The key map is not in the editor yet: the header's Undo runs the same undo.
-    await page.getByRole("button", { name: "Undo trimming a clip" }).click();
-    await saveState(page, "Saved");
+    await page.keyboard.press("Control+z");
+    await page.getByRole("button", { name: "Redo trimming a clip" }).waitFor();
+    await saveState(page, "Saving…");
+    const undone = await lengths();
     await screenshot(page, "timeline-5-undone");
-    assert.ok(Math.abs((await lengthShown(page, source.frameRate)) - before) <= frameMs);
-    const restored = savedLength(await clipDocument(page, rank));
-    assert.ok(Math.abs(restored - before) <= frameMs, `the saved clip lasts ${restored} ms after Undo`);
+    assert.ok(near(undone.shown, before) && near(undone.saved, before), `after Undo: ${JSON.stringify(undone)}`);
+
+    await page.keyboard.press("Control+Shift+z");
+    await page.getByRole("button", { name: "Undo trimming a clip" }).waitFor();
+    await saveState(page, "Saving…");
+    const redone = await lengths();
+    await screenshot(page, "timeline-6-redone");
+    assert.ok(near(redone.shown, trimmed.shown) && near(redone.saved, trimmed.shown), `after Redo: ${JSON.stringify(redone)}`);
   } finally {
     await context.close();
   }
@@ -190,10 +149,7 @@ test("S splits the piece at the playhead and \"Dissolve in\" from the second pie
     const before = await pieces.count();
     const first = await pieces.first().boundingBox();
     const ruler = await timeline.getByLabel("Ruler").boundingBox();
-    await page.route("**/ipc/edit_clip", async (route) => {
-      await delay(700);
-      await route.continue();
-    });
+    await slowEdits(page);
 
     // Alt keeps the press from snapping to a word's edge near the middle.
     await page.keyboard.down("Alt");
@@ -226,32 +182,68 @@ test("S splits the piece at the playhead and \"Dissolve in\" from the second pie
   }
 });
 
-test("a change not yet sent when the page reloads is offered back, and taking it back saves it", async () => {
-  const { page, context } = await projectPage();
-  try {
-    const rank = await openEditor(page);
-    await rename(page, "Kept through a reload");
-    await saveState(page, "Unsaved changes");
-    // Well within the pause before the change is sent.
-    await page.reload();
-    await page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
-    assert.equal(await openEditorUntilOffer(page), rank);
-    await page
-      .getByText(
-        "Changes to the wording made a moment ago never reached the engine. They were kept on this machine.",
-      )
-      .waitFor();
-    await saveState(page, "Unsaved work found");
-    await screenshot(page, "editor-7-recovery-offer");
-    await page.getByRole("button", { name: "Take them back" }).click();
-    await saveState(page, "Saved");
-    await titleShown(page, "Kept through a reload");
-    await screenshot(page, "editor-8-recovered");
-    assert.equal((await clipDocument(page, rank)).clip.title, "Kept through a reload");
-  } finally {
-    await context.close();
-  }
-});
+/** Reloads the window and opens the clip again, which offers kept work rather than showing it saved. */
+async function reopenAfterReload(page, rank) {
+  await page.reload();
+  await page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
+  assert.equal(await openEditor(page, { saved: false }), rank);
+}
+
+/** Changes made just before a reload; `make` answers the check that the change, taken back, has landed. */
+const UNSENT_CHANGES = [
+  {
+    change: "a new title",
+    shot: "title",
+    summary: "the wording",
+    async make(page, rank) {
+      await rename(page, "Kept through a reload");
+      return async () => {
+        await titleShown(page, "Kept through a reload");
+        assert.equal((await clipDocument(page, rank)).clip.title, "Kept through a reload");
+      };
+    },
+  },
+  {
+    change: "a trim dragged on the timeline",
+    shot: "trim",
+    summary: "the timeline",
+    async make(page, rank) {
+      const { source } = await clipDocument(page, rank);
+      const frameMs = 1000 / source.frameRate;
+      const expected = (await dragClipEndEarlier(page, 1000, source.frameRate)) - 1000;
+      return async () => {
+        const shown = await lengthShown(page, source.frameRate);
+        const saved = clipLengthMs(await clipDocument(page, rank));
+        assert.ok(Math.abs(shown - expected) <= frameMs, `the clip shows ${shown} ms, not ${expected} ms`);
+        assert.ok(Math.abs(saved - expected) <= frameMs, `the saved clip lasts ${saved} ms`);
+      };
+    },
+  },
+];
+
+for (const unsent of UNSENT_CHANGES) {
+  test(`${unsent.change} not yet sent when the page reloads is offered back, and taking it back saves it`, async () => {
+    const { page, context } = await projectPage();
+    try {
+      const rank = await openEditor(page);
+      const landed = await unsent.make(page, rank);
+      await saveState(page, "Unsaved changes");
+      // Well within the pause before the change is sent.
+      await reopenAfterReload(page, rank);
+      await page
+        .getByText(`Changes to ${unsent.summary} made a moment ago never reached the engine. They were kept on this machine.`)
+        .waitFor();
+      await saveState(page, "Unsaved work found");
+      await screenshot(page, `editor-7-${unsent.shot}-offered`);
+      await page.getByRole("button", { name: "Take them back" }).click();
+      await saveState(page, "Saved");
+      await screenshot(page, `editor-8-${unsent.shot}-taken-back`);
+      await landed();
+    } finally {
+      await context.close();
+    }
+  });
+}
 
 test("of a change the engine applied just before a reload, only what was never sent is offered again", async () => {
   const { page, context } = await projectPage();
@@ -262,11 +254,7 @@ test("of a change the engine applied just before a reload, only what was never s
       new Promise((resolve) =>
         page.route("**/ipc/edit_clip", async (route) => resolve(await route.fetch()), { times: 1 }),
       );
-    const reopen = async () => {
-      await page.reload();
-      await page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
-      assert.equal(await openEditorUntilOffer(page), rank);
-    };
+    const reopen = () => reopenAfterReload(page, rank);
 
     let applied = applyWithoutAnswer();
     await rename(page, "Applied before the reload");
@@ -294,13 +282,6 @@ test("of a change the engine applied just before a reload, only what was never s
     await context.close();
   }
 });
-
-/** Like `openEditor`, for an editor that opens with kept work on offer rather than saved. */
-async function openEditorUntilOffer(page) {
-  const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
-  await page.getByRole("button", { name: "Edit this clip" }).first().click();
-  return JSON.parse((await asked).postData()).rank;
-}
 
 test("a change made elsewhere stops the editor's change until the user keeps theirs or reloads", async () => {
   const { page, context } = await projectPage();

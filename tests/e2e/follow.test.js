@@ -1,28 +1,14 @@
 // Following a subject tried as a user would, on a clip the real engine made
 // from a video with a moving face: P pins the moment, a box is drawn around the
-// face, the real tracker follows it, and the clip keeps what it follows. The
-// recording is one the window cannot play, so that the run leaves the proxy
-// that following reads.
+// face, the real tracker follows it, and the clip keeps what it follows.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { freshFolders, invoke, openApp, screenshot } from "./support/harness.js";
-import { startClipProject, stopClipProject } from "./support/clip-project.js";
-import { undecodableCopy } from "./support/media.js";
+import { test } from "node:test";
+import { invoke, screenshot } from "./support/harness.js";
+import { clipDocument, clipProjectForFile, openClip, saveState } from "./support/clip-project.js";
 
-const folders = await freshFolders();
-const run = { running: undefined, browser: undefined, models: undefined, projectId: undefined };
+const run = await clipProjectForFile();
 
-before(
-  async () => {
-    const { context } = await startClipProject(folders, run, () => [], (video) => undecodableCopy(video, "my first talk.mkv"));
-    await context.close();
-  },
-  { timeout: 600_000 },
-);
-
-after(() => stopClipProject(folders, run));
-
-const saved = (page) => page.getByText("Saved", { exact: true }).waitFor({ timeout: 60_000 });
+const saved = (page) => saveState(page, "Saved", 60_000);
 
 /** Where the face of the test video is at a moment of the recording, in fractions of its 640 × 360 picture. */
 function faceAt(sourceMs) {
@@ -31,14 +17,9 @@ function faceAt(sourceMs) {
 }
 
 test("a face boxed at a pinned moment is tracked, named in the Follow panel, shown on the timeline and kept", async () => {
-  const { page, context } = await openApp(run.browser, run.running);
+  const { page, context, rank } = await openClip(run);
   try {
-    await page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
-    const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
-    await page.getByRole("button", { name: "Edit this clip" }).first().click();
-    const { rank } = JSON.parse((await asked).postData());
-    await saved(page);
-    const before = (await invoke(page, "clip_spec", { id: run.projectId, rank })).value;
+    const before = await clipDocument(page, run, rank);
     assert.equal(before.follow, null);
     assert.equal(before.capabilities.canFollow, true);
 
@@ -101,7 +82,7 @@ test("a face boxed at a pinned moment is tracked, named in the Follow panel, sho
     assert.ok(drawn.width > 10, `the followed stretch is drawn ${drawn.width} px wide`);
     await screenshot(page, "follow-4-followed");
 
-    const { follow, source } = (await invoke(page, "clip_spec", { id: run.projectId, rank })).value;
+    const { follow, source } = await clipDocument(page, run, rank);
     assert.equal(follow.targets.length, 1);
     const [target] = follow.targets;
     assert.equal(target.kind, "person");

@@ -3,34 +3,18 @@
 // chosen in the Framing panel hands the framing back to the engine; both are read
 // back from the clip as the engine keeps it.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { freshFolders, invoke, openApp, screenshot } from "./support/harness.js";
-import { startClipProject, stopClipProject } from "./support/clip-project.js";
+import { test } from "node:test";
+import { screenshot } from "./support/harness.js";
+import { clipDocument, clipProjectForFile, openClip, saveState } from "./support/clip-project.js";
 
-const folders = await freshFolders();
-const run = { running: undefined, browser: undefined, models: undefined, projectId: undefined };
+const run = await clipProjectForFile();
 
-before(
-  async () => {
-    const { context } = await startClipProject(folders, run);
-    await context.close();
-  },
-  { timeout: 400_000 },
-);
-
-after(() => stopClipProject(folders, run));
-
-const saved = (page) => page.getByText("Saved", { exact: true }).waitFor({ timeout: 30_000 });
+const saved = (page) => saveState(page, "Saved");
 
 test("a drag while framing by hand keeps one position, and a layout chosen in the panel hands the framing back", async () => {
-  const { page, context } = await openApp(run.browser, run.running);
+  const { page, context, rank } = await openClip(run);
   try {
-    await page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
-    const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
-    await page.getByRole("button", { name: "Edit this clip" }).first().click();
-    const { rank } = JSON.parse((await asked).postData());
-    await saved(page);
-    const clipSpec = async () => (await invoke(page, "clip_spec", { id: run.projectId, rank })).value;
+    const clipSpec = () => clipDocument(page, run, rank);
     const before = await clipSpec();
     assert.equal(before.frame.manual, null, "the engine frames a new clip");
 

@@ -3,13 +3,10 @@
 // mixer, both read back from the clip as the engine keeps it.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { join } from "node:path";
-import { after, before, test } from "node:test";
-import { freshFolders, invoke, openApp, screenshot } from "./support/harness.js";
-import { startClipProject, stopClipProject } from "./support/clip-project.js";
-
-const folders = await freshFolders();
-const run = { running: undefined, browser: undefined, models: undefined, projectId: undefined };
+import { dirname, join } from "node:path";
+import { test } from "node:test";
+import { screenshot } from "./support/harness.js";
+import { clipDocument, clipProjectForFile, openClip, saveState } from "./support/clip-project.js";
 
 /** A spoken-over take, as a user would have recorded it beside the video. */
 function makeTake(folder) {
@@ -21,26 +18,13 @@ function makeTake(folder) {
   return take;
 }
 
-before(
-  async () => {
-    const { context } = await startClipProject(folders, run, () => [makeTake(folders.root)]);
-    await context.close();
-  },
-  { timeout: 400_000 },
-);
+const run = await clipProjectForFile({ moreFiles: (video) => [makeTake(dirname(video))] });
 
-after(() => stopClipProject(folders, run));
-
-const saved = (page) => page.getByText("Saved", { exact: true }).waitFor({ timeout: 30_000 });
+const saved = (page) => saveState(page, "Saved");
 
 test("a voiceover laid over the clip at -6 dB and the music muted in the mixer are kept in the clip", async () => {
-  const { page, context } = await openApp(run.browser, run.running);
+  const { page, context, rank } = await openClip(run);
   try {
-    await page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
-    const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
-    await page.getByRole("button", { name: "Edit this clip" }).first().click();
-    const { rank } = JSON.parse((await asked).postData());
-    await saved(page);
 
     const rail = page.getByRole("navigation", { name: "Tools" });
     await rail.getByRole("button", { name: "Audio", exact: true }).click();
@@ -67,7 +51,7 @@ test("a voiceover laid over the clip at -6 dB and the music muted in the mixer a
     await saved(page);
     await screenshot(page, "panels-4-music-muted-saved");
 
-    const { audio } = (await invoke(page, "clip_spec", { id: run.projectId, rank })).value;
+    const { audio } = await clipDocument(page, run, rank);
     assert.equal(audio.layers.length, 1);
     const [layer] = audio.layers;
     assert.equal(layer.kind, "voiceover");

@@ -2,42 +2,27 @@
 // engine made from a spoken video: a marker added with M, undone and redone with the keys,
 // named in its dialog, kept through a reload, and the range between I and O exported.
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
 import { existsSync } from "node:fs";
-import { after, before, test } from "node:test";
-import { freshFolders, invoke, openApp, screenshot } from "./support/harness.js";
-import { startClipProject, stopClipProject } from "./support/clip-project.js";
+import { test } from "node:test";
+import { openApp, screenshot } from "./support/harness.js";
+import { probeMedia } from "./support/media.js";
+import {
+  clipDocument as documentOf,
+  clipProjectForFile,
+  openClipEditor as openEditor,
+  openProjectPage,
+  saveState,
+} from "./support/clip-project.js";
 
-const folders = await freshFolders();
-const run = { running: undefined, browser: undefined, models: undefined, projectId: undefined };
-
-before(
-  async () => {
-    const { context } = await startClipProject(folders, run);
-    await context.close();
-  },
-  { timeout: 400_000 },
-);
-
-after(() => stopClipProject(folders, run));
-
-const saveState = (page, text) => page.getByText(text, { exact: true }).waitFor({ timeout: 30_000 });
+const run = await clipProjectForFile();
 
 async function projectPage() {
   const opened = await openApp(run.browser, run.running);
-  await opened.page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
-  await opened.page.getByRole("heading", { name: "my first talk" }).waitFor();
+  await openProjectPage(opened.page);
   return opened;
 }
 
-/** Opens the first clip's editor and answers its rank, read from the editor's own request. */
-async function openEditor(page) {
-  const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
-  await page.getByRole("button", { name: "Edit this clip" }).first().click();
-  return JSON.parse((await asked).postData()).rank;
-}
-
-const clipDocument = async (page, rank) => (await invoke(page, "clip_spec", { id: run.projectId, rank })).value;
+const clipDocument = (page, rank) => documentOf(page, run, rank);
 
 /** Moves the playhead through the toolbar's "Go to a moment". */
 async function goTo(page, seconds) {
@@ -54,7 +39,6 @@ test("M adds a marker at the playhead; Mod+Z takes it out, Mod+Shift+Z brings it
   const { page, context } = await projectPage();
   try {
     const rank = await openEditor(page);
-    await saveState(page, "Saved");
     const { source } = await clipDocument(page, rank);
     await goTo(page, 2);
     await page.keyboard.press("m");
@@ -94,7 +78,6 @@ test("a marker added just before a reload is offered back, and taking it back sa
   const { page, context } = await projectPage();
   try {
     const rank = await openEditor(page);
-    await saveState(page, "Saved");
     const before = (await clipDocument(page, rank)).markers.length;
     await goTo(page, 5);
     await page.keyboard.press("m");
@@ -102,7 +85,7 @@ test("a marker added just before a reload is offered back, and taking it back sa
     // Well within the pause before the change is sent.
     await page.reload();
     await page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
-    assert.equal(await openEditor(page), rank);
+    assert.equal(await openEditor(page, { saved: false }), rank);
     await saveState(page, "Unsaved work found");
     await screenshot(page, "selection-5-recovery-offer");
     await page.getByRole("button", { name: "Take them back" }).click();
@@ -115,23 +98,10 @@ test("a marker added just before a reload is offered back, and taking it back sa
   }
 });
 
-/** The length in milliseconds and the picture's size of a media file, as ffprobe reads them. */
-function probe(path) {
-  const read = spawnSync(
-    "ffprobe",
-    ["-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height:format=duration", "-of", "json", path],
-    { encoding: "utf8" },
-  );
-  assert.equal(read.status, 0, read.stderr);
-  const { streams, format } = JSON.parse(read.stdout);
-  return { ms: Number(format.duration) * 1000, width: streams[0].width, height: streams[0].height };
-}
-
 test("I and O at two moments and Export Selected Clip as YouTube write that stretch at 1080", async () => {
   const { page, context } = await projectPage();
   try {
     const rank = await openEditor(page);
-    await saveState(page, "Saved");
     const { source } = await clipDocument(page, rank);
     await goTo(page, 1);
     await page.keyboard.press("i");
@@ -156,7 +126,7 @@ test("I and O at two moments and Export Selected Clip as YouTube write that stre
 
     const file = exported.clips[0].path;
     assert.ok(existsSync(file), `${file} was written`);
-    const { ms, width, height } = probe(file);
+    const { ms, width, height } = probeMedia(file);
     assert.ok(Math.abs(ms - 3000) <= 1000 / source.frameRate, `the export lasts ${ms} ms`);
     assert.equal(Math.min(width, height), 1080);
   } finally {

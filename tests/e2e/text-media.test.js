@@ -6,13 +6,10 @@
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { createServer } from "node:net";
-import { join } from "node:path";
-import { after, before, test } from "node:test";
-import { freshFolders, invoke, openApp, screenshot } from "./support/harness.js";
-import { startClipProject, stopClipProject } from "./support/clip-project.js";
-
-const folders = await freshFolders();
-const run = { running: undefined, browser: undefined, models: undefined, projectId: undefined };
+import { dirname, join } from "node:path";
+import { test } from "node:test";
+import { invoke, screenshot } from "./support/harness.js";
+import { clipDocument as documentOf, clipLengthMs, clipProjectForFile, openClip, saveState } from "./support/clip-project.js";
 
 function ffmpeg(...argv) {
   const made = spawnSync("ffmpeg", ["-v", "error", "-nostdin", "-y", ...argv], { encoding: "utf8" });
@@ -37,40 +34,19 @@ async function closedPort() {
   return port;
 }
 
-const editor = { page: undefined, context: undefined, rank: undefined };
+const run = await clipProjectForFile({ moreFiles: (video) => makePictureAndVideo(dirname(video)) });
+// Opened by the first test that asks, since hooks of a file run side by side; the browser closes it at the end.
+let opened;
+/** The window the tests share, its editor open on the first clip. */
+const editor = () => (opened ??= openClip(run));
 
-before(
-  async () => {
-    const { context } = await startClipProject(folders, run, () => makePictureAndVideo(folders.root));
-    await context.close();
-    const opened = await openApp(run.browser, run.running);
-    Object.assign(editor, opened);
-    const { page } = opened;
-    await page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
-    const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
-    await page.getByRole("button", { name: "Edit this clip" }).first().click();
-    editor.rank = JSON.parse((await asked).postData()).rank;
-    await saved(page);
-  },
-  { timeout: 400_000 },
-);
-
-after(async () => {
-  await editor.context?.close();
-  await stopClipProject(folders, run);
-});
-
-const saved = (page) => page.getByText("Saved", { exact: true }).waitFor({ timeout: 60_000 });
-const clipDocument = async (page) => (await invoke(page, "clip_spec", { id: run.projectId, rank: editor.rank })).value;
+const saved = (page) => saveState(page, "Saved", 60_000);
+const clipDocument = async (page) => documentOf(page, run, (await editor()).rank);
 const tool = (page, name) => page.getByRole("navigation", { name: "Tools" }).getByRole("button", { name, exact: true });
 const panel = (page) => page.getByRole("region", { name: "Tool panel" });
 
-/** The clip's length: the end of its last piece, else its kept segments. */
-const clipLength = ({ sequence, edit }) =>
-  sequence.at(-1)?.timelineEndMs ?? edit.segments.reduce((sum, { source }) => sum + source.end - source.start, 0);
-
 test("Add a line puts a line of text on the stage at the playhead, and it is kept in the clip", async () => {
-  const { page } = editor;
+  const { page } = await editor();
   await tool(page, "Text").click();
   await panel(page).getByText("No lines yet.", { exact: false }).waitFor();
   await screenshot(page, "text-media-1-text-panel");
@@ -91,7 +67,7 @@ test("Add a line puts a line of text on the stage at the playhead, and it is kep
 });
 
 test("Image brings a picture into the project, which Media lists and lays over the clip's very end", async () => {
-  const { page } = editor;
+  const { page } = await editor();
   await tool(page, "Media").click();
   await panel(page).getByRole("button", { name: "Image", exact: true }).click();
   const picture = panel(page).getByRole("listitem", { name: "our logo.png" });
@@ -101,7 +77,7 @@ test("Image brings a picture into the project, which Media lists and lays over t
   // At the very end the picture starts earlier, so that it still shows for half a second.
   await page.evaluate(() => document.activeElement?.blur());
   await page.keyboard.press("End");
-  const end = clipLength(await clipDocument(page));
+  const end = clipLengthMs(await clipDocument(page));
   await picture.getByRole("button", { name: "Lay over" }).click();
   await saved(page);
   await screenshot(page, "text-media-4-picture-laid-over");
@@ -118,7 +94,7 @@ test("Image brings a picture into the project, which Media lists and lays over t
 });
 
 test("Video brings a video into the project, and Place puts it at the end of the timeline", async () => {
-  const { page } = editor;
+  const { page } = await editor();
   const before = await clipDocument(page);
   await panel(page).getByRole("button", { name: "Video", exact: true }).click();
   const video = panel(page).getByRole("listitem", { name: "city at night.mp4" });
@@ -137,7 +113,7 @@ test("Video brings a video into the project, and Place puts it at the end of the
 });
 
 test("a link nothing answers at is refused with its sentence, and nothing is added", async () => {
-  const { page } = editor;
+  const { page } = await editor();
   const listed = await invoke(page, "list_project_media", { id: run.projectId });
   const field = panel(page).getByRole("textbox", { name: "Link" });
   await field.fill(`http://127.0.0.1:${await closedPort()}/talk.mp4`);

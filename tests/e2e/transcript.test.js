@@ -4,22 +4,19 @@
 import assert from "node:assert/strict";
 import { readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
-import { freshFolders, invoke, openApp, screenshot } from "./support/harness.js";
-import { startClipProject, stopClipProject } from "./support/clip-project.js";
+import { test } from "node:test";
+import { invoke, openApp, screenshot } from "./support/harness.js";
+import {
+  clipLengthMs,
+  clipProjectForFile,
+  dragClipEndEarlier,
+  openClipEditor,
+  openProjectPage,
+  saveState,
+} from "./support/clip-project.js";
 
-const folders = await freshFolders();
-const run = { running: undefined, browser: undefined, models: undefined, projectId: undefined };
-
-before(
-  async () => {
-    const { context } = await startClipProject(folders, run);
-    await context.close();
-  },
-  { timeout: 400_000 },
-);
-
-after(() => stopClipProject(folders, run));
+const run = await clipProjectForFile();
+const { folders } = run;
 
 const EDGES = /^([^\p{L}\p{N}]*)(.*?)([^\p{L}\p{N}]*)$/su;
 const core = (text) => EDGES.exec(text)[2].toLowerCase();
@@ -38,16 +35,15 @@ function repeatedWord(words) {
 
 /** Opens the project's first clip in the editor; `read` gives its document as the program has it. */
 async function openClip(page) {
-  await page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
-  await page.getByRole("heading", { name: "my first talk" }).waitFor();
-  const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
-  await page.getByRole("button", { name: "Edit this clip" }).first().click();
-  const { rank } = JSON.parse((await asked).postData());
-  await page.getByText("Saved", { exact: true }).waitFor({ timeout: 30_000 });
+  await openProjectPage(page);
+  const rank = await openClipEditor(page);
   return { rank, read: async () => (await invoke(page, "clip_spec", { id: run.projectId, rank })).value };
 }
 
-const saved = (page) => page.getByText("Saved", { exact: true }).waitFor({ timeout: 30_000 });
+const saved = (page) => saveState(page, "Saved");
+
+/** The caption the stage shows. */
+const stageCaption = (page) => page.locator("[data-slot=caption-layer] [data-slot=caption-block]");
 
 async function openCaptionsPanel(page) {
   await page.getByRole("navigation", { name: "Tools" }).getByRole("button", { name: "Captions", exact: true }).click();
@@ -86,6 +82,15 @@ test("a word retyped in the transcript and corrected everywhere is saved in ever
     assert.equal(at(chosen.place).text, "Quesk");
     // Each other word keeps the punctuation around it.
     for (const other of others) assert.equal(at(other.place).text, withCore(other.text, "Quesk"));
+
+    // The corrected word takes the playhead to its time, where the stage's caption says it.
+    await transcript.getByRole("button", { name: "Quesk", exact: true }).first().click();
+    const playhead = Number(await page.getByRole("slider", { name: "Drag the playhead" }).getAttribute("aria-valuenow"));
+    const { range } = at(chosen.place);
+    assert.ok(playhead >= range.start - 1 && playhead < range.end, `the playhead is at ${playhead} ms, the word at ${JSON.stringify(range)}`);
+    // The words are drawn apart, with no spaces between them in the text.
+    await stageCaption(page).filter({ hasText: /quesk/i }).waitFor();
+    await screenshot(page, "transcript-4b-stage-corrected");
   } finally {
     await context.close();
   }
@@ -108,7 +113,7 @@ test("captions restyled in the panel show on the stage in their typeface and are
     // A word of the transcript takes the playhead to it, so the stage shows its caption.
     const [first] = wordsOf(await read());
     await page.getByRole("region", { name: "Transcript" }).getByRole("button", { name: first.text, exact: true }).first().click();
-    const block = page.locator("[data-slot=caption-layer] [data-slot=caption-block]");
+    const block = stageCaption(page);
     await block.waitFor();
     const family = await block.evaluate((element) => getComputedStyle(element).fontFamily);
     assert.match(family, /^"Quesk Anton"/);
@@ -146,10 +151,14 @@ function readSrt(text) {
     });
 }
 
-test("the captions saved as SRT hold what the stage shows, timed to the clip", async () => {
+test("the captions of a clip trimmed on the timeline, saved as SRT, hold what the stage shows, timed to the trimmed clip", async () => {
   const { page, context } = await openApp(run.browser, run.running);
   try {
     const { read } = await openClip(page);
+    const untrimmed = await read();
+    await dragClipEndEarlier(page, 2000, untrimmed.source.frameRate);
+    await saveState(page, "Unsaved changes");
+    await saved(page);
     const panel = await openCaptionsPanel(page);
     const target = join(folders.root, "captions.srt");
     await writeFile(join(folders.root, "dialog-answers.json"), JSON.stringify({ save: [target] }));
@@ -170,12 +179,15 @@ test("the captions saved as SRT hold what the stage shows, timed to the clip", a
         text: shown.map((word) => word.text).join(" "),
       })),
     );
-    const length = document.sequence.at(-1)?.timelineEndMs ?? document.edit.segments.reduce((sum, { output }) => sum + output.end - output.start, 0);
+    const length = clipLengthMs(document);
+    assert.ok(Math.abs(clipLengthMs(untrimmed) - 2000 - length) <= 1000 / untrimmed.source.frameRate, `the trimmed clip lasts ${length} ms`);
     assert.ok(cues.at(-1).end <= length, `The last cue ends at ${cues.at(-1).end} ms, after the clip's ${length} ms`);
+    const spokenLast = Math.max(...wordsOf(untrimmed).filter((word) => !word.hidden).map((word) => word.range.end));
+    assert.ok(spokenLast > length, `the trim cut no caption off: the last word ended at ${spokenLast} ms`);
 
     // The stage shows the first cue's words at its middle.
     await page.getByRole("region", { name: "Transcript" }).getByRole("button", { name: phrases[0][0].text, exact: true }).first().click();
-    const shown = (await page.locator("[data-slot=caption-layer] [data-slot=caption-block]").innerText()).replace(/\s+/g, " ").trim();
+    const shown = (await stageCaption(page).innerText()).replace(/\s+/g, " ").trim();
     assert.equal(shown.toLowerCase(), cues[0].text.toLowerCase());
   } finally {
     await context.close();

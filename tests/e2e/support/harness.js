@@ -15,7 +15,8 @@ import { MODEL_NAMES } from "./model-server.js";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const program = process.env.QUESK_DESKTOP ?? resolve(here, "../../../build/bin/quesk-desktop");
-const outputFolder = resolve(here, "../output");
+// QUESK_SHOTS puts the screenshots somewhere else, outside the repository.
+const outputFolder = process.env.QUESK_SHOTS ?? resolve(here, "../output");
 
 const APP_ID = "app.quesk.desktop.offline";
 const LAUNCH_LINE = /http:\/\/127\.0\.0\.1:(\d+)\/_open\?t=\S+/;
@@ -222,7 +223,7 @@ export async function stopRun({ browser, running, servers = [], folders }) {
   await folders.remove();
 }
 
-/** Saves a screenshot under output/ and answers its path. */
+/** Saves a screenshot under output/ (or QUESK_SHOTS) and answers its path. */
 export async function screenshot(page, name) {
   await mkdir(outputFolder, { recursive: true });
   const path = join(outputFolder, `${name}.png`);

@@ -31,3 +31,28 @@ export function undecodableCopy(video, name = "hard to play.mkv") {
   make(["ffmpeg", "-v", "error", "-nostdin", "-y", "-i", `file:${video}`, "-c:v", "ffv1", "-c:a", "flac", `file:${copy}`]);
   return copy;
 }
+
+/** The length in milliseconds and the picture's size of a media file, as ffprobe reads them. */
+export function probeMedia(path) {
+  const read = spawnSync(
+    "ffprobe",
+    ["-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height:format=duration", "-of", "json", "--", path],
+    { encoding: "utf8" },
+  );
+  if (read.status !== 0) throw new Error(`ffprobe failed: ${read.stderr}`);
+  const { streams, format } = JSON.parse(read.stdout);
+  return { ms: Number(format.duration) * 1000, width: streams[0].width, height: streams[0].height };
+}
+
+/** The frame of a video at `atMs`, as {width, height, data} with three bytes a pixel. */
+export function grabFrame(path, atMs) {
+  const { width, height } = probeMedia(path);
+  const grab = spawnSync(
+    "ffmpeg",
+    ["-v", "error", "-nostdin", "-ss", String(atMs / 1000), "-i", `file:${path}`, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+    { maxBuffer: width * height * 3 + 1024 },
+  );
+  if (grab.status !== 0) throw new Error(`ffmpeg failed: ${grab.stderr}`);
+  if (grab.stdout.length !== width * height * 3) throw new Error(`ffmpeg gave ${grab.stdout.length} bytes for a ${width} × ${height} frame`);
+  return { width, height, data: grab.stdout };
+}
