@@ -254,6 +254,7 @@ describe("the box and pane commands", () => {
     ["cropping this pane with none chosen", "framing.pane.crop", grid(2), hidden],
     ["cropping the chosen pane", "framing.pane.crop", grid(2, { state: { chosenPane: 2 } }), available],
     ["cropping a pane past the last", "framing.pane.cropAt.3", grid(2), hidden],
+    ["cropping the one pane by its number", "framing.pane.cropAt.1", grid(1), available],
     ["swapping two panes", "framing.pane.swap", grid(2), available],
     ["swapping one of three panes at once", "framing.pane.swap", grid(3), hidden],
     ["swapping the chosen pane with another", "framing.pane.swapWith.3", grid(3, { state: { chosenPane: 1 } }), available],

@@ -195,7 +195,7 @@ const paneCommands: Command[] = [
     category: "Canvas",
     menus: ["canvas"],
     group: "pane",
-    when: (c) => paneWhen(c, (count) => count > 1 && number <= count),
+    when: (c) => paneWhen(c, (count) => number <= count),
     run: (e) => e.store.cropPane(number),
   })),
   {

@@ -1,5 +1,6 @@
 // The whole recording at one moment, drawn at a given size, with what is placed on it drawn over it.
 import { forwardRef, type HTMLAttributes, type ReactNode, useEffect, useImperativeHandle, useRef } from "react";
+import { cn } from "@/lib/utils";
 import { useEditor } from "../../frame/EditorContext";
 
 /** Seeks a paused picture exactly, a playing one only when it drifts this far. */
@@ -15,7 +16,7 @@ export const RecordingPicture = forwardRef<
     label: string;
     children?: ReactNode;
   } & Omit<HTMLAttributes<HTMLDivElement>, "children">
->(function RecordingPicture({ sourceMs, playing = false, width, height, label, children, style, ...props }, ref) {
+>(function RecordingPicture({ sourceMs, playing = false, width, height, label, children, style, className, ...props }, ref) {
   const { platform } = useEditor();
   const video = useRef<HTMLVideoElement>(null);
   useImperativeHandle<HTMLVideoElement | null, HTMLVideoElement | null>(ref, () => video.current, []);
@@ -36,7 +37,7 @@ export const RecordingPicture = forwardRef<
     <div
       aria-label={label}
       role="group"
-      className="relative shrink-0 touch-none overflow-hidden rounded bg-black select-none"
+      className={cn("relative shrink-0 touch-none overflow-hidden rounded bg-black select-none", className)}
       style={{ width, height, ...style }}
       {...props}
     >
