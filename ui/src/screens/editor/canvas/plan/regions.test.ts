@@ -228,6 +228,26 @@ describe("a picture of unknown size", () => {
 });
 
 describe("drawing a region as a positioned picture", () => {
+  it.each<[string, boolean, Partial<FrameSection>, PieceFraming]>([
+    ["the engine's moving crop", true, { layout: "active_speaker" }, { kind: "auto" }],
+    ["fill around a point off the centre", true, { layout: "active_speaker" }, { kind: "fill", x: 0.37, y: 0.5 }],
+    ["fit", true, { layout: "active_speaker" }, { kind: "fit" }],
+    ["bars", true, { layout: "letterbox" }, { kind: "auto" }],
+    [
+      "a crop a hair narrower than the frame's shape",
+      true,
+      { layout: "fill", keyframes: [{ timeMs: 0, x: 0.341, y: 0, punch: 1 }], cropWidth: 0.316, cropHeight: 1 },
+      { kind: "auto" },
+    ],
+    ["blurred edges", false, { layout: "blurred_background" }, { kind: "auto" }],
+  ])("%s, on a stage of odd size, is a plain window: %s", (_name, plain, frame, framing) => {
+    const { view, piece } = clipWith(frame, framing);
+    // Here the covering crop's edges land a rounding error off the stage's.
+    const stage = { width: 201, height: 357 };
+    const regions = planRegions({ view, piece, t: 700, surface: stage, picture: WIDE, filler: null });
+    expect(isPlainWindow(regions, stage)).toBe(plain);
+  });
+
   const TOP_HALF = { x: 0, y: 0, width: 1080, height: 960 };
   it.each<[string, boolean, Region[]]>([
     ["a window filling the stage", true, [region({ x: 0.3, y: 0, width: TALL, height: 1 }, STAGE)]],

@@ -218,8 +218,11 @@ export function planRegions({ view, piece, t, surface, picture, filler }: PlanIn
   return [covering(picture, window(), stage)];
 }
 
+/** Nearer than this, in px or in shares of a picture, is the same place: the layout's arithmetic leaves crumbs. */
+const CRUMB = 1e-6;
+const near = (a: number, b: number) => Math.abs(a - b) < CRUMB;
 const fills = (rect: Rect, size: Size) =>
-  rect.x === 0 && rect.y === 0 && rect.width === size.width && rect.height === size.height;
+  near(rect.x, 0) && near(rect.y, 0) && near(rect.width, size.width) && near(rect.height, size.height);
 
 /**
  * One sharp region of the piece that a positioned picture shows as it is, with no painting: the picture whole, or a
