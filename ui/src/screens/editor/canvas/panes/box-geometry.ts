@@ -3,6 +3,7 @@
 import { roundTo } from "../../model/change";
 import type { Area, CropPoint } from "../../model/document";
 import { clamp } from "../../model/timecode";
+import { aboveVideoBelow, layoutCells } from "../plan/cells";
 
 export type Box = CropPoint;
 export interface Point {
@@ -114,47 +115,20 @@ export function ratioText(shape: number): string {
   return `${shape.toFixed(2)}:1`;
 }
 
-/** A share of `pixels` rounded to even pixels, as a share again. */
-const evenShare = (share: number, pixels: number) => (pixels > 0 ? (Math.round((share * pixels) / 2) * 2) / pixels : share);
-
-/** Rows of one column, each of its share of the frame's height in even pixels; the last takes what is left. */
-function rows(shares: readonly number[], frameHeight: number): Area[] {
-  let top = 0;
-  return shares.map((share, index) => {
-    const height = index === shares.length - 1 ? 1 - top : evenShare(share, frameHeight);
-    const cell = { x: 0, y: top, width: 1, height };
-    top += height;
-    return cell;
-  });
-}
-
 /**
- * Where each pane sits in the frame (fractions of the frame): a grid of four is 2 × 2, screen share splits the
- * height in halves and gameplay 0.3 / 0.7, action over the frame keeps the whole recording's width below; other
- * counts are one column of equal rows. Over a video below, the one pane keeps the upper half.
+ * Where each pane sits in the frame (fractions of the frame), as the stage lays its cells; action over the frame keeps
+ * the whole recording's width below. Over a video below, the one pane keeps the upper half.
  */
 export function paneCells(layout: string, count: number, frame: Size, recording: Size, videoBelow = false): Area[] {
   if (count <= 0) return [];
-  if (videoBelow && count === 1) return rows([0.5, 0.5], frame.height).slice(0, 1);
-  if (layout === "grid" && count === 4) {
-    const half = { x: evenShare(0.5, frame.width), y: evenShare(0.5, frame.height) };
-    return [
-      { x: 0, y: 0, width: half.x, height: half.y },
-      { x: half.x, y: 0, width: 1 - half.x, height: half.y },
-      { x: 0, y: half.y, width: half.x, height: 1 - half.y },
-      { x: half.x, y: half.y, width: 1 - half.x, height: 1 - half.y },
-    ];
-  }
-  if (layout === "screenshare" && count === 2) return rows([0.5, 0.5], frame.height);
-  if (layout === "gameplay" && count === 2) return rows([0.3, 0.7], frame.height);
-  if (layout === "action_over_frame" && count === 2) {
-    const strip = evenShare((frame.width / frame.height) * (1 / recordingShape(recording)), frame.height);
-    return rows([1 - strip, strip], frame.height);
-  }
-  return rows(
-    Array.from({ length: count }, () => 1 / count),
-    frame.height,
-  );
+  const strip = layout === "action_over_frame" ? frame.width / recordingShape(recording) / frame.height : 0;
+  const cells = videoBelow && count === 1 ? [aboveVideoBelow(frame)] : layoutCells(layout, count, strip, frame);
+  return cells.map((cell) => ({
+    x: cell.x / frame.width,
+    y: cell.y / frame.height,
+    width: cell.width / frame.width,
+    height: cell.height / frame.height,
+  }));
 }
 
 /** A pane's own shape: its width ÷ height in the frame's pixels. */

@@ -2,16 +2,8 @@ import { describe, expect, it } from "vitest";
 import type { ClipDocument, CropAndLayout, EnginePane, FrameSection, PieceFraming } from "../../model/document";
 import { makeDocument, mediaEntry, sequenceEntry, SPAN } from "../../model/document-fixture";
 import { type Piece, timelinePieces } from "../../model/timeline";
-import {
-  isPlainWindow,
-  layoutCells,
-  pictureBoxOf,
-  pictureSizeOf,
-  planRegions,
-  type Rect,
-  type Region,
-  regionsInWindow,
-} from "./regions";
+import { layoutCells } from "./cells";
+import { isPlainWindow, pictureBoxOf, pictureSizeOf, planRegions, type Rect, type Region, regionsInWindow } from "./regions";
 
 const FRAME = { width: 1080, height: 1920 };
 const WIDE = { width: 1920, height: 1080 };
@@ -173,6 +165,19 @@ describe("the regions a piece of the recording is drawn in", () => {
     const shot: CropAndLayout = { layout: "letterbox", keyframes: [], cropWidth: 1, cropHeight: 1, panes: [], frameStrip: 0 };
     expect(regionsOf(clipWith({ layout: "active_speaker" }, { kind: "layout", layout: "letterbox", frame: shot }))).toEqual([
       region(WHOLE, LETTERBOXED),
+    ]);
+  });
+
+  it("a cut with boxes of its own shows each box's part of the recording in its pane, whatever the clip's hand window", () => {
+    const boxes = [
+      { x: 0.25, y: 0.5, zoom: 1 },
+      { x: 0.75, y: 0.5, zoom: 2 },
+    ];
+    const manual = { zoom: 2, keyframes: [{ sourceMs: SPAN.start, x: 0.5, y: 0.5, punch: 1 }], automatic: "active_speaker" };
+    const framing: PieceFraming = { kind: "layout", layout: "split_screen", frame: null, boxes };
+    expect(regionsOf(clipWith({ layout: "active_speaker", manual }, framing))).toEqual([
+      region({ x: 0, y: 0, width: 0.6328, height: 1 }, { x: 0, y: 0, width: 1080, height: 960 }),
+      region({ x: 0.5918, y: 0.25, width: 0.3164, height: 0.5 }, { x: 0, y: 960, width: 1080, height: 960 }),
     ]);
   });
 

@@ -2,10 +2,12 @@
 // engine renders it: a list of regions, each a part of a picture drawn into a
 // rectangle of the surface. One window of the recording is one region; layouts
 // with panes, a frame strip, a video below or blurred edges make several.
-import type { ClipDocument, CropAndLayout, EngineCropKeyframe } from "../../model/document";
+import type { ClipDocument, CropAndLayout, CropPoint, EngineCropKeyframe } from "../../model/document";
 import { engineWindowAt } from "../../model/framing";
 import { fileTimeOf, mediaEntryOf, type Piece } from "../../model/timeline";
+import { boxArea, clampShape } from "../panes/box-geometry";
 import { containedBox, coveringBox, placed, type Size, type StageWindow, stageWindowAt } from "../stage-window";
+import { aboveVideoBelow, layoutCells } from "./cells";
 
 /** A rectangle: in fractions of a picture for a region's source, in px of the surface for its destination. */
 export type Rect = StageWindow;
@@ -22,62 +24,6 @@ export interface Region {
 /** Layouts whose strip below the first pane can hold a video below. */
 const FILLER_LAYOUTS = new Set(["split_screen", "action_over_frame"]);
 const WHOLE: Rect = { x: 0, y: 0, width: 1, height: 1 };
-const TOP_HALF: Rect = { x: 0, y: 0, width: 1, height: 0.5 };
-const GAMEPLAY_ROWS = [0.3, 0.7];
-const SCREENSHARE_ROWS = [0.5, 0.5];
-
-/** A length in even px, at least 2, as the engine sizes its cells. */
-const even = (px: number) => Math.max(2, Math.round(px / 2) * 2);
-/** An edge in even px, as the engine places its cells. */
-const evenEdge = (px: number) => Math.floor(Math.round(px) / 2) * 2;
-
-/** A cell given in fractions of the surface, in even px. */
-function cellOf(fraction: Rect, surface: Size): Rect {
-  return {
-    x: evenEdge(fraction.x * surface.width),
-    y: evenEdge(fraction.y * surface.height),
-    width: even(fraction.width * surface.width),
-    height: even(fraction.height * surface.height),
-  };
-}
-
-/** Rows of the surface's full width, top to bottom, splitting its height by `shares`; the last takes what is left. */
-function rows(surface: Size, shares: readonly number[]): Rect[] {
-  let y = 0;
-  return shares.map((share, index) => {
-    const height = index === shares.length - 1 ? surface.height - y : even(surface.height * share);
-    const row = { x: 0, y, width: surface.width, height };
-    y += height;
-    return row;
-  });
-}
-
-/** The cells of a box layout with `count` panes: a grid of 4 is 2 × 2, the rest one column. */
-export function layoutCells(layout: string, count: number, frameStrip: number, surface: Size): Rect[] {
-  if (layout === "grid" && count === 4) {
-    const width = even(surface.width / 2);
-    const height = even(surface.height / 2);
-    const [right, bottom] = [surface.width - width, surface.height - height];
-    return [
-      { x: 0, y: 0, width, height },
-      { x: width, y: 0, width: right, height },
-      { x: 0, y: height, width, height: bottom },
-      { x: width, y: height, width: right, height: bottom },
-    ];
-  }
-  if (layout === "gameplay") return rows(surface, GAMEPLAY_ROWS);
-  if (layout === "screenshare") return rows(surface, SCREENSHARE_ROWS);
-  if (layout === "action_over_frame" && frameStrip > 0) {
-    const strip = even(frameStrip * surface.height);
-    return [
-      { x: 0, y: 0, width: surface.width, height: surface.height - strip },
-      { x: 0, y: surface.height - strip, width: surface.width, height: strip },
-    ];
-  }
-  const panes = Math.max(1, count);
-  return rows(surface, Array<number>(panes).fill(1 / panes));
-}
-
 type PictureBox = ReturnType<typeof containedBox>;
 
 /** The part of `source` that a picture box, laid in `cell`, shows inside it, and where that lands. */
@@ -161,7 +107,8 @@ function automaticPlan(view: Pick<ClipDocument, "frame">, piece: Piece) {
   const { framing } = piece;
   if (piece.media !== null || framing.kind === "fit" || framing.kind === "fill") return null;
   const own: CropAndLayout | null = framing.kind === "layout" ? framing.frame : null;
-  const frame = own ? { ...view.frame, ...own, manual: null } : view.frame;
+  // The clip's hand window does not reach a cut with a layout of its own.
+  const frame = framing.kind === "layout" ? { ...view.frame, ...own, manual: null } : view.frame;
   return { frame, layout: framing.kind === "layout" ? framing.layout : frame.layout };
 }
 
@@ -189,6 +136,8 @@ export function planRegions({ view, piece, t, surface, picture, filler }: PlanIn
   if (layout === "letterbox") return [contained(picture, WHOLE, stage)];
   if (layout === "blurred_background") return overItsBlur(picture, WHOLE, stage);
 
+  if (framing.kind === "layout" && framing.boxes?.length) return boxedRegions(view, piece, framing.boxes, plan, surface, picture);
+
   const spanMs = sourceMs - view.source.spanStartMs;
   // The document copies the engine's panes as it finds them, null included.
   const panes = Array.isArray(frame.panes) && frame.panes.length > 1 ? frame.panes : null;
@@ -202,7 +151,7 @@ export function planRegions({ view, piece, t, surface, picture, filler }: PlanIn
     covering(picture, paneWindow(keys, spanMs, cell, picture), cell);
 
   const cells = panes && layoutCells(layout, panes.length, frame.frameStrip, surface);
-  const top = cells ? cells[0] : cellOf(TOP_HALF, surface);
+  const top = cells ? cells[0] : aboveVideoBelow(surface);
   const below: Rect = { x: 0, y: top.y + top.height, width: surface.width, height: surface.height - top.y - top.height };
   if (showsVideoBelow(view, piece) && below.height >= 2) {
     // The recording keeps the top cell; the video below covers the rest once it has loaded.
@@ -221,6 +170,24 @@ export function planRegions({ view, piece, t, surface, picture, filler }: PlanIn
 /** Nearer than this, in px or in shares of a picture, is the same place: the layout's arithmetic leaves crumbs. */
 const CRUMB = 1e-6;
 const near = (a: number, b: number) => Math.abs(a - b) < CRUMB;
+/** A cut's own boxes, each the part of the recording its pane shows, held still over the cut. */
+function boxedRegions(
+  view: Pick<ClipDocument, "frame">,
+  piece: Piece,
+  boxes: readonly CropPoint[],
+  { frame, layout }: { frame: Pick<CropAndLayout, "frameStrip">; layout: string },
+  surface: Size,
+  picture: Size,
+): Region[] {
+  const belowVideo = showsVideoBelow(view, piece);
+  const shown = belowVideo ? boxes.slice(0, 1) : boxes;
+  const cells = belowVideo ? [aboveVideoBelow(surface)] : layoutCells(layout, shown.length, frame.frameStrip, surface);
+  return shown.map((box, index) => {
+    const cell = cells[index];
+    return covering(picture, boxArea(box, box.shape ?? clampShape(cell.width / cell.height), picture), cell);
+  });
+}
+
 const fills = (rect: Rect, size: Size) =>
   near(rect.x, 0) && near(rect.y, 0) && near(rect.width, size.width) && near(rect.height, size.height);
 
