@@ -9,6 +9,7 @@ import { test } from "node:test";
 import { setTimeout as delay } from "node:timers/promises";
 import { invoke, screenshot } from "./support/harness.js";
 import { undecodableCopy } from "./support/media.js";
+import { litShare, stagePixels } from "./support/stage-pixels.js";
 import { clipDocument as documentOf, clipProjectForFile, openClip as openClipEditor, startProjectFromFile } from "./support/clip-project.js";
 
 let hard;
@@ -44,28 +45,6 @@ async function changeClip(page, rank, change) {
     change: { ...change, base_revision: revision, edited_at_ms: Date.now() },
   });
   assert.ok(made.ok, made.error);
-}
-
-/** The stage's pixels as a screenshot shows them: {width, height, data} with four bytes a pixel. */
-async function stagePixels(page) {
-  const png = await page.locator("[data-slot=stage]").screenshot();
-  return page.evaluate(async (base64) => {
-    const bytes = Uint8Array.from(atob(base64), (char) => char.charCodeAt(0));
-    const picture = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
-    const canvas = new OffscreenCanvas(picture.width, picture.height);
-    const paint = canvas.getContext("2d");
-    paint.drawImage(picture, 0, 0);
-    const { data } = paint.getImageData(0, 0, picture.width, picture.height);
-    return { width: picture.width, height: picture.height, data: [...data] };
-  }, png.toString("base64"));
-}
-
-/** The share of the stage's pixels, as a screenshot shows them, that are not black. */
-async function litShare(page) {
-  const { data } = await stagePixels(page);
-  let lit = 0;
-  for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > 60) lit++;
-  return lit / (data.length / 4);
 }
 
 /** The mean difference of two pictures of the stage, per colour channel (0 to 255). */
@@ -120,7 +99,7 @@ const playheadAt = (page) => page.getByRole("slider", { name: "Drag the playhead
 test("an open clip shows its recording and caption in the clip's style, and Space plays and pauses it", async () => {
   const { page, context, failures, rank } = await openClip("my first talk");
   try {
-    assert.ok((await litShare(page)) > 0.5, "the stage shows the recording");
+    assert.ok(litShare(await stagePixels(page)) > 0.5, "the stage shows the recording");
     await screenshot(page, "canvas-1-opened");
     // The engine gives the project's clips the Spotlight style: upper case, black weight, the spoken word on a red block.
     assert.equal((await clipDocument(page, rank)).captions.style, "spotlight");
@@ -182,7 +161,7 @@ test("a recording the window cannot decode is played from its proxy", async () =
   try {
     const playing = await page.locator("[data-slot=deck]").first().evaluate((video) => decodeURIComponent(video.currentSrc));
     assert.match(playing, /proxy\.mp4$/);
-    assert.ok((await litShare(page)) > 0.5, "the stage shows the proxy's picture");
+    assert.ok(litShare(await stagePixels(page)) > 0.5, "the stage shows the proxy's picture");
     await page.getByRole("button", { name: "Play", exact: true }).click();
     await delay(1500);
     await page.getByRole("button", { name: "Pause", exact: true }).click();

@@ -1,4 +1,6 @@
-import type { StartEnd } from "../model/document";
+import { type EditCommand, mediaPaths, NEUTRAL_COLOUR, viewSequence } from "../model/change";
+import type { ClipDocument, MediaEntry, SequenceEntry, StartEnd } from "../model/document";
+import { layOut } from "../model/sequence";
 
 /** Shortest line of text or medium laid over the clip from the playhead. */
 export const SHORTEST_ADDITION_MS = 500;
@@ -25,4 +27,39 @@ export function newLineRange(playheadMs: number, clipLengthMs: number): StartEnd
 export function layOverRange(playheadMs: number, mediaMs: number | null, clipLengthMs: number): StartEnd {
   const length = Math.max(SHORTEST_ADDITION_MS, Math.min(mediaMs ?? UNKNOWN_MEDIA_MS, clipLengthMs - playheadMs));
   return rangeKeepingLength(playheadMs, length, clipLengthMs);
+}
+
+/** A medium's own length; a still has none, whatever its probe said. */
+export const mediumLengthMs = (medium: Pick<MediaEntry, "kind" | "durationMs">) =>
+  medium.kind === "image" ? null : medium.durationMs;
+
+/**
+ * A project medium as a new piece playing all of it, put at `index` of the sequence (the end when not given), with
+ * its path added to the clip's files when they lack it: one edit, "adding a clip".
+ */
+export function placeMedium(
+  view: ClipDocument,
+  medium: Pick<MediaEntry, "kind" | "path" | "durationMs">,
+  index?: number,
+): EditCommand {
+  const listed = mediaPaths(view);
+  const paths = listed.includes(medium.path) ? listed : [...listed, medium.path];
+  const clips = layOut(viewSequence(view));
+  const lengthMs = mediumLengthMs(medium);
+  const piece: SequenceEntry = {
+    id: `clip-${clips.length}`,
+    media: paths.indexOf(medium.path),
+    sourceStartMs: 0,
+    sourceEndMs: lengthMs ?? UNKNOWN_MEDIA_MS,
+    timelineStartMs: 0,
+    timelineEndMs: 0,
+    audio: { kind: "linked" },
+    framing: { kind: "auto" },
+    transition: null,
+    speed: 1,
+    colour: NEUTRAL_COLOUR,
+  };
+  const at = index ?? clips.length;
+  const media: EditCommand = { kind: "media", paths, clips: layOut([...clips.slice(0, at), piece, ...clips.slice(at)]) };
+  return { kind: "batch", commands: [media], describing: "adding a clip" };
 }

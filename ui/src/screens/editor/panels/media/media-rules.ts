@@ -4,10 +4,9 @@
 import { formatBytes, formatDimensions, joinParts } from "@/lib/format";
 import { DEFAULT_MOTION } from "../../canvas/motion";
 import type { EditorMedia } from "../../host/media";
-import { type EditCommand, mediaPaths, NEUTRAL_COLOUR, viewSequence } from "../../model/change";
-import type { ClipDocument, MediaEntry, Overlay, SequenceEntry, StartEnd } from "../../model/document";
-import { layOut } from "../../model/sequence";
-import { layOverRange, UNKNOWN_MEDIA_MS } from "../placing";
+import { type EditCommand, mediaPaths } from "../../model/change";
+import type { ClipDocument, MediaEntry, Overlay, StartEnd } from "../../model/document";
+import { layOverRange, mediumLengthMs, placeMedium } from "../placing";
 
 /** How often the list is read again while something in it is still arriving. */
 export const ARRIVING_POLL_MS = 3000;
@@ -17,34 +16,8 @@ const CORNER_SCALE = 0.16;
 
 export type Medium = Pick<MediaEntry, "id" | "kind" | "name" | "path" | "url" | "durationMs">;
 
-/** A still has no length of its own, whatever its probe said. */
-const lengthOf = (medium: Medium) => (medium.kind === "image" ? null : medium.durationMs);
-
-/** A new piece of the whole medium at the end of the timeline, the path added to the clip's files when new. */
-export function placeAtEnd(view: ClipDocument, medium: Medium): EditCommand {
-  const paths = mediaPaths(view);
-  const known = paths.indexOf(medium.path);
-  const clips = viewSequence(view);
-  const piece: SequenceEntry = {
-    id: `clip-${clips.length}`,
-    media: known < 0 ? paths.length : known,
-    sourceStartMs: 0,
-    sourceEndMs: lengthOf(medium) ?? UNKNOWN_MEDIA_MS,
-    timelineStartMs: 0,
-    timelineEndMs: 0,
-    audio: { kind: "linked" },
-    framing: { kind: "auto" },
-    transition: null,
-    speed: 1,
-    colour: NEUTRAL_COLOUR,
-  };
-  const media: EditCommand = {
-    kind: "media",
-    paths: known < 0 ? [...paths, medium.path] : paths,
-    clips: layOut([...clips, piece]),
-  };
-  return { kind: "batch", commands: [media], describing: "adding a clip" };
-}
+/** A new piece of the whole medium at the end of the timeline. */
+export const placeAtEnd = (view: ClipDocument, medium: Medium): EditCommand => placeMedium(view, medium);
 
 /** A medium laid over `range` of the clip: a still in the top right corner, a video over the whole frame. */
 export function overlayOf(overlays: readonly Overlay[], medium: Medium, range: StartEnd): Overlay {
@@ -79,7 +52,7 @@ export function layOver(
   playheadMs: number,
   clipLengthMs: number,
 ): { edit: EditCommand; overlay: Overlay } {
-  const overlay = overlayOf(overlays, medium, layOverRange(playheadMs, lengthOf(medium), clipLengthMs));
+  const overlay = overlayOf(overlays, medium, layOverRange(playheadMs, mediumLengthMs(medium), clipLengthMs));
   return { edit: { kind: "overlays", overlays: [...overlays, overlay], describing: "laying it over the clip" }, overlay };
 }
 
