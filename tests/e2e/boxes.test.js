@@ -3,45 +3,16 @@
 // recording while framing by hand, and the first pane is cropped to another shape; the
 // cut keeps both as boxes of its own, read back from the clip as the program keeps it.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { freshFolders, invoke, openApp, screenshot } from "./support/harness.js";
-import { startClipProject, stopClipProject } from "./support/clip-project.js";
+import { test } from "node:test";
+import { screenshot } from "./support/harness.js";
+import { changeSaved, clipDocument as documentOf, clipProjectForFile, openClip } from "./support/clip-project.js";
 
-const folders = await freshFolders();
-const run = {
-  running: undefined,
-  browser: undefined,
-  models: undefined,
-  projectId: undefined,
-};
-
-before(
-  async () => {
-    const { context } = await startClipProject(folders, run);
-    await context.close();
-  },
-  { timeout: 400_000 },
-);
-
-after(() => stopClipProject(folders, run));
-
-const saved = (page) => page.getByText("Saved", { exact: true }).waitFor({ timeout: 30_000 });
-
-/** Waits for an edit just made to be sent and saved: it is sent after a short pause. */
-async function changeSaved(page) {
-  await page.getByText("Saved", { exact: true }).waitFor({ state: "detached", timeout: 5_000 });
-  await saved(page);
-}
+const run = await clipProjectForFile();
 
 test("a box of a pane each moves by dragging, and a pane cropped to another shape is kept", async () => {
-  const { page, context } = await openApp(run.browser, run.running);
+  const { page, context, rank } = await openClip(run);
   try {
-    await page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
-    const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
-    await page.getByRole("button", { name: "Edit this clip" }).first().click();
-    const { rank } = JSON.parse((await asked).postData());
-    await saved(page);
-    const clipDocument = async () => (await invoke(page, "clip_spec", { id: run.projectId, rank })).value;
+    const clipDocument = () => documentOf(page, run, rank);
 
     await page.getByRole("button", { name: /^Layout: / }).click();
     await page.getByRole("menuitem", { name: "A pane each" }).click();

@@ -9,6 +9,7 @@ import { test } from "node:test";
 import { openApp, screenshot } from "./support/harness.js";
 import { grabFrame, probeMedia } from "./support/media.js";
 import {
+  changeSaved as waitForChangeSaved,
   clipDocument as documentOf,
   clipLengthMs,
   clipProjectForFile,
@@ -25,11 +26,7 @@ const shot = (name) => screenshot(opened.page, `commands-${name}`);
 const clipDocument = () => documentOf(opened.page, run, opened.rank);
 const saved = () => saveState(opened.page, "Saved");
 
-/** Waits for an edit just made to be sent and saved: it waits 1.2 s before it is sent. */
-async function changeSaved() {
-  await opened.page.getByText("Saved", { exact: true }).waitFor({ state: "detached", timeout: 5_000 });
-  await saved();
-}
+const changeSaved = () => waitForChangeSaved(opened.page);
 
 /** Opens the first clip's editor in the window the tests share, and notes the clip's rank. */
 async function openEditor() {

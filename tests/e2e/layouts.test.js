@@ -9,39 +9,24 @@ import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { readFile, rename, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { setTimeout as delay } from "node:timers/promises";
-import { freshFolders, invoke, openApp } from "./support/harness.js";
-import { startClipProject, stopClipProject } from "./support/clip-project.js";
+import { invoke, openApp, shotPath } from "./support/harness.js";
+import { clipProjectForFile, openClipEditor, openProjectPage, saveState } from "./support/clip-project.js";
 import { litShare, stagePixels } from "./support/stage-pixels.js";
 
-const SHOTS = "/work/wt/shots/plans";
-const folders = await freshFolders();
-const run = { running: undefined, browser: undefined, models: undefined, projectId: undefined };
+const run = await clipProjectForFile();
+const { folders } = run;
 
-before(
-  async () => {
-    const { context } = await startClipProject(folders, run);
-    await context.close();
-  },
-  { timeout: 400_000 },
-);
+const saved = (page) => saveState(page, "Saved", 60_000);
 
-after(() => stopClipProject(folders, run));
-
-const saved = (page) => page.getByText("Saved", { exact: true }).waitFor({ timeout: 60_000 });
-
-/** Chooses a layout from the canvas bar's Layout menu and waits until the engine has framed the clip again. */
 /** Opens the project's first clip in the editor; answers its rank. */
 async function openFirstClip(page) {
-  await page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
-  const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
-  await page.getByRole("button", { name: "Edit this clip" }).first().click();
-  const { rank } = JSON.parse((await asked).postData());
-  await saved(page);
-  return rank;
+  await openProjectPage(page);
+  return openClipEditor(page);
 }
 
+/** Chooses a layout from the canvas bar's Layout menu and waits until the engine has framed the clip again. */
 async function chooseLayout(page, label, rank, layout) {
   await page.locator("[data-slot=canvas-bar]").getByRole("button", { name: /^Layout:/ }).click();
   await page.getByRole("menuitem", { name: label }).click();
@@ -81,7 +66,7 @@ test("layouts chosen from the canvas bar are drawn where their plan puts the pic
     const blurred = await chooseLayout(page, "Whole frame, blurred edges", rank, "blurred_background");
     assert.equal(blurred.layout, "blurred_background");
     await drawn(page, "painted");
-    const edges = await stagePixels(page, join(SHOTS, "layouts-1-blurred-edges.png"));
+    const edges = await stagePixels(page, shotPath("layouts-1-blurred-edges"));
     // The recording is contained in the middle band; the blurred copy fills the bands above and below it.
     for (const [top, bottom] of [[0, 0.2], [0.4, 0.6], [0.8, 1]]) {
       assert.ok(litShare(edges, top, bottom) > 0.8, `rows ${top}–${bottom} show the picture`);
@@ -103,12 +88,12 @@ test("layouts chosen from the canvas bar are drawn where their plan puts the pic
       null,
       { timeout: 10_000 },
     );
-    await stagePixels(page, join(SHOTS, "layouts-1b-blurred-edges-quarter.png"));
+    await stagePixels(page, shotPath("layouts-1b-blurred-edges-quarter"));
 
     const bars = await chooseLayout(page, "Whole frame, bars", rank, "letterbox");
     assert.equal(bars.layout, "letterbox");
     await drawn(page, "window");
-    const barred = await stagePixels(page, join(SHOTS, "layouts-2-bars.png"));
+    const barred = await stagePixels(page, shotPath("layouts-2-bars"));
     // The captions sit at 0.72 of the height, over the bar below but clear of its foot.
     assert.ok(litShare(barred, 0, 0.3) < 0.05, "the bar above is black");
     assert.ok(litShare(barred, 0.4, 0.6) > 0.8, "the whole frame shows between the bars");
@@ -160,7 +145,7 @@ test("panes and a video below, as the engine writes them, are drawn in their cel
       await drawn(page, "painted");
       if (filler) await page.waitForFunction(() => document.querySelector("[data-slot=filler]")?.readyState >= 2, null, { timeout: 30_000 });
       await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-      return await stagePixels(page, join(SHOTS, name));
+      return await stagePixels(page, shotPath(name));
     } finally {
       await context.close();
     }
@@ -176,13 +161,13 @@ test("panes and a video below, as the engine writes them, are drawn in their cel
         ],
       },
       null,
-      "layouts-3-gameplay-panes.png",
+      "layouts-3-gameplay-panes",
     );
     assert.ok(litShare(panes, 0, 0.29) > 0.8, "the band above shows its pane");
     assert.ok(litShare(panes, 0.31, 1) > 0.8, "the rows below show their pane");
 
     // A pane each, with a red video below the recording's pane.
-    const below = await stageWith({ layout: "split_screen", panes: [] }, { path: imported.value.path, from_ms: 500 }, "layouts-5-video-below.png");
+    const below = await stageWith({ layout: "split_screen", panes: [] }, { path: imported.value.path, from_ms: 500 }, "layouts-5-video-below");
     assert.ok(redShare(below, 0, 0.48) < 0.05, "the recording keeps the top half");
     assert.ok(litShare(below, 0, 0.48) > 0.8, "the top half shows the recording");
     // The captions sit at 0.72 of the height, over the video below.
@@ -208,7 +193,7 @@ test("a recording whose size the clip's facts have lost is drawn at the video's 
       { timeout: 30_000 },
     );
     await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-    const pixels = await stagePixels(page, join(SHOTS, "layouts-4-size-unknown.png"));
+    const pixels = await stagePixels(page, shotPath("layouts-4-size-unknown"));
     // Whatever the layout, the middle of the frame shows the recording.
     assert.ok(litShare(pixels, 0.4, 0.6) > 0.8, "the stage shows the recording");
   } finally {

@@ -2,49 +2,19 @@
 // spoken video: a piece's end in the recording typed in and kept by the engine, and a
 // caption's start typed past the caption after it refused with where that one starts.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { freshFolders, invoke, openApp, screenshot } from "./support/harness.js";
-import { startClipProject, stopClipProject } from "./support/clip-project.js";
+import { test } from "node:test";
+import { screenshot } from "./support/harness.js";
+import { clipDocument as documentOf, clipLengthMs, clipProjectForFile, openClip, saveState } from "./support/clip-project.js";
 
-const folders = await freshFolders();
-const run = { running: undefined, browser: undefined, models: undefined, projectId: undefined };
-
-before(
-  async () => {
-    const { context } = await startClipProject(folders, run);
-    await context.close();
-  },
-  { timeout: 400_000 },
-);
-
-after(() => stopClipProject(folders, run));
-
-const saveState = (page, text) => page.getByText(text, { exact: true }).waitFor({ timeout: 30_000 });
-
-/** The first clip's editor, open and saved; answers the page and the clip's rank. */
-async function openEditor() {
-  const opened = await openApp(run.browser, run.running);
-  const { page } = opened;
-  await page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
-  const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
-  await page.getByRole("button", { name: "Edit this clip" }).first().click();
-  const { rank } = JSON.parse((await asked).postData());
-  await saveState(page, "Saved");
-  return { ...opened, rank };
-}
-
-const clipDocument = async (page, rank) => (await invoke(page, "clip_spec", { id: run.projectId, rank })).value;
+const run = await clipProjectForFile();
+const clipDocument = (page, rank) => documentOf(page, run, rank);
 
 /** Where the clip's last piece ends in the recording: its sequence entry's, else its last kept part's. */
 const lastSourceEnd = (document) => document.sequence.at(-1)?.sourceEndMs ?? document.edit.segments.at(-1).source.end;
 
-/** The clip's length: its pieces' end, else its kept parts end to end. */
-const clipLength = (document) =>
-  document.sequence.at(-1)?.timelineEndMs ??
-  document.edit.segments.reduce((sum, { source }) => sum + source.end - source.start, 0);
 
 test("typing where the last piece ends in the recording trims it by that much, and the engine keeps it", async () => {
-  const { page, context, rank } = await openEditor();
+  const { page, context, rank } = await openClip(run);
   try {
     const opened = await clipDocument(page, rank);
     const frameMs = 1000 / opened.source.frameRate;
@@ -66,14 +36,14 @@ test("typing where the last piece ends in the recording trims it by that much, a
     const kept = await clipDocument(page, rank);
     const end = lastSourceEnd(kept);
     assert.ok(Math.abs(end - wantedEnd) <= frameMs, `the piece ends at ${end} ms in the recording, not ${wantedEnd} ms`);
-    assert.ok(Math.abs(clipLength(opened) - 2000 - clipLength(kept)) <= frameMs, "the clip is two seconds shorter");
+    assert.ok(Math.abs(clipLengthMs(opened) - 2000 - clipLengthMs(kept)) <= frameMs, "the clip is two seconds shorter");
   } finally {
     await context.close();
   }
 });
 
 test("a caption's start typed past the caption after it is refused with where that one starts", async () => {
-  const { page, context, rank } = await openEditor();
+  const { page, context, rank } = await openClip(run);
   try {
     const { captions } = await clipDocument(page, rank);
     assert.ok(captions.phrases.length >= 2, "the talk gives at least two captions");

@@ -69,6 +69,12 @@ export async function clipProjectForFile({ moreFiles, recordingOf, prepare, time
 /** Waits for the header's save state to read `text`. */
 export const saveState = (page, text, timeout = 30_000) => page.getByText(text, { exact: true }).waitFor({ timeout });
 
+/** Waits for an edit just made to be sent and saved: it is sent after a short pause. */
+export async function changeSaved(page, timeout = 30_000) {
+  await page.getByText("Saved", { exact: true }).waitFor({ state: "detached", timeout: 5_000 });
+  await saveState(page, "Saved", timeout);
+}
+
 /** Opens the project's page from the home screen's recent projects. */
 export async function openProjectPage(page, project = "my first talk") {
   await page.getByRole("region", { name: "Recent projects" }).getByText(project).click();

@@ -223,10 +223,13 @@ export async function stopRun({ browser, running, servers = [], folders }) {
   await folders.remove();
 }
 
+/** Where the screenshot `name` goes: under output/ (or QUESK_SHOTS). */
+export const shotPath = (name) => join(outputFolder, `${name}.png`);
+
 /** Saves a screenshot under output/ (or QUESK_SHOTS) and answers its path. */
 export async function screenshot(page, name) {
   await mkdir(outputFolder, { recursive: true });
-  const path = join(outputFolder, `${name}.png`);
+  const path = shotPath(name);
   await page.screenshot({ path, fullPage: true });
   return path;
 }
