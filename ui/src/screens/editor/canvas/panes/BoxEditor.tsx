@@ -9,7 +9,7 @@ import type { Area } from "../../model/document";
 import { clamp } from "../../model/timecode";
 import { momentOf, playheadSourceMs } from "../../panels/framing/playhead-framing";
 import { usePlayback } from "../../panels/use-playback";
-import { BOX_COLOURS, type Box, boxArea, boxCentredAt, boxResized, type Point } from "./box-geometry";
+import { BOX_COLOURS, type Box, CORNERS, boxArea, boxCentredAt, boxResized, type Point } from "./box-geometry";
 import {
   type BoxedPanes,
   boxesOf,
@@ -26,13 +26,6 @@ const BOXES_HINT = "Drag a box to move it, or a corner to resize it. Esc when do
 const FILL_HINT = "Drag the box to choose what Fill keeps in view. Esc when done.";
 /** Room the hint and the buttons take above the picture, in px. */
 const CONTROLS_HEIGHT = 76;
-
-const CORNERS = [
-  ["top left", 0, 0],
-  ["top right", 1, 0],
-  ["bottom left", 0, 1],
-  ["bottom right", 1, 1],
-] as const;
 
 interface Gesture {
   pointer: number;

@@ -15,6 +15,14 @@ export interface Size {
   height: number;
 }
 
+/** A box's corners by name, with where each stands across and down it. */
+export const CORNERS = [
+  ["top left", 0, 0],
+  ["top right", 1, 0],
+  ["bottom left", 0, 1],
+  ["bottom right", 1, 1],
+] as const;
+
 export const MAX_BOXES = 4;
 export const SHAPE_BOUNDS = { min: 0.2, max: 5 } as const;
 export const ZOOM_BOUNDS = { min: 1, max: 4 } as const;

@@ -1,5 +1,6 @@
 // The recording at the pinned moment, on which the user draws a box around what to follow.
 import { type PointerEvent as ReactPointerEvent, useEffect, useRef, useState } from "react";
+import { CORNERS } from "../../canvas/panes/box-geometry";
 import type { Area } from "../../model/document";
 import { boxFromGesture, draggedBox, type Point } from "../follow-rules";
 import { type DrawnPicture, pointOn, placedOn } from "./picture";
@@ -17,13 +18,6 @@ export interface PictureBoxes {
   /** The selected subject's box at the pin. */
   selected: Area | null;
 }
-
-const CORNERS = [
-  ["top left", 0, 0],
-  ["top right", 1, 0],
-  ["bottom left", 0, 1],
-  ["bottom right", 1, 1],
-] as const;
 
 function Box({ area, picture, className }: { area: Area; picture: DrawnPicture; className: string }) {
   return <div aria-hidden className={`pointer-events-none absolute ${className}`} style={placedOn(picture, area)} />;
