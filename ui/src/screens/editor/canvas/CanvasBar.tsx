@@ -99,7 +99,7 @@ function TrackerMenu() {
 export function CanvasBar({ transcriptOpen, onTranscript }: { transcriptOpen: boolean; onTranscript: () => void }) {
   const { run } = useCommands();
   return (
-    <div data-slot="canvas-bar" className="flex items-center gap-2 border-b px-2 py-1">
+    <div data-slot="canvas-bar" className="flex flex-wrap items-center gap-x-2 gap-y-1 border-b px-2 py-1">
       <Button variant="ghost" size="sm" aria-pressed={transcriptOpen} onClick={onTranscript}>
         Transcript
       </Button>
