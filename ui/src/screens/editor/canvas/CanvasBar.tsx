@@ -99,7 +99,10 @@ function TrackerMenu() {
 export function CanvasBar({ transcriptOpen, onTranscript }: { transcriptOpen: boolean; onTranscript: () => void }) {
   const { run } = useCommands();
   return (
-    <div data-slot="canvas-bar" className="flex flex-wrap items-center gap-x-2 gap-y-1 border-b px-2 py-1">
+    <div
+      data-slot="canvas-bar"
+      className="flex h-10 shrink-0 items-center gap-2 overflow-x-auto overflow-y-hidden border-b px-2 [scrollbar-width:none] [&>*]:shrink-0"
+    >
       <Button variant="ghost" size="sm" aria-pressed={transcriptOpen} onClick={onTranscript}>
         Transcript
       </Button>
