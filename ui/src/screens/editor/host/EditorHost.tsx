@@ -1,4 +1,5 @@
 import { useEffect, useMemo, useState } from "react";
+import { Button } from "@/components/ui/button";
 import { Spinner } from "@/components/ui/spinner";
 import { withLoopbackAddresses } from "@/lib/asset-address";
 import { clipSpec, openingProject, projectOpened, projectSource } from "@/lib/bridge/commands";
@@ -60,7 +61,18 @@ export function EditorHost({ projectId, rank, accountSync, accountName, onClose 
     [projectId, rank, accountSync, accountName, source, onClose],
   );
 
-  if (failure) return <Centred>{failure}</Centred>;
+  if (failure) {
+    // A clip that cannot be opened must not strand the user on an empty screen.
+    return (
+      <Centred>
+        <div role="alert" className="flex max-w-md flex-col items-center gap-3 text-center">
+          <p className="font-medium text-foreground">This clip could not be opened.</p>
+          <p>{failure}</p>
+          <Button onClick={onClose}>Back to the project</Button>
+        </div>
+      </Centred>
+    );
+  }
   if (!opened || !platform) {
     return (
       <Centred>
