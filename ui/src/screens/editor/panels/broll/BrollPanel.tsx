@@ -1,8 +1,8 @@
 // The B-roll tool: the videos laid over the clip, and how the chosen one shares the frame with the speaker.
-import { Button } from "@/components/ui/button";
 import { useEditor, useSnapshot } from "../../frame/EditorContext";
 import type { Overlay } from "../../model/document";
 import { formatTimecode } from "../../model/timecode";
+import { OverlayChoices } from "../OverlayChoices";
 import { Section } from "../Section";
 import { BrollFraming, framingName } from "./BrollFraming";
 import { FootageFinder } from "./FootageFinder";
@@ -22,28 +22,14 @@ export function BrollPanel() {
   return (
     <div className="flex flex-col">
       <Section title="B-roll on the clip">
-        {broll.length === 0 ? (
-          <p className="text-xs text-muted-foreground">No b-roll yet. A video is laid over the clip from the Media panel.</p>
-        ) : (
-          <ul className="flex flex-col gap-1">
-            {broll.map((overlay) => (
-              <li key={overlay.id}>
-                <Button
-                  variant={overlay.id === chosen?.id ? "secondary" : "ghost"}
-                  size="sm"
-                  className="w-full justify-between"
-                  aria-pressed={overlay.id === chosen?.id}
-                  onClick={() => choose(overlay)}
-                >
-                  <span className="truncate">{overlay.path?.split(/[\\/]/).pop() ?? "B-roll"}</span>
-                  <span className="shrink-0 text-xs text-muted-foreground">
-                    {framingName(overlay)} · {formatTimecode(overlay.range.start, view.source.frameRate)}
-                  </span>
-                </Button>
-              </li>
-            ))}
-          </ul>
-        )}
+        <OverlayChoices
+          overlays={broll}
+          chosenId={chosen?.id ?? null}
+          onChoose={choose}
+          empty="No b-roll yet. A video is laid over the clip from the Media panel."
+          name={(overlay) => overlay.path?.split(/[\\/]/).pop() ?? "B-roll"}
+          detail={(overlay) => `${framingName(overlay)} · ${formatTimecode(overlay.range.start, view.source.frameRate)}`}
+        />
       </Section>
       {chosen && <BrollFraming overlay={chosen} />}
       <FootageFinder />

@@ -7,6 +7,7 @@ import type { EditCommand } from "../../model/change";
 import { formatTimecode } from "../../model/timecode";
 import { clipDuration } from "../../session/EditorStore";
 import { heldNow } from "../held-now";
+import { OverlayChoices } from "../OverlayChoices";
 import { Section } from "../Section";
 import { usePlayback } from "../use-playback";
 import { addLine, addPresetLine, hasLook, type LookSwitch, switchLook, TEXT_PRESETS } from "./text-rules";
@@ -67,26 +68,14 @@ export function TextPanel() {
       </Section>
 
       <Section title="On the clip">
-        {lines.length === 0 ? (
-          <p className="text-xs text-muted-foreground">No lines yet. A line starts at the playhead.</p>
-        ) : (
-          <ul className="flex flex-col gap-1">
-            {lines.map((line) => (
-              <li key={line.id}>
-                <Button
-                  variant={line.id === chosen?.id ? "secondary" : "ghost"}
-                  size="sm"
-                  className="w-full justify-between"
-                  aria-pressed={line.id === chosen?.id}
-                  onClick={() => choose(line)}
-                >
-                  <span className="truncate">{line.text ?? ""}</span>
-                  <span className="font-mono text-xs">{formatTimecode(line.range.start, view.source.frameRate)}</span>
-                </Button>
-              </li>
-            ))}
-          </ul>
-        )}
+        <OverlayChoices
+          overlays={lines}
+          chosenId={chosen?.id ?? null}
+          onChoose={choose}
+          empty="No lines yet. A line starts at the playhead."
+          name={(line) => line.text ?? ""}
+          detail={(line) => formatTimecode(line.range.start, view.source.frameRate)}
+        />
       </Section>
 
       {chosen && (
