@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { setTimeout as delay } from "node:timers/promises";
-import { invoke, openApp, screenshot } from "./support/harness.js";
+import { invoke, screenshot } from "./support/harness.js";
 import {
   clipDocument as documentOf,
   clipLengthMs,
@@ -12,18 +12,13 @@ import {
   dragClipEndEarlier,
   lengthShown,
   openClipEditor as openEditor,
-  openProjectPage,
+  openProjectWindow,
   saveState,
 } from "./support/clip-project.js";
 
 const run = await clipProjectForFile();
 
-/** A fresh window on the project's page. */
-async function projectPage() {
-  const opened = await openApp(run.browser, run.running);
-  await openProjectPage(opened.page);
-  return opened;
-}
+const projectPage = () => openProjectWindow(run);
 
 const clipDocument = (page, rank) => documentOf(page, run, rank);
 

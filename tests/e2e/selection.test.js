@@ -4,23 +4,19 @@
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { test } from "node:test";
-import { openApp, screenshot } from "./support/harness.js";
+import { screenshot } from "./support/harness.js";
 import { probeMedia } from "./support/media.js";
 import {
   clipDocument as documentOf,
   clipProjectForFile,
   openClipEditor as openEditor,
-  openProjectPage,
+  openProjectWindow,
   saveState,
 } from "./support/clip-project.js";
 
 const run = await clipProjectForFile();
 
-async function projectPage() {
-  const opened = await openApp(run.browser, run.running);
-  await openProjectPage(opened.page);
-  return opened;
-}
+const projectPage = () => openProjectWindow(run);
 
 const clipDocument = (page, rank) => documentOf(page, run, rank);
 

@@ -93,10 +93,16 @@ export async function openClipEditor(page, { saved = true } = {}) {
   return rank;
 }
 
-/** A fresh window with the project's first clip open in the editor, and that clip's rank. */
-export async function openClip(run, project = "my first talk") {
+/** A fresh window on the project's page. */
+export async function openProjectWindow(run, project = "my first talk") {
   const opened = await openApp(run.browser, run.running);
   await openProjectPage(opened.page, project);
+  return opened;
+}
+
+/** A fresh window with the project's first clip open in the editor, and that clip's rank. */
+export async function openClip(run, project = "my first talk") {
+  const opened = await openProjectWindow(run, project);
   return { ...opened, rank: await openClipEditor(opened.page) };
 }
 
