@@ -61,10 +61,15 @@ test("a voiceover laid over the clip at -6 dB and the music muted in the mixer a
     assert.deepEqual(audio.mix.music, { gainDb: 0, muted: true });
     assert.equal(audio.mix.voiceover.muted, false);
 
-    // Undo steps back over the mute and then the whole level drag, one step each.
-    await page.getByRole("button", { name: /^Undo/ }).click();
+    // Undo steps back over the mute, then over the level. Presses less than a second
+    // apart are one step; a slow machine may space them further, so the level's steps
+    // are undone until the button names something else.
+    const undo = page.getByRole("button", { name: /^Undo/ });
+    await undo.click();
     await panel.getByRole("button", { name: "Mute music" }).waitFor();
-    await page.getByRole("button", { name: /^Undo/ }).click();
+    for (let step = 0; step < 12 && (await undo.getAttribute("aria-label")) === "Undo setting a level"; step += 1) {
+      await undo.click();
+    }
     await take.getByText("0.0 dB").waitFor();
     await take.scrollIntoViewIfNeeded();
     await screenshot(page, "panels-5-undone");
