@@ -1,4 +1,4 @@
-// The Properties panel tried as a user would, on a clip the real engine made from a
+// The piece inspector tried as a user would, on a clip the real engine made from a
 // spoken video: a piece's end in the recording typed in and kept by the engine, and a
 // caption's start typed past the caption after it refused with where that one starts.
 import assert from "node:assert/strict";
@@ -21,7 +21,9 @@ test("typing where the last piece ends in the recording trims it by that much, a
     const wantedEnd = lastSourceEnd(opened) - 2000;
     const timeline = page.getByRole("region", { name: "Timeline" });
     await timeline.getByRole("list", { name: "Video" }).getByRole("listitem").last().click();
-    const timing = page.getByRole("group", { name: "Where it plays in its file" });
+    // The piece's fields under the timeline's toolbar, beside the same in Properties.
+    const inspector = page.getByRole("region", { name: "Piece inspector" });
+    const timing = inspector.getByRole("group", { name: "Where it plays in its file" });
     await timing.waitFor();
     await screenshot(page, "properties-1-piece");
 
@@ -49,7 +51,8 @@ test("a caption's start typed past the caption after it is refused with where th
     assert.ok(captions.phrases.length >= 2, "the talk gives at least two captions");
     const timeline = page.getByRole("region", { name: "Timeline" });
     await timeline.getByRole("list", { name: "Captions" }).getByRole("listitem").first().click();
-    const start = page.getByRole("region", { name: "Caption 1" }).getByLabel("Starts at");
+    const inspector = page.getByRole("region", { name: "Piece inspector" });
+    const start = inspector.getByRole("region", { name: "Caption 1" }).getByLabel("Starts at");
     await start.waitFor();
 
     await start.fill((captions.phrases[1].range.start / 1000 + 1).toFixed(3));

@@ -18,7 +18,9 @@ export function TimeField({ label, valueMs, frameRate, disabled, onLeave }: Time
   const [typed, setTyped] = useState<string | null>(null);
   return (
     <div className="flex items-center justify-between gap-2 text-xs">
-      <label htmlFor={id}>{label}</label>
+      <label htmlFor={id} className="whitespace-nowrap">
+        {label}
+      </label>
       <Input
         id={id}
         className="h-7 w-32 font-mono text-xs"

@@ -175,6 +175,23 @@ describe("selecting on the timeline", () => {
     expect(selected()).toBe(1);
   });
 
+  it("a piece pressed shows its inspector under the toolbar once released, and several take it away", () => {
+    openEditor(twoPieces);
+    const inspector = () => screen.queryByRole("region", { name: "Piece inspector" });
+    expect(inspector()).toBeNull();
+    fireEvent.pointerDown(piece(2), { clientX: 300, button: 0, pointerId: 1 });
+    // Held, the rows stay where they are under the pointer.
+    expect(inspector()).toBeNull();
+    fireEvent.pointerUp(piece(2), { clientX: 300, pointerId: 1 });
+    expect(within(inspector()!).getByRole("region", { name: "Piece 2" })).toBeInTheDocument();
+    expect(within(inspector()!).getByRole("combobox", { name: "Transition" })).toBeInTheDocument();
+
+    fireEvent.pointerDown(piece(1), { clientX: 200, button: 0, pointerId: 1, shiftKey: true });
+    expect(inspector()).toBeInTheDocument();
+    fireEvent.pointerUp(piece(1), { clientX: 200, pointerId: 1 });
+    expect(inspector()).toBeNull();
+  });
+
   it("a band over empty row space selects what it meets; a click there moves the playhead", () => {
     openEditor({ overlays: [overlay(0, { kind: "text", text: "Hi", range: { start: 20_000, end: 25_000 } })] });
     const textRow = screen.getByRole("list", { name: "Text" });

@@ -41,6 +41,7 @@ import { Minimap } from "./Minimap";
 import { ClipSelectionBar } from "./selection/ClipSelectionBar";
 import { SelectionRow, SELECTION_ROW_PX } from "./selection/SelectionRow";
 import { SpeechRow } from "./SpeechRow";
+import { TimelineInspector } from "./TimelineInspector";
 import { type Lanes, LanesContext } from "./TrackRow";
 import { draggedPieces, useTimelineDrag } from "./use-grip-drag";
 import { useStoredView } from "./use-stored-view";
@@ -184,6 +185,7 @@ export function Timeline() {
   const [level, setLevel] = useState(() => stored.read()?.zoom ?? DEFAULT_ZOOM);
   const [scroll, setScroll] = useState({ left: 0, width: 0 });
   const [band, setBand] = useState<RubberBand | null>(null);
+  const [pressing, setPressing] = useState(false);
   const scroller = useRef<HTMLDivElement>(null);
   const trackRows = useRef<HTMLDivElement>(null);
   const playheadHeld = useRef(false);
@@ -319,6 +321,17 @@ export function Timeline() {
     };
   });
 
+  useEffect(() => {
+    if (!pressing) return;
+    const release = () => setPressing(false);
+    window.addEventListener("pointerup", release);
+    window.addEventListener("pointercancel", release);
+    return () => {
+      window.removeEventListener("pointerup", release);
+      window.removeEventListener("pointercancel", release);
+    };
+  }, [pressing]);
+
   const pressRows = (event: ReactPointerEvent<HTMLElement>) => {
     const lane = event.target instanceof Element && event.target.hasAttribute("data-lane");
     if (!lane || event.button !== 0) return;
@@ -409,11 +422,13 @@ export function Timeline() {
             <PlayheadMoment lengthMs={lengthMs} frameRate={frameRate} /> / {formatTimecode(lengthMs, frameRate)}
           </span>
         </div>
+        <TimelineInspector pressing={pressing} />
         <Minimap level={level} lengthMs={lengthMs} scroll={scroll} scrollTo={(left) => scroller.current?.scrollTo({ left })} />
         <div
           ref={scroller}
           data-tracks
           className="relative min-h-0 flex-1 overflow-auto"
+          onPointerDownCapture={() => setPressing(true)}
           onScroll={(event) => setScroll({ left: event.currentTarget.scrollLeft, width: laneWidth(event.currentTarget) })}
           onDragOver={dragOver}
           onDrop={drop}

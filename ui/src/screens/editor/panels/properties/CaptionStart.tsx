@@ -18,7 +18,7 @@ export function captionRefusal(side: "earlier" | "later", blocker: Blocker, fram
   return side === "earlier" ? `The clip starts at ${time}.` : `The clip ends at ${time}.`;
 }
 
-export function CaptionStart({ index }: { index: number }) {
+export function CaptionStart({ index, inRow = false }: { index: number; inRow?: boolean }) {
   const { store } = useEditor();
   const snapshot = useSnapshot();
   const { view } = snapshot;
@@ -37,7 +37,7 @@ export function CaptionStart({ index }: { index: number }) {
   };
 
   return (
-    <Section title={`Caption ${index + 1}`}>
+    <Section title={`Caption ${index + 1}`} inRow={inRow}>
       <p className="text-xs text-muted-foreground">
         {phrase.words
           .filter((word) => !word.hidden)

@@ -1,0 +1,28 @@
+import { useState } from "react";
+import { useCommands } from "../commands/CommandsProvider";
+import { useSnapshot } from "../frame/EditorContext";
+import { CaptionStart } from "../panels/properties/CaptionStart";
+import { PieceInspector } from "../panels/properties/PieceInspector";
+
+/**
+ * The one selected piece, or caption phrase, under the timeline's toolbar. It appears and goes
+ * only while no press is held on the tracks, so the rows never move under a drag.
+ */
+export function TimelineInspector({ pressing }: { pressing: boolean }) {
+  const { context } = useCommands();
+  // Read with each snapshot, so the strip follows the selection.
+  useSnapshot();
+  const { target } = context();
+  const inspected = target.kind === "clip" || target.kind === "phrase" ? target : null;
+  const [open, setOpen] = useState(inspected !== null);
+  if (!pressing && open !== (inspected !== null)) setOpen(inspected !== null);
+  if (!open) return null;
+  return (
+    <div role="region" aria-label="Piece inspector" className="h-24 shrink-0 border-b bg-muted/20">
+      {inspected?.kind === "clip" && <PieceInspector pieceId={inspected.id} inRow />}
+      {inspected?.kind === "phrase" && (
+        <CaptionStart key={inspected.id} index={Number(inspected.id.slice("phrase-".length))} inRow />
+      )}
+    </div>
+  );
+}
