@@ -5,6 +5,7 @@ import {
   followWire,
   layerWire,
   manualFramingWire,
+  mediaPaths,
   markerWire,
   mixWire,
   musicWire,
@@ -442,7 +443,9 @@ describe("viewOf", () => {
     const document = makeDocument({ media: [broll, other] });
     const view = viewOf(document, { media: [broll.path, "/media/renamed.mp4", "C:\\clips\\new clip.mp4"] });
     expect(view.media[0]).toBe(broll);
-    expect(view.media[1]).toBe(other);
+    expect(view.media[1]).toEqual({ ...other, path: "/media/renamed.mp4" });
+    // A change built from this view before the next read keeps the renamed file.
+    expect(mediaPaths(view)).toEqual([broll.path, "/media/renamed.mp4", "C:\\clips\\new clip.mp4"]);
     expect(view.media[2]).toMatchObject({
       id: "media-2",
       kind: "video",

@@ -488,9 +488,13 @@ export function viewOf(document: ClipDocument, change: WireChange | null | undef
       notes: (wire.notes ?? []).map((note) => ({ atMs: note.at_ms, author: note.author, text: note.text })),
       resolved: wire.resolved ?? false,
     }));
+  // A renamed path shows as the entry its index had, carrying the new path so that the
+  // next change, built from this view, does not put the old file back.
   if (change.media)
-    view.media = change.media.map(
-      (path, i) => document.media.find((entry) => entry.path === path) ?? document.media[i] ?? placeholder(path, i),
-    );
+    view.media = change.media.map((path, i) => {
+      const listed = document.media.find((entry) => entry.path === path);
+      if (listed) return listed;
+      return document.media[i] ? { ...document.media[i], path } : placeholder(path, i);
+    });
   return view;
 }
