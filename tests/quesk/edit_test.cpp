@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "core/files.h"
 #include "editing/clip_spec.h"
 #include "editing/edits.h"
 #include "engine/edit.h"
@@ -182,6 +185,78 @@ TEST_F(Edit, CutsAndSequencesGiveTheirSegments) {
   EXPECT_EQ(edited->duration_ms, 3000u);
   EXPECT_EQ(spec()["source"]["media"], json::Value::array({other.string()}));
   EXPECT_EQ(spec()["source"]["edit"]["segments"][1]["media"], 0);
+}
+
+// What the run would have found with two people in the talk: one face on the
+// left and one on the right, seen every 200 ms of the recording.
+json::Value two_people_seen() {
+  json::Value subjects = json::Value::array();
+  for (const double left : {0.3, 0.6}) {
+    json::Value points = json::Value::array();
+    for (std::uint64_t t = 0; t <= 12000; t += 200)
+      points.push_back({{"time", t},
+                        {"bounds", {{"x", left}, {"y", 0.2}, {"width", 0.1}, {"height", 0.18}}},
+                        {"confidence", 0.9}});
+    subjects.push_back({{"id", subjects.size() + 1}, {"kind", "face"}, {"points", points}});
+  }
+  return {{"subjects", subjects}, {"sample_every_ms", 200}, {"detector", "by hand"}};
+}
+
+// A new layout or shape plans the frame again on the people the run saw, as the run plans it.
+TEST_F(Edit, ALayoutOrShapeIsPlannedAgainOnThePeopleSeen) {
+  ASSERT_TRUE(core::write_file_atomically(work_ / "visual.json", json::write_value(two_people_seen())));
+  const json::Value none = nullptr;
+  const auto fell_back = [](const char* asked, const char* reason) {
+    return json::Value{{"asked", asked}, {"reason", reason}};
+  };
+  const struct {
+    json::Value change;
+    std::string layout;
+    json::Value fallback;
+    std::vector<double> faces;  // per pane, the centre across of the face it holds; none: one window
+    bool nobody_seen = false;
+  } cases[] = {
+      {{{"layout", "split_screen"}}, "split_screen", none, {0.35, 0.65}},
+      {{{"layout", "grid"}}, "split_screen", fell_back("grid", "fewer_than_three_people"), {0.35, 0.65}},
+      {{{"layout", "split_screen"}}, "split_screen", none, {0.35, 0.65}},
+      {{{"aspect_ratio", "1:1"}}, "split_screen", none, {0.35, 0.65}},
+      // Rows of 16:9 are too wide for a face; the layout asked stays asked.
+      {{{"aspect_ratio", "16:9"}}, "active_speaker", fell_back("split_screen", "frame_too_square"), {}},
+      {{{"aspect_ratio", "9:16"}}, "split_screen", none, {0.35, 0.65}},
+      {{{"layout", "active_speaker"}}, "active_speaker", none, {}},
+      {{{"layout", "active_speaker"}}, "blurred_background", fell_back("active_speaker", "no_face_found"), {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(json::write_value(c.change));
+    if (c.nobody_seen) fs::remove(work_ / "visual.json");
+    const auto edited = edit(json::write_value(c.change));
+    ASSERT_TRUE(edited) << edited.error();
+    const auto after = spec();
+    const auto& frame = after["frame"];
+    const auto& reframe = frame["reframe"];
+    EXPECT_EQ(reframe["layout"], c.layout);
+    EXPECT_EQ(reframe["fallback"], c.fallback);
+    EXPECT_EQ(frame["shots"][0]["reframe"], reframe) << "the clip's shot is the same plan";
+    for (const auto& segment : after["source"]["edit"]["segments"]) EXPECT_EQ(segment["framing"]["layout"], c.layout);
+    ASSERT_EQ(reframe["panes"].size(), c.faces.size());
+    if (c.faces.empty()) {
+      EXPECT_EQ(reframe["frame_strip"], 0.0);
+      continue;
+    }
+    // Rows splitting the height, each crop of its cell's shape in pixels and centred across on its face.
+    const double source_w = 640, source_h = 360;
+    const double frame_w = frame["width"].get<double>(), frame_h = frame["height"].get<double>();
+    for (std::size_t p = 0; p < c.faces.size(); ++p) {
+      SCOPED_TRACE("pane " + std::to_string(p));
+      const auto& cell = reframe["panes"][p]["cell"];
+      EXPECT_EQ(cell, json::Value({{"x", 0.0}, {"y", 0.5 * p}, {"width", 1.0}, {"height", 0.5}}));
+      const auto& crop = reframe["panes"][p]["keyframes"][0]["crop"];
+      const double crop_shape =
+          crop["width"].get<double>() * source_w / (crop["height"].get<double>() * source_h);
+      EXPECT_NEAR(crop_shape, frame_w / (frame_h / 2), 0.03);
+      EXPECT_NEAR(crop["x"].get<double>() + crop["width"].get<double>() / 2, c.faces[p], 0.02);
+    }
+  }
 }
 
 // The editor's whole road on a pipeline clip: open, change, open again.

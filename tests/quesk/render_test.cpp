@@ -371,24 +371,89 @@ TEST_F(Render, EachFramingKeyframePunchesInFromItsOwnTime) {
   EXPECT_GT(differing(held_after, punched_after), 300u) << "from the keyframe on, its own";
 }
 
+// A green video of 3 s, to play below the panes.
+fs::path green_video(const std::string& folder) {
+  const auto below = temp_folder(folder) / "below.mp4";
+  ffmpeg({"-f", "lavfi", "-i", "color=c=0x20c040:s=320x240:r=25:d=3", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+          below.string()});
+  return below;
+}
+
 // Under a layout with panes, the video below covers the strip under the
 // recording, looping for as long as the clip plays.
 TEST_F(Render, TheVideoBelowFillsTheStripUnderTheRecording) {
-  const auto below = temp_folder("render below") / "below.mp4";
-  ffmpeg({"-f", "lavfi", "-i", "color=c=0x20c040:s=320x240:r=25:d=3", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-          below.string()});
+  const auto below = green_video("render below");
   const auto green = frame_pixels(below, 1.0, 90, 160).at(0);
-  edit({{"layout", "split_screen"},
+  edit({{"layout", "action_over_frame"},
         {"filler", {{"path", below.string()}, {"from_ms", 500}}},
         {"captions_enabled", false}});
   const auto run = render(true);
   ASSERT_EQ(run.exit_code, 0) << run.err;
+  // The strip the layout keeps for the whole frame is where the video below goes.
+  const auto above = static_cast<int>((1 - spec()["frame"]["reframe"]["frame_strip"].get<double>()) * 160);
+  ASSERT_GT(above, 80);
   const std::vector<unsigned char> all_green(90 * 160, green);
   for (const double at : {1.0, static_cast<double>(playing_ms()) / 1000 - 0.5}) {
     SCOPED_TRACE(at);
     const auto frame = frame_pixels(preview_file(), at, 90, 160);
-    EXPECT_EQ(differing(frame, all_green, 90, 82, 160), 0u) << "the lower half is the video below";
-    EXPECT_GT(differing(frame, all_green, 90, 0, 78), 90u * 78 / 4) << "the upper half is the recording";
+    EXPECT_EQ(differing(frame, all_green, 90, above + 2, 160), 0u) << "the strip is the video below";
+    EXPECT_GT(differing(frame, all_green, 90, 0, above - 2), 90u * (above - 2) / 4) << "the cell above is the recording";
+  }
+}
+
+// How many pixels of rows `top` to `bottom` of a frame 90 wide are not near `level`.
+std::size_t off_level(const std::vector<unsigned char>& frame, unsigned char level, int top, int bottom) {
+  if (frame.size() < static_cast<std::size_t>(bottom * 90)) return frame.size();
+  return static_cast<std::size_t>(std::count_if(frame.begin() + top * 90, frame.begin() + bottom * 90,
+                                                [&](unsigned char p) { return std::abs(p - level) > 12; }));
+}
+
+// A cut with boxes of its own shows in each pane the part of the recording its
+// box holds, still; over a video below, its first box keeps the upper half.
+TEST_F(Render, ACutsOwnBoxesAreDrawnInItsPanes) {
+  const auto folder = temp_folder("render boxes");
+  const auto halves = folder / "halves.mp4";
+  encode({"-f", "lavfi", "-i", "color=c=red:s=320x360:r=25", "-f", "lavfi", "-i", "color=c=blue:s=320x360:r=25", "-i",
+          "file:" + media().talk.string(), "-filter_complex", "[0:v][1:v]hstack,format=yuv420p[v]", "-map", "[v]",
+          "-map", "2:a", "-t", "12"},
+         halves);
+  const auto below = green_video("render boxes below");
+  const auto recorded = frame_pixels(halves, 1.0, 160, 90);
+  const unsigned char red = recorded.at(45 * 160 + 20), blue = recorded.at(45 * 160 + 140);
+  const unsigned char green = frame_pixels(below, 1.0, 90, 160).at(0);
+
+  // At twice the zoom, a box a quarter of the way in holds nothing but its half.
+  const json::Value left{{"x", 0.25}, {"y", 0.5}, {"zoom", 2}}, right{{"x", 0.75}, {"y", 0.5}, {"zoom", 2}};
+  const struct {
+    std::string name;
+    json::Value boxes;
+    bool video_below;
+    unsigned char top, bottom;
+  } cases[] = {
+      {"a pane each", {left, right}, false, red, blue},
+      {"one box over a video below", {right}, true, blue, green},
+  };
+  const double start = spec()["source"]["span"]["start"].get<double>();
+  const auto original = read_text(spec_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(core::write_file_atomically(spec_, original));
+    json::Value change{
+        {"sequence",
+         {{{"source_start_ms", start},
+           {"source_end_ms", start + 2000},
+           {"framing", {{"kind", "layout"}, {"layout", "split_screen"}, {"boxes", c.boxes}}}}}},
+        {"captions_enabled", false}};
+    if (c.video_below) change["filler"] = {{"path", below.string()}, {"from_ms", 0}};
+    edit(change);
+    auto drawn = spec();
+    drawn["source"]["recording"] = halves.string();
+    ASSERT_TRUE(core::write_file_atomically(spec_, json::write_value(drawn)));
+    const auto run = render(true);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const auto frame = frame_pixels(preview_file(), 1.0, 90, 160);
+    EXPECT_EQ(off_level(frame, c.top, 0, 76), 0u) << "the upper half";
+    EXPECT_EQ(off_level(frame, c.bottom, 84, 160), 0u) << "the lower half";
   }
 }
 

@@ -6,6 +6,8 @@
 #include <set>
 
 #include "pipeline/captions.h"
+#include "pipeline/framing.h"
+#include "pipeline/render.h"
 #include "pipeline/select.h"
 #include "pipeline/spec_values.h"
 #include "runtime/failure.h"
@@ -417,6 +419,63 @@ std::pair<int, int> aspect_of(const Value& value) {
   return {w, h};
 }
 
+// The recording's ranges that play, in order, overlaps joined.
+std::vector<pipeline::Span> playing_ranges(const Value& segments) {
+  std::vector<pipeline::Span> ranges;
+  for (const auto& segment : segments.is_array() ? segments : Value::array())
+    if (is_recording(segment))
+      ranges.push_back({ms_or(get(segment, "source"), "start", 0), ms_or(get(segment, "source"), "end", 0)});
+  std::sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+  std::vector<pipeline::Span> joined;
+  for (const auto& range : ranges) {
+    if (range.length() == 0) continue;
+    if (!joined.empty() && range.start <= joined.back().end) {
+      joined.back().end = std::max(joined.back().end, range.end);
+    } else {
+      joined.push_back(range);
+    }
+  }
+  return joined;
+}
+
+// The frame planned again as the run plans it, on what now plays and with
+// `asked` as the layout asked for: the panes, their crops and the fallback,
+// the clip's shot and where each automatic segment's crop starts. Without the
+// run's media description, or with nothing of the recording playing, the
+// frame stays as it was.
+void plan_frame_again(Value& spec, const std::string& asked, const ChangeContext& context) {
+  if (!context.media || context.media->video.width == 0 || context.media->video.height == 0) return;
+  Value& frame = spec["frame"];
+  const pipeline::FrameSize output{static_cast<int>(number_or(frame, "width", 0)),
+                                   static_cast<int>(number_or(frame, "height", 0))};
+  pipeline::Moment moment;
+  const Piece span = span_of(spec);
+  moment.span = {span.start, span.end};
+  moment.keep = playing_ranges(get(get(get(spec, "source"), "edit"), "segments"));
+  if (moment.keep.empty() || output.width < 2 || output.height < 2) return;
+  // The run's own choices (preset, pinned speaker, allowed layouts) are not
+  // kept in its folder, so the plan takes their defaults.
+  pipeline::Options options;
+  if (!asked.empty()) options.layout = asked;
+  static const pipeline::Visual nobody_seen;
+  const pipeline::FrameSize source{static_cast<int>(std::max<std::uint64_t>(2, context.media->video.width)),
+                                   static_cast<int>(std::max<std::uint64_t>(2, context.media->video.height))};
+  const pipeline::FramingInputs inputs{options, context.visual ? *context.visual : nobody_seen, *context.media, source};
+  const auto plan = pipeline::plan_frame(inputs, moment, output);
+  const Value& shape = get(get(frame, "reframe"), "aspect_ratio");
+  pipeline::AspectRatio aspect;
+  aspect.width = static_cast<int>(number_or(shape, "width", output.width));
+  aspect.height = static_cast<int>(number_or(shape, "height", output.height));
+  auto [reframe, boxes] = pipeline::planned_frame(plan, source, output, aspect, span.start);
+  frame["shots"] = Value::array(
+      {{{"source", range_value(span.start, span.end)}, {"asked", asked.empty() ? plan.layout : asked},
+        {"boxes", std::move(boxes)}, {"reframe", reframe}}});
+  frame["reframe"] = std::move(reframe);
+  for (auto& segment : spec["source"]["edit"]["segments"])
+    if (const Value& kind = get(get(segment, "framing"), "kind"); is_recording(segment) && (kind.is_null() || kind == "auto"))
+      segment["framing"] = pipeline::automatic_framing(plan, source, ms_or(get(segment, "source"), "start", 0));
+}
+
 Value stored_framing(const Value& wire, const Value& spec) {
   if (!wire.is_object()) fail("The change's " + member_name("framing") + " must be an object.");
   Value keys = Value::array();
@@ -802,6 +861,15 @@ ChangeResult apply_change(json::Value& document, const json::Value& change, cons
   if (get(original, "follow") != spec["follow"] || has("aspect_ratio") || rearranged || span_moved || has("cuts") ||
       flag("restore_cuts"))
     frame_segments_on_follow(spec, context.tracking, context.picture_aspect);
+  // A new layout or shape is planned again on what now plays; a new shape alone keeps the layout asked before.
+  if (has("layout") || has("aspect_ratio")) {
+    const Value& before = get(get(original, "frame"), "reframe");
+    const Value& fell_back_from = get(get(before, "fallback"), "asked");
+    const Value& asked = has("layout")                ? change["layout"]
+                         : fell_back_from.is_string() ? fell_back_from
+                                                      : get(before, "layout");
+    plan_frame_again(spec, asked.is_string() ? asked.get<std::string>() : std::string(), context);
+  }
 
   const Value& revision = get(original, "revision");
   spec["revision"] = revision.is_number_unsigned() ? revision.get<std::uint64_t>() + 1 : 1;

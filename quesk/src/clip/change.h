@@ -22,6 +22,9 @@ struct ChangeContext {
   // Reads the stored tracking of a key, for what a follow keeps in view; none when absent.
   TrackingReader tracking;
   double picture_aspect = 16.0 / 9.0;  // the recording's width over its height
+  // What the run found, for planning the frame again; none when the job folder lacks it.
+  const pipeline::MediaDescription* media = nullptr;
+  const pipeline::Visual* visual = nullptr;  // none: nobody was seen
 };
 
 // What the edit did, for the answer.

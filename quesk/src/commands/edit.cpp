@@ -85,8 +85,11 @@ int edit(std::span<const std::string> args) {
   json::Value spec = clip::read_spec(files.spec);
   const auto transcript = read_side_file<pipeline::Transcript>(files.job / "transcript.json");
   const auto media = read_side_file<pipeline::MediaDescription>(files.job / "media.json");
+  const auto visual = read_side_file<pipeline::Visual>(files.job / "visual.json");
   clip::ChangeContext context;
   context.transcript = transcript ? &*transcript : nullptr;
+  context.media = media ? &*media : nullptr;
+  context.visual = visual ? &*visual : nullptr;
   context.recording_ms = media ? media->duration_ms : 0;
   if (media && media->video.width > 0 && media->video.height > 0)
     context.picture_aspect = static_cast<double>(media->video.width) / static_cast<double>(media->video.height);

@@ -154,17 +154,6 @@ void simplify(std::vector<CropKey>& keys, int tolerance) {
   keys.resize(at);
 }
 
-// Cells of a column, top to bottom, splitting the height by `weights`.
-std::vector<Box> column(FrameSize frame, std::span<const double> weights) {
-  std::vector<Box> out;
-  int y = 0;
-  for (std::size_t i = 0; i < weights.size(); ++i) {
-    const int h = i + 1 == weights.size() ? frame.height - y : even_round(frame.height * weights[i]);
-    out.push_back({0, y, frame.width, h});
-    y += h;
-  }
-  return out;
-}
 
 class Framer {
  public:
@@ -236,25 +225,9 @@ class Framer {
   }
 
   std::vector<Box> cells(std::string_view layout) const {
-    static constexpr std::array<double, 2> halves{0.5, 0.5};
-    static constexpr std::array<double, 2> band_over_game{0.3, 0.7};
-    const std::size_t count = pane_count(layout);
-    if (layout == "grid" && count == 4) {
-      const int w = even_round(output_.width / 2.0);
-      const int h = even_round(output_.height / 2.0);
-      const int rw = output_.width - w;
-      const int rh = output_.height - h;
-      return {{0, 0, w, h}, {w, 0, rw, h}, {0, h, w, rh}, {w, h, rw, rh}};
-    }
-    if (layout == "gameplay") return column(output_, band_over_game);
-    if (layout == "screenshare") return column(output_, halves);
-    if (layout == "action_over_frame") {
-      // The whole recording below, at the full width, so nothing of it is cut.
-      const int strip = even_round(static_cast<double>(output_.width) * in_.source.height / in_.source.width);
-      return {{0, 0, output_.width, output_.height - strip}, {0, output_.height - strip, output_.width, strip}};
-    }
-    if (count > 1) return column(output_, std::vector<double>(count, 1.0 / static_cast<double>(count)));
-    return {{0, 0, output_.width, output_.height}};
+    // The whole recording below, at the full width, so nothing of it is cut.
+    const int strip = even_round(static_cast<double>(output_.width) * in_.source.height / in_.source.width);
+    return layout_cells(layout, pane_count(layout), static_cast<double>(strip) / output_.height, output_);
   }
 
   // Why `layout` cannot be drawn for this clip, or nothing when it can.
@@ -448,6 +421,37 @@ std::string CropPath::expression(bool horizontal) const {
     out += ")";
   }
   return out;
+}
+
+std::vector<Box> layout_cells(std::string_view layout, std::size_t count, double frame_strip, FrameSize frame) {
+  static constexpr std::array<double, 2> halves{0.5, 0.5};
+  static constexpr std::array<double, 2> band_over_game{0.3, 0.7};
+  if (layout == "grid" && count == 4) {
+    const int w = even_round(frame.width / 2.0);
+    const int h = even_round(frame.height / 2.0);
+    const int rw = frame.width - w;
+    const int rh = frame.height - h;
+    return {{0, 0, w, h}, {w, 0, rw, h}, {0, h, w, rh}, {w, h, rw, rh}};
+  }
+  // Rows of the full width, top to bottom, splitting the height by `weights`.
+  const auto rows = [&](std::span<const double> weights) {
+    std::vector<Box> out;
+    int y = 0;
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+      const int h = i + 1 == weights.size() ? frame.height - y : even_round(frame.height * weights[i]);
+      out.push_back({0, y, frame.width, h});
+      y += h;
+    }
+    return out;
+  };
+  if (layout == "gameplay") return rows(band_over_game);
+  if (layout == "screenshare") return rows(halves);
+  if (layout == "action_over_frame" && frame_strip > 0) {
+    const int strip = even_round(frame_strip * frame.height);
+    return {{0, 0, frame.width, frame.height - strip}, {0, frame.height - strip, frame.width, strip}};
+  }
+  const std::size_t panes = std::max<std::size_t>(1, count);
+  return rows(std::vector<double>(panes, 1.0 / static_cast<double>(panes)));
 }
 
 FramePlan plan_frame(const FramingInputs& in, const Moment& moment, FrameSize output) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/json.h"
@@ -61,5 +62,10 @@ struct FramingInputs {
 };
 
 FramePlan plan_frame(const FramingInputs& in, const Moment& moment, FrameSize output);
+
+// Where a layout's `count` panes sit in the frame, in even pixels: a grid of 4
+// is 2 x 2, action over the frame keeps `frame_strip` of the height below, the
+// rest are rows.
+std::vector<Box> layout_cells(std::string_view layout, std::size_t count, double frame_strip, FrameSize frame);
 
 }  // namespace quesk::pipeline

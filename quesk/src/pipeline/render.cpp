@@ -106,9 +106,6 @@ json::Value spec_document(const RenderInputs& in, const ClipPlan& plan, const st
   const auto& m = plan.moment;
   const FrameSize source{static_cast<int>(std::max<std::uint32_t>(1, in.facts.width)),
                          static_cast<int>(std::max<std::uint32_t>(1, in.facts.height))};
-  const double sw = source.width;
-  const double sh = source.height;
-  const CropPath& main = plan.frame.panes.front().crop;
   json::Value segments = json::Value::array();
   json::Value removals = json::Value::array();
   std::uint64_t out_at = 0;
@@ -117,52 +114,19 @@ json::Value spec_document(const RenderInputs& in, const ClipPlan& plan, const st
     if (piece.start > previous_end)
       removals.push_back({{"range", span_value(previous_end, piece.start)},
                           {"reason", in.options.spans.empty() ? "pace" : "between_spans"}});
-    // Where the main crop stands as the piece begins.
-    const auto key =
-        std::find_if(main.keys.rbegin(), main.keys.rend(), [&](const CropKey& k) { return k.clip_ms <= out_at; });
-    const CropKey& at = key == main.keys.rend() ? main.keys.front() : *key;
     segments.push_back(
         {{"source", span_value(piece.start, piece.end)},
          {"output", span_value(out_at, out_at + piece.length())},
          {"media", nullptr},
          {"audio", {{"kind", "linked"}}},
-         {"framing",
-          {{"kind", "auto"},
-           {"x", rounded((at.x + main.width / 2.0) / sw)},
-           {"y", rounded((at.y + main.height / 2.0) / sh)},
-           {"layout", plan.frame.layout},
-           {"boxes", json::Value::array()}}},
+         {"framing", automatic_framing(plan.frame, source, piece.start)},
          {"transition", nullptr},
          {"speed", 1.0},
          {"colour", {{"exposure", 0.0}, {"contrast", 1.0}, {"saturation", 1.0}, {"warmth", 0.0}, {"look", nullptr}}}});
     out_at += piece.length();
     previous_end = piece.end;
   }
-  json::Value boxes = json::Value::array();
-  json::Value panes = json::Value::array();
-  const double ow = plan.size.width;
-  const double oh = plan.size.height;
-  for (const auto& pane : plan.frame.panes) {
-    const auto& c = pane.crop;
-    const auto& first = c.keys.front();
-    boxes.push_back({{"x", rounded((first.x + c.width / 2.0) / sw)},
-                     {"y", rounded((first.y + c.height / 2.0) / sh)},
-                     {"zoom", rounded(sh / c.height)},
-                     {"shape", rounded(static_cast<double>(c.width) / c.height)}});
-    if (plan.frame.panes.size() > 1)
-      panes.push_back(
-          {{"cell", box_value(pane.cell.x / ow, pane.cell.y / oh, pane.cell.width / ow, pane.cell.height / oh)},
-           {"keyframes", keyframes_value(c, source, m.span.start)}});
-  }
-  const json::Value reframe = {{"keyframes", keyframes_value(main, source, m.span.start)},
-                               {"layout", plan.frame.layout},
-                               {"panes", panes},
-                               {"frame_strip", rounded(plan.frame.frame_strip)},
-                               {"fitted", plan.frame.fitted},
-                               {"aspect_ratio", {{"width", plan.aspect.width}, {"height", plan.aspect.height}}},
-                               {"safe_zones", {{"top", 0.08}, {"bottom", 0.18}, {"left", 0.05}, {"right", 0.12}}},
-                               {"subject_coverage", std::round(plan.frame.coverage * 100) / 100},
-                               {"fallback", plan.frame.fallback}};
+  const auto [reframe, boxes] = planned_frame(plan.frame, source, plan.size, plan.aspect, m.span.start);
   json::Value phrases = json::Value::array();
   for (const auto& phrase : plan.phrases) {
     json::Value words = json::Value::array();
@@ -354,6 +318,51 @@ std::string render_digest(const json::Value& spec) {
     drawn.erase(member);
   if (auto follow = drawn.find("follow"); follow != drawn.end() && follow->is_object()) follow->erase("review");
   return digest(json::write_value(drawn));
+}
+
+PlannedFrame planned_frame(const FramePlan& plan, FrameSize source, FrameSize output, const AspectRatio& aspect,
+                           std::uint64_t span_start) {
+  const double sw = source.width;
+  const double sh = source.height;
+  const double ow = output.width;
+  const double oh = output.height;
+  json::Value boxes = json::Value::array();
+  json::Value panes = json::Value::array();
+  for (const auto& pane : plan.panes) {
+    const auto& c = pane.crop;
+    const auto& first = c.keys.front();
+    boxes.push_back({{"x", rounded((first.x + c.width / 2.0) / sw)},
+                     {"y", rounded((first.y + c.height / 2.0) / sh)},
+                     {"zoom", rounded(sh / c.height)},
+                     {"shape", rounded(static_cast<double>(c.width) / c.height)}});
+    if (plan.panes.size() > 1)
+      panes.push_back(
+          {{"cell", box_value(pane.cell.x / ow, pane.cell.y / oh, pane.cell.width / ow, pane.cell.height / oh)},
+           {"keyframes", keyframes_value(c, source, span_start)}});
+  }
+  json::Value reframe = {{"keyframes", keyframes_value(plan.panes.front().crop, source, span_start)},
+                         {"layout", plan.layout},
+                         {"panes", panes},
+                         {"frame_strip", rounded(plan.frame_strip)},
+                         {"fitted", plan.fitted},
+                         {"aspect_ratio", {{"width", aspect.width}, {"height", aspect.height}}},
+                         {"safe_zones", {{"top", 0.08}, {"bottom", 0.18}, {"left", 0.05}, {"right", 0.12}}},
+                         {"subject_coverage", std::round(plan.coverage * 100) / 100},
+                         {"fallback", plan.fallback}};
+  return {std::move(reframe), std::move(boxes)};
+}
+
+json::Value automatic_framing(const FramePlan& plan, FrameSize source, std::uint64_t source_ms) {
+  const CropPath& main = plan.panes.front().crop;
+  // Keys run in recording order: the last one at or before the start is where the crop stands.
+  const auto key =
+      std::find_if(main.keys.rbegin(), main.keys.rend(), [&](const CropKey& k) { return k.source_ms <= source_ms; });
+  const CropKey& at = key == main.keys.rend() ? main.keys.front() : *key;
+  return {{"kind", "auto"},
+          {"x", rounded((at.x + main.width / 2.0) / source.width)},
+          {"y", rounded((at.y + main.height / 2.0) / source.height)},
+          {"layout", plan.layout},
+          {"boxes", json::Value::array()}};
 }
 
 std::string filter_path(const std::filesystem::path& path) {

@@ -43,6 +43,19 @@ void grab_cover(const runtime::Environment& env, const std::filesystem::path& vi
 // cover, revision, stamp and the follow review are left out.
 std::string render_digest(const json::Value& spec);
 
+// What a clip's spec document keeps of a frame plan: its `reframe` member and
+// the box each pane starts on, for the clip's shot.
+struct PlannedFrame {
+  json::Value reframe;
+  json::Value boxes;
+};
+PlannedFrame planned_frame(const FramePlan& plan, FrameSize source, FrameSize output, const AspectRatio& aspect,
+                           std::uint64_t span_start);
+
+// The framing of an automatic segment that starts at `source_ms`: the plan's
+// layout and where its main crop stands there.
+json::Value automatic_framing(const FramePlan& plan, FrameSize source, std::uint64_t source_ms);
+
 // A path as a value inside an ffmpeg filter graph.
 std::string filter_path(const std::filesystem::path& path);
 

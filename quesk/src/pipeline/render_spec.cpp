@@ -198,6 +198,24 @@ double keyframe_zoom(const Value& keys, FrameSize source, FrameSize cell) {
   return height > 0 ? h / height : 1;
 }
 
+// What a cut's own box shows in a cell, held still through `piece`: the widest
+// window of the box's shape made smaller by its zoom and kept inside the
+// recording, then as much of its middle as has the cell's shape, as the pane
+// covers its cell.
+CropPath box_crop(const Value& box, FrameSize source, FrameSize cell, Span piece) {
+  const double cell_shape = static_cast<double>(cell.width) / cell.height;
+  const double shape = std::clamp(number_or(box, "shape", cell_shape), 0.2, 5.0);
+  const double zoom = std::clamp(std::round(number_or(box, "zoom", 1) * 100) / 100, 1.0, 4.0);
+  const double width = std::min<double>(source.width, source.height * shape) / zoom;
+  const double height = width / shape;
+  const double x = std::clamp(number_or(box, "x", 0.5) * source.width, width / 2, source.width - width / 2);
+  const double y = std::clamp(number_or(box, "y", 0.5) * source.height, height / 2, source.height - height / 2);
+  const double shown = std::min(width, height * cell_shape);
+  const int w = std::min(source.width / 2 * 2, even(shown));
+  const int h = std::min(source.height / 2 * 2, even(shown / cell_shape));
+  return crop_through({{piece.start, x, y}}, w, h, source, piece);
+}
+
 // A box's centre in the recording's pixels, from a follow or framing box.
 std::optional<Centre> box_centre(const Value& box, FrameSize source) {
   const Value& rect = find(box, "rect") ? get(box, "rect") : box;
@@ -238,6 +256,51 @@ std::string marker_filters(const Value& spec, Span piece, FrameSize picture) {
   return filters;
 }
 
+// Crops, each drawn into its cell, stacked into the frame; what no cell covers is black.
+void stacked_cells(Graph& g, const PictureContext& c, const std::vector<std::pair<Cell, std::string>>& cells,
+                   const std::string& from, const std::string& to) {
+  if (cells.size() == 1) {
+    const auto& [cell, crop] = cells.front();
+    g.add("[" + from + "]" + crop + ",pad=" + size_text(c.out) + ":" + std::to_string(cell.x) + ":" +
+          std::to_string(cell.y) + ":color=black,setsar=1[" + to + "]");
+    return;
+  }
+  std::string split = "[" + from + "]split=" + std::to_string(cells.size());
+  std::string drawn, places;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const std::string in = g.label("pane"), out = g.label("cell");
+    split += "[" + in + "]";
+    g.add("[" + in + "]" + cells[i].second + "[" + out + "]");
+    drawn += "[" + out + "]";
+    places += (i == 0 ? "" : "|") + std::to_string(cells[i].first.x) + "_" + std::to_string(cells[i].first.y);
+  }
+  g.add(split);
+  g.add(drawn + "xstack=inputs=" + std::to_string(cells.size()) + ":layout=" + places +
+        ":fill=black,scale=" + size_text(c.out) + ",setsar=1[" + to + "]");
+}
+
+// The recording keeps the top cell, drawn by `top_crop`; the video below
+// covers the strip beneath it, muted, looping from where it was asked to start.
+void over_video_below(Graph& g, const PictureContext& c, Span piece, const Cell& top, const std::string& top_crop,
+                      const std::string& from, const std::string& to) {
+  const Value& filler = get(get(c.spec, "frame"), "filler");
+  const std::filesystem::path below = text_or(filler, "path", "");
+  const int above = top.y + top.size.height;
+  const FrameSize strip{c.out.width, c.out.height - above};
+  const std::string high = g.chain(from,
+                                   top_crop + ",pad=" + std::to_string(c.out.width) + ":" + std::to_string(above) +
+                                       ":" + std::to_string(top.x) + ":" + std::to_string(top.y) + ":color=black",
+                                   "high");
+  const auto& facts = g.facts(below);
+  const std::uint64_t loop = facts.still_image ? 0 : facts.duration_ms.value_or(0);
+  const int input = g.input(below, loop > 0 ? (ms_or(filler, "from_ms", 0) + c.clip_ms) % loop : 0, piece.length(), true);
+  const std::string low = g.chain(std::to_string(input) + ":v",
+                                  "setpts=PTS-STARTPTS,scale=" + size_text(strip) +
+                                      ":force_original_aspect_ratio=increase,crop=" + size_text(strip) + ",setsar=1",
+                                  "low");
+  g.add("[" + high + "][" + low + "]vstack,setsar=1[" + to + "]");
+}
+
 // The picture of one segment, from `from` to `to`, at the output size.
 void segment_picture(Graph& g, const PictureContext& c, const Value& segment, Span piece, const std::string& from,
                      const std::string& to) {
@@ -272,6 +335,26 @@ void segment_picture(Graph& g, const PictureContext& c, const Value& segment, Sp
                      [](const Centre& a, const Centre& b) { return a.source_ms < b.source_ms; });
     const auto [w, h] = crop_size(c.source, c.out, 1);
     return single(crop_through(centres, w, h, c.source, piece));
+  }
+  static const Value top_half{{"x", 0}, {"y", 0}, {"width", 1}, {"height", 0.5}};
+  // Whether a video below the recording covers the strip under `top`.
+  const auto video_below = [&](const Cell& top) {
+    return !text_or(get(frame, "filler"), "path", "").empty() && automatic &&
+           c.out.height - top.y - top.size.height >= 2 && (layout == "split_screen" || layout == "action_over_frame");
+  };
+  // A cut's own boxes, each held still in its cell; over a video below, only the first.
+  if (const Value& boxes = get(framing, "boxes"); kind == "layout" && boxes.is_array() && !boxes.empty()) {
+    const Cell top = cell_of(top_half, c.out);
+    if (video_below(top))
+      return over_video_below(g, c, piece, top, crop_filter(box_crop(boxes[0], c.source, top.size, piece), top.size),
+                              from, to);
+    const auto cells = layout_cells(layout, boxes.size(), number_or(reframe, "frame_strip", 0), c.out);
+    std::vector<std::pair<Cell, std::string>> drawn;
+    for (std::size_t i = 0; i < std::min(boxes.size(), cells.size()); ++i) {
+      const Cell cell{cells[i].x, cells[i].y, {cells[i].width, cells[i].height}};
+      drawn.emplace_back(cell, crop_filter(box_crop(boxes[i], c.source, cell.size, piece), cell.size));
+    }
+    return stacked_cells(g, c, drawn, from, to);
   }
   if (const Value* manual = find(frame, "manual"); manual && manual->is_object()) {
     std::vector<Centre> centres;
@@ -323,48 +406,18 @@ void segment_picture(Graph& g, const PictureContext& c, const Value& segment, Sp
     const auto [w, h] = crop_size(c.source, size, keyframe_zoom(keys, c.source, size));
     return crop_filter(crop_through(keyframe_centres(keys, c.source, span_start), w, h, c.source, piece), size);
   };
-  const Value& filler = get(frame, "filler");
-  static const Value top_half{{"x", 0}, {"y", 0}, {"width", 1}, {"height", 0.5}};
   const Cell top = cell_of(paned ? get(panes[0], "cell") : top_half, c.out);
-  const int above = top.y + top.size.height;
-  const FrameSize strip{c.out.width, c.out.height - above};
-  if (const std::filesystem::path below = text_or(filler, "path", "");
-      !below.empty() && automatic && strip.height >= 2 && (layout == "split_screen" || layout == "action_over_frame")) {
-    // The recording keeps the top cell; the video below covers the strip
-    // beneath it, muted, looping from where it was asked to start.
-    const std::string high =
-        g.chain(from,
-                cell_crop(paned ? get(panes[0], "keyframes") : get(reframe, "keyframes"), top.size) +
-                    ",pad=" + std::to_string(c.out.width) + ":" + std::to_string(above) + ":" + std::to_string(top.x) +
-                    ":" + std::to_string(top.y) + ":color=black",
-                "high");
-    const auto& facts = g.facts(below);
-    const std::uint64_t loop = facts.still_image ? 0 : facts.duration_ms.value_or(0);
-    const int input =
-        g.input(below, loop > 0 ? (ms_or(filler, "from_ms", 0) + c.clip_ms) % loop : 0, piece.length(), true);
-    const std::string low = g.chain(std::to_string(input) + ":v",
-                                    "setpts=PTS-STARTPTS,scale=" + size_text(strip) +
-                                        ":force_original_aspect_ratio=increase,crop=" + size_text(strip) + ",setsar=1",
-                                    "low");
-    g.add("[" + high + "][" + low + "]vstack,setsar=1[" + to + "]");
-    return;
-  }
+  if (video_below(top))
+    return over_video_below(g, c, piece, top,
+                            cell_crop(paned ? get(panes[0], "keyframes") : get(reframe, "keyframes"), top.size), from,
+                            to);
   if (paned) {
-    // One crop per cell, stacked into the frame.
-    std::string split = "[" + from + "]split=" + std::to_string(panes.size());
-    std::string cells, places;
-    for (std::size_t i = 0; i < panes.size(); ++i) {
-      const Cell cell = cell_of(get(panes[i], "cell"), c.out);
-      const std::string in = g.label("pane"), out = g.label("cell");
-      split += "[" + in + "]";
-      g.add("[" + in + "]" + cell_crop(get(panes[i], "keyframes"), cell.size) + "[" + out + "]");
-      cells += "[" + out + "]";
-      places += (i == 0 ? "" : "|") + std::to_string(cell.x) + "_" + std::to_string(cell.y);
+    std::vector<std::pair<Cell, std::string>> drawn;
+    for (const auto& pane : panes) {
+      const Cell cell = cell_of(get(pane, "cell"), c.out);
+      drawn.emplace_back(cell, cell_crop(get(pane, "keyframes"), cell.size));
     }
-    g.add(split);
-    g.add(cells + "xstack=inputs=" + std::to_string(panes.size()) + ":layout=" + places +
-          ":fill=black,scale=" + size_text(c.out) + ",setsar=1[" + to + "]");
-    return;
+    return stacked_cells(g, c, drawn, from, to);
   }
   const Value& keys = get(reframe, "keyframes");
   if (!keys.is_array() || keys.empty()) return centred(number_or(framing, "x", 0.5), number_or(framing, "y", 0.5), 1);
