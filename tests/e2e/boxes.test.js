@@ -1,22 +1,21 @@
 // The boxes of a layout with panes tried as a user would, on a clip the real engine made
-// from a spoken video: the clip is given "A pane each", the first box is dragged on the
+// from a spoken video of two people, which it gives a pane each: the first box is dragged on the
 // recording while framing by hand, and the first pane is cropped to another shape; the
 // cut keeps both as boxes of its own, read back from the clip as the program keeps it.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { screenshot } from "./support/harness.js";
 import { changeSaved, clipDocument as documentOf, clipProjectForFile, openClip } from "./support/clip-project.js";
+import { twoPeopleCopy } from "./support/media.js";
 
-const run = await clipProjectForFile();
+// The engine gives a pane each only to people it sees side by side.
+const run = await clipProjectForFile({ recordingOf: twoPeopleCopy });
 
 test("a box of a pane each moves by dragging, and a pane cropped to another shape is kept", async () => {
-  const { page, context, rank } = await openClip(run);
+  const { page, context, rank } = await openClip(run, "two people talking");
   try {
     const clipDocument = () => documentOf(page, run, rank);
 
-    await page.getByRole("button", { name: /^Layout: / }).click();
-    await page.getByRole("menuitem", { name: "A pane each" }).click();
-    await changeSaved(page);
     assert.equal((await clipDocument()).frame.layout, "split_screen", "the engine draws a pane each");
 
     await page.getByRole("navigation", { name: "Tools" }).getByRole("button", { name: "Framing", exact: true }).click();

@@ -25,6 +25,18 @@ export function makeVideo(folder, name = "my first talk.mp4") {
   return video;
 }
 
+/** The same voice with two people side by side: the face on the left and its mirror image on the right. */
+export function twoPeopleCopy(video, name = "two people talking.mp4") {
+  const copy = join(dirname(video), name);
+  make([
+    "ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "color=c=0x336699:s=640x360:r=25",
+    "-loop", "1", "-i", "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg", "-i", `file:${video}`,
+    "-filter_complex", "[1:v]crop=110:120:190:35,scale=220:-2,split[left][flip];[flip]hflip[right];[0:v][left]overlay=x=50:y=60[one];[one][right]overlay=x=370:y=60:shortest=1[v]",
+    "-map", "[v]", "-map", "2:a", "-t", "12", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", `file:${copy}`,
+  ]);
+  return copy;
+}
+
 /** The same video as FFV1 in Matroska, which the program's window cannot decode. */
 export function undecodableCopy(video, name = "hard to play.mkv") {
   const copy = join(dirname(video), name);
