@@ -194,9 +194,8 @@ json::Value two_people_seen() {
   for (const double left : {0.3, 0.6}) {
     json::Value points = json::Value::array();
     for (std::uint64_t t = 0; t <= 12000; t += 200)
-      points.push_back({{"time", t},
-                        {"bounds", {{"x", left}, {"y", 0.2}, {"width", 0.1}, {"height", 0.18}}},
-                        {"confidence", 0.9}});
+      points.push_back(
+          {{"time", t}, {"bounds", {{"x", left}, {"y", 0.2}, {"width", 0.1}, {"height", 0.18}}}, {"confidence", 0.9}});
     subjects.push_back({{"id", subjects.size() + 1}, {"kind", "face"}, {"points", points}});
   }
   return {{"subjects", subjects}, {"sample_every_ms", 200}, {"detector", "by hand"}};
@@ -251,8 +250,7 @@ TEST_F(Edit, ALayoutOrShapeIsPlannedAgainOnThePeopleSeen) {
       const auto& cell = reframe["panes"][p]["cell"];
       EXPECT_EQ(cell, json::Value({{"x", 0.0}, {"y", 0.5 * p}, {"width", 1.0}, {"height", 0.5}}));
       const auto& crop = reframe["panes"][p]["keyframes"][0]["crop"];
-      const double crop_shape =
-          crop["width"].get<double>() * source_w / (crop["height"].get<double>() * source_h);
+      const double crop_shape = crop["width"].get<double>() * source_w / (crop["height"].get<double>() * source_h);
       EXPECT_NEAR(crop_shape, frame_w / (frame_h / 2), 0.03);
       EXPECT_NEAR(crop["x"].get<double>() + crop["width"].get<double>() / 2, c.faces[p], 0.02);
     }

@@ -397,7 +397,8 @@ TEST_F(Render, TheVideoBelowFillsTheStripUnderTheRecording) {
     SCOPED_TRACE(at);
     const auto frame = frame_pixels(preview_file(), at, 90, 160);
     EXPECT_EQ(differing(frame, all_green, 90, above + 2, 160), 0u) << "the strip is the video below";
-    EXPECT_GT(differing(frame, all_green, 90, 0, above - 2), 90u * (above - 2) / 4) << "the cell above is the recording";
+    EXPECT_GT(differing(frame, all_green, 90, 0, above - 2), 90u * (above - 2) / 4)
+        << "the cell above is the recording";
   }
 }
 
@@ -438,12 +439,11 @@ TEST_F(Render, ACutsOwnBoxesAreDrawnInItsPanes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(core::write_file_atomically(spec_, original));
-    json::Value change{
-        {"sequence",
-         {{{"source_start_ms", start},
-           {"source_end_ms", start + 2000},
-           {"framing", {{"kind", "layout"}, {"layout", "split_screen"}, {"boxes", c.boxes}}}}}},
-        {"captions_enabled", false}};
+    json::Value change{{"sequence",
+                        {{{"source_start_ms", start},
+                          {"source_end_ms", start + 2000},
+                          {"framing", {{"kind", "layout"}, {"layout", "split_screen"}, {"boxes", c.boxes}}}}}},
+                       {"captions_enabled", false}};
     if (c.video_below) change["filler"] = {{"path", below.string()}, {"from_ms", 0}};
     edit(change);
     auto drawn = spec();

@@ -467,12 +467,14 @@ void plan_frame_again(Value& spec, const std::string& asked, const ChangeContext
   aspect.width = static_cast<int>(number_or(shape, "width", output.width));
   aspect.height = static_cast<int>(number_or(shape, "height", output.height));
   auto [reframe, boxes] = pipeline::planned_frame(plan, source, output, aspect, span.start);
-  frame["shots"] = Value::array(
-      {{{"source", range_value(span.start, span.end)}, {"asked", asked.empty() ? plan.layout : asked},
-        {"boxes", std::move(boxes)}, {"reframe", reframe}}});
+  frame["shots"] = Value::array({{{"source", range_value(span.start, span.end)},
+                                  {"asked", asked.empty() ? plan.layout : asked},
+                                  {"boxes", std::move(boxes)},
+                                  {"reframe", reframe}}});
   frame["reframe"] = std::move(reframe);
   for (auto& segment : spec["source"]["edit"]["segments"])
-    if (const Value& kind = get(get(segment, "framing"), "kind"); is_recording(segment) && (kind.is_null() || kind == "auto"))
+    if (const Value& kind = get(get(segment, "framing"), "kind");
+        is_recording(segment) && (kind.is_null() || kind == "auto"))
       segment["framing"] = pipeline::automatic_framing(plan, source, ms_or(get(segment, "source"), "start", 0));
 }
 

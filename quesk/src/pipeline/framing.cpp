@@ -154,7 +154,6 @@ void simplify(std::vector<CropKey>& keys, int tolerance) {
   keys.resize(at);
 }
 
-
 class Framer {
  public:
   Framer(const FramingInputs& in, const Moment& moment, FrameSize output)

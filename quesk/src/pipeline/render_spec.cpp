@@ -293,7 +293,8 @@ void over_video_below(Graph& g, const PictureContext& c, Span piece, const Cell&
                                    "high");
   const auto& facts = g.facts(below);
   const std::uint64_t loop = facts.still_image ? 0 : facts.duration_ms.value_or(0);
-  const int input = g.input(below, loop > 0 ? (ms_or(filler, "from_ms", 0) + c.clip_ms) % loop : 0, piece.length(), true);
+  const int input =
+      g.input(below, loop > 0 ? (ms_or(filler, "from_ms", 0) + c.clip_ms) % loop : 0, piece.length(), true);
   const std::string low = g.chain(std::to_string(input) + ":v",
                                   "setpts=PTS-STARTPTS,scale=" + size_text(strip) +
                                       ":force_original_aspect_ratio=increase,crop=" + size_text(strip) + ",setsar=1",
