@@ -409,18 +409,29 @@ std::size_t off_level(const std::vector<unsigned char>& frame, unsigned char lev
                                                 [&](unsigned char p) { return std::abs(p - level) > 12; }));
 }
 
-// A cut with boxes of its own shows in each pane the part of the recording its
-// box holds, still; over a video below, its first box keeps the upper half.
-TEST_F(Render, ACutsOwnBoxesAreDrawnInItsPanes) {
-  const auto folder = temp_folder("render boxes");
-  const auto halves = folder / "halves.mp4";
+// The talk's sound under a picture whose left half is red and right half blue,
+// with the grey level each half has once decoded.
+struct Halves {
+  fs::path video;
+  unsigned char red = 0, blue = 0;
+};
+Halves halves_recording(const std::string& folder) {
+  Halves halves{temp_folder(folder) / "halves.mp4"};
   encode({"-f", "lavfi", "-i", "color=c=red:s=320x360:r=25", "-f", "lavfi", "-i", "color=c=blue:s=320x360:r=25", "-i",
           "file:" + media().talk.string(), "-filter_complex", "[0:v][1:v]hstack,format=yuv420p[v]", "-map", "[v]",
           "-map", "2:a", "-t", "12"},
-         halves);
+         halves.video);
+  const auto recorded = frame_pixels(halves.video, 1.0, 160, 90);
+  halves.red = recorded.at(45 * 160 + 20);
+  halves.blue = recorded.at(45 * 160 + 140);
+  return halves;
+}
+
+// A cut with boxes of its own shows in each pane the part of the recording its
+// box holds, still; over a video below, its first box keeps the upper half.
+TEST_F(Render, ACutsOwnBoxesAreDrawnInItsPanes) {
+  const auto [halves, red, blue] = halves_recording("render boxes");
   const auto below = green_video("render boxes below");
-  const auto recorded = frame_pixels(halves, 1.0, 160, 90);
-  const unsigned char red = recorded.at(45 * 160 + 20), blue = recorded.at(45 * 160 + 140);
   const unsigned char green = frame_pixels(below, 1.0, 90, 160).at(0);
 
   // At twice the zoom, a box a quarter of the way in holds nothing but its half.
@@ -454,6 +465,29 @@ TEST_F(Render, ACutsOwnBoxesAreDrawnInItsPanes) {
     const auto frame = frame_pixels(preview_file(), 1.0, 90, 160);
     EXPECT_EQ(off_level(frame, c.top, 0, 76), 0u) << "the upper half";
     EXPECT_EQ(off_level(frame, c.bottom, 84, 160), 0u) << "the lower half";
+  }
+}
+
+// A window framed by hand is what plays, whatever layout the clip had before:
+// over the whole frame with blurred edges or with bars, it still crops.
+TEST_F(Render, FramingByHandCropsWhateverTheLayout) {
+  const auto halves = halves_recording("render by hand");
+  const double start = spec()["source"]["span"]["start"].get<double>();
+  const auto original = read_text(spec_);
+  for (const std::string layout : {"blurred_background", "letterbox"}) {
+    SCOPED_TRACE(layout);
+    ASSERT_TRUE(core::write_file_atomically(spec_, original));
+    edit({{"layout", layout}, {"captions_enabled", false}});
+    // A tall window a quarter of the way in holds only the red half.
+    edit({{"framing", {{"zoom", 1.0}, {"keyframes", {{{"source_ms", start}, {"x", 0.25}, {"y", 0.5}}}}}}});
+    auto drawn = spec();
+    ASSERT_EQ(drawn["frame"]["reframe"]["layout"], layout);
+    drawn["source"]["recording"] = halves.video.string();
+    ASSERT_TRUE(core::write_file_atomically(spec_, json::write_value(drawn)));
+    const auto run = render(true);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(off_level(frame_pixels(preview_file(), 1.0, 90, 160), halves.red, 0, 160), 0u)
+        << "the whole frame is red";
   }
 }
 

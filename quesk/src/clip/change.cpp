@@ -453,9 +453,12 @@ void plan_frame_again(Value& spec, const std::string& asked, const ChangeContext
   moment.span = {span.start, span.end};
   moment.keep = playing_ranges(get(get(get(spec, "source"), "edit"), "segments"));
   if (moment.keep.empty() || output.width < 2 || output.height < 2) return;
-  // The run's own choices (preset, pinned speaker, allowed layouts) are not
-  // kept in its folder, so the plan takes their defaults.
   pipeline::Options options;
+  if (context.choices) {
+    options.preset = context.choices->preset;
+    options.pin_first_speaker = context.choices->pin_first_speaker;
+    options.allowed_layouts = context.choices->allowed_layouts;
+  }
   if (!asked.empty()) options.layout = asked;
   static const pipeline::Visual nobody_seen;
   const pipeline::FrameSize source{static_cast<int>(std::max<std::uint64_t>(2, context.media->video.width)),

@@ -24,7 +24,8 @@ struct ChangeContext {
   double picture_aspect = 16.0 / 9.0;  // the recording's width over its height
   // What the run found, for planning the frame again; none when the job folder lacks it.
   const pipeline::MediaDescription* media = nullptr;
-  const pipeline::Visual* visual = nullptr;  // none: nobody was seen
+  const pipeline::Visual* visual = nullptr;           // none: nobody was seen
+  const pipeline::FramingChoices* choices = nullptr;  // none: the defaults
 };
 
 // What the edit did, for the answer.

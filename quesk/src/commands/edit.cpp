@@ -86,10 +86,12 @@ int edit(std::span<const std::string> args) {
   const auto transcript = read_side_file<pipeline::Transcript>(files.job / "transcript.json");
   const auto media = read_side_file<pipeline::MediaDescription>(files.job / "media.json");
   const auto visual = read_side_file<pipeline::Visual>(files.job / "visual.json");
+  const auto choices = read_side_file<pipeline::FramingChoices>(files.job / "framing.json");
   clip::ChangeContext context;
   context.transcript = transcript ? &*transcript : nullptr;
   context.media = media ? &*media : nullptr;
   context.visual = visual ? &*visual : nullptr;
+  context.choices = choices ? &*choices : nullptr;
   context.recording_ms = media ? media->duration_ms : 0;
   if (media && media->video.width > 0 && media->video.height > 0)
     context.picture_aspect = static_cast<double>(media->video.width) / static_cast<double>(media->video.height);

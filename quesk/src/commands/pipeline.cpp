@@ -138,6 +138,8 @@ int pipeline(std::span<const std::string> args) {
   const auto visual_file = work / "visual.json";
   const auto selection_file = work / "selection.json";
   const auto clips_file = work / "clips.json";
+  // Kept for the edits that frame a clip again after the run.
+  save(work / "framing.json", FramingChoices{o.preset, o.pin_first_speaker, o.allowed_layouts});
 
   const auto look = work / "preview" / ("quick-look-" + digest(identity) + ".mp4");
   if (o.first_pass && !std::filesystem::exists(look, error)) {

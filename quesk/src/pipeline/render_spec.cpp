@@ -302,6 +302,51 @@ void over_video_below(Graph& g, const PictureContext& c, Span piece, const Cell&
   g.add("[" + high + "][" + low + "]vstack,setsar=1[" + to + "]");
 }
 
+// A window framed by hand, gliding between its keyframes and punching in from each one's time.
+void hand_framed_picture(Graph& g, const PictureContext& c, const Value& manual, Span piece, const std::string& from,
+                         const std::string& to) {
+  std::vector<Centre> centres;
+  std::vector<std::pair<std::uint64_t, double>> punches;  // each keyframe's punch, from its time on
+  const Value& keys = get(manual, "keyframes");
+  for (const auto& key : keys.is_array() ? keys : Value::array()) {
+    const Value& centre = get(key, "center");
+    centres.push_back({ms_or(key, "source_ms", 0), number_or(centre, "x", 0.5) * c.source.width,
+                       number_or(centre, "y", 0.5) * c.source.height});
+    punches.emplace_back(ms_or(key, "source_ms", 0), number_or(key, "punch", 1));
+  }
+  std::stable_sort(centres.begin(), centres.end(),
+                   [](const Centre& a, const Centre& b) { return a.source_ms < b.source_ms; });
+  std::stable_sort(punches.begin(), punches.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // A punch-in is a cut to a closer window, so the piece is drawn in stretches
+  // of one punch each; before the first keyframe its punch holds, as its place does.
+  std::vector<std::pair<Span, double>> stretches{{piece, punches.empty() ? 1.0 : punches.front().second}};
+  for (const auto& [at, punch] : punches) {
+    auto& last = stretches.back();
+    if (at <= last.first.start) {
+      last.second = punch;
+    } else if (at < piece.end && punch != last.second) {
+      last.first.end = at;
+      stretches.push_back({{at, piece.end}, punch});
+    }
+  }
+  const double zoom = number_or(manual, "zoom", 1);
+  const auto drawn = [&](const std::pair<Span, double>& stretch) {
+    const auto [w, h] = crop_size(c.source, c.out, zoom * stretch.second);
+    return crop_filter(crop_through(centres, w, h, c.source, stretch.first), c.out);
+  };
+  if (stretches.size() == 1) return g.add("[" + from + "]" + drawn(stretches.front()) + "[" + to + "]");
+  std::string split = "[" + from + "]split=" + std::to_string(stretches.size()), joined;
+  for (const auto& stretch : stretches) {
+    const std::string part = g.label("punch"), cropped = g.label("punched");
+    split += "[" + part + "]";
+    g.add("[" + part + "]trim=start=" + seconds(stretch.first.start - piece.start) + ":end=" +
+          seconds(stretch.first.end - piece.start) + ",setpts=PTS-STARTPTS," + drawn(stretch) + "[" + cropped + "]");
+    joined += "[" + cropped + "]";
+  }
+  g.add(split);
+  g.add(joined + "concat=n=" + std::to_string(stretches.size()) + ":v=1:a=0[" + to + "]");
+}
+
 // The picture of one segment, from `from` to `to`, at the output size.
 void segment_picture(Graph& g, const PictureContext& c, const Value& segment, Span piece, const std::string& from,
                      const std::string& to) {
@@ -321,10 +366,14 @@ void segment_picture(Graph& g, const PictureContext& c, const Value& segment, Sp
     single(crop_through({{piece.start, x * c.source.width, y * c.source.height}}, w, h, c.source, piece));
   };
 
-  if (kind == "fit" || (c.recording && automatic && layout == "letterbox")) {
+  // Framing by hand is the user's own window over the clip's automatic pieces, whatever the layout.
+  const Value* manual = find(frame, "manual");
+  const bool by_hand = c.recording && kind == "auto" && manual && manual->is_object();
+  if (kind == "fit" || (!by_hand && c.recording && automatic && layout == "letterbox")) {
     g.add("[" + from + "]" + letterbox(c.out) + "[" + to + "]");
     return;
   }
+  if (by_hand) return hand_framed_picture(g, c, *manual, piece, from, to);
   if (c.recording && automatic && layout == "blurred_background") return blurred_background(g, from, to, c.out);
   if (!c.recording || kind == "fill") return centred(number_or(framing, "x", 0.5), number_or(framing, "y", 0.5), 1);
   if (kind == "follow") {
@@ -356,49 +405,6 @@ void segment_picture(Graph& g, const PictureContext& c, const Value& segment, Sp
       drawn.emplace_back(cell, crop_filter(box_crop(boxes[i], c.source, cell.size, piece), cell.size));
     }
     return stacked_cells(g, c, drawn, from, to);
-  }
-  if (const Value* manual = find(frame, "manual"); manual && manual->is_object()) {
-    std::vector<Centre> centres;
-    std::vector<std::pair<std::uint64_t, double>> punches;  // each keyframe's punch, from its time on
-    const Value& keys = get(*manual, "keyframes");
-    for (const auto& key : keys.is_array() ? keys : Value::array()) {
-      const Value& centre = get(key, "center");
-      centres.push_back({ms_or(key, "source_ms", 0), number_or(centre, "x", 0.5) * c.source.width,
-                         number_or(centre, "y", 0.5) * c.source.height});
-      punches.emplace_back(ms_or(key, "source_ms", 0), number_or(key, "punch", 1));
-    }
-    std::stable_sort(centres.begin(), centres.end(),
-                     [](const Centre& a, const Centre& b) { return a.source_ms < b.source_ms; });
-    std::stable_sort(punches.begin(), punches.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    // A punch-in is a cut to a closer window, so the piece is drawn in stretches
-    // of one punch each; before the first keyframe its punch holds, as its place does.
-    std::vector<std::pair<Span, double>> stretches{{piece, punches.empty() ? 1.0 : punches.front().second}};
-    for (const auto& [at, punch] : punches) {
-      auto& last = stretches.back();
-      if (at <= last.first.start) {
-        last.second = punch;
-      } else if (at < piece.end && punch != last.second) {
-        last.first.end = at;
-        stretches.push_back({{at, piece.end}, punch});
-      }
-    }
-    const double zoom = number_or(*manual, "zoom", 1);
-    const auto drawn = [&](const std::pair<Span, double>& stretch) {
-      const auto [w, h] = crop_size(c.source, c.out, zoom * stretch.second);
-      return crop_filter(crop_through(centres, w, h, c.source, stretch.first), c.out);
-    };
-    if (stretches.size() == 1) return g.add("[" + from + "]" + drawn(stretches.front()) + "[" + to + "]");
-    std::string split = "[" + from + "]split=" + std::to_string(stretches.size()), joined;
-    for (const auto& stretch : stretches) {
-      const std::string part = g.label("punch"), cropped = g.label("punched");
-      split += "[" + part + "]";
-      g.add("[" + part + "]trim=start=" + seconds(stretch.first.start - piece.start) + ":end=" +
-            seconds(stretch.first.end - piece.start) + ",setpts=PTS-STARTPTS," + drawn(stretch) + "[" + cropped + "]");
-      joined += "[" + cropped + "]";
-    }
-    g.add(split);
-    g.add(joined + "concat=n=" + std::to_string(stretches.size()) + ":v=1:a=0[" + to + "]");
-    return;
   }
   const Value& panes = get(reframe, "panes");
   const bool paned = panes.is_array() && panes.size() > 1;

@@ -184,6 +184,19 @@ struct Visual {
   }
 };
 
+// ---- framing.json: the run's choices that framing a clip again takes ----
+struct FramingChoices {
+  std::string preset;
+  bool pin_first_speaker = false;
+  std::vector<std::string> allowed_layouts;  // empty: all
+  static const auto& record() {
+    static const auto r = json::record<FramingChoices>("FramingChoices", field("preset", &FramingChoices::preset),
+                                                       field("pin_first_speaker", &FramingChoices::pin_first_speaker),
+                                                       field("allowed_layouts", &FramingChoices::allowed_layouts));
+    return r;
+  }
+};
+
 // ---- selection.json: the moments chosen, before rendering ----
 struct Contribution {
   std::string signal;
