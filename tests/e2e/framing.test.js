@@ -61,6 +61,30 @@ test("a drag while framing by hand keeps one position, and a layout chosen in th
     const after = (await clipSpec()).frame;
     assert.equal(after.layout, "letterbox");
     assert.equal(after.manual, null, "choosing a layout hands the framing back to the engine");
+
+    // The engine plans a chosen layout again on the one person the run saw: a pane each
+    // falls back to following the speaker, screen share gives the speaker a row of their own.
+    await panel.getByRole("button", { name: "A pane each" }).click();
+    await panel.getByText("Framed again. Watch it, then decide.").waitFor({ timeout: 60_000 });
+    await panel.getByRole("button", { name: "Keep it" }).click();
+    await panel.getByText("Panes needs 2 people on screen, so this clip uses Speaker.").waitFor();
+    await saved(page);
+    await screenshot(page, "framing-5-pane-each-fell-back");
+    const fellBack = (await clipSpec()).frame;
+    assert.equal(fellBack.layout, "active_speaker");
+    assert.deepEqual(fellBack.fallback, { asked: "split_screen", reason: "fewer_than_two_people" });
+
+    await panel.getByRole("button", { name: "Screen share" }).click();
+    await panel.getByText("Framed again. Watch it, then decide.").waitFor({ timeout: 60_000 });
+    await saved(page);
+    await screenshot(page, "framing-6-screen-share");
+    const shared = (await clipSpec()).frame;
+    assert.equal(shared.layout, "screenshare");
+    assert.deepEqual(
+      shared.panes.map((pane) => pane.cell.height),
+      [0.5, 0.5],
+      "the screen above and the speaker below",
+    );
   } finally {
     await context.close();
   }

@@ -54,6 +54,44 @@ describe("the panes at the playhead", () => {
       },
     ],
     [
+      "the clip's one window just switched to screen share: a row each, the second spread in",
+      withFrame({
+        layout: "screenshare",
+        panes: [],
+        keyframes: [{ timeMs: 0, x: 0.2, y: 0, punch: 1 }],
+        cropWidth: 0.3,
+        cropHeight: 1,
+      }),
+      {
+        kind: "boxes",
+        layout: "screenshare",
+        boxes: [
+          { x: 0.35, y: 0.5, zoom: 1 },
+          { x: 0.75, y: 0.5, zoom: 1 },
+        ],
+      },
+    ],
+    [
+      "a gameplay cut with more boxes than its two rows",
+      withCut({
+        kind: "layout",
+        layout: "gameplay",
+        frame: null,
+        boxes: [
+          { x: 0.2, y: 0.5, zoom: 1 },
+          { x: 0.5, y: 0.5, zoom: 1 },
+          { x: 0.8, y: 0.5, zoom: 1 },
+        ],
+      }),
+      {
+        kind: "boxes",
+        boxes: [
+          { x: 0.2, y: 0.5, zoom: 1 },
+          { x: 0.5, y: 0.5, zoom: 1 },
+        ],
+      },
+    ],
+    [
       "a filled cut",
       withCut({ kind: "fill", x: 0.2, y: 0.6 }),
       { kind: "fill", box: { x: 0.2, y: 0.6, zoom: 1 }, shape: 9 / 16 },

@@ -62,10 +62,13 @@ function enginesBoxes(shot: CropAndLayout, recording: Size): Box[] {
 const spreadBoxes = (count: number): Box[] =>
   Array.from({ length: count }, (_, index) => ({ x: (index + 0.5) / count, y: 0.5, zoom: 1 }));
 
-function boxedPanes(view: ClipDocument, cutId: string, layout: string, boxes: Box[]): BoxedPanes {
+function boxedPanes(view: ClipDocument, cutId: string, layout: string, given: Box[]): BoxedPanes {
   const frame = frameSize(view);
   const videoBelow = view.frame.filler !== null && OVER_VIDEO_BELOW.includes(layout);
-  const cells = paneCells(layout, boxes.length, frame, view.source, videoBelow);
+  const cells = paneCells(layout, given.length, frame, view.source, videoBelow);
+  // Screen share and gameplay have their two rows whatever the boxes: one short is spread in, one over left out.
+  const spread = spreadBoxes(cells.length);
+  const boxes = cells.map((_, index) => given[index] ?? spread[index]);
   const shapes = cells.map((cell, index) => boxes[index].shape ?? cellShape(cell, frame));
   return { kind: "boxes", cutId, layout, boxes, cells, shapes, videoBelow };
 }

@@ -180,9 +180,10 @@ function boxedRegions(
   picture: Size,
 ): Region[] {
   const belowVideo = showsVideoBelow(view, piece);
-  const shown = belowVideo ? boxes.slice(0, 1) : boxes;
-  const cells = belowVideo ? [aboveVideoBelow(surface)] : layoutCells(layout, shown.length, frame.frameStrip, surface);
-  return shown.map((box, index) => {
+  const boxed = belowVideo ? boxes.slice(0, 1) : boxes;
+  const cells = belowVideo ? [aboveVideoBelow(surface)] : layoutCells(layout, boxed.length, frame.frameStrip, surface);
+  // Rows of a fixed count draw no more boxes than they have.
+  return boxed.slice(0, cells.length).map((box, index) => {
     const cell = cells[index];
     return covering(picture, boxArea(box, box.shape ?? clampShape(cell.width / cell.height), picture), cell);
   });
