@@ -11,30 +11,35 @@ function make(argv) {
   if (run.status !== 0) throw new Error(`${argv[0]} failed: ${run.stderr}`);
 }
 
+/** Faces cut from one photograph over a plain backdrop, as `placed` lays [1:v] over [0:v] into [v], with the sound of `sound`. */
+function facesOverBackdrop(out, sound, placed) {
+  make([
+    "ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "color=c=0x336699:s=640x360:r=25",
+    "-loop", "1", "-i", "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg", "-i", `file:${sound}`,
+    "-filter_complex", placed,
+    "-map", "[v]", "-map", "2:a", "-t", "12", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", `file:${out}`,
+  ]);
+  return out;
+}
+
 /** A talking video: a face moving over a plain background, with a spoken voice. */
 export function makeVideo(folder, name = "my first talk.mp4") {
   const voice = join(folder, "voice.wav");
-  const video = join(folder, name);
   make(["espeak-ng", "-s", "150", "-w", voice, "--", SPOKEN]);
-  make([
-    "ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "color=c=0x336699:s=640x360:r=25",
-    "-loop", "1", "-i", "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg", "-i", `file:${voice}`,
-    "-filter_complex", "[1:v]crop=110:120:190:35,scale=260:-2[face];[0:v][face]overlay=x='100+80*sin(t)':y=40:shortest=1[v]",
-    "-map", "[v]", "-map", "2:a", "-t", "12", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", `file:${video}`,
-  ]);
-  return video;
+  return facesOverBackdrop(
+    join(folder, name),
+    voice,
+    "[1:v]crop=110:120:190:35,scale=260:-2[face];[0:v][face]overlay=x='100+80*sin(t)':y=40:shortest=1[v]",
+  );
 }
 
 /** The same voice with two people side by side: the face on the left and its mirror image on the right. */
 export function twoPeopleCopy(video, name = "two people talking.mp4") {
-  const copy = join(dirname(video), name);
-  make([
-    "ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "color=c=0x336699:s=640x360:r=25",
-    "-loop", "1", "-i", "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg", "-i", `file:${video}`,
-    "-filter_complex", "[1:v]crop=110:120:190:35,scale=220:-2,split[left][flip];[flip]hflip[right];[0:v][left]overlay=x=50:y=60[one];[one][right]overlay=x=370:y=60:shortest=1[v]",
-    "-map", "[v]", "-map", "2:a", "-t", "12", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", `file:${copy}`,
-  ]);
-  return copy;
+  return facesOverBackdrop(
+    join(dirname(video), name),
+    video,
+    "[1:v]crop=110:120:190:35,scale=220:-2,split[left][flip];[flip]hflip[right];[0:v][left]overlay=x=50:y=60[one];[one][right]overlay=x=370:y=60:shortest=1[v]",
+  );
 }
 
 /** The same video as FFV1 in Matroska, which the program's window cannot decode. */
