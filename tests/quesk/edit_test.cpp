@@ -265,6 +265,23 @@ TEST_F(Edit, ALayoutOrShapeIsPlannedAgainOnThePeopleSeen) {
   }
 }
 
+// A later start moves the times of every crop, each pane's as the clip's own.
+TEST_F(Edit, ALaterStartMovesThePanesCropsAsTheClips) {
+  ASSERT_TRUE(core::write_file_atomically(work_ / "visual.json", json::write_value(two_people_seen())));
+  ASSERT_TRUE(edit(R"({"layout": "split_screen"})"));
+  const auto before = spec();
+  ASSERT_EQ(before["frame"]["reframe"]["panes"].size(), 2u);
+  const double start = before["source"]["span"]["start"].get<double>();
+  const auto edited = edit(json::write_value({{"start_ms", start + 1000}}));
+  ASSERT_TRUE(edited) << edited.error();
+  const auto last_time = [](const json::Value& crop) { return crop["keyframes"].back()["time"].get<double>(); };
+  const auto& was = before["frame"]["reframe"];
+  const auto is = spec()["frame"]["reframe"];
+  EXPECT_EQ(last_time(is), last_time(was) - 1000);
+  for (std::size_t p = 0; p < 2; ++p)
+    EXPECT_EQ(last_time(is["panes"][p]), last_time(was["panes"][p]) - 1000) << "pane " << p;
+}
+
 // The editor's whole road on a pipeline clip: open, change, open again.
 TEST_F(Edit, TheEditorsDocumentFollowsAnEdit) {
   const auto project = talk_project(work_);

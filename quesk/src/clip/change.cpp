@@ -844,6 +844,9 @@ ChangeResult apply_change(json::Value& document, const json::Value& change, cons
   if (span_moved) {
     const auto moved_by = static_cast<std::int64_t>(old_span.start) - static_cast<std::int64_t>(span.start);
     shift_reframe(reframe, moved_by, span.length());
+    // Each pane's crop counts from the span's start as the clip's does.
+    if (reframe.contains("panes") && reframe["panes"].is_array())
+      for (auto& pane : reframe["panes"]) shift_reframe(pane, moved_by, span.length());
   }
   // 18. Markers, 19. the media list (segments that named a replaced path follow it).
   if (has("markers")) spec["markers"] = list_of(change["markers"], "markers", stored_marker);
