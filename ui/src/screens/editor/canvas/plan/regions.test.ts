@@ -156,6 +156,19 @@ describe("the regions a piece of the recording is drawn in", () => {
       expect(regionsOf(clipWith(split)).map((each) => each.picture)).toEqual(["piece"]);
     });
 
+    it("keeps a cut's own first box in the top half, over the video below", () => {
+      const framing: PieceFraming = {
+        kind: "layout",
+        layout: "split_screen",
+        frame: null,
+        boxes: [{ x: 0.75, y: 0.5, zoom: 2 }],
+      };
+      expect(regionsOf(clipWith(split, framing), { filler: { width: 1280, height: 720 } })).toEqual([
+        region({ x: 0.5918, y: 0.25, width: 0.3164, height: 0.5 }, { x: 0, y: 0, width: 1080, height: 960 }),
+        region({ x: 0.1836, y: 0, width: 0.6328, height: 1 }, { x: 0, y: 960, width: 1080, height: 960 }, { picture: "filler" }),
+      ]);
+    });
+
     it("is not drawn by a layout without a strip for it", () => {
       expect(regionsOf(clipWith({ ...split, layout: "active_speaker" }), { filler: WIDE })).toHaveLength(1);
     });

@@ -136,7 +136,9 @@ export function planRegions({ view, piece, t, surface, picture, filler }: PlanIn
   if (layout === "letterbox") return [contained(picture, WHOLE, stage)];
   if (layout === "blurred_background") return overItsBlur(picture, WHOLE, stage);
 
-  if (framing.kind === "layout" && framing.boxes?.length) return boxedRegions(view, piece, framing.boxes, plan, surface, picture);
+  if (framing.kind === "layout" && framing.boxes?.length) {
+    return boxedRegions(view, piece, framing.boxes, plan, surface, picture, filler);
+  }
 
   const spanMs = sourceMs - view.source.spanStartMs;
   // The document copies the engine's panes as it finds them, null included.
@@ -152,11 +154,8 @@ export function planRegions({ view, piece, t, surface, picture, filler }: PlanIn
 
   const cells = panes && layoutCells(layout, panes.length, frame.frameStrip, surface);
   const top = cells ? cells[0] : aboveVideoBelow(surface);
-  const below: Rect = { x: 0, y: top.y + top.height, width: surface.width, height: surface.height - top.y - top.height };
-  if (showsVideoBelow(view, piece) && below.height >= 2) {
-    // The recording keeps the top cell; the video below covers the rest once it has loaded.
-    const regions = [paneIn(panes ? panes[0].keyframes : mainKeys(), top)];
-    return filler ? [...regions, covering(filler, WHOLE, below, { kind: "filler" })] : regions;
+  if (showsVideoBelow(view, piece) && belowCell(top, surface).height >= 2) {
+    return overVideoBelow(paneIn(panes ? panes[0].keyframes : mainKeys(), top), top, surface, filler);
   }
   if (panes && cells) return panes.map((pane, index) => paneIn(pane.keyframes, cells[index]));
   if (layout === "action_over_frame" && frame.frameStrip > 0) {
@@ -165,6 +164,19 @@ export function planRegions({ view, piece, t, surface, picture, filler }: PlanIn
   }
   if (frame.fitted) return overItsBlur(picture, window(), stage);
   return [covering(picture, window(), stage)];
+}
+
+/** What lies under the top cell, where a video below goes. */
+const belowCell = (top: Rect, surface: Size): Rect => ({
+  x: 0,
+  y: top.y + top.height,
+  width: surface.width,
+  height: surface.height - top.y - top.height,
+});
+
+/** The recording in the top cell, and the video below covering the rest once it has loaded. */
+function overVideoBelow(recording: Region, top: Rect, surface: Size, filler: Size | null): Region[] {
+  return filler ? [recording, covering(filler, WHOLE, belowCell(top, surface), { kind: "filler" })] : [recording];
 }
 
 /** Nearer than this, in px or in shares of a picture, is the same place: the layout's arithmetic leaves crumbs. */
@@ -178,15 +190,17 @@ function boxedRegions(
   { frame, layout }: { frame: Pick<CropAndLayout, "frameStrip">; layout: string },
   surface: Size,
   picture: Size,
+  filler: Size | null,
 ): Region[] {
-  const belowVideo = showsVideoBelow(view, piece);
-  const boxed = belowVideo ? boxes.slice(0, 1) : boxes;
-  const cells = belowVideo ? [aboveVideoBelow(surface)] : layoutCells(layout, boxed.length, frame.frameStrip, surface);
+  const boxIn = (box: CropPoint, cell: Rect) =>
+    covering(picture, boxArea(box, box.shape ?? clampShape(cell.width / cell.height), picture), cell);
+  if (showsVideoBelow(view, piece)) {
+    const top = aboveVideoBelow(surface);
+    return overVideoBelow(boxIn(boxes[0], top), top, surface, filler);
+  }
+  const cells = layoutCells(layout, boxes.length, frame.frameStrip, surface);
   // Rows of a fixed count draw no more boxes than they have.
-  return boxed.slice(0, cells.length).map((box, index) => {
-    const cell = cells[index];
-    return covering(picture, boxArea(box, box.shape ?? clampShape(cell.width / cell.height), picture), cell);
-  });
+  return boxes.slice(0, cells.length).map((box, index) => boxIn(box, cells[index]));
 }
 
 const fills = (rect: Rect, size: Size) =>
