@@ -130,6 +130,7 @@ TEST_F(Edit, RefusalsLeaveTheDocumentAsItWas) {
       {R"({"sequence":[{"source_start_ms":0,"source_end_ms":500,"media":0}]})",
        "A sequence entry names media 0, which the clip does not have."},
       {R"({"caption_placement":1.5})", "The change's \u201ccaption_placement\u201d must be from 0 to 1."},
+      {R"({"layout":"../../etc"})", "The layout \"../../etc\" is not one QueskCut has."},
       {R"({"music":{"path":"/nowhere/song.mp3"}})", "The file \u201c/nowhere/song.mp3\u201d given as"},
       {R"({"overlays":[{"kind":"image","path":")" + work_.string() + R"("}]})", "The file "},
       {R"({"word_text":[{"phrase":99,"word":0,"text":"x"}]})", "The change's \u201cword_text\u201d names a word"},

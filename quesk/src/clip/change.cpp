@@ -688,6 +688,8 @@ ChangeResult apply_change(json::Value& document, const json::Value& change, cons
   if (!reframe.is_object()) reframe = Value::object();
   if (has("layout")) {
     if (!change["layout"].is_string()) fail("The change's " + member_name("layout") + " must be a layout's name.");
+    if (!pipeline::is_layout(change["layout"].get<std::string>()))
+      fail("The layout " + json::write_value(change["layout"]) + " is not one QueskCut has.");
     reframe["layout"] = change["layout"];
     reframe["fallback"] = nullptr;
   }

@@ -107,6 +107,8 @@ std::filesystem::path existing_file(const std::string& text, std::string_view wh
 
 }  // namespace
 
+bool is_layout(std::string_view name) { return std::find(layouts.begin(), layouts.end(), name) != layouts.end(); }
+
 bool Options::scores_the_picture() const {
   return std::find(picture_presets.begin(), picture_presets.end(), preset) != picture_presets.end();
 }

@@ -88,4 +88,7 @@ struct Options {
 
 Options parse_options(std::span<const std::string> args);
 
+// Whether `name` is one of the layouts a clip can be framed by.
+bool is_layout(std::string_view name);
+
 }  // namespace quesk::pipeline
