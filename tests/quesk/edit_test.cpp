@@ -215,7 +215,7 @@ TEST_F(Edit, ALayoutOrShapeIsPlannedAgainOnThePeopleSeen) {
     json::Value fallback;
     std::vector<double> faces;  // per pane, the centre across of the face it holds; none: one window
     bool nobody_seen = false;
-    std::string run_preset;  // the preset the run kept, when not its own
+    std::string run_preset{};  // the preset the run kept, when not its own
   } cases[] = {
       {{{"layout", "split_screen"}}, "split_screen", none, {0.35, 0.65}},
       {{{"layout", "grid"}}, "split_screen", fell_back("grid", "fewer_than_three_people"), {0.35, 0.65}},
@@ -232,11 +232,12 @@ TEST_F(Edit, ALayoutOrShapeIsPlannedAgainOnThePeopleSeen) {
   for (const auto& c : cases) {
     SCOPED_TRACE(json::write_value(c.change));
     if (c.nobody_seen) fs::remove(work_ / "visual.json");
-    if (!c.run_preset.empty())
+    if (!c.run_preset.empty()) {
       ASSERT_TRUE(core::write_file_atomically(
           work_ / "framing.json",
           json::write_value(
               {{"preset", c.run_preset}, {"pin_first_speaker", false}, {"allowed_layouts", json::Value::array()}})));
+    }
     const auto edited = edit(json::write_value(c.change));
     ASSERT_TRUE(edited) << edited.error();
     const auto after = spec();
