@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { memo, useState } from "react";
 import { useCommands } from "../commands/CommandsProvider";
 import { useSnapshot } from "../frame/EditorContext";
 import { CaptionStart } from "../panels/properties/CaptionStart";
@@ -6,9 +6,10 @@ import { PieceInspector } from "../panels/properties/PieceInspector";
 
 /**
  * The one selected piece, or caption phrase, under the timeline's toolbar. It appears and goes
- * only while no press is held on the tracks, so the rows never move under a drag.
+ * only while no press is held on the tracks, so the rows never move under a drag. Drawn again with
+ * the selection, not with every frame of a drag.
  */
-export function TimelineInspector({ pressing }: { pressing: boolean }) {
+export const TimelineInspector = memo(function TimelineInspector({ pressing }: { pressing: boolean }) {
   const { context } = useCommands();
   // Read with each snapshot, so the strip follows the selection.
   useSnapshot();
@@ -25,4 +26,4 @@ export function TimelineInspector({ pressing }: { pressing: boolean }) {
       )}
     </div>
   );
-}
+});
