@@ -469,11 +469,9 @@ void plan_frame_again(Value& spec, const std::string& asked, const ChangeContext
   pipeline::AspectRatio aspect;
   aspect.width = static_cast<int>(number_or(shape, "width", output.width));
   aspect.height = static_cast<int>(number_or(shape, "height", output.height));
-  auto [reframe, boxes] = pipeline::planned_frame(plan, source, output, aspect, span.start);
-  frame["shots"] = Value::array({{{"source", range_value(span.start, span.end)},
-                                  {"asked", asked.empty() ? plan.layout : asked},
-                                  {"boxes", std::move(boxes)},
-                                  {"reframe", reframe}}});
+  auto [reframe, shots] = pipeline::planned_frame(plan, source, output, aspect, {span.start, span.end},
+                                                  asked.empty() ? plan.layout : asked);
+  frame["shots"] = std::move(shots);
   frame["reframe"] = std::move(reframe);
   for (auto& segment : spec["source"]["edit"]["segments"])
     if (const Value& kind = get(get(segment, "framing"), "kind");

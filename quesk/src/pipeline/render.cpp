@@ -126,7 +126,8 @@ json::Value spec_document(const RenderInputs& in, const ClipPlan& plan, const st
     out_at += piece.length();
     previous_end = piece.end;
   }
-  const auto [reframe, boxes] = planned_frame(plan.frame, source, plan.size, plan.aspect, m.span.start);
+  const auto [reframe, shots] =
+      planned_frame(plan.frame, source, plan.size, plan.aspect, m.span, in.options.layout.value_or(plan.frame.layout));
   json::Value phrases = json::Value::array();
   for (const auto& phrase : plan.phrases) {
     json::Value words = json::Value::array();
@@ -172,10 +173,7 @@ json::Value spec_document(const RenderInputs& in, const ClipPlan& plan, const st
        {{"width", plan.size.width},
         {"height", plan.size.height},
         {"reframe", reframe},
-        {"shots", json::Value::array({{{"source", span_value(m.span.start, m.span.end)},
-                                       {"asked", in.options.layout.value_or(plan.frame.layout)},
-                                       {"boxes", boxes},
-                                       {"reframe", reframe}}})},
+        {"shots", shots},
         {"manual", nullptr},
         {"marker", {{"paths", json::Value::array()}}},
         {"filler", nullptr}}},
@@ -321,7 +319,7 @@ std::string render_digest(const json::Value& spec) {
 }
 
 PlannedFrame planned_frame(const FramePlan& plan, FrameSize source, FrameSize output, const AspectRatio& aspect,
-                           std::uint64_t span_start) {
+                           const Span& span, const std::string& asked) {
   const double sw = source.width;
   const double sh = source.height;
   const double ow = output.width;
@@ -338,9 +336,9 @@ PlannedFrame planned_frame(const FramePlan& plan, FrameSize source, FrameSize ou
     if (plan.panes.size() > 1)
       panes.push_back(
           {{"cell", box_value(pane.cell.x / ow, pane.cell.y / oh, pane.cell.width / ow, pane.cell.height / oh)},
-           {"keyframes", keyframes_value(c, source, span_start)}});
+           {"keyframes", keyframes_value(c, source, span.start)}});
   }
-  json::Value reframe = {{"keyframes", keyframes_value(plan.panes.front().crop, source, span_start)},
+  json::Value reframe = {{"keyframes", keyframes_value(plan.panes.front().crop, source, span.start)},
                          {"layout", plan.layout},
                          {"panes", panes},
                          {"frame_strip", rounded(plan.frame_strip)},
@@ -349,7 +347,9 @@ PlannedFrame planned_frame(const FramePlan& plan, FrameSize source, FrameSize ou
                          {"safe_zones", {{"top", 0.08}, {"bottom", 0.18}, {"left", 0.05}, {"right", 0.12}}},
                          {"subject_coverage", std::round(plan.coverage * 100) / 100},
                          {"fallback", plan.fallback}};
-  return {std::move(reframe), std::move(boxes)};
+  json::Value shots = json::Value::array(
+      {{{"source", span_value(span.start, span.end)}, {"asked", asked}, {"boxes", boxes}, {"reframe", reframe}}});
+  return {std::move(reframe), std::move(shots)};
 }
 
 json::Value automatic_framing(const FramePlan& plan, FrameSize source, std::uint64_t source_ms) {

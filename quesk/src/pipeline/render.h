@@ -43,14 +43,15 @@ void grab_cover(const runtime::Environment& env, const std::filesystem::path& vi
 // cover, revision, stamp and the follow review are left out.
 std::string render_digest(const json::Value& spec);
 
-// What a clip's spec document keeps of a frame plan: its `reframe` member and
-// the box each pane starts on, for the clip's shot.
+// What a clip's spec document keeps of a frame plan for a clip spanning
+// `span` of the recording: its `reframe` member, and its one shot, which names
+// the layout asked for and the box each pane starts on.
 struct PlannedFrame {
   json::Value reframe;
-  json::Value boxes;
+  json::Value shots;
 };
 PlannedFrame planned_frame(const FramePlan& plan, FrameSize source, FrameSize output, const AspectRatio& aspect,
-                           std::uint64_t span_start);
+                           const Span& span, const std::string& asked);
 
 // The framing of an automatic segment that starts at `source_ms`: the plan's
 // layout and where its main crop stands there.
