@@ -174,12 +174,15 @@ Result<std::shared_ptr<ChildProcess>> ChildProcess::start(const SpawnOptions& op
   child->start_threads(out.release_read(), err.release_read());
   if (options.input) {
     // The child reads it all and meets the end of its input; the readers
-    // drain its output meanwhile. A failed write stops the child.
+    // drain its output meanwhile. A child that stopped reading (it refused
+    // early, or answered without needing the rest) is judged by its answer
+    // and exit status; any other failed write stops the child.
     ::close(std::exchange(in.read, -1));
     std::string_view rest = *options.input;
     while (!rest.empty()) {
       const auto wrote = ::write(in.write, rest.data(), rest.size());
       if (wrote < 0 && errno == EINTR) continue;
+      if (wrote < 0 && errno == EPIPE) break;
       if (wrote < 0) return Error{system_error_text(errno)};
       rest.remove_prefix(static_cast<std::size_t>(wrote));
     }

@@ -48,6 +48,29 @@ TEST(Process, RunsToTheEndWithSeparateStreamsAndExitCode) {
   }
 }
 
+TEST(Process, AChildThatStopsReadingItsInputIsJudgedByItsAnswer) {
+  // More than a pipe holds, so the write meets a closed pipe whatever the timing.
+  const std::string input(4 << 20, 'x');
+  const struct {
+    std::string script;
+    std::string output;
+    std::optional<int> exit_code;
+  } cases[] = {
+      {"echo answered", "answered", 0},
+      {"head -c 3; echo; exit 4", "xxx", 4},
+      {"exec 0<&-; echo closed", "closed", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    auto options = shell(c.script);
+    options.input = input;
+    auto run = run_to_end(options);
+    ASSERT_TRUE(run.ok()) << run.error();
+    EXPECT_EQ(run->output, c.output);
+    EXPECT_EQ(run->exit_code, c.exit_code);
+  }
+}
+
 TEST(Process, EnvironmentEntriesReplaceInheritedOnes) {
   ::setenv("QUESK_TEST_INHERITED", "from parent", 1);
   ::setenv("QUESK_TEST_REPLACED", "from parent", 1);

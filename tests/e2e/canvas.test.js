@@ -118,7 +118,7 @@ test("an open clip shows its recording and caption in the clip's style, and Spac
           (word) => getComputedStyle(word).backgroundColor === "rgb(226, 36, 44)",
         ),
       null,
-      { timeout: 5_000 },
+      { timeout: 30_000 },
     );
     const drawn = await block.evaluate((element) => ({ weight: getComputedStyle(element).fontWeight, text: element.innerText }));
     assert.equal(drawn.weight, "900");

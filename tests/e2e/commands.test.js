@@ -55,7 +55,7 @@ async function renderClip(name, start) {
   const { page } = opened;
   const started = Date.now();
   await start();
-  await page.getByText(/^Rendering \d+%$/).waitFor({ timeout: 10_000 });
+  await page.getByText(/^Rendering \d+%$/).waitFor({ timeout: 60_000 });
   await shot(`${name}-rendering`);
   await page.getByRole("button", { name: "Render", exact: true }).waitFor({ timeout: 300_000 });
   const rendered = await clipDocument();

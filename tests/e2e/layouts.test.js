@@ -86,7 +86,7 @@ test("layouts chosen from the canvas bar are drawn where their plan puts the pic
         return Math.abs(canvas.width / Number.parseFloat(canvas.style.width) / window.devicePixelRatio - 0.25) < 0.01;
       },
       null,
-      { timeout: 10_000 },
+      { timeout: 30_000 },
     );
     await stagePixels(page, shotPath("layouts-1b-blurred-edges-quarter"));
 

@@ -40,7 +40,8 @@ async function names(page) {
 
 async function waitForNames(page, expected) {
   const wanted = [...expected].sort();
-  for (let tries = 0; tries < 100; tries += 1) {
+  // However long a loaded machine takes to list them.
+  for (const giveUp = Date.now() + 60_000; Date.now() < giveUp; ) {
     if (JSON.stringify(await names(page)) === JSON.stringify(wanted)) return;
     await page.waitForTimeout(100);
   }

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <string>
 
-#include "core/unicode.h"
 #include "editor/clip_document.h"
 #include "editor/sections.h"
 #include "temp_folder.h"
@@ -358,7 +357,7 @@ TEST_F(ClipDocument, MediaEntries) {
   record.width = 640;
   project_.media = {record};
   const std::string spec = R"({"source":{"media":[")" + present.string() + R"(",3,"/gone/x.mov",")" + root_.string() +
-                           R"(",")" + core::lowercase(present.string()) + R"("]}})";
+                           R"(",")" + (root_ / "A B:C-._~.mp4").string() + R"("]}})";
   const Value media = build(spec.c_str())["media"];
   ASSERT_EQ(media.size(), 4u);
   EXPECT_EQ(

@@ -4,11 +4,9 @@
 #include "following/follow_jobs.h"
 
 #include "process_groups.h"
+#include "waiting.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 namespace quesk::following {
 namespace {
@@ -24,11 +22,7 @@ std::shared_ptr<core::ChildProcess> start() {
 bool group_gone(const std::shared_ptr<core::ChildProcess>& child) {
   while (child->next_event()) {
   }
-  for (int tries = 0; tries < 100; ++tries) {
-    if (!testing::group_alive(child->pid())) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return testing::wait_until([&] { return !testing::group_alive(child->pid()); });
 }
 
 const FollowedClip clip{core::Uuid::generate_v4(), 2};

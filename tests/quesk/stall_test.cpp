@@ -12,6 +12,7 @@
 #include "core/files.h"
 #include "engine_support.h"
 #include "pipeline_runs.h"
+#include "waiting.h"
 
 namespace quesk::engine_test {
 namespace {
@@ -44,14 +45,12 @@ std::filesystem::path hanging_ffmpeg(const std::filesystem::path& folder, const 
 // Ended, whether or not anyone has reaped it yet.
 bool process_gone(pid_t pid) {
   const auto stat = "/proc/" + std::to_string(pid) + "/stat";
-  for (int i = 0; i < 100; ++i) {
+  return testing::wait_until([&] {
     const auto text = core::read_file(stat);
     if (!text) return true;
     const auto state = text->find(") ");
-    if (state != std::string::npos && (text->at(state + 2) == 'Z' || text->at(state + 2) == 'X')) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
+    return state != std::string::npos && (text->at(state + 2) == 'Z' || text->at(state + 2) == 'X');
+  });
 }
 
 TEST(Stall, AStageThatStopsMakingProgressEndsTheRunWithASentenceNamingIt) {

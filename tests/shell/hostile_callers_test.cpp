@@ -20,6 +20,7 @@
 #include "core/files.h"
 #include "shell/server.h"
 #include "support.h"
+#include "waiting.h"
 
 namespace quesk::shell {
 namespace {
@@ -168,12 +169,25 @@ class CapturedLog {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ::dup2(fd, STDOUT_FILENO);
     ::close(fd);
+    reader_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   }
-  ~CapturedLog() { restore(); }
+  ~CapturedLog() {
+    restore();
+    ::close(reader_);
+  }
 
   std::string text() {
     restore();
     return core::read_file(file_).value();
+  }
+
+  // What has been written so far, read through a descriptor opened in advance,
+  // so that it can be read while the process has none left.
+  std::string peek() const {
+    std::string text(4096, '\0');
+    const auto read = ::pread(reader_, text.data(), text.size(), 0);
+    text.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
+    return text;
   }
 
  private:
@@ -187,6 +201,7 @@ class CapturedLog {
 
   fs::path file_;
   int saved_ = -1;
+  int reader_ = -1;
 };
 
 std::size_t count(const std::string& text, const std::string& part) {
@@ -195,9 +210,19 @@ std::size_t count(const std::string& text, const std::string& part) {
   return found;
 }
 
+// How many descriptors this process holds now.
+std::size_t open_descriptors() {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), {}));
+}
+
 TEST(HostileCallers, OutOfDescriptorsTheServerWaitsQuietlyAndRecovers) {
   auto running = echo_server();
+  const auto before_cookie = open_descriptors();
   running.cookie();
+  // A descriptor that the cookie's connection gave back later, however late,
+  // would let the server accept once more and meet the full table twice.
+  ASSERT_TRUE(quesk::testing::wait_until([&] { return open_descriptors() <= before_cookie; }))
+      << "the cookie's connection is still open";
   TempFolder temp;
   CapturedLog log(temp.path() / "log");
 
@@ -214,9 +239,6 @@ TEST(HostileCallers, OutOfDescriptorsTheServerWaitsQuietlyAndRecovers) {
     ASSERT_EQ(errno, EMFILE);
   };
   take_every_free_descriptor();
-  // The connection that fetched the cookie may still be closing on the server's side.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  take_every_free_descriptor();
   std::vector<int> callers;
   for (int i = 0; i < 8; ++i) {
     ::close(taken.back());
@@ -232,6 +254,8 @@ TEST(HostileCallers, OutOfDescriptorsTheServerWaitsQuietlyAndRecovers) {
     ASSERT_EQ(::connect(caller, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   }
 
+  // However long a loaded machine takes the server to meet the full table.
+  const bool waiting = quesk::testing::wait_until([&] { return log.peek().find("no descriptor is left") != std::string::npos; });
   const double before = cpu_seconds();
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const double spent = cpu_seconds() - before;
@@ -242,6 +266,7 @@ TEST(HostileCallers, OutOfDescriptorsTheServerWaitsQuietlyAndRecovers) {
   EXPECT_EQ(running.page_call("POST", "/ipc/echo", "[3]").body, "[3]") << "commands answer again";
 
   const auto text = log.text();
+  EXPECT_TRUE(waiting) << text;
   EXPECT_LT(spent, 0.25) << "CPU seconds spent waiting for a descriptor";
   EXPECT_EQ(count(text, "no descriptor is left to accept connections"), 1u) << text;
   EXPECT_EQ(count(text, "accepting connections again"), 1u) << text;
