@@ -214,7 +214,9 @@ test("Ctrl+Q during an export closes the window at once and leaves nothing runni
 
   await made.display.press(window.id, "ctrl+q");
   const pressed = Date.now();
-  assert.equal(await windowed.ended(), 0);
+  // Waiting for the export to end would take minutes; the limit only keeps the failure short.
+  const stillRunning = new Promise((late) => setTimeout(() => late("still running 30 s after Ctrl+Q"), 30_000).unref());
+  assert.equal(await Promise.race([windowed.ended(), stillRunning]), 0);
   const took = Date.now() - pressed;
   windowed.page.close();
   t.diagnostic(`the program ended ${took} ms after Ctrl+Q`);

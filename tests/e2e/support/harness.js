@@ -32,7 +32,8 @@ export async function freshFolders() {
     cacheHome: join(root, "cache"),
     appData,
     library: join(appData, "library"),
-    remove: () => rm(root, { recursive: true, force: true }),
+    // Retried: the window's WebKit helpers may still be writing their caches as they end.
+    remove: () => rm(root, { recursive: true, force: true, maxRetries: 10 }),
   };
 }
 
