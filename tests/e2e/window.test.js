@@ -101,6 +101,7 @@ test("the page's questions and the file chooser come in the program's own dialog
     `void window.__QUESK__.invoke("plugin:dialog|open", { options: { filters: [{ name: "Video", extensions: ["mp4"] }] } })`,
   );
   const [chooser] = await waitFor("the chooser", () => display.windows("Choose video").then((found) => found.length && found));
+  await display.screenshot("window-chooser-title");
   await display.press(chooser.id, "Escape");
   await waitFor("the chooser to go", async () => (await display.windows("Choose video")).length === 0);
 });

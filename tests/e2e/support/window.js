@@ -82,7 +82,10 @@ function freePort() {
  */
 async function windowPage(inspector, origin) {
   const socketPath = await waitFor("the window's page in the inspector", async () => {
-    const listing = await fetch(`http://${inspector}/`).then((answer) => answer.text(), () => "");
+    const listing = await fetch(`http://${inspector}/`).then(
+      (answer) => answer.text(),
+      () => "",
+    );
     // Each target is a row with its address, then the socket that inspects it.
     const row = listing.split("<tr>").find((entry) => entry.includes(origin));
     return row && /\/socket\/\d+\/\d+\/WebPage/.exec(row)?.[0];
@@ -110,7 +113,13 @@ async function windowPage(inspector, origin) {
         if (reply.result.wasThrown) return failed(new Error(`${method}: ${reply.result.result.description}`));
         answered(reply.result.result);
       });
-      socket.send(JSON.stringify({ id, method: "Target.sendMessageToTarget", params: { targetId, message: JSON.stringify({ id, method, params }) } }));
+      socket.send(
+        JSON.stringify({
+          id,
+          method: "Target.sendMessageToTarget",
+          params: { targetId, message: JSON.stringify({ id, method, params }) },
+        }),
+      );
     });
   return {
     async evaluate(source) {
