@@ -213,6 +213,7 @@ test("Ctrl+Q during an export closes the window at once and leaves nothing runni
   const [engine] = await childrenOf(windowed.pid);
   assert.ok(engine, "the engine runs the export");
 
+  await made.display.screenshot("window-exporting");
   await made.display.press(window.id, "ctrl+q");
   const pressed = Date.now();
   // Waiting for the export to end would take minutes; the limit only keeps the failure short.
@@ -221,6 +222,7 @@ test("Ctrl+Q during an export closes the window at once and leaves nothing runni
   const took = Date.now() - pressed;
   windowed.page.close();
   t.diagnostic(`the program ended ${took} ms after Ctrl+Q`);
+  await made.display.screenshot("window-closed-during-export");
   assert.ok(took < 3_000, `the program ended ${took} ms after Ctrl+Q`);
   assert.deepEqual(await liveInGroup(engine), [], "no engine or ffmpeg is left");
   assert.deepEqual(await partialFiles(made.folders.root), [], "no partial file is left");
