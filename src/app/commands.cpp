@@ -65,7 +65,7 @@ CommandContexts command_contexts(AppState& state, RequestRestart request_restart
   updates.updates_dir = paths.app_data / "updates";
   return {
       .app = {state, std::move(request_restart)},
-      .shell = {paths.app_data / "opening.lock"},
+      .shell = {paths.app_data / "opening.lock", std::move(shell.playback_problem)},
       .repository = {paths.library_root, paths.app_data, state.events()},
       .settings = {paths.app_data, paths.library_root,
                    [&state] { return state.queue().running().has_value() || !state.queue().waiting().empty(); }},

@@ -48,7 +48,8 @@ struct CommandContexts {
 struct ShellFacilities {
   jobs::GrantFile grant;  // opens one file to the page
   std::function<Status(const std::filesystem::path&)> reveal;
-  shell::Dialogs* dialogs = nullptr;  // none: every dialog answers that there is no window
+  shell::Dialogs* dialogs = nullptr;            // none: every dialog answers that there is no window
+  std::optional<std::string> playback_problem;  // why the window cannot play clips
 };
 
 // The contexts of a running application. Updates are checked with the settings

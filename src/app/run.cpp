@@ -177,9 +177,11 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   if (!program_folder) return Error{program_folder.error()};
 
   // Opened first, so that the window is there while the rest starts.
-  const auto window = options.window ? shell::open_window({std::string(product_name), window_width, window_height,
-                                                           window_min_width, window_min_height})
-                                     : nullptr;
+  const auto window =
+      options.window
+          ? shell::open_window({std::string(product_name), window_width, window_height, window_min_width,
+                                window_min_height, *program_folder / "icons" / "app.quesk.desktop.offline.svg"})
+          : nullptr;
   Ending ending(window.get());
   shell::EventHub events;
   jobs::WakeChannel job_wake;
@@ -218,8 +220,11 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   const auto reveal = [&opener](const std::filesystem::path& path) { return opener.reveal(path); };
   const auto prepared_dialogs = shell::PreparedDialogs::from_environment();
   shell::Dialogs& dialogs = window ? window->dialogs() : *prepared_dialogs;
-  CommandContexts contexts =
-      command_contexts(state, request_restart, {.grant = grant, .reveal = reveal, .dialogs = &dialogs});
+  CommandContexts contexts = command_contexts(state, request_restart,
+                                              {.grant = grant,
+                                               .reveal = reveal,
+                                               .dialogs = &dialogs,
+                                               .playback_problem = window ? window->playback_problem() : std::nullopt});
   const command::Surface surface = command_surface(&contexts);
   const Dispatcher dispatcher(surface, *pool);
   pool->post([&state] { jobs::job_worker(state.jobs()); });

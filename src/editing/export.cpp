@@ -102,7 +102,7 @@ Result<Exported> run_export(const jobs::JobContext& jobs, const ExportRequest& r
   args.emplace_back("--log-json");
 
   ExportTally tally(request.specs.size());
-  auto end = engine::EngineRun(jobs.paths.engine, args).run([&](const engine::EngineEvent& event) {
+  const auto on_event = [&](const engine::EngineEvent& event) {
     const auto fraction = tally.take(event);
     if (!fraction) return;
     if (request.rank) {
@@ -110,7 +110,10 @@ Result<Exported> run_export(const jobs::JobContext& jobs, const ExportRequest& r
     } else {
       core::emit(jobs.emit, export_progress, {*fraction, request.project});
     }
-  });
+  };
+  // Held by the queue while it runs, so that the program closing stops it as it stops a job.
+  jobs::QueueStop stop(jobs.queue, core::Uuid::generate_v4());
+  auto end = engine::EngineRun(jobs.paths.engine, args).run(on_event, &stop);
   if (!end) return Error{end.error()};
   if (!end->succeeded()) return Error{end->failure()};
   auto exported = json::read_from_bytes<Exported>(end->output);

@@ -21,10 +21,13 @@ Result<std::string> render_clip(jobs::JobContext& jobs, const core::Uuid& id, st
   const auto& projects = jobs.paths.library_root;
   auto spec = repository::find_idle_project_clip(projects, id, rank);
   if (!spec) return Error{spec.error()};
-  auto path = engine::render_with_engine(jobs.paths.engine, *spec, preview, [&](double fraction) {
+  const auto on_fraction = [&](double fraction) {
     core::emit(jobs.emit, render_progress,
                {std::isfinite(fraction) ? std::optional(fraction) : std::nullopt, id, rank});
-  });
+  };
+  // Held by the queue while it runs, so that the program closing stops it as it stops a job.
+  jobs::QueueStop stop(jobs.queue, core::Uuid::generate_v4());
+  auto path = engine::render_with_engine(jobs.paths.engine, *spec, preview, on_fraction, &stop);
   if (!path || preview) return path;
 
   const std::uint64_t now = core::now_ms();

@@ -27,7 +27,9 @@ std::vector<std::string> render_args(const std::filesystem::path& spec, bool pre
 // The path the engine answered, with each "render progress" fraction given to
 // `on_fraction` as the engine wrote it. Errors: the engine's failure text, or
 // "the engine answered oddly: ..." when it succeeded with an unreadable answer.
+// A stop reaches the engine through `stop` when given.
 Result<std::string> render_with_engine(const EngineSetup& setup, const std::filesystem::path& spec, bool preview,
-                                       const std::function<void(double)>& on_fraction);
+                                       const std::function<void(double)>& on_fraction,
+                                       StopRegistration* stop = nullptr);
 
 }  // namespace quesk::engine

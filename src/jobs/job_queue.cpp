@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "jobs/jobs.h"
+
 namespace quesk::jobs {
 
 void JobQueue::enqueue_project(const core::Uuid& id) {
@@ -67,6 +69,13 @@ std::optional<core::Uuid> JobQueue::running() const {
 void JobQueue::set_running(std::optional<core::Uuid> id) {
   const std::lock_guard lock(running_mutex_);
   running_ = id;
+}
+
+void QueueStop::keep(const std::shared_ptr<core::ChildProcess>& process) {
+  queue_.register_process(id_, process);
+  // A stop asked while the engine was being started found no process to stop,
+  // and one started while the program closes is not waited for.
+  if (queue_.stop_requested(id_) || queue_.closing()) process->stop();
 }
 
 void JobQueue::register_process(const core::Uuid& id, std::shared_ptr<core::ChildProcess> child) {

@@ -41,23 +41,6 @@ double stage_end(JobState state) {
   return k >= 8 ? 1.0 : k / 8.0;
 }
 
-// The queue holds the running engine, so that a stop of the job reaches it.
-class QueueStop final : public engine::StopRegistration {
- public:
-  QueueStop(JobQueue& queue, const core::Uuid& id) : queue_(queue), id_(id) {}
-
-  void keep(const std::shared_ptr<core::ChildProcess>& process) override {
-    queue_.register_process(id_, process);
-    // A stop asked while the engine was being started found no process to stop.
-    if (queue_.stop_requested(id_)) process->stop();
-  }
-  void release() override { queue_.take_process(id_); }
-
- private:
-  JobQueue& queue_;
-  core::Uuid id_;
-};
-
 // One run of one job: the record as the runner knows it and where it goes.
 class Run {
  public:

@@ -25,6 +25,21 @@ struct JobPaths {
 // a line is more than any healthy run on a slow machine keeps silent.
 inline constexpr std::chrono::milliseconds engine_silence_limit = std::chrono::minutes(2);
 
+// The queue holds a running engine under `id`, so that a stop of the job, or
+// the program closing, reaches it. Exports and renders register under an id of
+// their own: they are stopped on the way out like a job.
+class QueueStop final : public engine::StopRegistration {
+ public:
+  QueueStop(JobQueue& queue, const core::Uuid& id) : queue_(queue), id_(id) {}
+
+  void keep(const std::shared_ptr<core::ChildProcess>& process) override;
+  void release() override { queue_.take_process(id_); }
+
+ private:
+  JobQueue& queue_;
+  core::Uuid id_;
+};
+
 struct JobContext {
   JobPaths paths;
   JobQueue& queue;

@@ -79,6 +79,12 @@ const std::vector<Command<Context>> table = {
      {},
      page_type<Capabilities>,
      [](Context&, const Args&) { return answer_record(Capabilities{}); }},
+    // The sentence the page shows when the program's window cannot play the clips; null in a browser.
+    {"window_playback_problem",
+     sync,
+     {},
+     page_type<std::optional<std::string>>,
+     [](Context& c, const Args&) { return answer_record(c.playback_problem); }},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 // thread; nothing outside this interface sees GTK.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ struct WindowOptions {
   int height = 0;
   int min_width = 0;
   int min_height = 0;
+  std::filesystem::path icon;  // an image file; the window keeps GTK's icon when it does not load
 };
 
 class Window {
@@ -27,6 +29,9 @@ class Window {
 
   // Native dialogs over the window, from any thread.
   virtual Dialogs& dialogs() = 0;
+  // Why the window cannot play the clips the program makes (H.264 video with
+  // AAC sound), as a sentence naming the package to install; none when it can.
+  virtual std::optional<std::string> playback_problem() const = 0;
   // Loads the page at `address`; on the main thread, before run().
   virtual void show(const std::string& address) = 0;
   // GTK's main loop, on the main thread, until the window is closed or quit() is called.

@@ -1,12 +1,14 @@
 // The window on WebKitGTK; built only when CMake finds webkit2gtk-4.1.
 #ifdef QUESK_WEBKIT_WINDOW
 
+#include <gst/gst.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <atomic>
 #include <cctype>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,9 +89,80 @@ void show_chooser(GtkFileChooserNative* chooser, std::function<void(GtkFileChoos
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
+// What a chooser shows in its title bar: the page's own title, else what its
+// first filter names ("Choose video"), never the program file's name.
+std::string chooser_title(const std::optional<std::string>& title, const std::vector<FileFilter>& filters,
+                          const char* otherwise) {
+  if (title && !title->empty()) return *title;
+  if (filters.empty() || filters.front().name.empty()) return otherwise;
+  std::string name = filters.front().name;
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return "Choose " + name;
+}
+
+// A modal message over `parent`, titled `title`, with its buttons; the confirming one is the default.
+GtkWidget* message_box(GtkWindow* parent, GtkMessageType type, const std::string& text, const std::string& title,
+                       const std::string& ok_label, const std::optional<std::string>& cancel_label) {
+  GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", text.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  if (cancel_label) gtk_dialog_add_button(GTK_DIALOG(dialog), cancel_label->c_str(), GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), ok_label.c_str(), GTK_RESPONSE_OK);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  return dialog;
+}
+
+// Shows the box; `answered` hears whether it was confirmed, then the box goes.
+void show_message_box(GtkWidget* dialog, std::function<void(bool confirmed)> answered) {
+  using Answered = std::function<void(bool)>;
+  g_signal_connect_data(
+      dialog, "response", G_CALLBACK(+[](GtkDialog* box, gint response, gpointer data) {
+        (*static_cast<Answered*>(data))(response == GTK_RESPONSE_OK);
+        gtk_widget_destroy(GTK_WIDGET(box));
+      }),
+      new Answered(std::move(answered)), [](gpointer data, GClosure*) { delete static_cast<Answered*>(data); },
+      GConnectFlags(0));
+  gtk_widget_show(dialog);
+}
+
+// WebKit plays the page's media through GStreamer, with the decoders its
+// registry lists; Debian's base and good plugins have none for H.264 or AAC.
+std::optional<std::string> missing_decoders_sentence() {
+  GError* failure = nullptr;
+  if (!gst_init_check(nullptr, nullptr, &failure)) {
+    core::log_warn(log_target, "GStreamer could not be started", {{"error", failure ? failure->message : ""}});
+    g_clear_error(&failure);
+    return "Clips cannot play in this window: GStreamer could not be started. Open the page in a browser instead.";
+  }
+  struct Format {
+    const char* caps;
+    const char* name;
+  };
+  constexpr Format formats[] = {{"video/x-h264", "H.264 video"}, {"audio/mpeg, mpegversion=(int)4", "AAC audio"}};
+  GList* decoders = gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_DECODER, GST_RANK_MARGINAL);
+  std::string missing;
+  for (const auto& format : formats) {
+    GstCaps* caps = gst_caps_from_string(format.caps);
+    GList* able = gst_element_factory_list_filter(decoders, caps, GST_PAD_SINK, FALSE);
+    if (!able) missing += std::string(missing.empty() ? "" : " and ") + format.name;
+    gst_plugin_feature_list_free(able);
+    gst_caps_unref(caps);
+  }
+  gst_plugin_feature_list_free(decoders);
+  if (missing.empty()) return std::nullopt;
+  core::log_warn(log_target, "the window cannot play clips", {{"missing", missing}});
+  return "Clips cannot play in this window: GStreamer has no decoder for " + missing +
+         ". Install the package gstreamer1.0-libav (sudo apt install gstreamer1.0-libav), then start QueskCut again.";
+}
+
 class WebKitWindow final : public Window, public Dialogs {
  public:
-  WebKitWindow(const WindowOptions& options, Rgba background) : loop_(g_main_loop_new(nullptr, FALSE)) {
+  WebKitWindow(const WindowOptions& options, Rgba background)
+      : loop_(g_main_loop_new(nullptr, FALSE)), title_(options.title), playback_problem_(missing_decoders_sentence()) {
+    // The program's mark on the window and its dialogs.
+    if (GError* failure = nullptr; !gtk_window_set_default_icon_from_file(options.icon.c_str(), &failure)) {
+      core::log_warn(log_target, "the window's icon could not be read", {{"error", failure ? failure->message : ""}});
+      g_clear_error(&failure);
+    }
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), options.title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(window_), options.width, options.height);
@@ -116,10 +189,30 @@ class WebKitWindow final : public Window, public Dialogs {
     webkit_web_view_set_background_color(view_, &colour);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
+    // The page's alert, confirm and prompt in the program's own dialogs, not WebKit's titled with the address.
+    g_signal_connect(view_, "script-dialog", G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* asked, gpointer self) {
+                       static_cast<WebKitWindow*>(self)->answer_script_dialog(asked);
+                       return TRUE;
+                     }),
+                     this);
+
+    // Ctrl+Q closes the window as its close button does.
+    GtkAccelGroup* keys = gtk_accel_group_new();
+    gtk_accel_group_connect(keys, GDK_KEY_q, GDK_CONTROL_MASK, GtkAccelFlags(0),
+                            g_cclosure_new_swap(G_CALLBACK(+[](GtkWindow* window) {
+                                                  gtk_window_close(window);
+                                                  return TRUE;
+                                                }),
+                                                window_, nullptr));
+    gtk_window_add_accel_group(GTK_WINDOW(window_), keys);
+    g_object_unref(keys);
+
     // Closing the window ends the program.
     g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                        auto* window = static_cast<WebKitWindow*>(self);
                        window->window_ = nullptr;
+                       // Gone from the screen now, not once the program has finished stopping.
+                       gdk_display_flush(gdk_display_get_default());
                        g_main_loop_quit(window->loop_);
                      }),
                      this);
@@ -131,6 +224,8 @@ class WebKitWindow final : public Window, public Dialogs {
   }
 
   Dialogs& dialogs() override { return *this; }
+
+  std::optional<std::string> playback_problem() const override { return playback_problem_; }
 
   void show(const std::string& address) override {
     webkit_web_view_load_uri(view_, address.c_str());
@@ -149,8 +244,10 @@ class WebKitWindow final : public Window, public Dialogs {
   void open(const OpenDialogOptions& options, std::function<void(Result<std::vector<fs::path>>)> done) override {
     on_gtk_thread([this, options, done = std::move(done)]() mutable {
       const auto action = options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
-      GtkFileChooserNative* chooser = gtk_file_chooser_native_new(options.title ? options.title->c_str() : nullptr,
-                                                                  GTK_WINDOW(window_), action, nullptr, nullptr);
+      const std::string title =
+          chooser_title(options.title, options.filters, options.directory ? "Choose a folder" : "Choose a file");
+      GtkFileChooserNative* chooser =
+          gtk_file_chooser_native_new(title.c_str(), GTK_WINDOW(window_), action, nullptr, nullptr);
       auto* as_chooser = GTK_FILE_CHOOSER(chooser);
       gtk_file_chooser_set_select_multiple(as_chooser, options.multiple);
       add_filters(as_chooser, options.filters);
@@ -170,9 +267,9 @@ class WebKitWindow final : public Window, public Dialogs {
 
   void save(const SaveDialogOptions& options, std::function<void(Result<std::optional<fs::path>>)> done) override {
     on_gtk_thread([this, options, done = std::move(done)]() mutable {
-      GtkFileChooserNative* chooser =
-          gtk_file_chooser_native_new(options.title ? options.title->c_str() : nullptr, GTK_WINDOW(window_),
-                                      GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+      const std::string title = options.title.value_or("Save as");
+      GtkFileChooserNative* chooser = gtk_file_chooser_native_new(title.c_str(), GTK_WINDOW(window_),
+                                                                  GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
       auto* as_chooser = GTK_FILE_CHOOSER(chooser);
       gtk_file_chooser_set_do_overwrite_confirmation(as_chooser, TRUE);
       add_filters(as_chooser, options.filters);
@@ -197,26 +294,44 @@ class WebKitWindow final : public Window, public Dialogs {
       const auto type = options.kind == "error"     ? GTK_MESSAGE_ERROR
                         : options.kind == "warning" ? GTK_MESSAGE_WARNING
                                                     : GTK_MESSAGE_INFO;
-      GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window_), GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
-                                                 options.message.c_str());
-      if (options.title) gtk_window_set_title(GTK_WINDOW(dialog), options.title->c_str());
-      if (options.cancel_label)
-        gtk_dialog_add_button(GTK_DIALOG(dialog), options.cancel_label->c_str(), GTK_RESPONSE_CANCEL);
-      gtk_dialog_add_button(GTK_DIALOG(dialog), options.ok_label.value_or("OK").c_str(), GTK_RESPONSE_OK);
-      using Done = std::function<void(Result<bool>)>;
-      g_signal_connect_data(
-          dialog, "response", G_CALLBACK(+[](GtkDialog* answered, gint response, gpointer data) {
-            (*static_cast<Done*>(data))(response == GTK_RESPONSE_OK);
-            gtk_widget_destroy(GTK_WIDGET(answered));
-          }),
-          new Done(std::move(done)), [](gpointer data, GClosure*) { delete static_cast<Done*>(data); },
-          GConnectFlags(0));
-      gtk_widget_show(dialog);
+      GtkWidget* dialog = message_box(GTK_WINDOW(window_), type, options.message, options.title.value_or(title_),
+                                      options.ok_label.value_or("OK"), options.cancel_label);
+      show_message_box(dialog, [done = std::move(done)](bool confirmed) { done(confirmed); });
     });
   }
 
  private:
+  void answer_script_dialog(WebKitScriptDialog* asked) {
+    const auto kind = webkit_script_dialog_get_dialog_type(asked);
+    const bool question = kind != WEBKIT_SCRIPT_DIALOG_ALERT;
+    GtkWidget* dialog = message_box(GTK_WINDOW(window_), question ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
+                                    webkit_script_dialog_get_message(asked), title_, "OK",
+                                    question ? std::optional<std::string>("Cancel") : std::nullopt);
+    GtkWidget* entry = nullptr;
+    if (kind == WEBKIT_SCRIPT_DIALOG_PROMPT) {
+      entry = gtk_entry_new();
+      gtk_entry_set_text(GTK_ENTRY(entry), webkit_script_dialog_prompt_get_default_text(asked));
+      gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+      gtk_container_add(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))), entry);
+      gtk_widget_show(entry);
+    }
+    // Answered later, when the user does; the page waits meanwhile.
+    webkit_script_dialog_ref(asked);
+    show_message_box(dialog, [asked, kind, entry](bool confirmed) {
+      if (kind == WEBKIT_SCRIPT_DIALOG_PROMPT) {
+        // Cancelling leaves the text unset, which the page reads as null.
+        if (confirmed) webkit_script_dialog_prompt_set_text(asked, gtk_entry_get_text(GTK_ENTRY(entry)));
+      } else if (kind != WEBKIT_SCRIPT_DIALOG_ALERT) {
+        webkit_script_dialog_confirm_set_confirmed(asked, confirmed);
+      }
+      webkit_script_dialog_close(asked);
+      webkit_script_dialog_unref(asked);
+    });
+  }
+
   GMainLoop* loop_;
+  std::string title_;
+  std::optional<std::string> playback_problem_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::atomic<bool> quit_asked_ = false;
@@ -225,6 +340,9 @@ class WebKitWindow final : public Window, public Dialogs {
 }  // namespace
 
 std::unique_ptr<Window> open_gtk_window(const WindowOptions& options) {
+  // The name GTK gives the program where a window names it (the window manager's class).
+  g_set_prgname("quesk-desktop");
+  g_set_application_name(options.title.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     core::log_warn(log_target, "the display could not be opened; the page opens in a browser");
     return nullptr;

@@ -32,7 +32,8 @@ export async function freshFolders() {
     cacheHome: join(root, "cache"),
     appData,
     library: join(appData, "library"),
-    remove: () => rm(root, { recursive: true, force: true }),
+    // Retried: the window's WebKit helpers may still be writing their caches as they end.
+    remove: () => rm(root, { recursive: true, force: true, maxRetries: 10 }),
   };
 }
 
@@ -138,11 +139,15 @@ export async function startProgram(folders, env = {}, args = []) {
     output: () => output,
     /** The next launch address the same process prints, after a restart. */
     nextAddress: () => nthAddress(addresses.length),
-    /** Sends SIGTERM and answers the exit code. */
-    async stop() {
-      if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
+    /** Waits for the program to end by itself and answers its exit code (or signal). */
+    async ended() {
       const [code, signal] = await exited;
       return signal ?? code;
+    },
+    /** Sends SIGTERM and answers the exit code. */
+    stop() {
+      if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
+      return this.ended();
     },
   };
 }

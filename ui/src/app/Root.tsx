@@ -2,6 +2,7 @@ import { type ReactNode, useState } from "react";
 import { JobsProvider, useLibrary, useQueue } from "@/jobs/JobsProvider";
 import { AppLayout } from "@/layout/AppLayout";
 import { Band } from "@/layout/Band";
+import { PlaybackBand } from "@/layout/PlaybackBand";
 import type { EntryName } from "@/layout/routes";
 import { NO_ACCOUNT } from "@/lib/account";
 import { NavigationProvider, useNavigate } from "@/navigation/navigation";
@@ -42,6 +43,7 @@ function MainFrame({ entry, updates, children }: { entry: EntryName; updates: Up
       <div data-slot="main-area" className="min-h-0 flex-1 overflow-y-auto">
         {failure && <Band tone="destructive" text={failure} />}
         <OpeningBands />
+        <PlaybackBand />
         {children}
       </div>
     </AppLayout>

@@ -84,6 +84,7 @@ export {
   trackSubject,
   translateLines,
   troubleOpening,
+  windowPlaybackProblem,
 } from "./contract.gen";
 
 export const COOKIE_BROWSERS = ["brave", "chrome", "chromium", "edge", "firefox", "opera", "safari", "vivaldi"] as const;

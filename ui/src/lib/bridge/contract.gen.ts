@@ -595,6 +595,7 @@ export const openingProject = (id: string) => invokeCommand<null>("opening_proje
 export const projectOpened = () => invokeCommand<null>("project_opened");
 export const troubleOpening = () => invokeCommand<string | null>("trouble_opening");
 export const desktopCapabilities = () => invokeCommand<Capabilities>("desktop_capabilities");
+export const windowPlaybackProblem = () => invokeCommand<string | null>("window_playback_problem");
 export const restartAfterUpdate = () => invokeCommand<null>("restart_after_update");
 export const diagnosticBundle = () => invokeCommand<string>("diagnostic_bundle");
 export const listProjectsPage = (asked: ProjectQuery) => invokeCommand<ProjectPage>("list_projects_page", { asked });

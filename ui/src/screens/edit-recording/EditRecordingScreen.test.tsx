@@ -59,7 +59,13 @@ describe("the new clip project screen", () => {
     expect(nameField()).toHaveAttribute("placeholder", "Episode 14");
     await press("Choose a file");
     expect(fake.callsOf("plugin:dialog|open")).toEqual([
-      { options: { multiple: false, filters: [{ name: "Video", extensions: ["mp4", "mov", "m4v", "webm", "mkv"] }] } },
+      {
+        options: {
+          title: "Choose a video",
+          multiple: false,
+          filters: [{ name: "Video", extensions: ["mp4", "mov", "m4v", "webm", "mkv"] }],
+        },
+      },
     ]);
     expect(nameField()).toHaveValue("Talk.final");
     await press("Open the editor");

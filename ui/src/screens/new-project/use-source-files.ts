@@ -55,7 +55,7 @@ export function useSourceFiles(
   const choose = async () => {
     let chosen: string[];
     try {
-      chosen = await openDialog({ multiple, filters: [VIDEO_FILTER] });
+      chosen = await openDialog({ title: multiple ? "Choose videos" : "Choose a video", multiple, filters: [VIDEO_FILTER] });
     } catch (failure) {
       onError(capitalise(errorText(failure)));
       return;

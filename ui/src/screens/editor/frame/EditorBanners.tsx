@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Band } from "@/layout/Band";
+import { PlaybackBand } from "@/layout/PlaybackBand";
 import { useEditor, useSnapshot } from "./EditorContext";
 import { conflictText, MADE_ELSEWHERE, OUT_OF_DATE, preparingText, recoveryText } from "./frame-texts";
 
@@ -14,6 +15,7 @@ export function EditorBanners() {
   const [openedAt] = useState(Date.now);
   return (
     <div className="flex flex-col">
+      <PlaybackBand />
       {snapshot.recovered && (
         <Band
           tone="warning"

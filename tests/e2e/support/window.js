@@ -1,0 +1,162 @@
+// The program in its own WebKitGTK window on a virtual X display of the test's
+// own. The page inside the window is reached through WebKit's remote inspector
+// (WEBKIT_INSPECTOR_HTTP_SERVER), the window itself through X tools.
+import { execFile, spawn } from "node:child_process";
+import { once } from "node:events";
+import { mkdir } from "node:fs/promises";
+import { createServer } from "node:net";
+import { dirname } from "node:path";
+import { createInterface } from "node:readline";
+import { promisify } from "node:util";
+import { ws as WebSocket } from "playwright-core/lib/utilsBundle";
+import { shotPath, startProgram } from "./harness.js";
+
+const run = promisify(execFile);
+
+/** Polls `check` until it answers something truthy, and answers that; fails after `timeout` ms saying `what`. */
+export async function waitFor(what, check, timeout = 30_000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const found = await check();
+    if (found) return found;
+    if (Date.now() > deadline) throw new Error(`waited ${timeout} ms for ${what}`);
+    await new Promise((wait) => setTimeout(wait, 100));
+  }
+}
+
+/** A virtual X server; the server picks a free display number and writes it to descriptor 3. */
+export async function startDisplay() {
+  const server = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], {
+    stdio: ["ignore", "ignore", "pipe", "pipe"],
+  });
+  const [number] = await once(createInterface({ input: server.stdio[3] }), "line");
+  const name = `:${number.trim()}`;
+  const env = { ...process.env, DISPLAY: name };
+  const x = (program, args) => run(program, args, { env });
+  return {
+    name,
+    /** The top-level X windows titled `title` that are on the screen, with their ids and sizes. */
+    async windows(title) {
+      const { stdout } = await x("xwininfo", ["-root", "-children"]);
+      const shown = [];
+      for (const line of stdout.split("\n").filter((entry) => entry.includes(`"${title}"`))) {
+        const [, id, width, height] = /(0x[0-9a-f]+) .* (\d+)x(\d+)\+/.exec(line);
+        // A window may go between the two questions.
+        const { stdout: state } = await x("xwininfo", ["-id", id]).catch(() => ({ stdout: "" }));
+        if (state.includes("IsViewable")) shown.push({ id, width: Number(width), height: Number(height) });
+      }
+      return shown;
+    },
+    /** One X property of a window as xprop prints it. */
+    property: async (id, name) => (await x("xprop", ["-id", id, name])).stdout,
+    /** Gives the window the keyboard and presses `keys` (xdotool's names, e.g. "ctrl+q"). */
+    async press(id, keys) {
+      await x("xdotool", ["windowfocus", "--sync", id]);
+      await x("xdotool", ["key", "--clearmodifiers", keys]);
+    },
+    /** Saves the whole display as the screenshot `name` and answers its path. */
+    async screenshot(file) {
+      const path = shotPath(file);
+      await mkdir(dirname(path), { recursive: true });
+      await run("ffmpeg", ["-v", "error", "-nostdin", "-y", "-f", "x11grab", "-i", name, "-frames:v", "1", path]);
+      return path;
+    },
+    stop: () => server.kill(),
+  };
+}
+
+function freePort() {
+  return new Promise((found, failed) => {
+    const server = createServer();
+    server.on("error", failed);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => found(port));
+    });
+  });
+}
+
+/**
+ * The page shown in the window, once it has loaded from the program's own address:
+ * `evaluate(source)` runs an expression (a promise is awaited) and answers its value.
+ */
+async function windowPage(inspector, origin) {
+  const socketPath = await waitFor("the window's page in the inspector", async () => {
+    const listing = await fetch(`http://${inspector}/`).then(
+      (answer) => answer.text(),
+      () => "",
+    );
+    // Each target is a row with its address, then the socket that inspects it.
+    const row = listing.split("<tr>").find((entry) => entry.includes(origin));
+    return row && /\/socket\/\d+\/\d+\/WebPage/.exec(row)?.[0];
+  });
+  const socket = new WebSocket(`ws://${inspector}${socketPath}`);
+  const pending = new Map();
+  let next = 1;
+  const target = new Promise((found) => {
+    socket.on("message", (data) => {
+      const message = JSON.parse(String(data));
+      if (message.method === "Target.targetCreated") found(message.params.targetInfo.targetId);
+      if (message.method !== "Target.dispatchMessageFromTarget") return;
+      const inner = JSON.parse(message.params.message);
+      pending.get(inner.id)?.(inner);
+      pending.delete(inner.id);
+    });
+  });
+  await once(socket, "open");
+  const targetId = await target;
+  const call = (method, params) =>
+    new Promise((answered, failed) => {
+      const id = next++;
+      pending.set(id, (reply) => {
+        if (reply.error) return failed(new Error(`${method}: ${reply.error.message}`));
+        if (reply.result.wasThrown) return failed(new Error(`${method}: ${reply.result.result.description}`));
+        answered(reply.result.result);
+      });
+      socket.send(
+        JSON.stringify({
+          id,
+          method: "Target.sendMessageToTarget",
+          params: { targetId, message: JSON.stringify({ id, method, params }) },
+        }),
+      );
+    });
+  return {
+    async evaluate(source) {
+      const promise = await call("Runtime.evaluate", { expression: `(async () => (${source}))()` });
+      return (await call("Runtime.awaitPromise", { promiseObjectId: promise.objectId, returnByValue: true })).value;
+    },
+    /** Waits until the page has drawn what it shows now (two frames), so that a screenshot holds it. */
+    painted() {
+      return this.evaluate("new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)))");
+    },
+    /**
+     * Clicks the first element matching `selector` whose text is `text`, after answering: the
+     * page waits while a dialog it opens is shown, and the inspector's answers with it.
+     */
+    async clickLater(selector, text) {
+      const find = `[...document.querySelectorAll(${JSON.stringify(selector)})].find((element) => element.textContent.trim() === ${JSON.stringify(text)})`;
+      if (!(await call("Runtime.evaluate", { expression: `${find} !== undefined`, returnByValue: true })).value)
+        throw new Error(`the page has no ${selector} "${text}"`);
+      await call("Runtime.evaluate", { expression: `void setTimeout(() => ${find}.click(), 100)` });
+    },
+    close: () => socket.close(),
+  };
+}
+
+/**
+ * Starts the program on `folders` with its window on `display` and answers the
+ * running program (as `startProgram` does) with `page`, the page in its window.
+ */
+export async function startInWindow(folders, display, env = {}) {
+  const inspector = `127.0.0.1:${await freePort()}`;
+  const running = await startProgram(folders, {
+    DISPLAY: display.name,
+    WAYLAND_DISPLAY: "",
+    WEBKIT_INSPECTOR_HTTP_SERVER: inspector,
+    ...env,
+  });
+  if (running.output().includes("this build has no window")) return { ...running, page: null };
+  const page = await windowPage(inspector, running.origin);
+  return { ...running, page };
+}
