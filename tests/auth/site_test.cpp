@@ -150,6 +150,36 @@ TEST(SiteClient, ASiteThatHangsIsUnreachableAfterTheLimitAndABodyCutOffReadsAsEm
   EXPECT_TRUE(answer->is_null());
 }
 
+TEST(SiteClient, TheBearerNeverFollowsARedirectToAnotherOrigin) {
+  // Redirects go to https only, so both sites speak TLS with a CA made for the test.
+  const auto certificates = test::make_test_certificates({});
+  HttpServer elsewhere([](const RecordedRequest&) { return ScriptedAnswer::text(200, "{}"); }, certificates);
+  HttpServer site(
+      [&](const RecordedRequest& request) {
+        if (request.path() == "/api/desktop/me") return ScriptedAnswer::redirect(307, elsewhere.url("/landed"));
+        return ScriptedAnswer::text(200, "{}");
+      },
+      certificates);
+  SiteRoad trusting = quick;
+  trusting.client.roots_pem = certificates.ca_pem;
+  auto built = build_site_client(site.origin(), trusting);
+  const auto answer = site_request(*built, "GET", "me", std::nullopt, "the-token");
+  ASSERT_TRUE(answer.ok()) << answer.error().display();
+  EXPECT_EQ(site.requests().at(0).header("authorization"), "Bearer the-token");
+  const auto landed = elsewhere.requests();
+  ASSERT_EQ(landed.size(), 1u);
+  EXPECT_EQ(landed[0].target, "/landed");
+  EXPECT_EQ(landed[0].header("authorization"), std::nullopt);
+
+  // Nor does a redirect lead from https down to plain http.
+  HttpServer plain([](const RecordedRequest&) { return ScriptedAnswer::text(200, "{}"); });
+  HttpServer downgrading([&](const RecordedRequest&) { return ScriptedAnswer::redirect(302, plain.url("/x")); },
+                         certificates);
+  auto secure = build_site_client(downgrading.origin(), trusting);
+  EXPECT_FALSE(site_request(*secure, "GET", "me", std::nullopt, "the-token").ok());
+  EXPECT_TRUE(plain.requests().empty());
+}
+
 TEST(SiteReaders, ApprovalAnswers) {
   const std::string good =
       R"({"id":"i","secret":"s","code":"C-1","approval_url":"https://site.test/a","expires_in":600,"interval":5})";
