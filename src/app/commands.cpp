@@ -56,16 +56,16 @@ Context* in(CommandContexts* contexts, Context CommandContexts::*member) {
   return contexts ? &(contexts->*member) : nullptr;
 }
 
-}  // namespace
-
-auth::Edition configured_edition() { return {account_sync, std::string(account_service)}; }
-
 // What `sync_settings` answers: the session's host read afresh, then the last pass, one lock at a time.
-static offline_settings::SyncSettings sync_settings_now(AppState& state) {
+offline_settings::SyncSettings sync_settings_now(AppState& state) {
   const auto session = auth::read_session_file(state.paths().session_file);
   return offline_settings::sync_settings(session ? std::optional(session->credentials.host) : std::nullopt,
                                          state.sync().last_synced_at_ms.get(), state.account().sync_error.get());
 }
+
+}  // namespace
+
+auth::Edition configured_edition() { return {account_sync, std::string(account_service)}; }
 
 CommandContexts command_contexts(AppState& state, RequestRestart request_restart, ShellFacilities shell,
                                  offline_updates::UpdateSettings updates, auth::Edition edition) {
