@@ -1,12 +1,15 @@
 #pragma once
 // The one shared state of the native side: the paths fixed at start-up and the
-// job queue, work gate and event sink that the commands and the worker share.
+// job queue, work gate, event sink and account state that the commands and
+// the worker share.
 
 #include <filesystem>
 
+#include "auth/account.h"
 #include "core/event_sink.h"
 #include "following/follow_jobs.h"
 #include "jobs/jobs.h"
+#include "sync/sync.h"
 
 namespace quesk::app {
 
@@ -36,12 +39,16 @@ class AppState {
   jobs::JobContext& jobs() { return jobs_; }
   const core::EventSink& events() const { return jobs_.emit; }
   following::FollowJobs& follow_jobs() { return follow_jobs_; }
+  auth::AccountState& account() { return account_; }
+  sync::SyncState& sync() { return sync_; }
 
  private:
   AppPaths paths_;
   jobs::JobQueue queue_;
   jobs::JobContext jobs_;
   following::FollowJobs follow_jobs_;
+  auth::AccountState account_;
+  sync::SyncState sync_;
 };
 
 }  // namespace quesk::app

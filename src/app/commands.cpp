@@ -56,19 +56,31 @@ Context* in(CommandContexts* contexts, Context CommandContexts::*member) {
   return contexts ? &(contexts->*member) : nullptr;
 }
 
+// What `sync_settings` answers: the session's host read afresh, then the last pass, one lock at a time.
+offline_settings::SyncSettings sync_settings_now(AppState& state) {
+  const auto session = auth::read_session_file(state.paths().session_file);
+  return offline_settings::sync_settings(session ? std::optional(session->credentials.host) : std::nullopt,
+                                         state.sync().last_synced_at_ms.get(), state.account().sync_error.get());
+}
+
 }  // namespace
 
+auth::Edition configured_edition() { return {account_sync, std::string(account_service)}; }
+
 CommandContexts command_contexts(AppState& state, RequestRestart request_restart, ShellFacilities shell,
-                                 offline_updates::UpdateSettings updates) {
+                                 offline_updates::UpdateSettings updates, auth::Edition edition) {
   const AppPaths& paths = state.paths();
   updates.version = app_version;
   updates.updates_dir = paths.app_data / "updates";
   return {
       .app = {state, std::move(request_restart)},
+      .account = {paths.session_file, state.account(), [&state] { state.queue().wake_worker(); }, edition},
+      .sync = {paths.session_file, state.account(), state.sync(), paths.library_root, state.events(), edition},
       .shell = {paths.app_data / "opening.lock", std::move(shell.playback_problem)},
       .repository = {paths.library_root, paths.app_data, state.events()},
       .settings = {paths.app_data, paths.library_root,
-                   [&state] { return state.queue().running().has_value() || !state.queue().waiting().empty(); }},
+                   [&state] { return state.queue().running().has_value() || !state.queue().waiting().empty(); },
+                   [&state] { return sync_settings_now(state); }},
       .jobs = {state.jobs(), shell.grant},
       .source = {state.jobs(), shell.grant, std::move(shell.reveal)},
       .editing = {state.jobs(), shell.grant, paths.app_data, shell.dialogs ? *shell.dialogs : windowless_dialogs()},
@@ -81,7 +93,8 @@ CommandContexts command_contexts(AppState& state, RequestRestart request_restart
 
 command::Surface command_surface(CommandContexts* contexts) {
   command::Surface surface;
-  surface.add(auth::commands());
+  surface.add(auth::commands(), in(contexts, &CommandContexts::account));
+  surface.add(sync::commands(), in(contexts, &CommandContexts::sync));
   surface.add(jobs::commands(), in(contexts, &CommandContexts::jobs));
   surface.add(shell::commands(), in(contexts, &CommandContexts::shell));
   surface.add(std::span<const Command<Context>>(table), in(contexts, &CommandContexts::app));
@@ -99,8 +112,8 @@ command::Surface command_surface(CommandContexts* contexts) {
 
 std::vector<command::EventDeclaration> page_events() {
   std::vector<command::EventDeclaration> events;
-  for (const auto& list :
-       {jobs::events(), repository::events(), editing::events(), following::events(), offline_setup::events()})
+  for (const auto& list : {jobs::events(), repository::events(), editing::events(), following::events(),
+                           offline_setup::events(), sync::events()})
     events.insert(events.end(), list.begin(), list.end());
   return events;
 }

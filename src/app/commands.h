@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "auth/commands.h"
 #include "command/surface.h"
 #include "editing/commands.h"
 #include "following/commands.h"
@@ -16,6 +17,7 @@
 #include "repository/commands.h"
 #include "shell/commands.h"
 #include "source/commands.h"
+#include "sync/commands.h"
 #include "templates/commands.h"
 
 namespace quesk::app {
@@ -32,6 +34,8 @@ struct CommandContext {
 // What each module's handlers run over.
 struct CommandContexts {
   CommandContext app;
+  auth::CommandContext account;
+  sync::CommandContext sync;
   shell::CommandContext shell;
   repository::CommandContext repository;
   offline_settings::CommandContext settings;
@@ -52,10 +56,15 @@ struct ShellFacilities {
   std::optional<std::string> playback_problem;  // why the window cannot play clips
 };
 
+// The edition this program was built as: whether it reaches the account service, and where.
+auth::Edition configured_edition();
+
 // The contexts of a running application. Updates are checked with the settings
-// this build was made with; tests hand in their own service and keys.
+// this build was made with, and the account as the edition says; tests hand in
+// their own services and keys.
 CommandContexts command_contexts(AppState& state, RequestRestart request_restart, ShellFacilities shell,
-                                 offline_updates::UpdateSettings updates = offline_updates::built_in_update_settings());
+                                 offline_updates::UpdateSettings updates = offline_updates::built_in_update_settings(),
+                                 auth::Edition edition = configured_edition());
 
 // Every command of the program in the page's order. Without contexts the
 // commands are only declared, which is what the page's contract is written from.

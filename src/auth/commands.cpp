@@ -6,42 +6,63 @@ namespace {
 
 using namespace command;
 using enum RunMode;
-using Context = NoContext;
+using Context = CommandContext;
 
-// The account status of a signed-out user. This edition never writes a
-// session for `session` to find.
-struct SignedOutStatus {
-  std::string host;
-  std::optional<json::Value> account;
-  std::optional<json::Value> entitlement;
-  bool signed_in = false;
+std::string sign_in_progress_type(json::TypeScript& types) {
+  return R"({ status: "pending" } | { status: "signed-in"; session: )" + types.type<AccountStatus>() + " }";
+}
 
-  static const auto& record() {
-    using S = SignedOutStatus;
-    static const auto r =
-        json::record<S>("AccountStatus",  //
-                        json::field("host", &S::host), json::field("account", &S::account),
-                        json::field("entitlement", &S::entitlement), json::field("signed_in", &S::signed_in));
-    return r;
-  }
-};
+Answer answer_progress(const Result<SignInProgress>& progress) {
+  if (!progress) return Error{progress.error()};
+  if (!*progress) return std::string(R"({"status":"pending"})");
+  auto status = answer_record(**progress);
+  if (!status) return status;
+  return R"({"status":"signed-in","session":)" + *status + "}";
+}
 
 const std::vector<Command<Context>> table = {
     {"session",
      inline_call,
      {},
-     page_type<SignedOutStatus>,
-     [](Context&, const Args&) { return answer_record(SignedOutStatus{}); }},
-    {"refresh_session", async, {}},
-    {"start_browser_sign_in", async, {}},
-    {"poll_browser_sign_in", async, {}},
-    {"cancel_browser_sign_in", sync, {}},
-    {"sign_out", async, {}},
-    {"sync_now", async, {}},
+     page_type<AccountStatus>,
+     [](Context& c, const Args&) { return answer_record(status_of(read_session_file(c.session_file))); }},
+    {"refresh_session",
+     async,
+     {},
+     page_type<AccountStatus>,
+     [](Context& c, const Args&) -> Answer {
+       if (!c.edition.account_sync) return Error{unavailable_text};
+       return answer(refresh_session(c));
+     }},
+    {"start_browser_sign_in",
+     async,
+     {},
+     page_type<SignInPrompt>,
+     [](Context& c, const Args&) -> Answer {
+       if (!c.edition.account_sync) return Error{unavailable_text};
+       return answer(start_browser_sign_in(c));
+     }},
+    {"poll_browser_sign_in",
+     async,
+     {},
+     sign_in_progress_type,
+     [](Context& c, const Args&) -> Answer {
+       if (!c.edition.account_sync) return Error{unavailable_text};
+       return answer_progress(poll_browser_sign_in(c));
+     }},
+    {"cancel_browser_sign_in",
+     sync,
+     {},
+     page_null,
+     [](Context& c, const Args&) {
+       cancel_browser_sign_in(c.state);
+       return answer_null();
+     }},
+    {"sign_out", async, {}, page_type<AccountStatus>, [](Context& c, const Args&) { return answer(sign_out(c)); }},
 };
 
 }  // namespace
 
-std::span<const command::Command<command::NoContext>> commands() { return table; }
+std::span<const command::Command<CommandContext>> commands() { return table; }
 
 }  // namespace quesk::auth

@@ -65,7 +65,7 @@ struct Transfer {
   bool head_delivered = false;
   std::string pending;  // gathered body bytes not yet handed to the receiver
   bool stalled = false;
-  curl_off_t received = 0;
+  curl_off_t moved = 0;  // bytes received and sent so far
   Clock::time_point last_byte = Clock::now();
 
   bool deliver_head() {
@@ -117,11 +117,12 @@ struct Transfer {
     return bytes.size();
   }
 
-  static int on_progress(void* self, curl_off_t, curl_off_t now_received, curl_off_t, curl_off_t) {
+  // A byte moving either way counts: an upload that the peer stops reading stalls too.
+  static int on_progress(void* self, curl_off_t, curl_off_t now_received, curl_off_t, curl_off_t now_sent) {
     auto& transfer = *static_cast<Transfer*>(self);
     const auto now = Clock::now();
-    if (now_received != transfer.received) {
-      transfer.received = now_received;
+    if (now_received + now_sent != transfer.moved) {
+      transfer.moved = now_received + now_sent;
       transfer.last_byte = now;
       return 0;
     }
@@ -256,6 +257,8 @@ Result<Response> Client::send(const Request& request, Receiver* receiver) {
     ::curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.json_body->size()));
     ::curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.json_body->data());
   } else if (!request.multipart.empty()) {
+    // Without this curl waits up to a second for "100 Continue" before each large body.
+    add_header("Expect:");
     mime.reset(::curl_mime_init(easy));
     for (const auto& part : request.multipart) {
       curl_mimepart* field = ::curl_mime_addpart(mime.get());

@@ -60,7 +60,7 @@ struct Request {
 
   std::chrono::milliseconds connect_timeout{30'000};
   std::optional<std::chrono::milliseconds> total_timeout{};  // the whole request, body included
-  // Fails a transfer that receives no byte for this long.
+  // Fails a transfer that moves no byte, in or out, for this long.
   std::optional<std::chrono::milliseconds> stall_limit{};
   long max_redirects = 10;
 };

@@ -44,12 +44,11 @@ const std::vector<Command<Context>> table = {
      [](Context& c, const Args& args) {
        return answer(set_cookies_file(download_settings_paths(c.app_data), args.text("path")));
      }},
-    // This edition never signs in or syncs: no session host, no sync pass to report.
     {"sync_settings",
      sync,
      {},
      page_type<SyncSettings>,
-     [](Context&, const Args&) { return answer_record(sync_settings(std::nullopt, std::nullopt, std::nullopt)); }},
+     [](Context& c, const Args&) { return answer_record(c.sync_settings()); }},
 };
 
 }  // namespace

@@ -29,8 +29,8 @@ bool FolderSet::contains(const fs::path& resolved) const {
 }
 
 bool is_private_file(const fs::path& path) {
-  static constexpr std::array<std::string_view, 7> names = {
-      "session.json",        "cookies.txt",         "downloads.json", "library.sqlite3",
+  static constexpr std::array<std::string_view, 8> names = {
+      "session.json",        "session.token",       "cookies.txt", "downloads.json", "library.sqlite3",
       "library.sqlite3-wal", "library.sqlite3-shm", "opening.lock"};
   const std::string name = path.filename().native();
   return name.ends_with(".partial") || std::find(names.begin(), names.end(), name) != names.end();

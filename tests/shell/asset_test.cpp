@@ -52,6 +52,7 @@ class AssetRouteTest : public ::testing::Test {
     write_bytes(scope_ / "small.txt", counting);
     write_bytes(scope_ / "empty.txt", "");
     write_bytes(scope_ / "session.json", "{\"token\":\"secret\"}");
+    write_bytes(scope_ / "session.token", "secret");
     write_bytes(scope_ / "cookies.txt", "secret");
     write_bytes(scope_ / "library.sqlite3-wal", "secret");
     write_bytes(scope_ / "clip.mp4.partial", "half");
@@ -180,6 +181,7 @@ TEST_F(AssetRouteTest, OnlyFilesInScopeAndNoSecretsAreServed) {
       {scope + "/leads-out.txt", 403},
       {scope + "/outside-folder/secret.txt", 403},
       {scope + "/session.json", 403},
+      {scope + "/session.token", 403},
       {scope + "/innocent.txt", 403},
       {scope + "/cookies.txt", 403},
       {scope + "/library.sqlite3-wal", 403},

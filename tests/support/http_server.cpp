@@ -340,11 +340,14 @@ void HttpServer::serve(int fd) {
   asio::io_context io;
   tcp::socket socket(io);
   socket.assign(tcp::v4(), fd);
+  // The head and the body go out in separate writes; without this each answer waits on a delayed ACK.
+  socket.set_option(tcp::no_delay(true));
   const auto run = [&](auto& stream) {
     beast::flat_buffer buffer;
     while (!stopping()) {
       beast::http::request_parser<beast::http::string_body> parser;
-      parser.body_limit(64 * 1024 * 1024);
+      // Room for a whole 200 MB upload of the benchmarks.
+      parser.body_limit(256 * 1024 * 1024);
       beast::error_code error;
       beast::http::read(stream, buffer, parser, error);
       if (error) return;

@@ -1,10 +1,14 @@
 // Written by quesk-contract from the program's own declarations; the build keeps it current.
 import { invokeCommand } from "./ipc";
 
+export interface Account {
+  name: string;
+  email: string;
+}
 export interface AccountStatus {
   host: string;
-  account?: unknown | null;
-  entitlement?: unknown | null;
+  account?: Account | null;
+  entitlement?: Entitlement | null;
   signed_in: boolean;
 }
 export interface AskedAnchor {
@@ -113,6 +117,17 @@ export interface Edited {
 }
 export const EmptyResultReasonNames = ["no_speech", "nothing_on_screen", "nothing_scored", "untranscribed"] as const;
 export type EmptyResultReason = (typeof EmptyResultReasonNames)[number];
+export interface Entitlement {
+  status: string;
+  plan?: string | null;
+  active: boolean;
+  balance: number;
+  reserved: number;
+  available: number;
+  used_this_cycle: number;
+  allocation: number;
+  checked_at_ms: number;
+}
 export interface Entry {
   id: string;
   heard: string;
@@ -392,6 +407,12 @@ export interface Settings {
   profile: string;
   custom_threads: number;
 }
+export interface SignInPrompt {
+  code: string;
+  approval_url: string;
+  interval_seconds: number;
+  expires_at_ms: number;
+}
 export interface Sound {
   id: string;
   title: string;
@@ -411,6 +432,12 @@ export interface SubjectBox {
   width: number;
   height: number;
   confidence: number;
+}
+export interface SyncReport {
+  pushed: number;
+  verdicts_applied: number;
+  detached: number;
+  failure?: string | null;
 }
 export interface SyncSettings {
   host: string;
@@ -560,15 +587,16 @@ export interface PageEvents {
   "export:progress": ExportProgress;
   "follow:progress": FollowProgress;
   "offline:download": DownloadProgress;
+  "sync:finished": SyncReport;
 }
 
 export const session = () => invokeCommand<AccountStatus>("session");
-export const refreshSession = <T = unknown>() => invokeCommand<T>("refresh_session");
-export const startBrowserSignIn = <T = unknown>() => invokeCommand<T>("start_browser_sign_in");
-export const pollBrowserSignIn = <T = unknown>() => invokeCommand<T>("poll_browser_sign_in");
-export const cancelBrowserSignIn = <T = unknown>() => invokeCommand<T>("cancel_browser_sign_in");
-export const signOut = <T = unknown>() => invokeCommand<T>("sign_out");
-export const syncNow = <T = unknown>() => invokeCommand<T>("sync_now");
+export const refreshSession = () => invokeCommand<AccountStatus>("refresh_session");
+export const startBrowserSignIn = () => invokeCommand<SignInPrompt>("start_browser_sign_in");
+export const pollBrowserSignIn = () => invokeCommand<{ status: "pending" } | { status: "signed-in"; session: AccountStatus }>("poll_browser_sign_in");
+export const cancelBrowserSignIn = () => invokeCommand<null>("cancel_browser_sign_in");
+export const signOut = () => invokeCommand<AccountStatus>("sign_out");
+export const syncNow = () => invokeCommand<SyncReport>("sync_now");
 export const jobQueue = () => invokeCommand<QueueStatus>("job_queue");
 export const cancelJob = (id: string) => invokeCommand<null>("cancel_job", { id });
 export const getProject = (id: string) => invokeCommand<Project>("get_project", { id });

@@ -3,6 +3,7 @@
 // answers of parts not built yet, described here as the page expects them.
 
 export type {
+  AccountStatus,
   Capabilities,
   Clip,
   ClipHit,
@@ -32,6 +33,8 @@ export type {
   ReadinessReport,
   RecoveryPoint,
   Settings,
+  SignInPrompt,
+  SyncReport,
 } from "./contract.gen";
 export type { Exported, ExportProgress, ExportSettings } from "./contract.gen";
 export { JobOptionsMembers as JOB_OPTION_MEMBERS, JobStateNames as JOB_STATES } from "./contract.gen";
