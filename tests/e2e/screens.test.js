@@ -4,8 +4,8 @@ import { test } from "node:test";
 import { freshFolders, openApp, programForFile, screenshot, send, sessionCookie } from "./support/harness.js";
 
 const FOLDERS = ["workspace", "projects", "cache", "temp", "exports"];
-// The offline edition has no account, so Posting and Analytics are left out.
-const SIDEBAR = ["Dashboard", "Projects", "Media", "Templates", "Brand Kit", "Exports", "Support", "Help", "Settings"];
+// The offline edition has no account, so Posting, Analytics and the service site's Support and Help are left out.
+const SIDEBAR = ["Dashboard", "Projects", "Media", "Templates", "Brand Kit", "Exports", "Settings"];
 
 const folders = await freshFolders();
 const program = programForFile(folders);
