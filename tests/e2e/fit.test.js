@@ -1,7 +1,8 @@
 // Every screen at the window sizes people use, on a clip the real engine made from a spoken
 // video: text that runs into text, controls cut off by the window, an editor stage squeezed
-// under 40 % of the window's height and serious accessibility faults all fail; and the Tab key
-// draws a ring on each control it reaches and crosses the transcript in one stop.
+// under 40 % of the window's height, serious accessibility faults, words of another edition and
+// failed requests all fail; and the Tab key draws a ring on each control it reaches and crosses
+// the transcript in one stop.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { openApp, screenshot } from "./support/harness.js";
@@ -64,6 +65,9 @@ const SCREENS = [
   },
 ];
 
+// Words written for an edition with an account or another system.
+const LEFTOVERS = ["web app", "credits", "cheaper", "⌘", "Welcome back, 👋"];
+
 /** The share of the window's height the editor's stage takes. */
 const stageShare = (page) =>
   page.evaluate(() => document.querySelector("[data-slot=stage]").getBoundingClientRect().height / window.innerHeight);
@@ -72,10 +76,28 @@ test("every screen fits 1280x720, 1440x900 and 1920x1080 with no serious accessi
   const faults = [];
   for (const viewport of WINDOW_SIZES) {
     const size = `${viewport.width}x${viewport.height}`;
-    const { page, context, failures } = await openApp(run.browser, run.running, { viewport });
+    // Requests that fail on a plain walk would fill the console at every load.
+    const failed = [];
+    const { page, context, failures } = await openApp(run.browser, run.running, {
+      viewport,
+      beforeLoad: (page) => {
+        // A video's load is cut short when its screen goes: that is no failure.
+        page.on("requestfailed", (request) => {
+          const reason = request.failure()?.errorText;
+          if (reason !== "net::ERR_ABORTED") failed.push(`${request.url()} ${reason}`);
+        });
+        page.on("response", (response) => response.status() >= 400 && failed.push(`${response.url()} ${response.status()}`));
+      },
+    });
     try {
       for (const { name, open } of SCREENS) {
         await open(page);
+        const words = await page.evaluate(
+          (leftovers) => leftovers.filter((text) => document.body.innerText.includes(text)),
+          LEFTOVERS,
+        );
+        for (const text of words) faults.push(`${size} ${name}: says "${text}"`);
+        for (const request of failed.splice(0)) faults.push(`${size} ${name}: ${request}`);
         await screenshot(page, `fit-${size}-${name}`);
         const { overlaps, outside } = await faultsOf(page);
         for (const overlap of overlaps) faults.push(`${size} ${name}: ${overlap}`);

@@ -48,6 +48,7 @@ const PAGE_FILES = [
   { name: "the appearance script", path: () => "/appearance.js", essence: "text/javascript" },
   { name: "the bundle", path: (html) => /src="(\/assets\/[^"]+\.js)"/.exec(html)[1], essence: "text/javascript" },
   { name: "the stylesheet", path: (html) => /href="(\/assets\/[^"]+\.css)"/.exec(html)[1], essence: "text/css" },
+  { name: "the icon", path: (html) => /<link rel="icon"[^>]* href="([^"]+)"/.exec(html)[1], essence: "image/svg+xml" },
 ];
 // type/subtype and any "; name=value" parameters: a browser that blocks sniffing refuses anything else.
 const MEDIA_TYPE = /^[\w.+-]+\/[\w.+-]+(\s*;\s*[\w-]+=[\w-]+)*$/;

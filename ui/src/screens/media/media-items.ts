@@ -72,7 +72,8 @@ export function itemFromClip(project: Pick<Project, "id" | "name" | "created_at_
     kind: "video",
     name: clip.title || `Clip ${clip.rank}`,
     bytes: 0,
-    duration: clip.end_ms - clip.start_ms,
+    // What plays: an edit that takes parts out keeps the span and counts what it left out.
+    duration: Math.max(0, clip.end_ms - clip.start_ms - clip.removed_ms),
     created: new Date(clip.rendered_at_ms ?? project.created_at_ms).toISOString(),
     favourite: false,
     thumbnailUrl: clip.cover_path ? toAssetUrl(clip.cover_path) + version : null,
