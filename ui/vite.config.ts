@@ -5,7 +5,7 @@ import tailwindcss from "@tailwindcss/vite";
 import react from "@vitejs/plugin-react";
 import { type Plugin } from "vite";
 import { defineConfig } from "vitest/config";
-import { fillStartupPage } from "./src/layout/startup-page";
+import { faviconSvg, fillStartupPage } from "./src/layout/startup-page";
 import { EDITOR_FONT_FOLDER, editorFontFiles } from "./src/screens/editor/typeface-files";
 
 const themePath = fileURLToPath(new URL("./src/theme.css", import.meta.url));
@@ -14,6 +14,10 @@ function startupPage(): Plugin {
   return {
     name: "quesk-startup-page",
     transformIndexHtml: (html) => fillStartupPage(html, readFileSync(themePath, "utf8")),
+    // A browser asks for an icon on every load; without one it asks for a file that is not there.
+    generateBundle() {
+      this.emitFile({ type: "asset", fileName: "favicon.svg", source: faviconSvg() });
+    },
   };
 }
 

@@ -25,6 +25,7 @@
 #include "core/log.h"
 #include "core/process.h"
 #include "jobs/job_worker.h"
+#include "library/store_commands.h"
 #include "shell/dialogs.h"
 #include "shell/opener.h"
 #include "shell/paths.h"
@@ -39,6 +40,16 @@ namespace quesk::app {
 namespace {
 
 constexpr const char* target = "quesk_desktop";
+
+// The theme kept with the preferences; the window keeps nothing between starts, so the page learns it here.
+std::string stored_theme(const std::filesystem::path& app_data) {
+  auto store = library::open_repository(app_data);
+  if (!store) return {};
+  const auto preferences = library::repository_read(*store, "preferences", {});
+  if (!preferences || !preferences->is_object()) return {};
+  const auto theme = preferences->find("theme");
+  return theme != preferences->end() && theme->is_string() ? theme->get<std::string>() : std::string();
+}
 
 struct Options {
   std::uint16_t port = 0;
@@ -234,6 +245,7 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   shell::ServerOptions server_options;
   server_options.port = options.port;
   server_options.page = embedded_page();
+  server_options.appearance = [app_data = paths.app_data] { return stored_theme(app_data); };
   auto server = shell::Server::start(
       server_options,
       [&](const std::string& name, json::Value args, const shell::Reply& reply) {

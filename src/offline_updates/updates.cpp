@@ -267,7 +267,10 @@ std::optional<bool> is_newer_version(std::string_view version, std::string_view 
 }
 
 Result<json::Value> check_for_update(const UpdateSettings& settings, jobs::JobContext& jobs, bool install_it) {
-  if (settings.origin.empty()) return Error{not_set_up_text};
+  if (settings.origin.empty()) {
+    if (install_it) return Error{not_set_up_text};
+    return json::Value{{"available", false}, {"set_up", false}};
+  }
   const auto url = build_update_url(settings.origin, edition, platform_name, architecture_name, settings.version);
   auto client = core::http::Client::create(settings.client);
   if (!client) return Error{client.error()};

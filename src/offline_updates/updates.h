@@ -49,7 +49,9 @@ std::string build_update_url(std::string_view origin, std::string_view edition, 
 Status require_idle_for_update(jobs::JobQueue& queue);
 
 // {available:false}, or {available, installed, notes, version} in name order,
-// with `package` once a package is kept.
+// with `package` once a package is kept. A build without an update service
+// answers a check {available:false, set_up:false}, since the page checks at every
+// start, and refuses an install with a sentence.
 Result<json::Value> check_for_update(const UpdateSettings& settings, jobs::JobContext& jobs, bool install);
 
 // Whether `version` is a newer semantic version than `running`; none when either cannot be read.

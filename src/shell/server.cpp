@@ -115,22 +115,26 @@ Outgoing asset_answer(AssetAnswer answer) {
   return out;
 }
 
-// The page with the bridge as the first thing in its head.
-std::string with_bridge(std::string_view html) {
+// Where the bridge goes in the page: the first thing in its head, else in front of everything.
+std::size_t head_start(std::string_view html) {
   std::string lower(html);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-  std::size_t at = 0;  // no head: in front of everything
   for (auto head = lower.find("<head"); head != std::string::npos; head = lower.find("<head", head + 1)) {
     const char after = head + 5 < lower.size() ? lower[head + 5] : '\0';  // not "<header"
     if (after == '>' || after == ' ' || after == '\t' || after == '\n' || after == '\r') {
-      at = lower.find('>', head) + 1;
-      break;
+      return lower.find('>', head) + 1;
     }
   }
-  std::string page(html);
-  page.insert(at, "<script src=\"" + std::string(bridge_path) + "\"></script>");
-  return page;
+  return 0;
+}
+
+// The element that tells the page's first script the stored appearance; none for an unknown one.
+std::string appearance_element(const std::function<std::string()>& appearance) {
+  if (!appearance) return {};
+  const std::string setting = appearance();
+  if (setting != "light" && setting != "dark" && setting != "system") return {};
+  return "<meta name=\"appearance\" content=\"" + setting + "\">";
 }
 
 // Lets other threads hand work to the server's threads, and stops them from
@@ -224,6 +228,7 @@ struct Server::Impl {
   std::string host;         // 127.0.0.1:port
   std::string cookie_name;  // cookies are shared across ports, so each port has its own
   std::string index_page;   // index.html with the bridge
+  std::size_t index_head = 0;  // where the bridge ends, for what each load adds
   std::unordered_map<std::string_view, const EmbeddedFile*> files;
 
   // Before the context: connections still held by its handlers report to it as the context goes.
@@ -471,19 +476,21 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void send_page(std::string_view path) {
     std::string_view type, bytes;
+    std::string owned;
     if (path == bridge_path) {
       type = "text/javascript";
       bytes = bridge_script;
     } else if (const auto* index = server_.page_file("/index.html"); index && (path == "/" || path == "/index.html")) {
       type = index->content_type;
-      bytes = server_.index_page;
+      owned = server_.index_page;
+      owned.insert(server_.index_head, appearance_element(server_.options.appearance));
     } else if (const auto* file = server_.page_file(path)) {
       type = file->content_type;
       bytes = file->bytes;
     } else {
       return send(sentence(http::status::not_found, not_found_text));
     }
-    auto out = respond(http::status::ok, type, {}, bytes);
+    auto out = respond(http::status::ok, type, std::move(owned), bytes);
     out.head.set("Content-Security-Policy", server_.options.content_security_policy);
     send(std::move(out));
   }
@@ -725,7 +732,12 @@ Result<std::unique_ptr<Server>> Server::start(ServerOptions options, CommandHand
   auto impl = std::make_unique<Impl>(std::move(options), std::move(commands), std::move(main), assets, events,
                                      std::move(*secret));
   for (const auto& file : impl->options.page) impl->files.emplace(file.path, &file);
-  if (const auto* index = impl->page_file("/index.html")) impl->index_page = with_bridge(index->bytes);
+  if (const auto* index = impl->page_file("/index.html")) {
+    const auto at = head_start(index->bytes);
+    const std::string bridge = "<script src=\"" + std::string(bridge_path) + "\"></script>";
+    impl->index_page = std::string(index->bytes).insert(at, bridge);
+    impl->index_head = at + bridge.size();
+  }
 
   const tcp::endpoint wanted(asio::ip::make_address_v4("127.0.0.1"), impl->options.port);
   beast::error_code error;

@@ -54,6 +54,9 @@ struct ServerOptions {
   // How long a caller that has not shown the secret may take to send a request's header.
   std::chrono::milliseconds header_time{10'000};
   std::chrono::seconds heartbeat{15};
+  // The stored appearance setting ("light", "dark" or "system"), read for each load of the
+  // page so that its first frame is drawn in it; any other answer leaves the page to decide.
+  std::function<std::string()> appearance;
 };
 
 class Server {

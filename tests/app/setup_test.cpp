@@ -312,7 +312,8 @@ TEST_F(ApplicationCommands, RestartingAfterAnUpdateWaitsForIdleWork) {
 
 TEST_F(ApplicationCommands, UpdatesNeedTheirFlagAndABuildWithAnUpdateService) {
   // This test program is built without the release settings.
-  EXPECT_EQ(call("offline_update", json::Value{{"install", false}}),
+  EXPECT_EQ(call("offline_update", json::Value{{"install", false}}), "ok:{\"available\":false,\"set_up\":false}");
+  EXPECT_EQ(call("offline_update", json::Value{{"install", true}}),
             "error:Updates are not set up in this build of QueskCut.");
   EXPECT_TRUE(call("offline_update", json::Value::object()).starts_with("error:"));
   EXPECT_TRUE(call("offline_update", json::Value{{"install", "yes"}}).starts_with("error:"));

@@ -21,8 +21,8 @@ test("typing where the last piece ends in the recording trims it by that much, a
     const wantedEnd = lastSourceEnd(opened) - 2000;
     const timeline = page.getByRole("region", { name: "Timeline" });
     await timeline.getByRole("list", { name: "Video" }).getByRole("listitem").last().click();
-    // The piece's fields under the timeline's toolbar, beside the same in Properties.
-    const inspector = page.getByRole("region", { name: "Piece inspector" });
+    // On a wide window the selection opens Properties, the one place that shows the piece.
+    const inspector = page.getByRole("region", { name: "Tool panel" });
     const timing = inspector.getByRole("group", { name: "Where it plays in its file" });
     await timing.waitFor();
     await screenshot(page, "properties-1-piece");
@@ -51,7 +51,7 @@ test("a caption's start typed past the caption after it is refused with where th
     assert.ok(captions.phrases.length >= 2, "the talk gives at least two captions");
     const timeline = page.getByRole("region", { name: "Timeline" });
     await timeline.getByRole("list", { name: "Captions" }).getByRole("listitem").first().click();
-    const inspector = page.getByRole("region", { name: "Piece inspector" });
+    const inspector = page.getByRole("region", { name: "Tool panel" });
     const start = inspector.getByRole("region", { name: "Caption 1" }).getByLabel("Starts at");
     await start.waitFor();
 

@@ -4,8 +4,8 @@ import { test } from "node:test";
 import { freshFolders, openApp, programForFile, screenshot, send, sessionCookie } from "./support/harness.js";
 
 const FOLDERS = ["workspace", "projects", "cache", "temp", "exports"];
-// The offline edition has no account, so Posting and Analytics are left out.
-const SIDEBAR = ["Dashboard", "Projects", "Media", "Templates", "Brand Kit", "Exports", "Support", "Help", "Settings"];
+// The offline edition has no account, so Posting, Analytics and the service site's Support and Help are left out.
+const SIDEBAR = ["Dashboard", "Projects", "Media", "Templates", "Brand Kit", "Exports", "Settings"];
 
 const folders = await freshFolders();
 const program = programForFile(folders);
@@ -48,6 +48,7 @@ const PAGE_FILES = [
   { name: "the appearance script", path: () => "/appearance.js", essence: "text/javascript" },
   { name: "the bundle", path: (html) => /src="(\/assets\/[^"]+\.js)"/.exec(html)[1], essence: "text/javascript" },
   { name: "the stylesheet", path: (html) => /href="(\/assets\/[^"]+\.css)"/.exec(html)[1], essence: "text/css" },
+  { name: "the icon", path: (html) => /<link rel="icon"[^>]* href="([^"]+)"/.exec(html)[1], essence: "image/svg+xml" },
 ];
 // type/subtype and any "; name=value" parameters: a browser that blocks sniffing refuses anything else.
 const MEDIA_TYPE = /^[\w.+-]+\/[\w.+-]+(\s*;\s*[\w-]+=[\w-]+)*$/;

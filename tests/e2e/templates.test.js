@@ -97,7 +97,7 @@ test("a user makes a template and a brand kit and starts a project with them", a
     await page.waitForFunction(() => document.querySelectorAll("[data-testid=template-card]").length === 8);
 
     // A built-in's page offers no Edit or Delete; its duplicate becomes the user's own.
-    await page.getByRole("button", { name: "Open Podcast Highlights" }).click();
+    await page.getByRole("button", { name: "Podcast Highlights", exact: true }).click();
     await page.getByRole("heading", { name: "Podcast Highlights", level: 1 }).waitFor();
     assert.equal(await page.getByRole("button", { name: "Edit", exact: true }).count(), 0);
     assert.equal(await page.getByRole("button", { name: "Delete", exact: true }).count(), 0);
@@ -206,7 +206,7 @@ test("a user makes a template and a brand kit and starts a project with them", a
     await page.getByRole("dialog").getByRole("button", { name: "Delete", exact: true }).click();
     await toast(page, "Brand kit deleted.").waitFor();
     await go(page, "Templates");
-    await page.getByRole("button", { name: "Open Short neon" }).click();
+    await page.getByRole("button", { name: "Short neon", exact: true }).click();
     await page.getByRole("button", { name: "Use this template" }).click();
     await page.getByRole("heading", { name: "Create new project" }).waitFor();
     assert.equal(await page.getByRole("combobox", { name: "Brand kit" }).count(), 0);

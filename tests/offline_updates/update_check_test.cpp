@@ -326,9 +326,13 @@ TEST_F(UpdateCheckTest, InstallsOnlyWhileNoWorkIsActive) {
 
 TEST_F(UpdateCheckTest, ABuildWithoutAnUpdateServiceAsksNothing) {
   settings_.origin.clear();
-  auto answered = check(false);
-  ASSERT_FALSE(answered);
-  EXPECT_EQ(answered.error(), "Updates are not set up in this build of QueskCut.");
+  // The page checks at every start: that check is not a failure, an install is.
+  const auto checked = check(false);
+  ASSERT_TRUE(checked) << checked.error();
+  EXPECT_EQ(*checked, (json::Value{{"available", false}, {"set_up", false}}));
+  const auto installed = check(true);
+  ASSERT_FALSE(installed);
+  EXPECT_EQ(installed.error(), "Updates are not set up in this build of QueskCut.");
   EXPECT_TRUE(server_.requests().empty());
 }
 

@@ -205,6 +205,32 @@ TEST_F(ServerTest, TheLaunchAddressAdmitsTheBrowserToThePage) {
   }
 }
 
+// The window keeps nothing between starts: the page learns the stored appearance as it loads.
+TEST(ServerAppearance, ThePageCarriesTheStoredAppearanceBehindTheBridge) {
+  struct Case {
+    std::string stored;
+    std::string element;
+  };
+  const std::vector<Case> cases = {
+      {"dark", "<meta name=\"appearance\" content=\"dark\">"},
+      {"light", "<meta name=\"appearance\" content=\"light\">"},
+      {"system", "<meta name=\"appearance\" content=\"system\">"},
+      {"", ""},
+      {"dark\"><script>", ""},
+  };
+  for (const auto& c : cases) {
+    ServerOptions options = page_options();
+    options.appearance = [&c] { return c.stored; };
+    RunningServer running([](const std::string&, json::Value, const Reply&) { return false; }, options);
+    const auto answer = running.page_call("GET", "/");
+    EXPECT_EQ(answer.status, 200u);
+    EXPECT_EQ(answer.body, "<!doctype html><html><HEAD><script src=\"/bridge.js\"></script>" + c.element +
+                               "<title>Q</title></HEAD><body><div id=\"root\"></div>"
+                               "<script type=\"module\" src=\"/assets/app.js\"></script></body></html>")
+        << c.stored;
+  }
+}
+
 TEST_F(ServerTest, CommandCallsReachTheHandlerAndCarryItsAnswer) {
   const auto unreadable = json::parse_value("{\"a\":").error();
   struct Case {

@@ -22,19 +22,20 @@ const notice = (id: string, finished_at_ms: number): ProjectRow =>
 
 // The entries every edition shows, before and after the account's own.
 const CREATING = ["Dashboard", "Projects", "Media", "Templates", "Brand Kit"];
-const AFTERWARDS = ["Exports", "Support", "Help", "Settings"];
 
 describe("the sidebar", () => {
   it("lists this edition's entries in order", () => {
     installFakeBridge({ account_preferences: () => ({}) });
     renderLayout();
-    expect(entries()).toEqual([...CREATING, ...AFTERWARDS]);
+    expect(entries()).toEqual([...CREATING, "Exports", "Settings"]);
+    expect(screen.queryByRole("button", { name: "Account menu" })).toBeNull();
   });
 
-  it("adds posting and analytics when the edition offers account services", () => {
+  it("adds posting, analytics, the service's pages and the account menu when the edition offers account services", () => {
     installFakeBridge({ account_preferences: () => ({}) });
     renderLayout({ capabilities: { ...OFFLINE, account_sync: true } });
-    expect(entries()).toEqual([...CREATING, "Posting", "Analytics", ...AFTERWARDS]);
+    expect(entries()).toEqual([...CREATING, "Posting", "Analytics", "Exports", "Support", "Help", "Settings"]);
+    expect(screen.getByRole("button", { name: "Account menu" })).toBeInTheDocument();
   });
 
   it.each<[Screen, string]>([
@@ -52,7 +53,7 @@ describe("the sidebar", () => {
 
   it("navigates by click and by key, and opens the service's pages in the browser", async () => {
     const fake = installFakeBridge({ account_preferences: () => ({}), "plugin:opener|open_url": () => null });
-    const { navigate } = renderLayout();
+    const { navigate } = renderLayout({ capabilities: { ...OFFLINE, account_sync: true } });
     fireEvent.click(screen.getByRole("link", { name: "Media" }));
     fireEvent.keyDown(screen.getByRole("link", { name: "Settings" }), { key: "Enter" });
     expect(navigate.mock.calls).toEqual([[{ name: "media" }], [{ name: "settings", tab: undefined }]]);

@@ -69,7 +69,7 @@ export function Header({ notices }: { notices: Notice[] }) {
       >
         <SearchIcon />
         <span className="flex-1 truncate text-left">Search projects, templates…</span>
-        <kbd className="hidden rounded border bg-muted px-1.5 font-mono text-[10px] md:inline">⌘K</kbd>
+        <kbd className="hidden rounded border bg-muted px-1.5 font-mono text-[10px] md:inline">Ctrl K</kbd>
       </Button>
       <div className="ml-auto flex items-center gap-1">
         <AppearanceMenu />

@@ -31,6 +31,15 @@ export function startupMark(): string {
   );
 }
 
+/** The window's and the tab's icon: the mark, dark on a light desktop and light on a dark one. */
+export function faviconSvg(): string {
+  return (
+    `<svg xmlns="http://www.w3.org/2000/svg" viewBox="${QUESK_MARK_PATH.viewBox}">` +
+    `<style>path{fill:#18181b}@media (prefers-color-scheme:dark){path{fill:#fafafa}}</style>` +
+    `<path d="${QUESK_MARK_PATH.body}" fill-rule="evenodd"/><path d="${QUESK_MARK_PATH.tail}"/></svg>`
+  );
+}
+
 export function fillStartupPage(html: string, themeCss: string): string {
   return html.replace("/*startup-colours*/", startupColours(themeCss)).replace("<!--startup-mark-->", startupMark());
 }

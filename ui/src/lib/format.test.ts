@@ -8,7 +8,6 @@ import {
   formatLongClock,
   formatPercent,
   joinParts,
-  shortDuration,
   timeAgo,
 } from "./format";
 
@@ -44,9 +43,6 @@ describe("clocks and durations", () => {
     [formatClock, -10, "0:00"],
     [formatLongClock, 3_725_000, "01:02:05"],
     [formatLongClock, 0, "00:00:00"],
-    [shortDuration, 59_400, "59s"],
-    [shortDuration, 59_600, "1m"],
-    [shortDuration, 5_400_000, "1h 30m"],
   ])("%o(%d) → %s", (format, ms, text) => expect(format(ms)).toBe(text));
 });
 

@@ -24,6 +24,14 @@ export function timeAgo(moment: number, now = Date.now()): string {
   return new Date(moment).toLocaleDateString();
 }
 
+const MOMENT = new Intl.DateTimeFormat(undefined, { dateStyle: "medium", timeStyle: "short" });
+
+/** A stored moment (an ISO text or milliseconds) as a date and time in the reader's locale; unreadable text as it came. */
+export function formatMoment(moment: string | number): string {
+  const date = new Date(moment);
+  return Number.isNaN(date.getTime()) ? String(moment) : MOMENT.format(date);
+}
+
 const wholeSeconds = (ms: number) => Math.max(0, Math.round(ms / 1000));
 const two = (n: number) => String(n).padStart(2, "0");
 
@@ -37,13 +45,6 @@ export function formatClock(ms: number): string {
 export function formatLongClock(ms: number): string {
   const s = wholeSeconds(ms);
   return [Math.floor(s / 3600), Math.floor((s % 3600) / 60), s % 60].map(two).join(":");
-}
-
-export function shortDuration(ms: number): string {
-  const s = wholeSeconds(ms);
-  if (s < 60) return `${s}s`;
-  const minutes = Math.round(s / 60);
-  return minutes < 60 ? `${minutes}m` : `${Math.floor(minutes / 60)}h ${minutes % 60}m`;
 }
 
 export function durationRange(a: number, b: number): string {

@@ -1,4 +1,5 @@
 import { useSyncExternalStore } from "react";
+import { saveAccountPreferences } from "@/lib/bridge/commands";
 
 export type Appearance = "light" | "dark" | "system";
 
@@ -11,9 +12,15 @@ const listeners = new Set<() => void>();
 
 const systemDark = () => window.matchMedia("(prefers-color-scheme: dark)");
 
+const known = (value: string | null | undefined) => (APPEARANCES.includes(value as Appearance) ? (value as Appearance) : null);
+
 function stored(): Appearance | null {
-  const value = localStorage.getItem(KEY);
-  return APPEARANCES.includes(value as Appearance) ? (value as Appearance) : null;
+  return known(localStorage.getItem(KEY));
+}
+
+/** The setting the program kept with its preferences, which it serves in the page: the window keeps no storage between starts. */
+function kept(): Appearance | null {
+  return known(document.querySelector('meta[name="appearance"]')?.getAttribute("content"));
 }
 
 function store(value: Appearance) {
@@ -37,7 +44,7 @@ function tell() {
 }
 
 export function initTheme() {
-  if (stored() === null) store("system");
+  if (stored() === null) store(kept() ?? "system");
   current = stored() ?? "system";
   apply();
   // The resolved appearance of "system" follows the desktop.
@@ -52,6 +59,8 @@ export function setAppearance(value: Appearance) {
   store(value);
   apply();
   tell();
+  // Kept with the preferences for the next start; a failure leaves this page's choice in place.
+  saveAccountPreferences({ theme: value }).catch(() => undefined);
 }
 
 function subscribe(listener: () => void) {

@@ -4,7 +4,8 @@ import { stateLabel, stateTone, type Tone } from "@/lib/job-display";
 const TONES: Record<Tone, string> = {
   neutral: "bg-muted text-muted-foreground",
   progress: "bg-info/15 text-info",
-  success: "bg-success/15 text-success",
+  // Darkened on a light ground, where the plain colour is too faint to read at this size.
+  success: "bg-success/15 text-[color-mix(in_oklab,var(--success),black_30%)] dark:text-success",
   destructive: "bg-destructive/15 text-destructive",
 };
 

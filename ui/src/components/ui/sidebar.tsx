@@ -249,7 +249,7 @@ export function SidebarMenuButton({
       data-size={size}
       data-active={isActive}
       className={cn(
-        "peer/menu-button flex w-full items-center gap-2 overflow-hidden rounded-md p-2 text-left outline-hidden transition-[width,height,padding]",
+        "peer/menu-button flex w-full items-center gap-2 overflow-hidden rounded-md p-2 text-left -outline-offset-2 transition-[width,height,padding]",
         "disabled:pointer-events-none disabled:opacity-50 data-[active=true]:bg-sidebar-accent data-[active=true]:font-medium data-[active=true]:text-sidebar-accent-foreground",
         "group-data-[collapsible=icon]:size-8! group-data-[collapsible=icon]:p-2! [&>span:last-child]:truncate [&>svg]:size-4 [&>svg]:shrink-0",
         MENU_BUTTON_VARIANTS[variant],

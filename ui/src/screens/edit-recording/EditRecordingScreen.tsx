@@ -146,7 +146,7 @@ export function EditRecordingScreen() {
 
       <p className="text-sm text-muted-foreground">
         {transcribe
-          ? "The video is transcribed and analysed before the editor can offer captions and framing, so this costs the same credits any run does. The editor opens straight away — the recording plays while the rest is worked out."
+          ? "The video is transcribed and analysed on this computer before the editor can offer captions and framing. The editor opens straight away — the recording plays while the rest is worked out."
           : "The video is analysed but not transcribed, so the editor opens with no captions or transcript. It opens straight away — the recording plays while the rest is worked out."}
       </p>
 

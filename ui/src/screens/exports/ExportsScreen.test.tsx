@@ -28,7 +28,7 @@ async function show(answers: Parameters<typeof installLiveBridge>[0] = {}, diges
   return { fake, navigate: view.navigate };
 }
 
-const press = (name: string) => act(async () => fireEvent.click(screen.getByRole("button", { name })));
+const press = (name: string | RegExp) => act(async () => fireEvent.click(screen.getByRole("button", { name })));
 const exportButton = () => screen.getByRole("button", { name: /^Export(ing)? / });
 
 afterEach(() => vi.useRealTimers());
@@ -42,7 +42,7 @@ describe("the exports screen", () => {
 
   it("chooses the first project of the first page without opening the picker", async () => {
     const { navigate } = await show();
-    expect(screen.getByRole("button", { name: "Project" })).toHaveTextContent("Talk 1 · 1 clip");
+    expect(screen.getByRole("button", { name: /^Project:/ })).toHaveTextContent("Talk 1 · 1 clip");
     await press("Open the project");
     expect(navigate).toHaveBeenCalledWith({ name: "project", id: "p1" });
   });
@@ -76,7 +76,7 @@ describe("the exports screen", () => {
     });
     expect(exportButton()).toHaveTextContent("Exporting 40%");
     expect(exportButton()).toBeDisabled();
-    expect(screen.getByRole("button", { name: "Project" })).toBeDisabled();
+    expect(screen.getByRole("button", { name: /^Project:/ })).toBeDisabled();
     expect(screen.getByRole("progressbar", { name: "Exporting Talk 1 as YouTube" })).toHaveAttribute("aria-valuenow", "40");
 
     await act(async () =>
@@ -145,7 +145,7 @@ describe("the exports screen", () => {
 });
 
 describe("the project picker", () => {
-  const open = () => press("Project");
+  const open = () => press(/^Project:/);
   const entries = () => screen.getAllByRole("option").map((option) => option.textContent);
 
   it("lists the projects with their clip counts, searches after a pause and closes on a choice", async () => {
@@ -162,8 +162,8 @@ describe("the project picker", () => {
     expect(entries()).toEqual(["Talk 11 clip", "Talk 1010 clips", "Talk 1111 clips"]);
     fireEvent.click(screen.getByRole("option", { name: /Talk 10/ }));
     expect(screen.queryByRole("listbox")).not.toBeInTheDocument();
-    expect(screen.getByRole("button", { name: "Project" })).toHaveFocus();
-    expect(screen.getByRole("button", { name: "Project" })).toHaveTextContent("Talk 10 · 10 clips");
+    expect(screen.getByRole("button", { name: /^Project:/ })).toHaveFocus();
+    expect(screen.getByRole("button", { name: /^Project:/ })).toHaveTextContent("Talk 10 · 10 clips");
   });
 
   it.each([
@@ -192,7 +192,7 @@ describe("the project picker", () => {
     expect(document.activeElement).toHaveTextContent("Talk 1");
     fireEvent.keyDown(document.activeElement!, { key: "Escape" });
     expect(screen.queryByRole("listbox")).not.toBeInTheDocument();
-    expect(screen.getByRole("button", { name: "Project" })).toHaveFocus();
+    expect(screen.getByRole("button", { name: /^Project:/ })).toHaveFocus();
   });
 
   it("shows a failed page in the picker and leaves the rest usable", async () => {

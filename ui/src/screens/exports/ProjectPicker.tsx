@@ -74,7 +74,7 @@ export function ProjectPicker({
         type="button"
         aria-haspopup="listbox"
         aria-expanded={open}
-        aria-label="Project"
+        aria-label={`Project: ${chosen ? pickedLabel(chosen) : "Choose a project"}`}
         disabled={disabled}
         onClick={() => (open ? close(false) : setOpen(true))}
         className="flex h-9 w-full items-center justify-between gap-2 rounded-md border border-input bg-transparent px-3 text-left text-sm shadow-xs disabled:cursor-not-allowed disabled:opacity-50"

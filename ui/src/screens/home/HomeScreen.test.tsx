@@ -45,7 +45,7 @@ const figure = () => within(screen.getByRole("region", { name: "Clips created" }
 
 describe("the home screen", () => {
   it.each([
-    ["", "Welcome back, 👋"],
+    ["", "Welcome to QueskCut"],
     ["  Ada   Lovelace ", "Welcome back, Ada 👋"],
   ])("greets the account %j", async (accountName, greeting) => {
     await show({ accountName });

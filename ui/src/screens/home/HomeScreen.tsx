@@ -37,7 +37,8 @@ const QUICK_ACTIONS: { title: string; text: string; action: string; to: Screen; 
 
 function greeting(accountName: string): string {
   const first = accountName.trim().split(/\s+/)[0];
-  return first ? `Welcome back, ${first} 👋` : "Welcome back, 👋";
+  // This edition has no account, so no name: a welcome that is true on the first start too.
+  return first ? `Welcome back, ${first} 👋` : "Welcome to QueskCut";
 }
 
 /** A section of the home screen under its heading, with an action beside the heading. */

@@ -99,6 +99,7 @@ describe("shown items", () => {
       ]);
     }
     expect(itemFromClip(PROJECT, clip(cases[0].given)).duration).toBe(30_000);
+    expect(itemFromClip(PROJECT, clip({ ...cases[0].given, removed_ms: 3_500 })).duration).toBe(26_500);
   });
 
   it("of a project are filtered by the trimmed query in any case", () => {
@@ -110,11 +111,14 @@ describe("shown items", () => {
 });
 
 describe("item texts", () => {
-  it("join the created text, the size and, in a row, the project", () => {
+  it("join the moment it was made in the reader's locale, the size and, in a row, the project", () => {
     const item = (more: Partial<MediaItem>) => ({ created: null, bytes: 0, project: null, ...more }) as MediaItem;
+    const made = "2024-01-02T13:40:00.000Z";
+    const local = new Intl.DateTimeFormat(undefined, { dateStyle: "medium", timeStyle: "short" }).format(new Date(made));
+    expect(local).not.toContain("T13:40");
     const cases: [MediaItem, boolean, string][] = [
-      [item({ created: "2024-01-02T00:00:00.000Z", bytes: 1536 }), false, "2024-01-02T00:00:00.000Z · 1.5 KB"],
-      [item({ created: "2024-01-02T00:00:00.000Z", bytes: 0 }), false, "2024-01-02T00:00:00.000Z"],
+      [item({ created: made, bytes: 1536 }), false, `${local} · 1.5 KB`],
+      [item({ created: made, bytes: 0 }), false, local],
       [item({ bytes: 512 }), false, "512 B"],
       [item({ created: "c", project: { id: "p", name: "Talk" } }), true, "c · Talk"],
       [item({ created: "c", project: { id: "p", name: "Talk" } }), false, "c"],

@@ -3,7 +3,7 @@
 import type { Clip, Project } from "@/lib/bridge/contract.gen";
 import { toAssetUrl } from "@/lib/bridge/ipc";
 import type { JsonObject } from "@/lib/bridge/types";
-import { formatBytes, formatClock } from "@/lib/format";
+import { formatBytes, formatClock, formatMoment } from "@/lib/format";
 
 export type MediaKind = "video" | "image" | "audio";
 export type MediaTab = "all" | "recent" | "favorites";
@@ -11,7 +11,7 @@ export type MediaTab = "all" | "recent" | "favorites";
 export const MEDIA_TABS: { value: MediaTab; label: string }[] = [
   { value: "all", label: "All media" },
   { value: "recent", label: "Recent" },
-  { value: "favorites", label: "Favorites" },
+  { value: "favorites", label: "Favourites" },
 ];
 
 /** The store's limit on a folder name, in characters. */
@@ -72,7 +72,8 @@ export function itemFromClip(project: Pick<Project, "id" | "name" | "created_at_
     kind: "video",
     name: clip.title || `Clip ${clip.rank}`,
     bytes: 0,
-    duration: clip.end_ms - clip.start_ms,
+    // What plays: an edit that takes parts out keeps the span and counts what it left out.
+    duration: Math.max(0, clip.end_ms - clip.start_ms - clip.removed_ms),
     created: new Date(clip.rendered_at_ms ?? project.created_at_ms).toISOString(),
     favourite: false,
     thumbnailUrl: clip.cover_path ? toAssetUrl(clip.cover_path) + version : null,
@@ -87,10 +88,10 @@ export function clipsMatching(items: MediaItem[], query: string): MediaItem[] {
   return wanted === "" ? items : items.filter((item) => item.name.toLowerCase().includes(wanted));
 }
 
-/** The created text as it came, and the size when there is one; a row adds the project. */
+/** When it was made, in the reader's locale, and the size when there is one; a row adds the project. */
 export function detailLine(item: MediaItem, withProject = false): string {
   const parts: string[] = [];
-  if (item.created) parts.push(item.created);
+  if (item.created) parts.push(formatMoment(item.created));
   if (item.bytes > 0) parts.push(formatBytes(item.bytes));
   if (withProject && item.project) parts.push(item.project.name);
   return parts.join(" · ");
@@ -105,7 +106,7 @@ export function emptyPanel(query: string): { title: string; text: string } {
   return query === ""
     ? {
         title: "Nothing in your library yet",
-        text: "Files you upload on the web app turn up here, ready to use in any project.",
+        text: 'Files you import with "Import local media" turn up here, ready to use in any project.',
       }
     : { title: "Nothing matches", text: "Try a different word." };
 }

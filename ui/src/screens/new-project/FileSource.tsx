@@ -92,7 +92,7 @@ export function FileSource({
     <div data-slot="file-source" className="space-y-4 rounded-lg border border-dashed p-6 text-center">
       <div>
         <p className="text-lg font-semibold">
-          Upload your <span className="text-chart-1">video file</span>
+          Upload your <span className="text-[color-mix(in_oklab,var(--chart-1),black_20%)] dark:text-chart-1">video file</span>
         </p>
         <p className="text-sm text-muted-foreground">Choose a video from your device to get started.</p>
       </div>

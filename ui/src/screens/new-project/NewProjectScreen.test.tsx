@@ -455,7 +455,7 @@ describe("creating a project from a library video", () => {
       await screen.findByText("Nothing in your library yet. Add a video on the Media screen to use it in your projects."),
     ).toBeInTheDocument();
     expect(screen.getByText("Create folders on the Media screen.")).toBeInTheDocument();
-    fireEvent.click(screen.getByRole("tab", { name: /Favorites/ }));
+    fireEvent.click(screen.getByRole("tab", { name: /Favourites/ }));
     expect(await screen.findByText("No videos in this filter yet.")).toBeInTheDocument();
 
     answer = page;

@@ -8,7 +8,7 @@ export type LibrarySort = "latest" | "oldest" | "name";
 export const LIBRARY_FILTERS: { value: LibraryFilter; label: string; tip?: string }[] = [
   { value: "all", label: "Videos" },
   { value: "recent", label: "Recent", tip: "Added in the last 30 days" },
-  { value: "favorites", label: "Favorites" },
+  { value: "favorites", label: "Favourites" },
 ];
 
 export const LIBRARY_SORTS: { value: LibrarySort; label: string }[] = [

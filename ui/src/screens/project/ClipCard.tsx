@@ -116,7 +116,7 @@ export function ClipCard({
           {explainable ? (
             <button
               type="button"
-              aria-label="Why this clip was chosen"
+              aria-label={`${badge.text}, why this clip was chosen`}
               aria-expanded={explained}
               aria-controls={explanationId}
               onClick={() => setExplained((was) => !was)}

@@ -2,7 +2,9 @@ import { ArrowLeftIcon, ClockIcon, FilmIcon, LoaderCircleIcon, SquarePlayIcon } 
 import { type DisplayState } from "@/lib/job-display";
 import { Button } from "@/components/ui/button";
 import type { Project } from "@/lib/bridge/types";
-import { joinParts, shortDuration } from "@/lib/format";
+import { captionStyleLabel } from "@/lib/caption-styles";
+import { formatClock, joinParts } from "@/lib/format";
+import { PRESETS } from "@/lib/run-options";
 import { useNavigate } from "@/navigation/navigation";
 import { ProjectActions } from "./ProjectActions";
 import { activeStatus, coverAddress, siteTint } from "./project-view";
@@ -69,8 +71,8 @@ function SourceSummary({ project, cover, site }: { project: Project; cover: stri
             site,
             joinParts([
               !project.source_site && project.source_filename,
-              options?.preset,
-              options && (options.captions ? options.caption_style : "no captions"),
+              options && (PRESETS.find(({ value }) => value === options.preset)?.label ?? options.preset),
+              options && (options.captions ? captionStyleLabel(options.caption_style) : "no captions"),
             ]),
           ])}
           {duration > 0 && (
@@ -78,7 +80,7 @@ function SourceSummary({ project, cover, site }: { project: Project; cover: stri
               <span aria-hidden="true">·</span>
               <ClockIcon aria-hidden="true" className="size-4" />
               <span className="sr-only">Length</span>
-              <span className="text-foreground">{shortDuration(duration)}</span>
+              <span className="text-foreground">{formatClock(duration)}</span>
             </>
           )}
         </p>

@@ -247,9 +247,9 @@ describe("the project page after a run", () => {
   const sourceLine = () => document.querySelector("[data-slot=source-line]")!;
   const iconTint = () => sourceLine().querySelector("svg")!.style.color;
 
-  it("describes the source: file, preset, captions and length", async () => {
+  it("describes the source: file, content type and captions by their labels, and length", async () => {
     await show(project({ options: { captions: false }, job: { source_duration_ms: 95_000 } }));
-    expect(sourceLine().textContent).toBe("talk.mp4 · podcast · no captions·Length2m");
+    expect(sourceLine().textContent).toBe("talk.mp4 · Podcast · no captions·Length1:35");
     expect(iconTint()).toBe("");
   });
 
@@ -263,13 +263,13 @@ describe("the project page after a run", () => {
     ["a site by the downloader's name for it", "Youtube", "YouTube", ""],
   ])("names %s", async (_case, site, name, tint) => {
     await show(linked({ source_site: site }));
-    expect(sourceLine().textContent).toBe(`${name} · podcast · spotlight·Length2m`);
+    expect(sourceLine().textContent).toBe(`${name} · Podcast · Spotlight·Length1:35`);
     expect(iconTint()).toBe(tint);
   });
 
   it("shows no site name and no dot before the rest for an empty site", async () => {
     await show(linked({ source_site: "" }));
-    expect(sourceLine().textContent).toBe("talk.mp4 · podcast · spotlight·Length2m");
+    expect(sourceLine().textContent).toBe("talk.mp4 · Podcast · Spotlight·Length1:35");
   });
 
   it.each([
@@ -523,7 +523,7 @@ describe("the clips of a project", () => {
     expect(card).toHaveTextContent("What was said at 1");
     expect(card).toHaveTextContent("A pane each needs a taller frame, so this clip uses Whole frame, blurred edges.");
     expect(within(card).getByRole("list", { name: "Warnings" })).toHaveTextContent("! The speaker leaves the frame.");
-    const why = within(card).getByRole("button", { name: "Why this clip was chosen" });
+    const why = within(card).getByRole("button", { name: /why this clip was chosen$/ });
     expect(why).toHaveTextContent("0.71");
     expect(card.querySelector("[data-slot=clip-explanation]")).toBeNull();
     await act(async () => fireEvent.click(why));

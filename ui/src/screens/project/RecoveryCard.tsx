@@ -3,7 +3,7 @@ import { toast } from "sonner";
 import { SettingsSection } from "@/components/page";
 import { Button } from "@/components/ui/button";
 import { diagnosticBundle, recoveryPoints, restoreRecoveryPoint, saveRecoveryCopy } from "@/lib/bridge/commands";
-import { countWithNoun } from "@/lib/format";
+import { countWithNoun, formatMoment } from "@/lib/format";
 import { errorText } from "@/lib/bridge/ipc";
 import type { Project, RecoveryPoint } from "@/lib/bridge/types";
 import { useAnswer } from "@/lib/use-answer";
@@ -53,7 +53,7 @@ export function RecoveryCard({ project, onChanged }: { project: Project; onChang
                   {point.name} · {countWithNoun(point.clips, "clip")}
                 </span>
               </span>
-              <span className="text-xs text-muted-foreground">{new Date(point.at_ms).toLocaleString()}</span>
+              <span className="text-xs text-muted-foreground">{formatMoment(point.at_ms)}</span>
               <Button size="sm" variant="outline" disabled={busy} onClick={() => goBack(point)}>
                 Go back to this
               </Button>

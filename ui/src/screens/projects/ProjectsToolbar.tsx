@@ -30,9 +30,10 @@ export function ProjectsToolbar({
       <Tabs value={query.tab} onValueChange={query.chooseTab}>
         <TabsList aria-label="Project state">
           {TABS.map(({ tab, label }) => (
-            <TabsTrigger key={tab} value={tab}>
+            // The tabs filter the list below, not panels of their own, so they name none.
+            <TabsTrigger key={tab} value={tab} aria-controls={undefined}>
               {label}
-              <span className="text-xs opacity-70 tabular-nums">{counts[tab]}</span>
+              <span className="text-xs tabular-nums">{counts[tab]}</span>
             </TabsTrigger>
           ))}
         </TabsList>

@@ -1,11 +1,11 @@
 // The account's appearance preferences: the theme, set live and kept in the
-// store, and whether notifications are shown.
+// store by the theme module, and whether notifications are shown.
 import { useEffect, useState } from "react";
 import { SettingRow, SettingsSection } from "@/components/page";
 import { Switch } from "@/components/ui/switch";
 import { accountPreferences, saveAccountPreferences } from "@/lib/bridge/commands";
 import type { JsonObject } from "@/lib/bridge/types";
-import { type Appearance as Theme, setAppearance } from "@/lib/theme";
+import { type Appearance as Theme, useAppearance } from "@/lib/theme";
 import { cn } from "@/lib/utils";
 
 const THEMES: readonly { value: Theme; label: string }[] = [
@@ -16,6 +16,8 @@ const THEMES: readonly { value: Theme; label: string }[] = [
 
 export function Appearance() {
   const [stored, setStored] = useState<JsonObject | null>(null);
+  // The theme module keeps the setting with the preferences itself.
+  const { setting: theme, setAppearance } = useAppearance();
 
   useEffect(() => {
     let live = true;
@@ -30,7 +32,6 @@ export function Appearance() {
   }, []);
 
   const save = (changes: JsonObject) => saveAccountPreferences(changes).then(setStored, () => undefined);
-  const theme = typeof stored?.theme === "string" ? stored.theme : "system";
 
   return (
     <SettingsSection title="Appearance">
@@ -46,10 +47,7 @@ export function Appearance() {
                 "rounded-md border px-3 py-1.5 text-sm",
                 theme === value ? "border-primary bg-primary/10 font-medium" : "hover:bg-accent",
               )}
-              onClick={() => {
-                setAppearance(value);
-                void save({ theme: value });
-              }}
+              onClick={() => setAppearance(value)}
             >
               {label}
             </button>

@@ -95,7 +95,7 @@ describe("the local settings screen", () => {
   it("hides the thread field away from the custom profile and still sends its count", async () => {
     const fake = setUp();
     fireEvent.change(await screen.findByLabelText("CPU threads"), { target: { value: "4" } });
-    await pick("Performance profile", "balanced");
+    await pick("Performance profile", "Balanced");
     expect(screen.queryByLabelText("CPU threads")).not.toBeInTheDocument();
     await save();
     expect(fake.callsOf("offline_save_settings")[0]).toEqual({ settings: { ...STORED, profile: "balanced", custom_threads: 4 } });

@@ -75,7 +75,7 @@ export function LocalSettings() {
             <SelectContent>
               {PROFILES.map((profile) => (
                 <SelectItem key={profile} value={profile}>
-                  {profile}
+                  {capitalise(profile)}
                 </SelectItem>
               ))}
             </SelectContent>
@@ -94,8 +94,8 @@ export function LocalSettings() {
           </SettingRow>
         )}
         <p className="text-sm text-muted-foreground">
-          Eco uses a quarter of available CPU threads; Balanced uses half; Performance uses all. The existing CPU encoder remains
-          available. Saved media and models are never automatically deleted.
+          Eco uses a quarter of available CPU threads; Balanced uses half; Performance uses all; Custom uses the number you give.
+          The existing CPU encoder remains available. Saved media and models are never automatically deleted.
         </p>
         <div className="flex flex-wrap items-center gap-3">
           <Button onClick={save}>Save settings</Button>

@@ -52,7 +52,8 @@ export function TemplateCard({
   const builtIn = isBuiltIn(template);
   return (
     <Card className="flex gap-4 p-4" data-testid="template-card">
-      <button type="button" aria-label={`Open ${name}`} className="shrink-0" onClick={onOpen}>
+      {/* The name opens it from the keyboard; the picture is the pointer's larger target. */}
+      <button type="button" tabIndex={-1} aria-hidden="true" className="shrink-0" onClick={onOpen}>
         <TemplatePreview template={template} width={96} />
       </button>
       <div className="flex min-w-0 flex-1 flex-col gap-2">

@@ -318,7 +318,7 @@ export function TemplateForm({
           </Part>
           <Part
             title="Transcription"
-            hint="Whether the recording is transcribed. Off is faster and cheaper, with no captions, subtitles or clip titles."
+            hint="Whether the recording is transcribed. Off is faster, with no captions, subtitles or clip titles."
           >
             <ThreeWay label="Transcription" value={form.transcribe} onChange={set("transcribe")} />
           </Part>

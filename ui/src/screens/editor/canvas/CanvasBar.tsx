@@ -22,7 +22,7 @@ function ShapeMenu() {
   return (
     <DropdownMenu>
       <DropdownMenuTrigger asChild>
-        <Button variant="ghost" size="sm" aria-label="Shape">
+        <Button variant="ghost" size="sm" aria-label={`Shape: ${shapeText(current)}`}>
           {shapeText(current)}
         </Button>
       </DropdownMenuTrigger>

@@ -208,7 +208,7 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
         className="relative m-auto shrink-0 overflow-hidden bg-black"
         style={{ width, height }}
         aria-label="Stage"
-        role="img"
+        role="group"
         onDoubleClick={(event) => {
           if (event.target === event.currentTarget || (event.target as Element).closest("[data-slot=deck-layer]")) {
             if (!reframing && cropping === null) run("framing.byHand");

@@ -14,6 +14,9 @@ import { useWide } from "./use-wide";
 import { TranscriptPanel } from "../transcript/TranscriptPanel";
 
 const SHEET_WIDTH = "w-[320px] sm:max-w-[320px]";
+// However tall the timeline was made, the stage keeps 40 % of the window: the rest of the
+// window's height, less the header's, the canvas bar's and the transport's room.
+const TIMELINE_MOST = "calc(55svh - 150px)";
 
 function useStoredSize(panel: Panel): [number, (size: number) => void] {
   const [size, setSize] = useState(() => preferences.size(panel).read());
@@ -103,12 +106,17 @@ export function EditorLayout() {
             </SheetContent>
           </Sheet>
         )}
-        <nav aria-label="Tools" data-region="tool-rail" className="w-16 shrink-0 border-l">
+        <nav aria-label="Tools" data-region="tool-rail" className="w-16 shrink-0 overflow-y-auto border-l">
           <ToolRail />
         </nav>
       </div>
       <ResizeHandle panel="tracks" size={tracksHeight} onResize={setTracksHeight} />
-      <section aria-label="Timeline" data-region="timeline" className="shrink-0" style={{ height: tracksHeight }}>
+      <section
+        aria-label="Timeline"
+        data-region="timeline"
+        className="shrink-0"
+        style={{ height: tracksHeight, maxHeight: TIMELINE_MOST }}
+      >
         <Timeline />
       </section>
     </div>

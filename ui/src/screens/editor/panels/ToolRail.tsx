@@ -13,7 +13,7 @@ export function ToolRail() {
           <Button
             variant={pane === tool.name ? "secondary" : "ghost"}
             size="sm"
-            className="h-auto w-full px-1 py-2 text-[11px] whitespace-normal"
+            className="h-auto w-full px-1 py-1.5 text-[11px] whitespace-normal"
             aria-pressed={pane === tool.name}
             onClick={() => store.setPane(pane === tool.name ? null : tool.name)}
           >

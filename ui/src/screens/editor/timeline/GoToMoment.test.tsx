@@ -14,7 +14,7 @@ describe("Go to a moment", () => {
     ["Escape", "12", "Escape", false, "00:00:00:00"],
   ])("moves the playhead for %s only when it reads", (_label, typed, key, invalid, shown) => {
     renderEditor();
-    fireEvent.click(screen.getByRole("button", { name: "Go to a moment" }));
+    fireEvent.click(screen.getByRole("button", { name: /^Go to a moment/ }));
     const field = screen.getByRole("textbox", { name: "Go to timecode" });
     fireEvent.change(field, { target: { value: typed } });
     expect(field).toHaveAttribute("aria-invalid", String(invalid));

@@ -18,7 +18,7 @@ export function GoToMoment({ playheadMs, lengthMs, frameRate }: Props) {
     return (
       <button
         type="button"
-        aria-label="Go to a moment"
+        aria-label={`Go to a moment from ${formatTimecode(playheadMs, frameRate)}`}
         title="Go to a moment"
         className="rounded px-1 hover:bg-accent"
         onClick={() => setDraft(formatTimecode(playheadMs, frameRate))}

@@ -2,6 +2,7 @@ import { IDBFactory } from "fake-indexeddb";
 import { fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge } from "@/test/fake-bridge";
+import { setMedia } from "@/test/media";
 import type { ClipDocument } from "../model/document";
 import { makeDocument, overlay, sequenceEntry, soundLayer } from "../model/document-fixture";
 import { layOut } from "../model/sequence";
@@ -190,6 +191,16 @@ describe("selecting on the timeline", () => {
     expect(inspector()).toBeInTheDocument();
     fireEvent.pointerUp(piece(1), { clientX: 200, pointerId: 1 });
     expect(inspector()).toBeNull();
+  });
+
+  it("on a wide window the piece is shown in Properties alone, not again under the toolbar", () => {
+    setMedia("(min-width: 1024px)", true);
+    openEditor(twoPieces);
+    fireEvent.pointerDown(piece(2), { clientX: 300, button: 0, pointerId: 1 });
+    fireEvent.pointerUp(piece(2), { clientX: 300, pointerId: 1 });
+    const properties = screen.getByRole("region", { name: "Tool panel" });
+    expect(within(properties).getByRole("region", { name: "Piece 2" })).toBeInTheDocument();
+    expect(screen.queryByRole("region", { name: "Piece inspector" })).toBeNull();
   });
 
   it("a band over empty row space selects what it meets; a click there moves the playhead", () => {

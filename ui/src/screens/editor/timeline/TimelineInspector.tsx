@@ -5,16 +5,16 @@ import { CaptionStart } from "../panels/properties/CaptionStart";
 import { PieceInspector } from "../panels/properties/PieceInspector";
 
 /**
- * The one selected piece, or caption phrase, under the timeline's toolbar. It appears and goes
- * only while no press is held on the tracks, so the rows never move under a drag. Drawn again with
- * the selection, not with every frame of a drag.
+ * The one selected piece, or caption phrase, under the timeline's toolbar, while Properties is
+ * not open to show it. It appears and goes only while no press is held on the tracks, so the rows
+ * never move under a drag. Drawn again with the selection, not with every frame of a drag.
  */
 export const TimelineInspector = memo(function TimelineInspector({ pressing }: { pressing: boolean }) {
   const { context } = useCommands();
   // Read with each snapshot, so the strip follows the selection.
-  useSnapshot();
+  const { pane } = useSnapshot();
   const { target } = context();
-  const inspected = target.kind === "clip" || target.kind === "phrase" ? target : null;
+  const inspected = pane !== "inspector" && (target.kind === "clip" || target.kind === "phrase") ? target : null;
   const [open, setOpen] = useState(inspected !== null);
   if (!pressing && open !== (inspected !== null)) setOpen(inspected !== null);
   if (!open) return null;

@@ -90,6 +90,30 @@ it("lights the word a click goes to", () => {
   expect(word).toHaveAttribute("aria-current", "true");
 });
 
+describe("the words from the keyboard", () => {
+  const tabbable = (transcript: ReturnType<typeof openTranscript>) =>
+    within(transcript.getByRole("group", { name: "Words" }))
+      .getAllByRole("button")
+      .filter((word) => word.tabIndex === 0)
+      .map((word) => word.textContent);
+
+  it("are one Tab stop that the arrow keys move", () => {
+    const transcript = openTranscript();
+    expect(tabbable(transcript)).toEqual(["Hello,"]);
+    const first = transcript.getByRole("button", { name: "Hello," });
+    first.focus();
+    fireEvent.keyDown(first, { key: "ArrowDown" });
+    expect(transcript.getByRole("button", { name: "hello!" })).toHaveFocus();
+    fireEvent.keyDown(transcript.getByRole("button", { name: "hello!" }), { key: "ArrowLeft" });
+    const world = transcript.getByRole("button", { name: "world" });
+    expect(world).toHaveFocus();
+    expect(tabbable(transcript)).toEqual(["world"]);
+    fireEvent.keyDown(world, { key: "End" });
+    expect(transcript.getByRole("button", { name: "friends" })).toHaveFocus();
+    expect(tabbable(transcript)).toEqual(["friends"]);
+  });
+});
+
 describe("selected words", () => {
   it("acts on the words from the anchor to the focus, across captions", () => {
     const transcript = openTranscript();

@@ -21,9 +21,11 @@ import {
   cutWith,
   dimmedPhrases,
   emptyTranscriptText,
+  endWord,
   longSilences,
   neighbourWord,
   silencesBarText,
+  wordAfterKey,
   wordLayoutKey,
   wordTitle,
 } from "./transcript-rules";
@@ -68,6 +70,8 @@ export function TranscriptPanel() {
   const [marked, setMarked] = useLayoutBound(layout, NO_MARKS);
   const [editing, setEditing] = useLayoutBound<WordPlace | null>(layout, null);
   const [selection, setSelection] = useLayoutBound<WordSelection | null>(layout, null);
+  // The words are one stop of the Tab key: the word last gone to holds it, the arrows move it.
+  const [rover, setRover] = useLayoutBound<WordPlace | null>(layout, null);
   const [marking, setMarking] = useState(false);
   const [search, setSearch] = useState("");
   const [replacing, setReplacing] = useState(false);
@@ -168,7 +172,13 @@ export function TranscriptPanel() {
   };
 
   const keyOnWord = (event: KeyboardEvent, place: WordPlace) => {
-    if (event.key === "F2") openEditing(place);
+    const plain = !event.shiftKey && !event.altKey && !event.ctrlKey && !event.metaKey;
+    const next = plain ? wordAfterKey(phrases, place, event.key) : null;
+    if (next) {
+      event.preventDefault();
+      setRover(next);
+      wordButton(root.current, next)?.focus();
+    } else if (event.key === "F2") openEditing(place);
     else if (event.key === "Escape" && selection) {
       event.preventDefault();
       setSelection(null);
@@ -183,6 +193,7 @@ export function TranscriptPanel() {
   };
 
   const selected = selectedKeys(phrases, selection);
+  const stop = rover ?? endWord(phrases, 1);
   const menuOnWord = (event: MouseEvent, place: WordPlace) => {
     // Inside a selection of several words the menu acts on them all; elsewhere on the word alone.
     if (!selection || selected.size < 2 || !selected.has(placeKey(place))) return;
@@ -204,7 +215,7 @@ export function TranscriptPanel() {
   const restoreOff = removals.length === 0 || deriving || videoLocked;
 
   return (
-    <div ref={root} data-editor-surface="transcript" className="flex h-full flex-col gap-2 p-3 text-sm">
+    <div ref={root} data-editor-surface="transcript" className="flex min-h-full flex-col gap-2 p-3 text-sm">
       <SearchBox label="Search the transcript" placeholder="Find a word" value={search} onChange={setSearch} />
       <div className="flex flex-wrap gap-1">
         <Button
@@ -247,7 +258,7 @@ export function TranscriptPanel() {
         <Button
           variant="ghost"
           size="sm"
-          className="h-auto min-w-0 shrink whitespace-normal text-left"
+          className="h-auto w-full justify-start whitespace-normal text-left"
           disabled={restoreOff}
           onClick={() => store.run({ kind: "restoreCuts" })}
         >
@@ -269,7 +280,8 @@ export function TranscriptPanel() {
       {replacing && !captionsHeld && <ReplaceBar phrases={phrases} search={search} />}
       {deriving && <p className="text-muted-foreground">Working out what that means for the timings.</p>}
       {offer && <CorrectionOfferBar offer={offer} onAccept={acceptOffer} onDismiss={() => setOffer(null)} />}
-      <div className="min-h-24 flex-1 overflow-y-auto leading-7">
+      {/* The column scrolls as a whole, the words with what to do with them. */}
+      <div role="group" aria-label="Words" className="flex-1 leading-7">
         {phrases.map((phrase, p) => (
           <PhraseText
             key={p}
@@ -281,11 +293,13 @@ export function TranscriptPanel() {
             marked={marked}
             selected={selected}
             editing={editing?.phrase === p ? editing.word : null}
+            tabStop={stop?.phrase === p ? stop.word : null}
             handlers={{
               onClick: clickWord,
               onPress: pressWord,
               onEnter: dragOver,
               onKey: keyOnWord,
+              onFocus: setRover,
               onMenu: menuOnWord,
               onEdit: openEditing,
               onCommit: commit,
@@ -294,7 +308,7 @@ export function TranscriptPanel() {
           />
         ))}
       </div>
-      {/* Its room is kept whatever it shows, so that a press on a word never moves the words. */}
+      {/* Below the words, so that a press on a word never moves the words. */}
       {hold.editable && !marking && (
         <WordToolbar phrases={phrases} selection={selection} onClear={() => setSelection(null)} captionsHeld={captionsHeld} />
       )}
@@ -343,6 +357,7 @@ interface WordHandlers {
   onPress: (event: PointerEvent, place: WordPlace) => void;
   onEnter: (place: WordPlace) => void;
   onKey: (event: KeyboardEvent, place: WordPlace) => void;
+  onFocus: (place: WordPlace) => void;
   onMenu: (event: MouseEvent, place: WordPlace) => void;
   onEdit: (place: WordPlace) => void;
   onCommit: (place: WordPlace, typed: string) => void;
@@ -360,10 +375,12 @@ interface PhraseTextProps {
   selected: ReadonlySet<string>;
   /** The word of this phrase being retyped, or null. */
   editing: number | null;
+  /** The word of this phrase that the Tab key reaches, or null. */
+  tabStop: number | null;
   handlers: WordHandlers;
 }
 
-function PhraseText({ phrase, index, dimmed, bySplit, litWord, marked, selected, editing, handlers }: PhraseTextProps) {
+function PhraseText({ phrase, index, dimmed, bySplit, litWord, marked, selected, editing, tabStop, handlers }: PhraseTextProps) {
   return (
     <span data-phrase={index} className={cn(dimmed && "opacity-40")}>
       {index > 0 && (
@@ -397,6 +414,7 @@ function PhraseText({ phrase, index, dimmed, bySplit, litWord, marked, selected,
             data-target-kind="word"
             data-target-phrase={index}
             data-target-word={w}
+            tabIndex={w === tabStop ? 0 : -1}
             className={cn(
               "rounded-sm px-0.5 select-none",
               isSelected ? "bg-primary text-primary-foreground" : cn("hover:bg-accent", lit && "bg-primary/20"),
@@ -410,6 +428,7 @@ function PhraseText({ phrase, index, dimmed, bySplit, litWord, marked, selected,
             onPointerDown={(event) => handlers.onPress(event, place)}
             onPointerEnter={() => handlers.onEnter(place)}
             onKeyDown={(event) => handlers.onKey(event, place)}
+            onFocus={() => handlers.onFocus(place)}
             onContextMenu={(event) => handlers.onMenu(event, place)}
             onDoubleClick={() => handlers.onEdit(place)}
           >

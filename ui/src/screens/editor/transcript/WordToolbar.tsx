@@ -40,7 +40,7 @@ interface WordToolbarProps {
 export function WordToolbar({ phrases, selection, onClear, captionsHeld }: WordToolbarProps) {
   const words = selection ? targetedWords(phrases, { kind: "words", from: selection.anchor, to: selection.focus }) : [];
   return (
-    <div role="toolbar" aria-label="What to do with the selected words" className="h-32 shrink-0 overflow-y-auto text-xs">
+    <div role="toolbar" aria-label="What to do with the selected words" className="shrink-0 text-xs">
       {selection && words.length > 0 ? (
         <SelectedWords phrases={phrases} selection={selection} words={words} onClear={onClear} captionsHeld={captionsHeld} />
       ) : (

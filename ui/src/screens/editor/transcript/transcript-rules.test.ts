@@ -13,6 +13,7 @@ import {
   silencesBarText,
   stepWordEdge,
   wordLayoutKey,
+  wordAfterKey,
   wordTitle,
 } from "./transcript-rules";
 
@@ -207,6 +208,22 @@ describe("moving through the words", () => {
     [{ phrase: 0, word: 0 }, -1, null],
     [{ phrase: 3, word: 0 }, 1, null],
   ] as const)("from %o by %d", (place, way, next) => expect(neighbourWord(phrases, place, way)).toEqual(next));
+
+  it.each([
+    [{ phrase: 0, word: 1 }, "ArrowRight", { phrase: 1, word: 0 }],
+    [{ phrase: 1, word: 0 }, "ArrowLeft", { phrase: 0, word: 1 }],
+    [{ phrase: 1, word: 0 }, "ArrowUp", { phrase: 0, word: 0 }],
+    [{ phrase: 3, word: 0 }, "ArrowUp", { phrase: 1, word: 0 }],
+    [{ phrase: 0, word: 0 }, "ArrowUp", null],
+    [{ phrase: 0, word: 1 }, "ArrowDown", { phrase: 1, word: 0 }],
+    [{ phrase: 1, word: 0 }, "ArrowDown", { phrase: 3, word: 0 }],
+    [{ phrase: 4, word: 0 }, "ArrowDown", null],
+    [{ phrase: 3, word: 0 }, "Home", { phrase: 0, word: 0 }],
+    [{ phrase: 0, word: 0 }, "End", { phrase: 4, word: 0 }],
+    [{ phrase: 0, word: 0 }, "Enter", null],
+  ] as const)("from %o the key %s goes to %o", (place, key, next) =>
+    expect(wordAfterKey([...phrases, ...phrasesOf("e")], place, key)).toEqual(next),
+  );
 
   it("clears the panel's marks when the cuts or a phrase's word count change, not when a word's text does", () => {
     const removals = [{ range: { start: 0, end: 100 }, reason: "by_hand" }];

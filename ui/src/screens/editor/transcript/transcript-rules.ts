@@ -199,6 +199,45 @@ export function neighbourWord(phrases: readonly CaptionPhrase[], place: WordPlac
   return null;
 }
 
+/** The first word of the phrase `way` phrases from `place`'s that has words, or null. */
+function neighbourPhrase(phrases: readonly CaptionPhrase[], place: WordPlace, way: -1 | 1): WordPlace | null {
+  for (let p = place.phrase + way; p >= 0 && p < phrases.length; p += way) {
+    if (phrases[p].words.length > 0) return { phrase: p, word: 0 };
+  }
+  return null;
+}
+
+/** The first word of the transcript, or with `way` -1 the last; null when it has none. */
+export function endWord(phrases: readonly CaptionPhrase[], way: -1 | 1): WordPlace | null {
+  const edge = { phrase: way === 1 ? -1 : phrases.length, word: 0 };
+  const found = neighbourPhrase(phrases, edge, way);
+  return found && way === -1 ? { ...found, word: phrases[found.phrase].words.length - 1 } : found;
+}
+
+/**
+ * Where a key moves the transcript's one keyboard stop from `place`: a word along with the
+ * left and right arrows, to the next or previous caption's first word with down and up, the ends with Home and End.
+ * Null for any other key, or past either end.
+ */
+export function wordAfterKey(phrases: readonly CaptionPhrase[], place: WordPlace, key: string): WordPlace | null {
+  switch (key) {
+    case "ArrowLeft":
+      return neighbourWord(phrases, place, -1);
+    case "ArrowRight":
+      return neighbourWord(phrases, place, 1);
+    case "ArrowUp":
+      return neighbourPhrase(phrases, place, -1);
+    case "ArrowDown":
+      return neighbourPhrase(phrases, place, 1);
+    case "Home":
+      return endWord(phrases, 1);
+    case "End":
+      return endWord(phrases, -1);
+    default:
+      return null;
+  }
+}
+
 /** What the panel's marks, retyping and selection hold to: they are cleared when this changes. */
 export function wordLayoutKey(removals: readonly { range: StartEnd }[], phrases: readonly CaptionPhrase[]): string {
   return JSON.stringify([removals.map(({ range }) => [range.start, range.end]), phrases.map((phrase) => phrase.words.length)]);

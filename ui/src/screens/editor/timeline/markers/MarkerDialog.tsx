@@ -138,7 +138,7 @@ export function MarkerDialog({ marker, clipLengthMs, frameRate, onClose }: Props
               value={note}
               maxLength={2000}
               rows={3}
-              className="rounded-md border border-input bg-transparent px-3 py-2 text-sm shadow-xs outline-none"
+              className="rounded-md border border-input bg-transparent px-3 py-2 text-sm shadow-xs"
               onChange={(event) => setNote(event.target.value)}
             />,
           )}

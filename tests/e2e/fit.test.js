@@ -1,0 +1,183 @@
+// Every screen at the window sizes people use, on a clip the real engine made from a spoken
+// video: text that runs into text, controls cut off by the window, an editor stage squeezed
+// under 40 % of the window's height, serious accessibility faults, words of another edition and
+// failed requests all fail; and the Tab key draws a ring on each control it reaches and crosses
+// the transcript in one stop.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { openApp, screenshot } from "./support/harness.js";
+import { clipProjectForFile, openClipEditor, openProjectPage } from "./support/clip-project.js";
+import { faultsOf, ringOf, seriousViolations, WINDOW_SIZES } from "./support/fit.js";
+
+const run = await clipProjectForFile();
+
+/** Waits until the screen has drawn what it loads: its heading, and no placeholder left. */
+async function settled(page) {
+  await page.getByRole("heading", { level: 1 }).first().waitFor();
+  await page.waitForFunction(() => !document.querySelector("[data-slot=skeleton]"));
+}
+
+const viaSidebar = (entry) => async (page) => {
+  await page.getByRole("navigation", { name: "Main" }).getByRole("link", { name: entry, exact: true }).click();
+  await settled(page);
+};
+
+const SCREENS = [
+  { name: "home", open: viaSidebar("Dashboard") },
+  { name: "projects", open: viaSidebar("Projects") },
+  { name: "media", open: viaSidebar("Media") },
+  { name: "templates", open: viaSidebar("Templates") },
+  { name: "brand", open: viaSidebar("Brand Kit") },
+  { name: "exports", open: viaSidebar("Exports") },
+  { name: "settings", open: viaSidebar("Settings") },
+  {
+    name: "new-project",
+    open: async (page) => {
+      await viaSidebar("Projects")(page);
+      await page.getByRole("button", { name: "New project" }).last().click();
+      await page.getByRole("menuitem", { name: "Clip Generator" }).click();
+      await settled(page);
+    },
+  },
+  {
+    name: "project",
+    open: async (page) => {
+      await viaSidebar("Dashboard")(page);
+      await openProjectPage(page);
+    },
+  },
+  {
+    name: "editor",
+    open: async (page) => {
+      await openClipEditor(page);
+      // A piece selected, and a word with the panel of what can be done with it.
+      await page
+        .getByRole("region", { name: "Timeline" })
+        .getByRole("list", { name: "Video" })
+        .getByRole("listitem")
+        .first()
+        .click();
+      await page.getByRole("region", { name: "Tool panel" }).waitFor();
+      const words = page.getByRole("region", { name: "Transcript" }).getByRole("group", { name: "Words" });
+      await words.getByRole("button").nth(1).click();
+      await page.getByRole("button", { name: "Remove word from the video" }).waitFor();
+    },
+  },
+];
+
+// Words written for an edition with an account or another system.
+const LEFTOVERS = ["web app", "credits", "cheaper", "⌘", "Welcome back, 👋"];
+
+/** The share of the window's height the editor's stage takes. */
+const stageShare = (page) =>
+  page.evaluate(() => document.querySelector("[data-slot=stage]").getBoundingClientRect().height / window.innerHeight);
+
+test("every screen fits 1280x720, 1440x900 and 1920x1080 with no serious accessibility fault", async () => {
+  const faults = [];
+  for (const viewport of WINDOW_SIZES) {
+    const size = `${viewport.width}x${viewport.height}`;
+    // Requests that fail on a plain walk would fill the console at every load.
+    const failed = [];
+    const { page, context, failures } = await openApp(run.browser, run.running, {
+      viewport,
+      beforeLoad: (page) => {
+        // A video's load is cut short when its screen goes: that is no failure.
+        page.on("requestfailed", (request) => {
+          const reason = request.failure()?.errorText;
+          if (reason !== "net::ERR_ABORTED") failed.push(`${request.url()} ${reason}`);
+        });
+        page.on("response", (response) => response.status() >= 400 && failed.push(`${response.url()} ${response.status()}`));
+      },
+    });
+    try {
+      for (const { name, open } of SCREENS) {
+        await open(page);
+        const words = await page.evaluate(
+          (leftovers) => leftovers.filter((text) => document.body.innerText.includes(text)),
+          LEFTOVERS,
+        );
+        for (const text of words) faults.push(`${size} ${name}: says "${text}"`);
+        for (const request of failed.splice(0)) faults.push(`${size} ${name}: ${request}`);
+        await screenshot(page, `fit-${size}-${name}`);
+        const { overlaps, outside } = await faultsOf(page);
+        for (const overlap of overlaps) faults.push(`${size} ${name}: ${overlap}`);
+        for (const control of outside) faults.push(`${size} ${name}: ${control} is partly outside the window`);
+        for (const violation of await seriousViolations(page)) faults.push(`${size} ${name}: ${violation}`);
+        if (name === "editor") {
+          const share = await stageShare(page);
+          if (share < 0.4) faults.push(`${size} editor: the stage takes ${(share * 100).toFixed(0)} % of the height`);
+        }
+      }
+      assert.deepEqual(failures, [], `${size}: the page threw`);
+    } finally {
+      await context.close();
+    }
+  }
+  assert.deepEqual(faults, []);
+});
+
+/**
+ * Presses Tab up to `presses` times from where the focus is, and answers what each press
+ * reached: a description, whether it is a transcript word, and whether it drew a ring that it
+ * does not draw once the focus has moved on.
+ */
+async function tabThrough(page, presses) {
+  const reached = [];
+  let previous = null;
+  for (let press = 0; press < presses; press++) {
+    await page.keyboard.press("Tab");
+    const focused = page.locator(":focus");
+    if ((await focused.count()) === 0) break;
+    const ring = await ringOf(focused);
+    if (previous) previous.ringed = previous.ring !== (await ringOf(previous.locator));
+    const described = await focused.evaluate((element) => ({
+      name: `${element.tagName.toLowerCase()} "${(element.getAttribute("aria-label") || element.textContent).trim().slice(0, 40)}"`,
+      word: element.dataset.targetKind === "word",
+      region: element.closest("[data-region]")?.dataset.region ?? "",
+    }));
+    // Marked so that the same element can be found again once the focus has left it.
+    await focused.evaluate((element, mark) => element.setAttribute("data-tab-walk", mark), String(press));
+    previous = {
+      ...described,
+      ring,
+      locator: page.locator(`[data-tab-walk="${press}"]`),
+    };
+    reached.push(previous);
+  }
+  return reached;
+}
+
+const unringed = (reached) =>
+  reached
+    .slice(0, -1)
+    .filter(({ ringed }) => !ringed)
+    .map(({ name }) => name);
+
+test("the Tab key draws a ring on every control of home and the editor, and takes the transcript in one stop", async () => {
+  const { page, context } = await openApp(run.browser, run.running, {
+    viewport: WINDOW_SIZES[0],
+  });
+  try {
+    const home = await tabThrough(page, 30);
+    assert.ok(home.length >= 10, `home: Tab reached only ${home.map(({ name }) => name).join(", ")}`);
+    assert.deepEqual(unringed(home), [], "home: controls without a ring");
+
+    await openProjectPage(page);
+    await openClipEditor(page);
+    await page.getByRole("region", { name: "Transcript" }).getByRole("group", { name: "Words" }).waitFor();
+    await page.locator("body").click({ position: { x: 1, y: 1 } });
+    const editor = await tabThrough(page, 80);
+    await screenshot(page, "fit-tab-editor");
+    assert.deepEqual(unringed(editor), [], "editor: controls without a ring");
+    assert.equal(editor.filter(({ word }) => word).length, 1, "the transcript's words take one Tab stop");
+    // Past the words, the player and the timeline are reached.
+    for (const region of ["canvas", "timeline"]) {
+      assert.ok(
+        editor.some((control) => control.region === region),
+        `Tab reaches the ${region}: ${editor.map(({ name }) => name).join(", ")}`,
+      );
+    }
+  } finally {
+    await context.close();
+  }
+});
