@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "waiting.h"
+
 namespace quesk::core {
 namespace {
 
@@ -107,7 +109,8 @@ TEST(Process, StoppingEndsTheChildAndWhatItStarted) {
   ASSERT_TRUE(last.has_value());
   EXPECT_EQ(last->kind, ProcessEvent::Kind::Exited);
   EXPECT_FALSE(last->exit_code.has_value());
-  EXPECT_FALSE(still_running(grandchild));
+  // Killed with its group, though a loaded machine may take a while to end it.
+  EXPECT_TRUE(testing::wait_until([&] { return !still_running(grandchild); }));
   (*child)->stop();  // after the end: nothing to do, nothing breaks
 }
 
@@ -164,7 +167,7 @@ TEST(Process, RunningChildrenCanAllBeKilledAtOnce) {
   while (auto event = (*child)->next_event()) last = event;
   ASSERT_TRUE(last.has_value());
   EXPECT_FALSE(last->exit_code.has_value());
-  EXPECT_FALSE(still_running(grandchild));
+  EXPECT_TRUE(testing::wait_until([&] { return !still_running(grandchild); }));
 }
 
 }  // namespace

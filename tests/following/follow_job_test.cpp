@@ -17,6 +17,7 @@
 #include "process_groups.h"
 #include "repository/project_store.h"
 #include "temp_folder.h"
+#include "waiting.h"
 
 namespace quesk::following {
 namespace {
@@ -132,7 +133,7 @@ TEST_F(FollowJob, AStopMidRunLeavesNoTrackingAndNoProcess) {
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error(), "Stopped.");
   EXPECT_FALSE(fs::exists(work() / "follow" / (plan_follow_targets(ask)[0].key + ".json")));
-  for (const pid_t group : groups) EXPECT_FALSE(testing::group_alive(group)) << group;
+  for (const pid_t group : groups) EXPECT_TRUE(testing::wait_until([&] { return !testing::group_alive(group); })) << group;
   EXPECT_TRUE(nothing_requested());
 }
 

@@ -495,6 +495,7 @@ export const COMMAND_NAMES = [
   "project_opened",
   "trouble_opening",
   "desktop_capabilities",
+  "window_playback_problem",
   "restart_after_update",
   "diagnostic_bundle",
   "list_projects_page",
