@@ -180,6 +180,8 @@ Result<std::shared_ptr<ChildProcess>> ChildProcess::start(const SpawnOptions& op
     while (!rest.empty()) {
       const auto wrote = ::write(in.write, rest.data(), rest.size());
       if (wrote < 0 && errno == EINTR) continue;
+      // A child that ended without reading all of it answers by its exit.
+      if (wrote < 0 && errno == EPIPE) break;
       if (wrote < 0) return Error{system_error_text(errno)};
       rest.remove_prefix(static_cast<std::size_t>(wrote));
     }

@@ -8,10 +8,14 @@
 
 #include <fstream>
 
+#include "core/process.h"
 #include "temp_folder.h"
 
 namespace quesk::engine {
 namespace {
+
+// A stand-in that ends without reading the change it is given must not end the tests.
+const bool broken_pipes_ignored = (core::ignore_broken_pipes(), true);
 
 class EditDoor : public testing::TempFolderTest {
  protected:

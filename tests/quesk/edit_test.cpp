@@ -291,11 +291,14 @@ TEST_F(Edit, TheEditorsDocumentFollowsAnEdit) {
   ASSERT_TRUE(repository::save_project_record(library, project));
   jobs::WakeChannel wake;
   jobs::JobQueue queue{wake};
-  jobs::JobContext context{{library, library, {QUESK_ENGINE_PATH, {}}}, queue, jobs::WorkGate::create(), {}};
+  jobs::JobContext context{
+      {library, library, {QUESK_ENGINE_PATH, {.jobs_dir = work_.parent_path()}}}, queue, jobs::WorkGate::create(), {}};
   const auto& clip = *std::find_if(project.clips.begin(), project.clips.end(),
                                    [&](const records::Clip& c) { return c.spec_path == spec_; });
   const auto open = [&] {
-    return editing::clip_spec(library, project.id, clip.rank, [](const fs::path&) { return Status{}; }).value();
+    return editing::clip_spec(library, work_.parent_path(), project.id, clip.rank,
+                              [](const fs::path&) { return Status{}; })
+        .value();
   };
 
   const auto before = open();
