@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -178,6 +179,32 @@ class Ending {
   std::thread watcher_;
 };
 
+// Kills every running child once `grace` has passed, unless dismissed first.
+class ChildKiller {
+ public:
+  explicit ChildKiller(std::chrono::milliseconds grace)
+      : thread_([this, grace] {
+          std::unique_lock lock(mutex_);
+          if (!dismissed_cv_.wait_for(lock, grace, [this] { return dismissed_; })) core::kill_running_children();
+        }) {}
+  ~ChildKiller() {
+    {
+      const std::lock_guard lock(mutex_);
+      dismissed_ = true;
+    }
+    dismissed_cv_.notify_all();
+    thread_.join();
+  }
+  ChildKiller(const ChildKiller&) = delete;
+  ChildKiller& operator=(const ChildKiller&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable dismissed_cv_;
+  bool dismissed_ = false;
+  std::thread thread_;
+};
+
 // Serves the page until the program is to end; true when it is to start again.
 Result<bool> serve(const Options& options, const shell::Restart& restart) {
   auto app_data = shell::app_data_dir();
@@ -265,7 +292,12 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   state.follow_jobs().kill_all();
   job_wake.close();
   main_executor.reset();  // runs the calls already taken
-  pool.reset();           // the job worker and the asynchronous commands end
+  {
+    // Commands still waiting on a child (a probe stuck on a file, a render)
+    // end with it: what has not ended on its own a little later is killed.
+    const ChildKiller killer(std::chrono::seconds(3));
+    pool.reset();  // the job worker and the asynchronous commands end
+  }
   return ending.restart_asked();
 }
 

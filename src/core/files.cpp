@@ -73,8 +73,21 @@ std::error_code move_into_place(const std::filesystem::path& from, const std::fi
 }
 
 std::error_code OutputFile::open(const std::filesystem::path& path, bool append, OutputFile& out) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
+  // Never through a link, and never a pipe or device planted at the name,
+  // which could send the bytes elsewhere or hold the call.
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (append ? O_APPEND : 0), 0666);
   if (fd < 0) return last_error();
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return std::make_error_code(std::errc::invalid_argument);
+  }
+  if ((!append && ::ftruncate(fd, 0) != 0) || ::fcntl(fd, F_SETFL, append ? O_APPEND : 0) != 0) {
+    const auto error = last_error();
+    ::close(fd);
+    return error;
+  }
   out = OutputFile();
   out.fd_ = fd;
   return {};

@@ -63,8 +63,8 @@ void grant_project_files(const records::Project& project, const json::Value& spe
   }
 }
 
-Result<json::Value> clip_spec(const std::filesystem::path& projects, const core::Uuid& id, std::uint64_t rank,
-                              const GrantFile& grant) {
+Result<json::Value> clip_spec(const std::filesystem::path& projects, const std::filesystem::path& jobs,
+                              const core::Uuid& id, std::uint64_t rank, const GrantFile& grant) {
   auto project = repository::load_project(projects, id);
   if (!project) return Error{project.error().display()};
   const auto clip = std::find_if(project->clips.begin(), project->clips.end(),
@@ -73,8 +73,12 @@ Result<json::Value> clip_spec(const std::filesystem::path& projects, const core:
     return Error{"There is no clip ranked " + std::to_string(rank) + " in this project."};
   if (!clip->spec_path) return Error{"That clip was made before QueskCut could edit one. Run the project again."};
 
+  // Inside the job's own work folder, so the work folder is its own too.
+  const auto document = repository::own_clip_document(project->job, *clip->spec_path, jobs);
+  if (!document) return Error{repository::document_elsewhere_text};
+
   std::string bytes;
-  if (const auto error = core::read_whole(*clip->spec_path, bytes))
+  if (const auto error = core::read_whole(*document, bytes))
     return Error{"that clip's document could not be read: " + core::display_os_error(error)};
   auto spec = json::parse_value(bytes);
   if (!spec) return Error{"that clip's document is damaged: " + spec.error()};

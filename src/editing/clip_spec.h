@@ -16,8 +16,10 @@ namespace quesk::editing {
 // Opens one regular file to the page.
 using GrantFile = std::function<Status(const std::filesystem::path&)>;
 
-Result<json::Value> clip_spec(const std::filesystem::path& projects, const core::Uuid& id, std::uint64_t rank,
-                              const GrantFile& grant);
+// The clip editor's document of one clip, built from its spec document,
+// which must lie inside the project's own work folder under `jobs`.
+Result<json::Value> clip_spec(const std::filesystem::path& projects, const std::filesystem::path& jobs,
+                              const core::Uuid& id, std::uint64_t rank, const GrantFile& grant);
 
 // Opens to the page each path the spec names that is one of the project's own
 // files (its recording, or a media item's file, proxy or thumbnails) and a

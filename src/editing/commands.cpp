@@ -20,7 +20,8 @@ const std::vector<Command<Context>> table = {
      {project_id, clip_rank},
      nullptr,
      [](Context& c, const Args& args) -> Answer {
-       auto document = clip_spec(c.jobs.paths.library_root, args.uuid("id"), args.integer("rank"), c.grant);
+       auto document = clip_spec(c.jobs.paths.library_root, c.jobs.paths.engine.tools.jobs_dir, args.uuid("id"),
+                                 args.integer("rank"), c.grant);
        if (!document) return Error{document.error()};
        return answer_value(*document);
      }},

@@ -72,10 +72,19 @@ std::optional<json::Value> read_document(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::vector<std::filesystem::path> clips_for_bulk_change(const records::Project& project, std::uint64_t except_rank) {
+std::vector<std::filesystem::path> own_clip_documents(const records::Project& project,
+                                                      const std::filesystem::path& jobs,
+                                                      std::optional<std::uint64_t> except_rank) {
   std::vector<std::filesystem::path> documents;
-  for (const auto& clip : project.clips)
-    if (clip.rank != except_rank && clip.spec_path) documents.push_back(*clip.spec_path);
+  for (const auto& clip : project.clips) {
+    if (clip.rank == except_rank || !clip.spec_path) continue;
+    if (auto own = repository::own_clip_document(project.job, *clip.spec_path, jobs)) {
+      documents.push_back(std::move(*own));
+    } else {
+      core::log_warn(target, "a clip document outside the project's work folder was left alone",
+                     {{"path", core::display_path(*clip.spec_path)}});
+    }
+  }
   return documents;
 }
 
@@ -85,7 +94,7 @@ Result<engine::Edited> edit_clip(jobs::JobContext& jobs, const core::Uuid& id, s
   if (!guard) return Error{guard.error()};
   const auto held = std::move(*guard).wake_worker_on_release(jobs.queue.wake_channel());
   const auto& projects = jobs.paths.library_root;
-  auto spec = repository::find_idle_project_clip(projects, id, rank);
+  auto spec = repository::find_idle_project_clip(projects, id, rank, jobs.paths.engine.tools.jobs_dir);
   if (!spec) return Error{spec.error()};
   auto edited = engine::edit_with_engine(jobs.paths.engine, *spec, change);
   if (!edited) return Error{edited.error()};
@@ -111,7 +120,7 @@ Result<std::uint64_t> apply_to_project_clips(jobs::JobContext& jobs, const core:
   auto project = repository::load_project(projects, id);
   if (!project) return Error{project.error().display()};
   if (!records::is_end_state(project->job.state)) return Error{repository::still_running_text};
-  const auto documents = clips_for_bulk_change(*project, except_rank);
+  const auto documents = own_clip_documents(*project, jobs.paths.engine.tools.jobs_dir, except_rank);
   if (dry_run) return documents.size();
 
   const std::uint64_t now = core::now_ms();

@@ -22,7 +22,10 @@ Result<engine::Edited> edit_clip(jobs::JobContext& jobs, const core::Uuid& id, s
 Result<std::uint64_t> apply_to_project_clips(jobs::JobContext& jobs, const core::Uuid& id, std::uint64_t except_rank,
                                              json::Value change, bool dry_run);
 
-// The clip documents a change to all clips but `except_rank` reaches, in clip order.
-std::vector<std::filesystem::path> clips_for_bulk_change(const records::Project& project, std::uint64_t except_rank);
+// The clip documents inside the project's own work folder, in clip order,
+// but the one of `except_rank`: those a change to all clips reaches.
+std::vector<std::filesystem::path> own_clip_documents(const records::Project& project,
+                                                      const std::filesystem::path& jobs,
+                                                      std::optional<std::uint64_t> except_rank = std::nullopt);
 
 }  // namespace quesk::editing

@@ -9,6 +9,7 @@
 
 #include "core/clock.h"
 #include "core/paths.h"
+#include "editing/edits.h"
 #include "editing/render.h"
 #include "offline_settings/offline_settings.h"
 #include "repository/project_store.h"
@@ -130,12 +131,11 @@ Result<Exported> export_clips(jobs::JobContext& jobs, const fs::path& app_data, 
   if (!project) return Error{project.error().display()};
   ExportRequest request{id, rank, project->job.working_directory, {}, {}, settings};
   if (rank) {
-    auto spec = repository::find_idle_project_clip(projects, id, *rank);
+    auto spec = repository::find_idle_project_clip(projects, id, *rank, jobs.paths.engine.tools.jobs_dir);
     if (!spec) return Error{spec.error()};
     request.specs.push_back(*spec);
   } else {
-    for (const auto& clip : project->clips)
-      if (clip.spec_path) request.specs.push_back(*clip.spec_path);
+    request.specs = own_clip_documents(*project, jobs.paths.engine.tools.jobs_dir);
     if (request.specs.empty()) return Error{std::string(no_documents_text)};
   }
   auto layout = offline_settings::load_settings(app_data);

@@ -19,7 +19,7 @@ Result<std::string> render_clip(jobs::JobContext& jobs, const core::Uuid& id, st
   if (!guard) return Error{guard.error()};
   const auto held = std::move(*guard).wake_worker_on_release(jobs.queue.wake_channel());
   const auto& projects = jobs.paths.library_root;
-  auto spec = repository::find_idle_project_clip(projects, id, rank);
+  auto spec = repository::find_idle_project_clip(projects, id, rank, jobs.paths.engine.tools.jobs_dir);
   if (!spec) return Error{spec.error()};
   const auto on_fraction = [&](double fraction) {
     core::emit(jobs.emit, render_progress,

@@ -50,7 +50,7 @@ Result<Tracks> run_follow_job(FollowContext& context, const core::Uuid& id, std:
   if (!guard) return Error{guard.error()};
   const auto held = std::move(*guard).wake_worker_on_release(jobs.queue.wake_channel());
   const auto& projects = jobs.paths.library_root;
-  auto spec = repository::find_idle_project_clip(projects, id, rank);
+  auto spec = repository::find_idle_project_clip(projects, id, rank, jobs.paths.engine.tools.jobs_dir);
   if (!spec) return Error{spec.error()};
   auto project = repository::load_project(projects, id);
   if (!project) return Error{project.error().display()};

@@ -74,10 +74,12 @@ Result<records::Project> create_project(JobContext& context, std::string_view na
                                         std::optional<records::JobOptions> options) {
   auto accepted = accept_run_options(std::move(options));
   if (!accepted) return Error{accepted.error()};
-  std::error_code error;
-  const auto status = fs::status(source_path, error);
-  if (error || !fs::exists(status) || fs::is_directory(status))
-    return Error{"There is no file at " + source_path + "."};
+  if (auto checked = engine::check_media_file(source_path); !checked) {
+    std::error_code error;
+    const bool nothing_there = source_path.find('\0') == std::string::npos &&
+                               (!fs::exists(source_path, error) || fs::is_directory(source_path, error));
+    return Error{nothing_there ? "There is no file at " + source_path + "." : checked.error()};
+  }
 
   std::string chosen(core::trim_white_space(name));
   if (chosen.empty()) {

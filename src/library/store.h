@@ -51,6 +51,11 @@ struct LocalFile {
   std::filesystem::path path;
 };
 
+inline constexpr const char* file_too_large_text = "The selected asset exceeds the file size limit.";
+
+// The most bytes a file for the slot may have; none for a slot there is not.
+std::optional<std::uint64_t> local_file_limit(std::string_view slot);
+
 // GET goes to repository_read, POST and PATCH to repository_write, DELETE to repository_delete.
 Result<json::Value> answer_route(const DocumentStore& store, const RouteRequest& request,
                                  const json::Value& body = json::Value::object(),

@@ -18,13 +18,27 @@ Result<std::filesystem::path> open_account_media(const std::filesystem::path& ap
   return resolve_media_file(*store, asset);
 }
 
-command::Answer answer_store_route(const std::filesystem::path& app_data, const RouteRequest& request,
-                                   const json::Value& body, std::span<const LocalFile> files) {
+namespace {
+
+command::Answer answer_route_with(const std::filesystem::path& app_data, const RouteRequest& request,
+                                  const json::Value& body, std::span<const LocalFile> files, bool behind_prefix) {
   const auto store = open_repository(app_data);
   if (!store) return Error{store.error()};
   const auto answer = answer_route(*store, request, body, files);
-  if (!answer) return store_refusal(answer.error());
+  if (!answer) return behind_prefix ? store_refusal(answer.error()) : Error{answer.error()};
   return command::answer_value(*answer);
+}
+
+}  // namespace
+
+command::Answer answer_store_route(const std::filesystem::path& app_data, const RouteRequest& request,
+                                   const json::Value& body, std::span<const LocalFile> files) {
+  return answer_route_with(app_data, request, body, files, true);
+}
+
+command::Answer answer_local_route(const std::filesystem::path& app_data, const RouteRequest& request,
+                                   const json::Value& body, std::span<const LocalFile> files) {
+  return answer_route_with(app_data, request, body, files, false);
 }
 
 }  // namespace quesk::library

@@ -39,4 +39,10 @@ command::Answer answer_store_route(const std::filesystem::path& app_data, const 
                                    const json::Value& body = json::Value::object(),
                                    std::span<const LocalFile> files = {});
 
+// The same for the user's own things kept on this machine (brand kits),
+// whose refusal is answered as it is: it never came from the account's site.
+command::Answer answer_local_route(const std::filesystem::path& app_data, const RouteRequest& request,
+                                   const json::Value& body = json::Value::object(),
+                                   std::span<const LocalFile> files = {});
+
 }  // namespace quesk::library

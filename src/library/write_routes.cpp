@@ -57,16 +57,18 @@ struct Slot {
 
 constexpr std::array<Slot, 3> slots = {{{"logo", 4'194'304}, {"music", 41'943'040}, {"file", 41'943'040}}};
 
+auto find_slot(std::string_view name) {
+  return std::find_if(slots.begin(), slots.end(), [&](const Slot& s) { return s.name == name; });
+}
+
 // Copies the file into `assets/<file id>/` and records it; the copy stays on
 // disk even when the write fails later.
 Status keep_file(sqlite::Connection& db, const fs::path& store_folder, const LocalFile& file, json::Value& document) {
-  const auto slot = std::find_if(slots.begin(), slots.end(), [&](const Slot& s) { return s.name == file.name; });
+  const auto slot = find_slot(file.name);
   if (slot == slots.end()) return Error{"Unsupported local asset."};
   struct stat info {};
   if (::stat(file.path.c_str(), &info) != 0) return Error{std::error_code(errno, std::generic_category()).message()};
-  if (static_cast<std::uintmax_t>(info.st_size) > slot->limit_bytes) {
-    return Error{"The selected asset exceeds the file size limit."};
-  }
+  if (static_cast<std::uintmax_t>(info.st_size) > slot->limit_bytes) return Error{file_too_large_text};
 
   const std::string file_id = new_id();
   const fs::path source_name = file.path.filename();
@@ -263,6 +265,12 @@ Result<json::Value> generic_write(const DocumentStore& store, std::string_view p
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> local_file_limit(std::string_view slot) {
+  const auto found = find_slot(slot);
+  if (found == slots.end()) return std::nullopt;
+  return found->limit_bytes;
+}
 
 Result<json::Value> repository_write(const DocumentStore& store, std::string_view path, const json::Value& body,
                                      std::span<const LocalFile> files) {

@@ -43,11 +43,24 @@ bool printable_ascii_or_tab(std::string_view text) {
   return true;
 }
 
-std::optional<std::uint64_t> size_of(const fs::path& file) {
+// The name itself holds a regular file, not a link or anything else planted there.
+bool holds_plain_file(const fs::path& file) {
   std::error_code error;
-  const auto size = fs::file_size(file, error);
-  if (error) return std::nullopt;
-  return size;
+  return fs::is_regular_file(fs::symlink_status(file, error)) && !error;
+}
+
+// What a partial file holds to resume from; anything but a plain file at its
+// name is removed first, so that the download starts afresh inside the folder.
+Result<std::uint64_t> resume_offset(const fs::path& partial) {
+  std::error_code error;
+  const auto status = fs::symlink_status(partial, error);
+  if (!fs::exists(status)) return std::uint64_t{0};
+  if (!fs::is_regular_file(status)) {
+    if (::unlink(partial.c_str()) != 0) return Error{std::system_category().message(errno)};
+    return std::uint64_t{0};
+  }
+  const auto size = fs::file_size(partial, error);
+  return error ? 0 : size;
 }
 
 // One download of one model into its partial file: what the answer's head
@@ -153,13 +166,16 @@ std::optional<std::uint64_t> available_space(const fs::path& folder) {
 Status install_model(core::http::Client& client, const fs::path& models_dir, const ModelFile& model,
                      const std::function<void(const DownloadProgress&)>& on_progress, const InstallOptions& options) {
   const auto target = models_dir / model.name;
-  if (verify_model_checksum(target, model.sha256)) {
+  // A link at the model's name is replaced by the model itself.
+  if (holds_plain_file(target) && verify_model_checksum(target, model.sha256)) {
     remember_verified_model(target);
     return {};
   }
 
   const auto partial = partial_file_of(models_dir, model);
-  const std::uint64_t offset = size_of(partial).value_or(0);
+  const auto resumed = resume_offset(partial);
+  if (!resumed) return Error{resumed.error()};
+  const std::uint64_t offset = *resumed;
   core::http::Request request{.url = model.url,
                               .connect_timeout = std::chrono::seconds(30),
                               .stall_limit = options.stall_limit,

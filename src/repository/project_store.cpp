@@ -8,6 +8,7 @@
 
 #include "core/clock.h"
 #include "core/files.h"
+#include "core/input_file.h"
 #include "core/log.h"
 #include "core/paths.h"
 #include "repository/library_scan.h"
@@ -157,6 +158,24 @@ std::optional<fs::path> own_work_folder(const records::JobSummary& job, const fs
   return folder;
 }
 
+constexpr std::uint64_t clip_document_limit_bytes = 64 << 20;
+
+std::optional<fs::path> own_clip_document(const records::JobSummary& job, const fs::path& document,
+                                          const fs::path& jobs) {
+  const auto folder = own_work_folder(job, jobs);
+  if (!folder || !document.is_absolute() || !core::lies_inside(document.lexically_normal(), *folder))
+    return std::nullopt;
+  std::error_code error;
+  const auto real_folder = fs::canonical(*folder, error);
+  if (error) return std::nullopt;
+  const auto real_document = fs::canonical(document, error);
+  if (error || !core::lies_inside(real_document, real_folder)) return std::nullopt;
+  // A pipe or device would hold its reader; no clip's document comes near the limit.
+  const auto file = core::check_input_file(real_document.native());
+  if (!file || *file > clip_document_limit_bytes) return std::nullopt;
+  return document;
+}
+
 ProjectStoreResult<void> detail::save_locked(const fs::path& projects, const Project& project) {
   const auto record = project_record_path(projects, project.id);
   const auto folder = record.parent_path();
@@ -279,7 +298,8 @@ ProjectStoreResult<void> remove_copied_folder(const fs::path& projects, const co
   return remove_record_folder_locked(projects, id);
 }
 
-Result<fs::path> find_idle_project_clip(const fs::path& projects, const core::Uuid& id, std::uint64_t rank) {
+Result<fs::path> find_idle_project_clip(const fs::path& projects, const core::Uuid& id, std::uint64_t rank,
+                                        const fs::path& jobs) {
   const auto project = load_project(projects, id);
   if (!project) return project.error().to_error();
   if (!records::is_end_state(project->job.state)) return Error{still_running_text};
@@ -287,7 +307,9 @@ Result<fs::path> find_idle_project_clip(const fs::path& projects, const core::Uu
                                  [rank](const records::Clip& c) { return c.rank == rank; });
   if (clip == project->clips.end() || !clip->spec_path)
     return Error{"There is no clip ranked " + std::to_string(rank) + " to edit in this project."};
-  return *clip->spec_path;
+  const auto own = own_clip_document(project->job, *clip->spec_path, jobs);
+  if (!own) return Error{document_elsewhere_text};
+  return *own;
 }
 
 std::vector<fs::path> list_checkpoints(const fs::path& folder) {

@@ -27,6 +27,13 @@ std::filesystem::path project_record_path(const std::filesystem::path& projects,
 // any other path a record names, which is never acted on.
 std::optional<std::filesystem::path> own_work_folder(const records::JobSummary& job, const std::filesystem::path& jobs);
 
+// A clip document the record names, only when it is a regular file of a
+// clip document's size inside the job's own work folder, links resolved: no
+// document elsewhere is read or edited, and no pipe holds the reader.
+std::optional<std::filesystem::path> own_clip_document(const records::JobSummary& job,
+                                                       const std::filesystem::path& document,
+                                                       const std::filesystem::path& jobs);
+
 // The record, falling back to the kept copy and then the newest checkpoint
 // when it does not read. A copy counts only when it holds the project of that
 // id; a copy of another project is logged and passed over. A missing record,
@@ -68,10 +75,14 @@ ProjectStoreResult<void> remove_project_folder(const std::filesystem::path& proj
 ProjectStoreResult<void> remove_copied_folder(const std::filesystem::path& projects, const core::Uuid& id,
                                               const std::filesystem::path& sources);
 
+inline constexpr const char* document_elsewhere_text =
+    "That clip's document is not a file of its own in this project's work folder, so it was left alone. Run the "
+    "project again to make it anew.";
+
 // The spec document of the first clip of that rank, when the project is not
-// running; otherwise the sentence that says why not.
+// running and the document is its own; otherwise the sentence that says why not.
 Result<std::filesystem::path> find_idle_project_clip(const std::filesystem::path& projects, const core::Uuid& id,
-                                                     std::uint64_t rank);
+                                                     std::uint64_t rank, const std::filesystem::path& jobs);
 
 // The checkpoints of a checkpoints folder, oldest first.
 std::vector<std::filesystem::path> list_checkpoints(const std::filesystem::path& folder);

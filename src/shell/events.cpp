@@ -52,11 +52,13 @@ Status EventHub::emit(std::string_view name, std::string_view payload) {
       if (listener->dropped_) continue;
       if (listener->pending_.size() + frame.size() > max_queued_bytes_) {
         listener->dropped_ = true;
-        listener->pending_.clear();
+        std::string().swap(listener->pending_);
         ++dropped;
-      } else {
-        listener->pending_ += frame;
+        // Woken even when a wake is pending, which a write that never ends may hold back.
+        listener->wake_();
+        continue;
       }
+      listener->pending_ += frame;
       if (!listener->woken_) {
         listener->woken_ = true;
         listener->wake_();
@@ -78,6 +80,11 @@ std::unique_ptr<EventHub::Listener> EventHub::listen(std::function<void()> wake)
 EventHub::Listener::~Listener() {
   std::lock_guard lock(hub_.mutex_);
   std::erase(hub_.listeners_, this);
+}
+
+bool EventHub::Listener::dropped() {
+  std::lock_guard lock(hub_.mutex_);
+  return dropped_;
 }
 
 bool EventHub::Listener::take(std::string& out) {

@@ -19,8 +19,9 @@ bool valid_event_name(std::string_view name);
 
 class EventHub {
  public:
-  // A page whose unsent events grow past this is dropped.
-  explicit EventHub(std::size_t max_queued_bytes = std::size_t{8} << 20);
+  // A page whose unsent events grow past this is dropped: a page that reads
+  // keeps up with a few progress events; one that never reads costs no more.
+  explicit EventHub(std::size_t max_queued_bytes = std::size_t{1} << 20);
   EventHub(const EventHub&) = delete;
   EventHub& operator=(const EventHub&) = delete;
 
@@ -34,6 +35,8 @@ class EventHub {
     // Moves the waiting event text onto `out`; false once this listener has
     // been dropped for falling behind.
     bool take(std::string& out);
+    // True once this listener has been dropped for falling behind.
+    bool dropped();
 
    private:
     friend class EventHub;

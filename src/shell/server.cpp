@@ -542,8 +542,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void pump_events() {
     // Until the header is out, events wait in the listener.
-    if (!events_flowing_ || writing_events_ || !listener_) return;
-    if (!listener_->take(event_text_)) return close();  // dropped for falling behind
+    if (!events_flowing_ || !listener_) return;
+    // Even while a write waits on a page that stopped reading: it is let go at
+    // once, with what it holds here and in the system's buffers.
+    if (listener_->dropped()) {
+      beast::error_code ignored;
+      stream_.socket().set_option(asio::socket_base::linger(true, 0), ignored);
+      return close();
+    }
+    if (writing_events_) return;
+    if (!listener_->take(event_text_)) return close();
     if (heartbeat_due_) {
       event_text_ += ":\n\n";
       heartbeat_due_ = false;

@@ -22,8 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* target = "quesk_desktop::source";
 
-constexpr const char* not_a_video_text =
-    "This file can't be read as a video. It may be damaged, or not a video at all.";
+using engine::not_a_video_text;
 
 // After the last full stop of the last component, unless that full stop comes first.
 std::optional<std::string> extension_of(const fs::path& path) {
@@ -52,6 +51,14 @@ std::optional<std::string> text_member(const json::Value& answer, const char* na
   const auto found = answer.find(name);
   if (found == answer.end() || !found->is_string()) return std::nullopt;
   return found->get<std::string>();
+}
+
+// The engine's reading of a file it can read at all; else the sentence that refuses it.
+Result<engine::Probed> readable_media(jobs::JobContext& context, const std::string& path) {
+  auto probed = engine::probe_with_engine(context.paths.engine, path);
+  if (!probed) return probed;
+  if (probed->refused == not_a_video_text) return Error{not_a_video_text};
+  return probed;
 }
 
 }  // namespace
@@ -135,6 +142,8 @@ Result<records::ProjectMedia> prepare_media(jobs::JobContext& context, const fs:
     if (auto parsed = json::parse_value(*text)) answer = std::move(*parsed);
   } else {
     core::log_info(target, "the media was not prepared", {{"path", core::display_path(file)}, {"error", text.error()}});
+    // A file gone or replaced while it was prepared is no media item.
+    if (auto still = engine::check_media_file(file.native()); !still) return Error{still.error()};
   }
   auto media = media_from_prepared(media_id, file, std::move(source_url), answer);
   auto saved = repository::update_project(context.paths.library_root, project_id, [&](records::Project& project) {
@@ -156,6 +165,9 @@ Result<records::ProjectMedia> import_media_file(jobs::JobContext& context, const
                                                 const std::string& path) {
   auto registration = context.gate->refuse_while_updating();
   if (!registration) return Error{registration.error()};
+  // What the library import refuses, with its sentences, never becomes a media item.
+  auto probed = readable_media(context, path);
+  if (!probed) return Error{probed.error()};
   const auto file = canonicalize_path(path);
   if (!file) return Error{not_on_this_machine_text};
   if (!is_valid_text(file->string())) return Error{path_not_text};
@@ -199,9 +211,8 @@ Result<std::vector<records::ProjectMedia>> list_project_media(jobs::JobContext& 
 Result<json::Value> offline_import_library(jobs::JobContext& context, const std::string& path) {
   auto registration = context.gate->refuse_while_updating();
   if (!registration) return Error{registration.error()};
-  auto probed = engine::probe_with_engine(context.paths.engine, path);
+  auto probed = readable_media(context, path);
   if (!probed) return Error{probed.error()};
-  if (probed->refused == not_a_video_text) return Error{not_a_video_text};
   auto store = library::open_document_store(context.paths.app_data / "local");
   if (!store) return Error{store.error()};
   return library::insert_library_media(*store, path, probed->duration_ms, probed->frame_rate);

@@ -13,6 +13,7 @@
 #include "core/result.h"
 #include "core/uuid.h"
 #include "download/downloader.h"
+#include "engine/probe.h"
 #include "jobs/jobs.h"
 #include "records/project_media.h"
 
@@ -52,7 +53,7 @@ Result<std::vector<records::ProjectMedia>> list_project_media(jobs::JobContext& 
 // Adds a file where it lies to the media library, once the engine can read it as a video.
 Result<json::Value> offline_import_library(jobs::JobContext& context, const std::string& path);
 
-inline constexpr const char* not_on_this_machine_text = "That file is not on this machine.";
+inline constexpr const char* not_on_this_machine_text = engine::not_on_this_machine_text;
 inline constexpr const char* no_file_left_text = "The download finished but left no file.";
 inline constexpr const char* path_not_text =
     "The file's path is not valid text. Rename the file or its folder and import it again.";

@@ -27,7 +27,7 @@ Result<std::string> preview_account_media(const fs::path& app_data, const std::s
   if (!file) return Error{file.error()};
   std::error_code error;
   const fs::path canonical = fs::canonical(*file, error);
-  if (error) return Error{core::display_os_error(error)};
+  if (error) return Error{"This file was moved or removed. Import it again from its current location."};
   if (auto granted = grant(canonical); !granted) return Error{granted.error()};
   return canonical.string();
 }

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/files.h"
+#include "core/input_file.h"
 #include "core/paths.h"
 #include "core/unicode.h"
 #include "core/uuid.h"
@@ -59,19 +60,26 @@ bool starts_like_a_picture(const fs::path& file) {
 }
 
 struct ChosenKind {
+  std::string_view slot;  // the kit's slot that keeps it
   std::array<std::string_view, 4> extensions;
   bool engine::StreamKinds::*stream;
   bool (*content)(const fs::path& file);  // none: the engine's reading is enough
   std::string_view refusal;
 };
 
-// The file must be a regular file with one of the kind's extensions, that the engine reads as that kind.
-Status check_chosen_file(const engine::EngineSetup& engine, const fs::path& file, const ChosenKind& kind) {
+// The file must be a regular file with one of the kind's extensions, within
+// its slot's size, that the engine reads as that kind.
+Status check_chosen_file(const engine::EngineSetup& engine, const std::string& file, const ChosenKind& kind) {
   const std::string extension = lowercase_extension(file);
   const bool listed = std::find(kind.extensions.begin(), kind.extensions.end(), extension) != kind.extensions.end();
   // Regular before its content is read, so that a pipe named like a picture cannot hold the call.
-  if (!listed || !names_regular_file(file) || (kind.content && !kind.content(file)))
-    return Error{std::string(kind.refusal)};
+  const auto checked = core::check_input_file(file);
+  if (!checked && checked.error() != core::UnfitFile::not_a_file)
+    return Error{engine::unfit_file_sentence(checked.error())};
+  if (!listed || !checked || *checked == 0) return Error{std::string(kind.refusal)};
+  // Before any probe, which could read a huge file for a long time.
+  if (*checked > library::local_file_limit(kind.slot).value_or(0)) return Error{library::file_too_large_text};
+  if (kind.content && !kind.content(file)) return Error{std::string(kind.refusal)};
   const auto kinds = engine::probe_stream_kinds(engine, file);
   if (!kinds) return Error{kinds.error()};
   if (!((*kinds).*kind.stream)) return Error{std::string(kind.refusal)};
@@ -105,7 +113,7 @@ Result<json::Value> prepare_brand_kit(const library::DocumentStore& store, const
     const fs::path target = folder / brand_kit_file_name(file.name);
     if (!names_regular_file(target)) {
       auto bytes = library::resolve_local_asset(store, "brand-kits/" + kit_digits + "/file/" + file.collection);
-      if (!bytes) return library::store_refusal(bytes.error());
+      if (!bytes) return Error{bytes.error()};
       if (auto created = core::create_folders(folder); !created) return Error{created.error()};
       if (auto written = write_in_place(target, *bytes); !written) return Error{written.error()};
     }
@@ -114,16 +122,18 @@ Result<json::Value> prepare_brand_kit(const library::DocumentStore& store, const
   return prepared;
 }
 
-Status check_watermark(const engine::EngineSetup& engine, const fs::path& file) {
-  static constexpr ChosenKind picture{{".png", ".jpg", ".jpeg", ".webp"},
+Status check_watermark(const engine::EngineSetup& engine, const std::string& file) {
+  static constexpr ChosenKind picture{"logo",
+                                      {".png", ".jpg", ".jpeg", ".webp"},
                                       &engine::StreamKinds::picture,
                                       starts_like_a_picture,
                                       "Choose a PNG, JPEG or WebP picture for the watermark."};
   return check_chosen_file(engine, file, picture);
 }
 
-Status check_music_bed(const engine::EngineSetup& engine, const fs::path& file) {
-  static constexpr ChosenKind sound{{".mp3", ".wav", ".m4a", ".aac"},
+Status check_music_bed(const engine::EngineSetup& engine, const std::string& file) {
+  static constexpr ChosenKind sound{"music",
+                                    {".mp3", ".wav", ".m4a", ".aac"},
                                     &engine::StreamKinds::sound,
                                     nullptr,
                                     "Choose an MP3, WAV, M4A or AAC file for the music bed."};

@@ -44,7 +44,7 @@ Result<json::Value> prepare_brand_kit(const library::DocumentStore& store, const
 
 // Refuses a watermark that is not a picture, or a music bed that is not
 // sound, with the sentence that says what to choose instead.
-Status check_watermark(const engine::EngineSetup& engine, const std::filesystem::path& file);
-Status check_music_bed(const engine::EngineSetup& engine, const std::filesystem::path& file);
+Status check_watermark(const engine::EngineSetup& engine, const std::string& file);
+Status check_music_bed(const engine::EngineSetup& engine, const std::string& file);
 
 }  // namespace quesk::templates

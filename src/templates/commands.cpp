@@ -59,7 +59,7 @@ Answer save_brand_kit(Context& c, const Args& args) {
     files.push_back({"music", *music});
   }
   const auto kit = args.optional_integer("kit");
-  return library::answer_store_route(c.app_data, {Method::post, kit ? kit_route(*kit) : "brand-kits", {}},
+  return library::answer_local_route(c.app_data, {Method::post, kit ? kit_route(*kit) : "brand-kits", {}},
                                      args.value("fields"), files);
 }
 
@@ -116,21 +116,21 @@ const std::vector<Command<Context>> table = {
        std::vector<QueryPair> query;
        add_pair(query, "cursor", args.optional_text("cursor"));
        add_pair(query, "q", trimmed(args.optional_text("query")));
-       return library::answer_store_route(c.app_data, {Method::get, "brand-kits", std::move(query)});
+       return library::answer_local_route(c.app_data, {Method::get, "brand-kits", std::move(query)});
      }},
     {"list_brand_kit_choices",
      async,
      {},
      nullptr,
      [](Context& c, const Args&) {
-       return library::answer_store_route(c.app_data, {Method::get, "brand-kits/choices", {}});
+       return library::answer_local_route(c.app_data, {Method::get, "brand-kits/choices", {}});
      }},
     {"show_brand_kit",
      async,
      {{"kit", integer}},
      nullptr,
      [](Context& c, const Args& args) {
-       return library::answer_store_route(c.app_data, {Method::get, kit_route(args.integer("kit")), {}});
+       return library::answer_local_route(c.app_data, {Method::get, kit_route(args.integer("kit")), {}});
      }},
     {"save_brand_kit",
      async,
@@ -142,7 +142,7 @@ const std::vector<Command<Context>> table = {
      {{"kit", integer}},
      nullptr,
      [](Context& c, const Args& args) {
-       return library::answer_store_route(c.app_data, {Method::delete_, kit_route(args.integer("kit")), {}});
+       return library::answer_local_route(c.app_data, {Method::delete_, kit_route(args.integer("kit")), {}});
      }},
     {"prepare_brand_kit",
      async,

@@ -1,6 +1,11 @@
 #include "core/files.h"
+#include "core/input_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -8,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,6 +135,54 @@ TEST_F(FilesTest, ReadReportsPathAndCause) {
     ASSERT_FALSE(read.ok()) << c.path;
     EXPECT_EQ(read.error(), "could not read " + c.path.string() + ": " + std::strerror(c.error));
   }
+}
+
+// Paths from outside: only a regular file that can be opened is handed on,
+// and the check itself never waits on what it finds.
+TEST_F(FilesTest, OnlyARegularReadableFileIsFitToBeRead) {
+  const auto file = folder_ / "talk.mp4";
+  ASSERT_FALSE(write_whole(file, "12345", {.sync = false}));
+  ASSERT_FALSE(write_whole(folder_ / "empty.mp4", "", {.sync = false}));
+  fs::create_symlink(file, folder_ / "link.mp4");
+  fs::create_symlink(folder_ / "gone.mp4", folder_ / "dangling.mp4");
+  ASSERT_EQ(::mkfifo((folder_ / "pipe.mp4").c_str(), 0600), 0);
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const auto socket_path = (folder_ / "socket.mp4").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socket_path.c_str());
+  ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+  struct Case {
+    std::string path;
+    std::optional<std::uint64_t> size;  // none: refused
+    UnfitFile problem = UnfitFile::missing;
+  };
+  const Case cases[] = {
+      {file.string(), 5},
+      {(folder_ / "empty.mp4").string(), 0},
+      {(folder_ / "link.mp4").string(), 5},
+      {(folder_ / "dangling.mp4").string(), std::nullopt, UnfitFile::missing},
+      {(folder_ / "missing.mp4").string(), std::nullopt, UnfitFile::missing},
+      {"", std::nullopt, UnfitFile::missing},
+      {folder_.string(), std::nullopt, UnfitFile::not_a_file},
+      {(folder_ / "pipe.mp4").string(), std::nullopt, UnfitFile::not_a_file},
+      {socket_path, std::nullopt, UnfitFile::not_a_file},
+      {"/dev/zero", std::nullopt, UnfitFile::not_a_file},
+      {file.string() + std::string(1, '\0') + "/../../secret.txt", std::nullopt, UnfitFile::nul_in_path},
+      {file.string() + "/inside", std::nullopt, UnfitFile::missing},
+  };
+  for (const auto& c : cases) {
+    const auto checked = check_input_file(c.path);
+    if (c.size) {
+      EXPECT_TRUE(checked && *checked == *c.size) << c.path;
+    } else {
+      ASSERT_FALSE(checked) << c.path;
+      EXPECT_EQ(checked.error(), c.problem) << c.path;
+    }
+  }
+  ::close(listening);
 }
 
 }  // namespace

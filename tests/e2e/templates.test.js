@@ -14,7 +14,6 @@ const SPOKEN =
   "Nobody waits for an introduction. Second, cut every pause that does not carry meaning. People feel the rhythm before " +
   "they hear the words. Third, say one thing per clip. If you have two ideas, you have two clips. Finally, end when the " +
   "point lands. Do not explain it again. Trust the people watching. They understood you the first time.";
-const REFUSED = "the site refused this project: ";
 const OUTPUT = join(dirname(fileURLToPath(import.meta.url)), "output");
 
 function make(argv) {
@@ -136,7 +135,7 @@ test("a user makes a template and a brand kit and starts a project with them", a
     await form.getByLabel("Text colour").fill("#fef3c7");
     await form.getByRole("button", { name: "Choose a file" }).first().click();
     await form.getByRole("button", { name: "Save brand kit" }).click();
-    await toast(page, `${REFUSED}The selected asset exceeds the file size limit.`).waitFor();
+    await toast(page, "The selected asset exceeds the file size limit.").waitFor();
     assert.equal(await form.getByLabel("Name", { exact: true }).inputValue(), "Studio");
     await form.getByRole("button", { name: "Replace" }).click();
     await form.getByRole("button", { name: "Save brand kit" }).click();

@@ -20,7 +20,7 @@ class ClipSpec : public testing::TempFolderTest {
     project_.id = core::Uuid::parse("0f8fad5b-d9cb-469f-a165-70867728950e").value();
     project_.name = "Talk";
     project_.source_path = root_ / "talk.mp4";
-    project_.job.working_directory = root_ / "job";
+    project_.job.working_directory = jobs() / project_.job.engine_job_id.to_string();
     project_.job.state = records::JobState::completed;
     records::ProjectMedia logo;
     logo.id = core::Uuid::parse("11111111-2222-4333-8444-555555555555").value();
@@ -38,11 +38,12 @@ class ClipSpec : public testing::TempFolderTest {
     save();
   }
 
+  fs::path jobs() const { return root_ / "jobs"; }
   fs::path spec_path() const { return project_.job.working_directory / "clips" / "c.spec.json"; }
   void save() { ASSERT_TRUE(repository::save_project_record(projects_, project_)); }
 
   Result<json::Value> open(std::uint64_t rank = 1) {
-    return clip_spec(projects_, project_.id, rank, [this](const fs::path& file) {
+    return clip_spec(projects_, jobs(), project_.id, rank, [this](const fs::path& file) {
       granted_.push_back(file);
       return Status{};
     });
@@ -54,12 +55,17 @@ class ClipSpec : public testing::TempFolderTest {
 };
 
 TEST_F(ClipSpec, RefusalsBeforeTheDocumentIsBuilt) {
-  EXPECT_EQ(open().error(), "that clip's document could not be read: No such file or directory (os error 2)");
+  EXPECT_EQ(open().error(), repository::document_elsewhere_text);  // not written yet
   testing::write_text(spec_path(), "");
   EXPECT_TRUE(open().error().starts_with("that clip's document is damaged: ")) << open().error();
   testing::write_text(spec_path(), "{} x");
   EXPECT_TRUE(open().error().starts_with("that clip's document is damaged: ")) << open().error();
   EXPECT_EQ(open(7).error(), "There is no clip ranked 7 in this project.");
+  // A document outside the job's own work folder is not read.
+  testing::write_text(root_ / "outside.spec.json", "{}");
+  project_.clips[0].spec_path = root_ / "outside.spec.json";
+  save();
+  EXPECT_EQ(open().error(), repository::document_elsewhere_text);
   project_.clips[0].spec_path.reset();
   save();
   EXPECT_EQ(open().error(), "That clip was made before QueskCut could edit one. Run the project again.");

@@ -31,11 +31,14 @@ class Edits : public testing::TempFolderTest {
  protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    context_ = std::make_unique<jobs::JobContext>(jobs::JobContext{
-        {root_, root_ / "library", {QUESK_ENGINE_PATH, {}}, {}}, queue_, jobs::WorkGate::create(), {}});
+    context_ = std::make_unique<jobs::JobContext>(
+        jobs::JobContext{{root_, root_ / "library", {QUESK_ENGINE_PATH, {.jobs_dir = root_ / "jobs"}}, {}},
+                         queue_,
+                         jobs::WorkGate::create(),
+                         {}});
     project_.id = core::Uuid::parse("0f8fad5b-d9cb-469f-a165-70867728950e").value();
     project_.job.state = records::JobState::completed;
-    project_.job.working_directory = root_ / "job";
+    project_.job.working_directory = root_ / "jobs" / project_.job.engine_job_id.to_string();
     for (std::uint64_t rank : {1, 2, 3}) {
       records::Clip clip;
       clip.rank = rank;

@@ -2,10 +2,14 @@
 // needs on its standard error, read as the engine's own lines are.
 
 #include "engine/run.h"
+#include "engine/time_limit.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +31,14 @@ EngineRun stand_in(const std::string& script, Environment extra = {}) {
 EngineRun failing_with(const std::string& errors, std::optional<int> code) {
   const std::string end = code ? "exit " + std::to_string(*code) : "kill -9 $$";
   return stand_in("printf '%s' \"$ERRORS\" >&2; " + end, {{"ERRORS", errors}});
+}
+
+// Ended, but not yet reaped by the process that took it over.
+bool zombie(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto end = text.rfind(')');
+  return end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'Z';
 }
 
 std::vector<std::string> held(const RecentLines& lines) { return {lines.lines().begin(), lines.lines().end()}; }
@@ -156,6 +168,24 @@ TEST(EngineRun, ASilentEngineIsToldAtEachLimitUntilItIsHeardAgain) {
   ASSERT_TRUE(stand_in("echo one >&2; sleep 0.2; echo two >&2").run({}, nullptr, &patient).ok());
   EXPECT_TRUE(silences.empty());
   EXPECT_TRUE(heard_again_after.empty());
+}
+
+TEST(EngineRun, ARunPastItsTimeLimitIsStoppedWithTheProgramsItStarted) {
+  // The stand-in waits in a program of its own, as the engine waits in ffprobe.
+  TimeLimit limit(std::chrono::milliseconds(300));
+  auto end = stand_in("sleep 600 & echo $! >&2; wait").run({}, &limit);
+  ASSERT_TRUE(end.ok()) << end.error();
+  EXPECT_TRUE(limit.ran_out());
+  EXPECT_FALSE(end->succeeded());
+  ASSERT_FALSE(end->last_line.empty());
+  const auto sleeper = std::stoi(end->last_line);
+  EXPECT_TRUE(::kill(sleeper, 0) != 0 || zombie(sleeper)) << "the sleep it started still runs";
+
+  TimeLimit patient(std::chrono::seconds(30));
+  auto quick = stand_in("echo done").run({}, &patient);
+  ASSERT_TRUE(quick.ok()) << quick.error();
+  EXPECT_FALSE(patient.ran_out());
+  EXPECT_EQ(quick->output, "done");
 }
 
 TEST(EngineRun, AMissingProgramIsNotStarted) {

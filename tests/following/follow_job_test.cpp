@@ -36,6 +36,7 @@ class FollowJob : public testing::TempFolderTest {
     TempFolderTest::SetUp();
     engine::ToolPaths tools;
     tools.models_dir = root_ / "models";
+    tools.jobs_dir = root_ / "jobs";
     context_ = std::make_unique<jobs::JobContext>(
         jobs::JobContext{{root_, root_ / "library", {QUESK_ENGINE_PATH, tools}, {}},
                          queue_,
@@ -54,11 +55,11 @@ class FollowJob : public testing::TempFolderTest {
     clip.rank = 1;
     clip.spec_path = work() / "clips" / "clip-01-9x16.spec.json";
     testing::write_text(*clip.spec_path, R"({"version":7,"revision":0})");
-    project_.clips.push_back(clip);
+    project_.clips = {clip};  // a table case sets up again: the clip of the folder of this setup only
     ASSERT_TRUE(repository::save_project_record(root_ / "library", project_));
   }
 
-  fs::path work() const { return root_ / "job"; }
+  fs::path work() const { return root_ / "jobs" / project_.job.engine_job_id.to_string(); }
   void use_recording(int seconds) { fs::create_symlink(engine_test::face_walk(seconds).proxy, work() / "proxy.mp4"); }
   Result<Tracks> follow(const records::TrackingAsk& ask) { return run_follow_job(*follow_, project_.id, 1, ask); }
   std::future<Result<Tracks>> follow_later(records::TrackingAsk ask) {

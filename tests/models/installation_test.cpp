@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -169,7 +173,8 @@ TEST_F(InstallModelTest, AFileWithAnotherDigestIsThrownAwayAndNeverTakesTheModel
   model_.sha256 = digest_of("other bytes");
   const auto installed = install();
   ASSERT_FALSE(installed);
-  EXPECT_EQ(installed.error(), "Model checksum verification failed. Resume setup to repair it.");
+  EXPECT_EQ(installed.error(),
+            "Model checksum verification failed for face-detector.partial. Resume setup to repair it.");
   EXPECT_FALSE(std::filesystem::exists(partial()));
   EXPECT_FALSE(std::filesystem::exists(target()));
 }
@@ -243,13 +248,18 @@ TEST_F(InstallModelTest, AFullDiskIsRefusedBeforeTheFirstByteOrNamedWhenWritingF
             "There is not enough free space for face-detector.onnx: it needs 2.9 MB and 2.0 MB is free.");
   EXPECT_FALSE(std::filesystem::exists(partial()));
 
-  // Every write to /dev/full fails as on a full disk.
+  // A file size limit makes writes past 1 MiB fail as on a full disk.
   options_.free_space = available_space;
-  std::filesystem::create_symlink("/dev/full", partial());
+  rlimit size_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &size_limit), 0);
+  const auto previous_signal = ::signal(SIGXFSZ, SIG_IGN);
+  const rlimit small{1 << 20, size_limit.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   const auto full = install();
+  ::setrlimit(RLIMIT_FSIZE, &size_limit);
+  ::signal(SIGXFSZ, previous_signal);
   ASSERT_FALSE(full);
-  EXPECT_EQ(full.error(),
-            "face-detector.partial could not be written in " + folder_.string() + ": No space left on device");
+  EXPECT_EQ(full.error(), "face-detector.partial could not be written in " + folder_.string() + ": File too large");
 }
 
 TEST_F(InstallModelTest, AModelsFolderThatCannotHoldFilesIsNamed) {
@@ -261,6 +271,57 @@ TEST_F(InstallModelTest, AModelsFolderThatCannotHoldFilesIsNamed) {
   ASSERT_FALSE(installed);
   EXPECT_EQ(installed.error(),
             "face-detector.partial could not be written in " + not_a_folder.string() + ": Not a directory");
+}
+
+// Links or a pipe planted at the partial and final names: nothing outside the
+// models folder is written, and the model lands inside it as a file of its own.
+TEST_F(InstallModelTest, NamesPlantedInTheModelsFolderNeverSendTheDownloadElsewhere) {
+  const std::filesystem::path outside = folder_.string() + "-outside";
+  std::filesystem::create_directories(outside);
+  const std::string kept = "someone else's file";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+  };
+  const auto link_out = [&](const std::filesystem::path& at, std::string_view bytes) {
+    testing::write_file(outside / at.filename(), bytes);
+    std::filesystem::create_symlink(outside / at.filename(), at);
+  };
+  const Case cases[] = {
+      {"a link at the partial name", [&] { link_out(partial(), kept); }},
+      {"a link at the final name", [&] { link_out(target(), kept); }},
+      {"a link at the final name to the model's own bytes", [&] { link_out(target(), *bytes_); }},
+      {"links at both names",
+       [&] {
+         link_out(partial(), kept);
+         link_out(target(), kept);
+       }},
+      {"a dangling link at the partial name",
+       [&] { std::filesystem::create_symlink(outside / "not-yet.partial", partial()); }},
+      {"a pipe at the partial name", [&] { ASSERT_EQ(::mkfifo(partial().c_str(), 0600), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(outside);
+    std::filesystem::create_directories(outside);
+    std::filesystem::remove(partial());
+    std::filesystem::remove(target());
+    c.plant();
+    std::vector<std::pair<std::filesystem::path, std::string>> before;
+    for (const auto& entry : std::filesystem::directory_iterator(outside))
+      before.emplace_back(entry.path(), read_all(entry.path()));
+
+    const auto installed = install();
+    ASSERT_TRUE(installed) << installed.error();
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(target())));
+    EXPECT_EQ(read_all(target()), *bytes_);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(partial())));
+    for (const auto& [file, bytes] : before) EXPECT_EQ(read_all(file), bytes) << file;
+    EXPECT_FALSE(std::filesystem::exists(outside / "not-yet.partial"));
+    ASSERT_EQ(server_.requests().size(), 1U);
+    EXPECT_FALSE(server_.requests()[0].header("range")) << "a resume from a file outside";
+  }
+  std::filesystem::remove_all(outside);
 }
 
 TEST(PartialFileTest, ReplacesTheExtensionOfTheModelsName) {

@@ -21,7 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string checksum_failed = "Model checksum verification failed. Resume setup to repair it.";
+std::string checksum_failed(const std::string& file) {
+  return "Model checksum verification failed for " + file + ". Resume setup to repair it.";
+}
 
 // ---- one file -------------------------------------------------------------------
 
@@ -45,7 +47,7 @@ TEST_P(ChecksumTest, VerifiesOnlyTheExactLowerCaseDigest) {
     EXPECT_TRUE(verified.ok()) << verified.error();
   } else {
     ASSERT_FALSE(verified.ok());
-    EXPECT_EQ(verified.error(), checksum_failed);
+    EXPECT_EQ(verified.error(), checksum_failed("model.onnx"));
   }
 }
 
@@ -233,8 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
                           changed[10] = '!';
                           testing::write_file(face, changed);
                         },
-                        checksum_failed},
-        BrokenModelCase{"Empty", [](const fs::path& face) { testing::write_file(face, ""); }, checksum_failed},
+                        checksum_failed("face-detector.onnx")},
+        BrokenModelCase{"Empty", [](const fs::path& face) { testing::write_file(face, ""); },
+                        checksum_failed("face-detector.onnx")},
         BrokenModelCase{"Unopenable", bind_socket,
                         "The model file {path} could not be opened: No such device or address."},
         BrokenModelCase{"Unreadable", [](const fs::path& face) { fs::create_directory(face); }, "Is a directory"}),
@@ -259,7 +262,7 @@ TEST_P(LaterChangeTest, RereadsOnlyFilesWhoseSizeOrTimeChanged) {
   if (GetParam().passes) {
     EXPECT_TRUE(verified.ok()) << verified.error();
   } else {
-    EXPECT_EQ(verified.error(), checksum_failed);
+    EXPECT_EQ(verified.error(), checksum_failed("face-detector.onnx"));
   }
 }
 

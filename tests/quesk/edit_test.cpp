@@ -132,7 +132,11 @@ TEST_F(Edit, RefusalsLeaveTheDocumentAsItWas) {
       {R"({"caption_placement":1.5})", "The change's \u201ccaption_placement\u201d must be from 0 to 1."},
       {R"({"layout":"../../etc"})", "The layout \"../../etc\" is not one QueskCut has."},
       {R"({"music":{"path":"/nowhere/song.mp3"}})", "The file \u201c/nowhere/song.mp3\u201d given as"},
-      {R"({"overlays":[{"kind":"image","path":")" + work_.string() + R"("}]})", "The file "},
+      {R"({"overlays":[{"kind":"image","path":")" + work_.string() + R"("}]})",
+       "What is given as \u201coverlays\u201d, \u201c" + work_.string() + "\u201d, is a device, a pipe or a folder"},
+      {R"({"music":{"path":"/dev/zero"}})", "What is given as \u201cmusic\u201d, \u201c/dev/zero\u201d, is a device"},
+      {R"({"music":{"path":"/dev/zero\u0000/../song.mp3"}})",
+       "The path given as \u201cmusic\u201d holds a character no file name may hold."},
       {R"({"word_text":[{"phrase":99,"word":0,"text":"x"}]})", "The change's \u201cword_text\u201d names a word"},
   };
   for (const auto& c : cases) {
@@ -291,11 +295,14 @@ TEST_F(Edit, TheEditorsDocumentFollowsAnEdit) {
   ASSERT_TRUE(repository::save_project_record(library, project));
   jobs::WakeChannel wake;
   jobs::JobQueue queue{wake};
-  jobs::JobContext context{{library, library, {QUESK_ENGINE_PATH, {}}}, queue, jobs::WorkGate::create(), {}};
+  jobs::JobContext context{
+      {library, library, {QUESK_ENGINE_PATH, {.jobs_dir = work_.parent_path()}}}, queue, jobs::WorkGate::create(), {}};
   const auto& clip = *std::find_if(project.clips.begin(), project.clips.end(),
                                    [&](const records::Clip& c) { return c.spec_path == spec_; });
   const auto open = [&] {
-    return editing::clip_spec(library, project.id, clip.rank, [](const fs::path&) { return Status{}; }).value();
+    return editing::clip_spec(library, work_.parent_path(), project.id, clip.rank,
+                              [](const fs::path&) { return Status{}; })
+        .value();
   };
 
   const auto before = open();

@@ -251,7 +251,7 @@ TEST_F(Export, TheApplicationExportsIntoAFolderOfItsOwn) {
   const auto library = temp_folder("export library");
   const auto app_data = temp_folder("export app data");
   ASSERT_TRUE(repository::save_project_record(library, project));
-  RecordingJobContext recorded(library);
+  RecordingJobContext recorded(library, work_);
   auto& events = recorded.events;
   auto& context = recorded.context;
   const auto rank = project.clips.front().rank;

@@ -66,14 +66,15 @@ const std::filesystem::path& longer_talk() {
 }
 
 std::filesystem::path copy_of(const std::filesystem::path& work, const std::string& name) {
-  const auto copy = temp_folder(name);
+  // Named as a job's own work folder, so that the application acts on its documents.
+  const auto copy = temp_folder(name) / "0b7e4d0c-3a51-4c2e-9f4a-7d1c2b3a4e5f";
   std::filesystem::copy(work, copy,
                         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   return copy;
 }
 
-RecordingJobContext::RecordingJobContext(const std::filesystem::path& library)
-    : context{{library, library, {QUESK_ENGINE_PATH, {}}, {}},
+RecordingJobContext::RecordingJobContext(const std::filesystem::path& library, const std::filesystem::path& work)
+    : context{{library, library, {QUESK_ENGINE_PATH, {.jobs_dir = work.parent_path()}}, {}},
               queue,
               jobs::WorkGate::create(),
               [this](std::string_view name, std::string_view payload) -> Status {
@@ -86,6 +87,7 @@ records::Project talk_project(const std::filesystem::path& work) {
   project.id = core::Uuid::parse("0f8fad5b-d9cb-469f-a165-70867728950e").value();
   project.source_path = media().talk;
   project.job.working_directory = work;
+  project.job.engine_job_id = core::Uuid::parse(work.filename().string()).value();
   project.job.state = records::JobState::completed;
   if (!engine::take_pipeline_results(project, work)) throw std::runtime_error("the talk's results");
   for (auto& clip : project.clips) {  // the copy's own files, never the shared run's

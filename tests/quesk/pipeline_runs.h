@@ -41,15 +41,16 @@ const FirstRun& talk_first_run();
 // A 30 s talk, long enough for its speech to be cut into several chunks.
 const std::filesystem::path& longer_talk();
 
-// A private copy of a work folder, for a run that changes it.
+// A private copy of a work folder, for a run that changes it, named as a job's own.
 std::filesystem::path copy_of(const std::filesystem::path& work, const std::string& name);
 
 // A finished project of the talk's run whose results and clips are those in `work`.
 records::Project talk_project(const std::filesystem::path& work);
 
-// A job context over the library folder that keeps every event sent to the page.
+// A job context over the library folder, with the jobs folder that holds
+// `work`, that keeps every event sent to the page.
 struct RecordingJobContext {
-  explicit RecordingJobContext(const std::filesystem::path& library);
+  RecordingJobContext(const std::filesystem::path& library, const std::filesystem::path& work);
 
   std::vector<std::pair<std::string, json::Value>> events;
   jobs::WakeChannel wake;

@@ -119,7 +119,7 @@ TEST_F(Render, AnEditedClipIsRenderedAndTheProjectTakesIt) {
   const auto project = talk_project(work_);
   const auto library = temp_folder("render library");
   ASSERT_TRUE(repository::save_project_record(library, project));
-  RecordingJobContext recorded(library);
+  RecordingJobContext recorded(library, work_);
   auto& events = recorded.events;
   auto& context = recorded.context;
   const auto index =
@@ -178,7 +178,9 @@ TEST_F(Render, AnEditedClipIsRenderedAndTheProjectTakesIt) {
   EXPECT_EQ(record.clips[index].path, fs::path(*rendered));
   EXPECT_TRUE(record.clips[index].rendered_at_ms.has_value());
   EXPECT_EQ(events.back().second["clips"][index]["path"], *rendered);
-  const auto opened = editing::clip_spec(library, project.id, rank, [](const fs::path&) { return Status{}; }).value();
+  const auto opened = editing::clip_spec(library, work_.parent_path(), project.id, rank, [](const fs::path&) {
+                        return Status{};
+                      }).value();
   EXPECT_EQ(opened["render"]["needsRender"], false);
 
   // The subtitles beside the clip say what the captions show.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -518,29 +519,73 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ProjectStoreTest, IdleClipCheck) {
+  const fs::path jobs = root_ / "jobs";
   auto project = sample_project("clips");
+  project.job.working_directory = jobs / project.job.engine_job_id.to_string();
+  const fs::path own = project.job.working_directory / "clips" / "clip-2.json";
+  write_text(own, "{}");
   project.clips = {sample_clip(1), sample_clip(2), sample_clip(2)};
-  project.clips[1].spec_path = "/jobs/x/clip-2.json";
-  project.clips[2].spec_path = "/jobs/x/later-2.json";
+  project.clips[1].spec_path = own;
+  project.clips[2].spec_path = project.job.working_directory / "clips" / "later-2.json";
   const std::string none_ranked_1 = "There is no clip ranked 1 to edit in this project.";
   const std::string none_ranked_7 = "There is no clip ranked 7 to edit in this project.";
 
   const std::vector<std::tuple<JobState, std::uint64_t, std::string>> cases = {
       {JobState::rendering, 2, "That project is still running."},
       {JobState::queued, 2, "That project is still running."},
-      {JobState::failed, 2, "/jobs/x/clip-2.json"},
-      {JobState::cancelled, 2, "/jobs/x/clip-2.json"},
+      {JobState::failed, 2, own.string()},
+      {JobState::cancelled, 2, own.string()},
       {JobState::completed, 1, none_ranked_1},
       {JobState::completed, 7, none_ranked_7},
   };
   for (const auto& [state, rank, answer] : cases) {
     project.job.state = state;
     save(project);
-    const auto found = find_idle_project_clip(projects_, project.id, rank);
+    const auto found = find_idle_project_clip(projects_, project.id, rank, jobs);
     EXPECT_EQ(found ? found->string() : found.error(), answer) << records::enum_names(state)[int(state)] << " " << rank;
   }
   const auto missing = core::Uuid::generate_v4();
-  EXPECT_EQ(find_idle_project_clip(projects_, missing, 1).error(), "no project with the id " + missing.to_string());
+  EXPECT_EQ(find_idle_project_clip(projects_, missing, 1, jobs).error(),
+            "no project with the id " + missing.to_string());
+}
+
+// A hand-written record cannot have a document outside the job's own work folder edited.
+TEST_F(ProjectStoreTest, OnlyADocumentInsideTheJobsOwnWorkFolderIsTheClips) {
+  const fs::path jobs = root_ / "jobs";
+  auto project = sample_project("clips");
+  const fs::path work = jobs / project.job.engine_job_id.to_string();
+  const fs::path outside = root_ / "documents" / "plan.json";
+  write_text(work / "clips" / "own.json", "{}");
+  write_text(outside, "{}");
+  fs::create_symlink(outside, work / "clips" / "link.json");
+  write_text(jobs / "other" / "clips" / "c.json", "{}");
+  ASSERT_EQ(::mkfifo((work / "clips" / "pipe.json").c_str(), 0600), 0);
+  write_text(work / "clips" / "huge.json", "");
+  fs::resize_file(work / "clips" / "huge.json", std::uintmax_t{2} << 30);  // sparse: nothing is written
+
+  struct Case {
+    const char* name;
+    fs::path working_directory;
+    fs::path document;
+    bool own;
+  };
+  const Case cases[] = {
+      {"its own", work, work / "clips" / "own.json", true},
+      {"outside", work, outside, false},
+      {"climbing out", work, work / "clips" / ".." / ".." / ".." / "documents" / "plan.json", false},
+      {"a link out", work, work / "clips" / "link.json", false},
+      {"relative", work, "clips/own.json", false},
+      {"not yet written", work, work / "clips" / "gone.json", false},
+      {"a pipe", work, work / "clips" / "pipe.json", false},
+      {"larger than any document", work, work / "clips" / "huge.json", false},
+      {"in a work folder not its own", jobs / "other", jobs / "other" / "clips" / "c.json", false},
+      {"in a folder outside the jobs", root_ / "documents", outside, false},
+  };
+  for (const auto& c : cases) {
+    project.job.working_directory = c.working_directory;
+    const auto found = own_clip_document(project.job, c.document, jobs);
+    EXPECT_EQ(found.has_value(), c.own) << c.name;
+  }
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -304,6 +308,77 @@ TEST(HostileCallers, ADenseBodyCostsBoundedMemoryThatIsGivenBack) {
                               "\r\nContent-Length: " + std::to_string(63 * mib) + "\r\n\r\n";
   asio::write(socket, asio::buffer(request));
   EXPECT_TRUE(read_head(socket).starts_with("HTTP/1.1 413 "));
+}
+
+// Pages that open the event stream and never read: each is let go once it
+// falls behind, with what it held; a page that reads meanwhile gets every event.
+TEST(HostileCallers, EventReadersThatNeverReadAreClosedAndTheirMemoryGivenBack) {
+  auto running = echo_server();
+  const std::string request = "GET /events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(running.port()) +
+                              "\r\nCookie: " + running.cookie() + "\r\n\r\n";
+  asio::io_context context;
+  const auto open_stream = [&](tcp::socket& socket) {
+    socket.open(tcp::v4());
+    // A small window, so that the system's buffers hold little of what is never read.
+    socket.set_option(asio::socket_base::receive_buffer_size(4096));
+    socket.connect({asio::ip::make_address_v4("127.0.0.1"), running.port()});
+    asio::write(socket, asio::buffer(request));
+  };
+  const auto resting = memory_figure("VmRSS");
+
+  tcp::socket reader(context);
+  open_stream(reader);
+  // Its header comes once it listens: no event is emitted before.
+  std::string text;
+  text.erase(0, asio::read_until(reader, asio::dynamic_buffer(text), "\r\n\r\n"));
+  std::mutex mutex;
+  std::condition_variable heard;
+  std::size_t ticks = 0;
+  std::thread reading([&] {
+    boost::system::error_code error;
+    char chunk[65536];
+    while (!error) {
+      text.append(chunk, reader.read_some(asio::buffer(chunk), error));
+      std::size_t found = 0;
+      for (auto end = text.find("\n\n"); end != std::string::npos; end = text.find("\n\n")) {
+        found += text.starts_with("event: tick\n");
+        text.erase(0, end + 2);
+      }
+      const std::lock_guard lock(mutex);
+      ticks += found;
+      heard.notify_all();
+    }
+  });
+
+  std::vector<tcp::socket> stalled;
+  for (int i = 0; i < 50; ++i) open_stream(stalled.emplace_back(context));
+  const auto all_let_go = [&] {
+    return std::all_of(stalled.begin(), stalled.end(), [](tcp::socket& socket) {
+      pollfd watched{socket.native_handle(), POLLRDHUP, 0};
+      return ::poll(&watched, 1, 0) == 1 && (watched.revents & (POLLERR | POLLHUP | POLLRDHUP));
+    });
+  };
+
+  // One event at a time, each read before the next: the reading page is never behind.
+  const std::string payload = "\"" + std::string(16 * 1024, 'x') + "\"";
+  std::size_t emitted = 0;
+  bool kept_up = true;
+  while (kept_up && emitted < 4096 && !(emitted % 32 == 0 && all_let_go())) {
+    EXPECT_TRUE(running.events().emit("tick", payload));
+    ++emitted;
+    std::unique_lock lock(mutex);
+    kept_up = heard.wait_for(lock, std::chrono::seconds(20), [&] { return ticks == emitted; });
+    EXPECT_TRUE(kept_up) << ticks << " of " << emitted << " events read";
+  }
+  EXPECT_TRUE(all_let_go()) << "after " << emitted << " events";
+  stalled.clear();
+#ifndef __SANITIZE_ADDRESS__
+  const auto after = memory_figure("VmRSS");
+  EXPECT_LT(after, resting + resting / 10) << "resting " << resting / 1024 << " KiB, after " << after / 1024 << " KiB";
+#endif
+  boost::system::error_code ignored;
+  reader.shutdown(tcp::socket::shutdown_both, ignored);
+  reading.join();
 }
 
 TEST(HostileCallers, ANameWithANulIsRefused) {

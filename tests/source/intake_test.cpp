@@ -110,7 +110,7 @@ class Intake : public JobsTest {
   records::Project project;
 };
 
-TEST_F(Intake, FilesOfEveryKindArePreparedAndAnUnreadableOneStillComes) {
+TEST_F(Intake, FilesOfEveryKindArePreparedAndWhatIsNoMediaIsRefused) {
   const auto& media = engine_test::media();
   const fs::path broken = root / "broken.mp4";
   std::ofstream(broken) << "no video in here";
@@ -141,37 +141,42 @@ TEST_F(Intake, FilesOfEveryKindArePreparedAndAnUnreadableOneStillComes) {
   EXPECT_FALSE(sound->peaks.empty());
   EXPECT_TRUE(sound->audio_codec.has_value());
 
+  // As the library import refuses it.
   auto unreadable = import_media_file(*context, project.id, broken.string());
-  ASSERT_TRUE(unreadable.ok()) << unreadable.error();
-  EXPECT_EQ(unreadable->name, "broken.mp4");
-  EXPECT_EQ(unreadable->duration_ms, std::nullopt);
-  EXPECT_EQ(unreadable->proxy_path, std::nullopt);
-  EXPECT_TRUE(unreadable->peaks.empty() && unreadable->beats_ms.empty());
+  ASSERT_FALSE(unreadable.ok());
+  EXPECT_EQ(unreadable.error(), engine::not_a_video_text);
 
   const auto stored = load(project.id).media;
-  ASSERT_EQ(stored.size(), 4u);
+  ASSERT_EQ(stored.size(), 3u);
   EXPECT_EQ(stored[0], *video);
-  EXPECT_EQ(stored[3], *unreadable);
   EXPECT_EQ(context->gate->active_work(), 0u);
 
   // Only the files still there are opened to the page; every item is listed.
-  fs::remove(broken);
+  fs::remove(link);
   std::vector<fs::path> granted;
   auto listed = list_project_media(*context, project.id, [&](const fs::path& file) {
     granted.push_back(file);
     return Status{};
   });
   ASSERT_TRUE(listed.ok()) << listed.error();
-  EXPECT_EQ(listed->size(), 4u);
-  EXPECT_EQ(granted, (std::vector<fs::path>{media.talk, media.still, fs::canonical(media.tone)}));
+  EXPECT_EQ(listed->size(), 3u);
+  EXPECT_EQ(granted, (std::vector<fs::path>{media.talk, media.still}));
 }
 
 TEST_F(Intake, WhatIsNoFileOrNoProjectIsRefused) {
-  for (const auto& path : {root.string(), (root / "missing.mp4").string(), std::string("/dev/null")}) {
+  const std::pair<std::string, std::string> cases[] = {
+      {root.string(), engine::unfit_file_sentence(core::UnfitFile::not_a_file)},
+      {"/dev/null", engine::unfit_file_sentence(core::UnfitFile::not_a_file)},
+      {(root / "missing.mp4").string(), not_on_this_machine_text},
+      {engine_test::media().talk.string() + std::string(1, '\0') + "/../notes.txt",
+       engine::unfit_file_sentence(core::UnfitFile::nul_in_path)},
+  };
+  for (const auto& [path, sentence] : cases) {
     auto imported = import_media_file(*context, project.id, path);
     ASSERT_FALSE(imported.ok()) << path;
-    EXPECT_EQ(imported.error(), not_on_this_machine_text);
+    EXPECT_EQ(imported.error(), sentence);
   }
+  EXPECT_TRUE(load(project.id).media.empty());
   EXPECT_EQ(context->gate->active_work(), 0u);
 
   const auto nobody = core::Uuid::generate_v4();

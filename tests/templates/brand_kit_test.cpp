@@ -60,7 +60,7 @@ TEST_F(BrandKits, FilesAreCopiedIntoTheStoreUpToTheirLimit) {
   const auto kits = count_rows("SELECT count(*) FROM documents WHERE collection='brand-kits'");
   const auto files = count_rows("SELECT count(*) FROM files");
   EXPECT_EQ(save(R"({"name":"Too big"})", picture("large.png", 4'194'305)),
-            refused("The selected asset exceeds the file size limit."));
+            "error:" + std::string("The selected asset exceeds the file size limit."));
   EXPECT_EQ(count_rows("SELECT count(*) FROM documents WHERE collection='brand-kits'"), kits);
   EXPECT_EQ(count_rows("SELECT count(*) FROM files"), files);
 
@@ -79,11 +79,11 @@ TEST_F(BrandKits, ChosenFilesThatAreNotPicturesOrSoundAreRefusedBeforeTheStore) 
     fs::path logo, music;
     std::string answer;
   } cases[] = {
-      {root / "logo.png", {}, watermark},     // text named as a picture
-      {tone("tone.wav"), {}, watermark},      // sound given as the watermark
-      {root / "folder.png", {}, watermark},   // not a file at all
-      {{}, picture("cover.png"), music},      // a picture given as the music bed
-      {{}, root / "quiet.mp3", music},        // nothing there
+      {root / "logo.png", {}, watermark},                                   // text named as a picture
+      {tone("tone.wav"), {}, watermark},                                    // sound given as the watermark
+      {root / "folder.png", {}, watermark},                                 // not a file at all
+      {{}, picture("cover.png"), music},                                    // a picture given as the music bed
+      {{}, root / "quiet.mp3", "error:That file is not on this machine."},  // nothing there
       {picture("named.gif"), {}, watermark},  // a picture the engine reads, of a kind the form does not offer
   };
   for (const auto& c : cases) EXPECT_EQ(save(R"({"name":"K"})", c.logo, c.music), c.answer) << c.logo << c.music;
@@ -152,8 +152,9 @@ TEST_F(BrandKits, PreparationRefusals) {
        "error:There is no brand kit file called \u201c" + std::string("font") + "\u201d."},
       {id, json::Value::array({item("logo", "../../x", "logo.png")}), unavailable},
       {id, json::Value::array({item("logo", "ABCDEF00-0000-4000-8000-000000000000", "logo.png")}), unavailable},
-      {id, json::Value::array({item("music", uuid, "bed.wav")}), refused("The file is unavailable.")},
-      {id + 100, json::Value::array({item("logo", uuid, "logo.png")}), refused("The brand kit was not found.")},
+      {id, json::Value::array({item("music", uuid, "bed.wav")}), "error:" + std::string("The file is unavailable.")},
+      {id + 100, json::Value::array({item("logo", uuid, "logo.png")}),
+       "error:" + std::string("The brand kit was not found.")},
   };
   for (const auto& c : cases) EXPECT_EQ(prepare(c.kit, c.files), c.answer) << json::write_value(c.files);
   EXPECT_FALSE(fs::exists(context.brand));
@@ -172,7 +173,8 @@ TEST_F(BrandKits, PreparationRefusals) {
   // A removed watermark cannot be prepared any more.
   EXPECT_TRUE(call("save_brand_kit", R"({"kit":)" + std::to_string(id) + R"(,"fields":{"remove_logo":true}})")
                   .starts_with("ok:"));
-  EXPECT_EQ(prepare(id, json::Value::array({item("logo", uuid, "other.png")})), refused("The file is unavailable."));
+  EXPECT_EQ(prepare(id, json::Value::array({item("logo", uuid, "other.png")})),
+            "error:" + std::string("The file is unavailable."));
 }
 
 TEST_F(BrandKits, PreparationsAtOnceLeaveOneWholeCopy) {

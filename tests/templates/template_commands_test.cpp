@@ -54,7 +54,7 @@ TEST_F(Templates, UserTemplatesAreSavedShownAndDeleted) {
   EXPECT_EQ(call("show_template", R"({"template":")" + id + R"("})"), refused("The local item was not found."));
 }
 
-TEST_F(Templates, StoreRefusalsCarryThePrefix) {
+TEST_F(Templates, StoreRefusalsCarryThePrefixButABrandKitsDoNot) {
   const std::string long_name(121, 'x');
   const std::string large_fields = R"({"name":"Big","notes":")" + std::string(128'000, 'n') + R"("})";
   const struct {
@@ -75,9 +75,10 @@ TEST_F(Templates, StoreRefusalsCarryThePrefix) {
       {"save_template", R"({"template":null,"fields":)" + large_fields + "}",
        refused("The local record is invalid or too large.")},
       {"show_template", R"({"template":"nothing-here"})", refused("The local item was not found.")},
-      {"show_brand_kit", R"({"kit":7})", refused("The local item was not found.")},
+      // A brand kit is the user's own, kept here: its refusals never name the account's site.
+      {"show_brand_kit", R"({"kit":7})", "error:The local item was not found."},
       {"save_brand_kit", R"({"kit":null,"fields":{"name":")" + long_name + R"("}})",
-       refused("Enter a name of at most 120 characters.")},
+       "error:Enter a name of at most 120 characters."},
   };
   for (const auto& c : cases) EXPECT_EQ(call(c.command, c.args), c.answer) << c.command << " " << c.args;
   EXPECT_EQ(answer("list_templates", "{}")["assets"].size(), 8u);

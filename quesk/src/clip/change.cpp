@@ -101,9 +101,17 @@ Value neutral_colour() {
 void require_file(const Value& path, std::string_view what) {
   if (!path.is_string()) fail("The change's " + member_name(what) + " must name a file.");
   const auto& text = path.get_ref<const std::string&>();
+  // The system would read the path only up to a NUL, so it would name another file.
+  if (text.find('\0') != std::string::npos)
+    fail("The path given as " + member_name(what) + " holds a character no file name may hold. Choose the file again.");
   std::error_code error;
-  if (text.empty() || !std::filesystem::is_regular_file(text, error))
-    fail("The file " + runtime::in_quotes(text) + " given as " + member_name(what) + " is not there.");
+  const auto status = std::filesystem::status(text, error);
+  if (text.empty() || !std::filesystem::exists(status))
+    fail("The file " + runtime::in_quotes(text) + " given as " + member_name(what) +
+         " is not there. Choose it again from where it is now.");
+  if (!std::filesystem::is_regular_file(status))
+    fail("What is given as " + member_name(what) + ", " + runtime::in_quotes(text) +
+         ", is a device, a pipe or a folder, not a file. Choose a file.");
 }
 
 Piece span_of(const Value& spec) {
