@@ -129,7 +129,8 @@ export interface EditorPlatform {
   findFootage(keywords: string[], wantedMs: number | null): Promise<FootageItem[]>;
   fetchFootage(footage: FootageItem): Promise<PickedMedia>;
   subtitles: { save(name: string, contents: string): Promise<boolean> };
-  brandKits: BrandKits;
+  /** Absent where the host keeps no brand kits. */
+  brandKits?: BrandKits;
   leave(): void;
   openShape(clipId: string): void;
 }

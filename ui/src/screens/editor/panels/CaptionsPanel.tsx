@@ -35,6 +35,7 @@ import {
   withHighlight,
   withoutHighlight,
 } from "./captions-rules";
+import { ThisLook } from "./captions/ThisLook";
 import { VocabularySection } from "./captions/VocabularySection";
 import { WordBeingSaid } from "./captions/WordBeingSaid";
 import { type EditorHold, heldReason } from "./held";
@@ -146,15 +147,7 @@ function Section({ title, children }: { title: string; children: ReactNode }) {
   );
 }
 
-/**
- * `lookSlot` is drawn where the look of a template or brand kit is chosen, between the
- * vocabulary and the height; it is given the look, the style and the held reason.
- */
-export function CaptionsPanel({
-  lookSlot,
-}: {
-  lookSlot?: (inputs: { look: CaptionLook; style: string | null; held: string | null }) => ReactNode;
-}) {
+export function CaptionsPanel() {
   const { store, platform } = useEditor();
   const { view, document, locked, busy, save } = useSnapshot();
   const captions = view.captions;
@@ -465,7 +458,7 @@ export function CaptionsPanel({
       <Section title="Vocabulary">
         <VocabularySection phrases={captions.phrases} held={held} />
       </Section>
-      {lookSlot?.({ look: captions.look, style: captions.style, held })}
+      <ThisLook />
       <Section title="Height in the frame">
         <input
           type="range"
