@@ -56,10 +56,13 @@ describe("the kit look change", () => {
   it("gives every part of the kit in one batch named after the kit, in order", () => {
     const change = kitLookChange(
       makeDocument(),
-      adopted({ caption_style: "neon", text: "#FEF3C7", highlight: "#FFD60AAA", outline: "#112233", uppercase: true, scale: 1.2 }, {
-        logo: LOGO,
-        music: MUSIC,
-      }),
+      adopted(
+        { caption_style: "neon", text: "#FEF3C7", highlight: "#FFD60AAA", outline: "#112233", uppercase: true, scale: 1.2 },
+        {
+          logo: LOGO,
+          music: MUSIC,
+        },
+      ),
       LENGTH,
     );
     expect(change).toMatchObject({ kind: "batch", describing: "applying “Studio”" });
@@ -93,7 +96,12 @@ describe("the kit look change", () => {
     ["the same watermark", { overlays: [watermark()] }, {}, { logo: LOGO }],
     [
       "the same music bed",
-      { audio: { ...makeDocument().audio, music: { ...MUSIC, gainDb: -18, ducking: true, fadeInMs: 0, fadeOutMs: 0, beatsMs: [], durationMs: null } } },
+      {
+        audio: {
+          ...makeDocument().audio,
+          music: { ...MUSIC, gainDb: -18, ducking: true, fadeInMs: 0, fadeOutMs: 0, beatsMs: [], durationMs: null },
+        },
+      },
       {},
       { music: MUSIC },
     ],
@@ -104,7 +112,10 @@ describe("the kit look change", () => {
   it.each<[string, Overlay[], Record<string, unknown>, Partial<Overlay>]>([
     [
       "replaces a full-length corner picture in place, keeping its id and motion",
-      [overlay(0, { placement: "fill" }), watermark({ id: "overlay-1", path: "/old.png", range: { start: -5, end: LENGTH + 5 } })],
+      [
+        overlay(0, { placement: "fill" }),
+        watermark({ id: "overlay-1", path: "/old.png", range: { start: -5, end: LENGTH + 5 } }),
+      ],
       { logo_corner: "bottom_left", logo_scale: 0.2, logo_opacity: 0.5 },
       { id: "overlay-1", corner: "bottom_left", scale: 0.2, opacity: 0.5, motion: { enter: "fade", exit: "fade", ms: 600 } },
     ],
@@ -133,7 +144,16 @@ describe("the kit look change", () => {
   });
 
   it("keeps the fades of the music already there and takes the kit's level and ducking", () => {
-    const music = { path: "/old.mp3", url: null, gainDb: 0, ducking: false, fadeInMs: 1200, fadeOutMs: 300, beatsMs: [], durationMs: null };
+    const music = {
+      path: "/old.mp3",
+      url: null,
+      gainDb: 0,
+      ducking: false,
+      fadeInMs: 1200,
+      fadeOutMs: 300,
+      beatsMs: [],
+      durationMs: null,
+    };
     const change = kitLookChange(
       makeDocument({ audio: { ...makeDocument().audio, music } }),
       adopted({ music_gain: -24, ducking: false }, { music: MUSIC }),
@@ -144,7 +164,11 @@ describe("the kit look change", () => {
 
   it("compiles to one change whose way back restores style, look, overlays and music", () => {
     const document = makeDocument();
-    const change = kitLookChange(document, adopted({ caption_style: "neon", text: "#ffffff" }, { logo: LOGO, music: MUSIC }), LENGTH)!;
+    const change = kitLookChange(
+      document,
+      adopted({ caption_style: "neon", text: "#ffffff" }, { logo: LOGO, music: MUSIC }),
+      LENGTH,
+    )!;
     const { forward, backward } = compileChange(change, document)!;
     expect(Object.keys(forward).sort()).toEqual(["caption_look", "caption_style", "music", "overlays"]);
     expect(backward).toMatchObject({ caption_style: "bold", caption_look: {}, overlays: [], remove_music: true });

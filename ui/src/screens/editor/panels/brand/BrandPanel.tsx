@@ -54,13 +54,10 @@ function KitChooser({ kits }: { kits: BrandKits }) {
       </p>
     );
   if (choices.answer.length === 0)
-    return (
-      <p className="text-xs text-muted-foreground">No brand kits yet. Make one under Brand, and it will be offered here.</p>
-    );
+    return <p className="text-xs text-muted-foreground">No brand kits yet. Make one under Brand, and it will be offered here.</p>;
 
   const kitId = chosen !== null && choices.answer.some((kit) => kit.id === chosen) ? chosen : firstChoice(choices.answer);
-  const held =
-    heldNow(snapshot, "captions") ?? heldNow(snapshot, "overlay") ?? heldNow(snapshot, "music");
+  const held = heldNow(snapshot, "captions") ?? heldNow(snapshot, "overlay") ?? heldNow(snapshot, "music");
 
   const apply = async () => {
     if (kitId === null) return;
@@ -106,7 +103,11 @@ function KitChooser({ kits }: { kits: BrandKits }) {
         {applying && <Spinner className="size-3" />}
         Apply to this clip
       </Button>
-      {message && <p role="status" className="text-xs">{message}</p>}
+      {message && (
+        <p role="status" className="text-xs">
+          {message}
+        </p>
+      )}
     </>
   );
 }

@@ -3,14 +3,7 @@
 import { useState } from "react";
 import { Button } from "@/components/ui/button";
 import { ConfirmDialog } from "@/components/ui/confirm-dialog";
-import {
-  Dialog,
-  DialogContent,
-  DialogDescription,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-} from "@/components/ui/dialog";
+import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
 import { errorText } from "@/lib/bridge/ipc";
@@ -131,12 +124,7 @@ export function ThisLook() {
             }}
           >
             <Label htmlFor="look-kit-name">Name</Label>
-            <Input
-              id="look-kit-name"
-              value={name}
-              maxLength={LONGEST_NAME}
-              onChange={(event) => setName(event.target.value)}
-            />
+            <Input id="look-kit-name" value={name} maxLength={LONGEST_NAME} onChange={(event) => setName(event.target.value)} />
             {saveFailure && <p className="text-xs text-destructive">{saveFailure}</p>}
             <DialogFooter>
               <Button type="button" variant="outline" onClick={() => setNaming(false)}>

@@ -25,7 +25,9 @@ export function TemplateButton() {
       <DialogContent>
         <DialogHeader>
           <DialogTitle>Template</DialogTitle>
-          <DialogDescription>Gives this clip the template’s layout, brand kit and caption style, as one step to undo.</DialogDescription>
+          <DialogDescription>
+            Gives this clip the template’s layout, brand kit and caption style, as one step to undo.
+          </DialogDescription>
         </DialogHeader>
         {open && <TemplateList />}
       </DialogContent>
@@ -45,7 +47,9 @@ function TemplateList() {
   if (templates.failure !== null) return <p className="text-sm text-destructive">{templates.failure}</p>;
   if (templates.answer === null) return <Spinner />;
   if (templates.answer.length === 0)
-    return <p className="text-sm text-muted-foreground">No templates yet. Make one under Templates, and it will be offered here.</p>;
+    return (
+      <p className="text-sm text-muted-foreground">No templates yet. Make one under Templates, and it will be offered here.</p>
+    );
 
   const held = heldNow(snapshot, "video") ?? heldNow(snapshot, "captions");
   const keeping = applied ? cutsKeepingTheirLayout(snapshot.view, applied.layout) : [];
@@ -76,7 +80,11 @@ function TemplateList() {
 
   return (
     <div className="flex flex-col gap-2 text-sm">
-      {held && <p role="status" className="text-muted-foreground">{held}</p>}
+      {held && (
+        <p role="status" className="text-muted-foreground">
+          {held}
+        </p>
+      )}
       <ul aria-label="Templates" className="flex max-h-72 flex-col gap-1 overflow-y-auto">
         {templates.answer.map((template) => (
           <li key={template.id}>
