@@ -10,6 +10,7 @@ import { heldNow } from "./held-now";
 import { LayerEditor } from "./LayerEditor";
 import { RangeField } from "./RangeField";
 import { Section } from "./Section";
+import { SoundFinder } from "./sounds/SoundFinder";
 import { usePlayback } from "./use-playback";
 
 const MIX_ROWS: readonly { track: MixTrack; label: string }[] = [
@@ -260,6 +261,7 @@ export function AudioPanel() {
         </div>
         {pickFailure && <p className="text-xs text-destructive">{pickFailure}</p>}
       </Section>
+      {platform.sounds && <SoundFinder sounds={platform.sounds} />}
     </div>
   );
 }
