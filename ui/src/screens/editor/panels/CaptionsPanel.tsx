@@ -13,6 +13,7 @@ import { CAPTION_STYLES, captionStyleLabel, findCaptionStyle, hex, NO_BRAND } fr
 import { mergeLook } from "../canvas/caption-look";
 import { useEditor, useSnapshot } from "../frame/EditorContext";
 import type { CaptionLook } from "../model/document";
+import { keyWordLines, keyWordsAskReason, picksOf } from "../model/key-words-ask";
 import { isEmptyLook } from "../model/look-wire";
 import { TYPEFACES } from "../typeface-files";
 import { oneWeightNote } from "../typefaces";
@@ -21,6 +22,7 @@ import {
   DEFAULT_KEY_WORD_COLOUR,
   effectRow,
   keyWordColour,
+  keyWordsFromAnswer,
   lightUpKeyWords,
   pickEffectColour,
   pickKeyWords,
@@ -176,6 +178,27 @@ export function CaptionsPanel() {
     const { commands, status } = lightUpKeyWords(chosen, captions.phrases, keyColour);
     if (commands) store.run({ kind: "batch", describing: "lighting up key words", commands });
     setKeyWordsStatus(status);
+  };
+
+  const [asking, setAsking] = useState(false);
+  const askReason = keyWordsAskReason(save === "saved", captions.phrases);
+  const { intelligence } = platform;
+  const askForThem = async (asker: NonNullable<typeof intelligence>) => {
+    const asked = captions.phrases.map((phrase) => phrase.words.length);
+    setAsking(true);
+    try {
+      const answer = await asker.keyWords(keyWordLines(captions.phrases));
+      const phrases = store.view().captions.phrases;
+      const chosen = keyWordsFromAnswer(picksOf(answer), phrases, asked);
+      if ("status" in chosen) return setKeyWordsStatus(chosen.status);
+      const { commands, status } = lightUpKeyWords(chosen, phrases, keyColour);
+      if (commands) store.run({ kind: "batch", describing: "lighting up key words", commands });
+      setKeyWordsStatus(status);
+    } catch (failure) {
+      setKeyWordsStatus(errorText(failure));
+    } finally {
+      setAsking(false);
+    }
   };
 
   const addHighlight = () => {
@@ -481,6 +504,17 @@ export function CaptionsPanel() {
         <Button variant="outline" size="sm" disabled={held !== null} onClick={pickForMe}>
           Pick them for me
         </Button>
+        {intelligence && (
+          <Button
+            variant="outline"
+            size="sm"
+            disabled={held !== null || askReason !== null || asking}
+            title={askReason ?? undefined}
+            onClick={() => void askForThem(intelligence)}
+          >
+            Ask for them
+          </Button>
+        )}
         {keyWordsStatus && <p role="status">{keyWordsStatus}</p>}
       </Section>
       <Section title="Subtitle file">
