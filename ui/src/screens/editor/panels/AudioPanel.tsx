@@ -7,6 +7,7 @@ import { useEditor, useSnapshot } from "../frame/EditorContext";
 import { clipDuration } from "../session/EditorStore";
 import { addAudioLayer, type MixTrack, musicChange, signedDbText } from "./audio-model";
 import { heldNow } from "./held-now";
+import { IdeasSection } from "./ideas/IdeasSection";
 import { LayerEditor } from "./LayerEditor";
 import { RangeField } from "./RangeField";
 import { Section } from "./Section";
@@ -261,6 +262,7 @@ export function AudioPanel() {
         </div>
         {pickFailure && <p className="text-xs text-destructive">{pickFailure}</p>}
       </Section>
+      {platform.intelligence && <IdeasSection kind="sound" intelligence={platform.intelligence} />}
       {platform.sounds && <SoundFinder sounds={platform.sounds} />}
     </div>
   );
