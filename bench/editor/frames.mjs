@@ -1,8 +1,10 @@
 // Frame times of the clip editor on a long clip, in the built program and
 // Chromium, beside the page's idle frame interval measured in the same run.
 // Run: node bench/editor/frames.mjs (after scripts/build).
+import { spawnSync } from "node:child_process";
+import { join } from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
-import { freshFolders, launchBrowser, openApp, startProgram } from "../../tests/e2e/support/harness.js";
+import { freshFolders, invoke, launchBrowser, openApp, startProgram } from "../../tests/e2e/support/harness.js";
 import { writeLongClip } from "./clip.mjs";
 
 /** Starts counting the page's frames; `stopFrames` answers the intervals between them in ms. */
@@ -119,6 +121,32 @@ async function zoomTo(page, level) {
   }
 }
 
+/** A brand kit with colours, capitals and a watermark picture, saved as the Brand Kit screen saves one. */
+async function saveKit(page, folder) {
+  const picture = join(folder, "mark.png");
+  const made = spawnSync("ffmpeg", ["-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "color=c=magenta:s=256x256",
+    "-frames:v", "1", "-f", "image2", "-c:v", "png", `file:${picture}`], { encoding: "utf8" });
+  if (made.status !== 0) throw new Error(`ffmpeg failed: ${made.stderr}`);
+  const fields = { name: "Studio", caption_style: "neon", text: "#fef3c7", highlight: "#22c55e", uppercase: true, scale: 1.2 };
+  const saved = await invoke(page, "save_brand_kit", { kit: null, fields, logo: picture, music: null });
+  if (!saved.ok) throw new Error(saved.error);
+}
+
+/** Frame intervals from pressing "Apply to this clip" in the Brand panel until the watermark is on the stage. */
+async function applyKit(page) {
+  // With this many tracks the timeline reaches over the rail's last tools, so the button is pressed from the keyboard.
+  await page.getByRole("navigation", { name: "Tools" }).getByRole("button", { name: "Brand", exact: true }).press("Enter");
+  const apply = page.getByRole("region", { name: "Tool panel" }).getByRole("button", { name: "Apply to this clip" });
+  await apply.waitFor();
+  await delay(500);
+  const watermarks = page.locator("[data-slot=media-overlay][data-overlay=overlay-60]");
+  return framesDuring(page, async () => {
+    await apply.click();
+    await watermarks.first().waitFor({ state: "attached", timeout: 30_000 });
+    await delay(1000);
+  });
+}
+
 async function main() {
   const folders = await freshFolders();
   const projectName = await writeLongClip(folders);
@@ -126,6 +154,7 @@ async function main() {
   const browser = await launchBrowser();
   try {
     const { page } = await openApp(browser, program);
+    await saveKit(page, folders.root);
     await page.getByRole("region", { name: "Recent projects" }).getByText(projectName).click();
     await page.getByRole("button", { name: "Edit this clip" }).first().click();
     await page.getByText("Saved", { exact: true }).waitFor({ timeout: 60_000 });
@@ -162,6 +191,9 @@ async function main() {
     await page.getByRole("button", { name: "Pause", exact: true }).click();
     report("playing", playing, idle);
 
+    await page.getByText("Saved", { exact: true }).waitFor({ timeout: 60_000 });
+    report("applying a brand kit", await applyKit(page), idle);
+
     console.log("Clip editor on a clip of 2,000 words, 40 pieces, 60 overlays and 100 markers (10-minute recording)");
     console.log("frame interval, ms".padEnd(44), "p50".padStart(8), "p95".padStart(8), "frames".padStart(8), "  idle p50");
     for (const row of rows)
@@ -172,6 +204,10 @@ async function main() {
         String(row.frames).padStart(8),
         ` ${row.idle.toFixed(1)}`,
       );
+    const applied = rows.find((row) => row.name === "applying a brand kit");
+    console.log(
+      `applying a brand kit: p95 ${applied.p95.toFixed(1)} ms against the idle page's p95 ${percentile(idleIntervals, 95).toFixed(1)} ms`,
+    );
     const shown = (ms) => (ms === null ? "no change" : `${ms.toFixed(0)} ms`);
     for (const { level, timeline, stage } of releases)
       console.log(

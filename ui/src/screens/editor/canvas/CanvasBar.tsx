@@ -11,6 +11,7 @@ import { entriesFor, menuEntries } from "../commands/registry";
 import type { Target } from "../commands/types";
 import { useSnapshot } from "../frame/EditorContext";
 import { LAYOUT_CATALOGUE, SHAPE_NAMES, shapeText } from "../panels/framing-rules";
+import { TemplateButton } from "../panels/template/TemplateButton";
 import { layoutTitle, selectedPieces } from "./layout-title";
 
 export const SHAPE_NOT_RENDERED = "Which shapes a moment is rendered in is chosen when the run is set up.";
@@ -109,6 +110,7 @@ export function CanvasBar({ transcriptOpen, onTranscript }: { transcriptOpen: bo
       <ShapeMenu />
       <LayoutMenu />
       <TrackerMenu />
+      <TemplateButton />
       <div className="flex-1" />
       <Button variant="ghost" size="sm" onClick={() => run("view.commandPalette")}>
         Commands

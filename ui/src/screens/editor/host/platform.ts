@@ -6,9 +6,13 @@ import {
   cancelTracking,
   clipSpec,
   editClip,
+  clipKeyWords,
+  clipSuggestions,
   exportClip,
   fetchFootage,
+  fetchSound,
   findFootage,
+  findSounds,
   forgetCorrection,
   importAccountMedia,
   importMediaFile,
@@ -26,13 +30,14 @@ import {
   subjectTrack,
   trackSubject,
 } from "@/lib/bridge/commands";
-import type { Entry, Footage, LinkInfo, ProjectMedia, SubjectBox, TrackingAsk } from "@/lib/bridge/contract.gen";
+import type { Entry, Footage, LinkInfo, ProjectMedia, Sound, SubjectBox, TrackingAsk } from "@/lib/bridge/contract.gen";
 import { errorText, listenEvent, toAssetUrl } from "@/lib/bridge/ipc";
 import type { JsonObject } from "@/lib/bridge/types";
 import { withLoopbackAddresses } from "@/lib/asset-address";
 import { EXPORT_PRESETS, exportPreset } from "@/lib/export-presets";
 import type { WireChange } from "../model/change";
 import type { ClipDocument } from "../model/document";
+import type { FoundSound, SoundKind } from "../model/found-sound";
 import { type EditorMedia, libraryMedia, type MediaKind, mediaFileFilter, toEditorMedia } from "./media";
 import type { SourceState } from "./source";
 import { openDialog } from "@/lib/bridge/shell-facilities";
@@ -129,7 +134,18 @@ export interface EditorPlatform {
   findFootage(keywords: string[], wantedMs: number | null): Promise<FootageItem[]>;
   fetchFootage(footage: FootageItem): Promise<PickedMedia>;
   subtitles: { save(name: string, contents: string): Promise<boolean> };
-  brandKits: BrandKits;
+  /** Absent where the host keeps no brand kits. */
+  brandKits?: BrandKits;
+  /** The stock sound library; offered only where the program syncs with an account. */
+  sounds?: {
+    find(query: string, kind: SoundKind): Promise<FoundSound[]>;
+    fetch(sound: FoundSound): Promise<PickedMedia>;
+  };
+  /** Ideas and key words asked of the account service; offered only where the program syncs with an account. */
+  intelligence?: {
+    suggestions(ask: { transcript: unknown[]; durationMs: number; taken: unknown[] }): Promise<unknown>;
+    keyWords(lines: string[][]): Promise<unknown>;
+  };
   leave(): void;
   openShape(clipId: string): void;
 }
@@ -358,6 +374,31 @@ export function makeEditorPlatform(facts: PlatformFacts): EditorPlatform {
     },
     subtitles: { save: (name, contents) => saveSubtitles(name, contents) },
     brandKits,
+    ...(facts.accountSync
+      ? {
+          sounds: {
+            find: async (query, kind) =>
+              (await findSounds(query, kind)).map(({ duration_ms, ...sound }: Sound) => ({ ...sound, durationMs: duration_ms })),
+            async fetch({ durationMs, ...sound }) {
+              const media = await fetchSound(id, { ...sound, duration_ms: durationMs });
+              return {
+                id: media.id,
+                kind: "audio" as const,
+                name: media.name,
+                path: media.path,
+                url: toAssetUrl(media.path),
+                durationMs: media.duration_ms ?? null,
+                width: null,
+                height: null,
+              };
+            },
+          },
+          intelligence: {
+            suggestions: ({ transcript, durationMs, taken }) => clipSuggestions({ transcript, durationMs, taken }),
+            keyWords: (lines) => clipKeyWords(lines),
+          },
+        }
+      : {}),
     leave: facts.onClose,
     openShape: () => undefined,
   };

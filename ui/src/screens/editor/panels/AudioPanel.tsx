@@ -7,9 +7,11 @@ import { useEditor, useSnapshot } from "../frame/EditorContext";
 import { clipDuration } from "../session/EditorStore";
 import { addAudioLayer, type MixTrack, musicChange, signedDbText } from "./audio-model";
 import { heldNow } from "./held-now";
+import { IdeasSection } from "./ideas/IdeasSection";
 import { LayerEditor } from "./LayerEditor";
 import { RangeField } from "./RangeField";
 import { Section } from "./Section";
+import { SoundFinder } from "./sounds/SoundFinder";
 import { usePlayback } from "./use-playback";
 
 const MIX_ROWS: readonly { track: MixTrack; label: string }[] = [
@@ -260,6 +262,8 @@ export function AudioPanel() {
         </div>
         {pickFailure && <p className="text-xs text-destructive">{pickFailure}</p>}
       </Section>
+      {platform.intelligence && <IdeasSection kind="sound" intelligence={platform.intelligence} />}
+      {platform.sounds && <SoundFinder sounds={platform.sounds} />}
     </div>
   );
 }

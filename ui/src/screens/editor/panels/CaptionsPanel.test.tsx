@@ -1,7 +1,7 @@
 import { IDBFactory } from "fake-indexeddb";
 import { act, fireEvent, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { makeDocument } from "../model/document-fixture";
+import { makeDocument, phrasesOf } from "../model/document-fixture";
 import { CaptionsPanel } from "./CaptionsPanel";
 import { renderPanel } from "./test-editor";
 
@@ -127,4 +127,64 @@ it("says why the subtitles could not be saved", async () => {
   });
   fireEvent.click(screen.getByRole("button", { name: "Save subtitles" }));
   expect(await screen.findByText("Only subtitle files can be saved from here.")).toBeInTheDocument();
+});
+
+describe("asking for key words", () => {
+  /** The panel with a host that syncs with an account, whose service answers `picks` after `meanwhile` ran. */
+  function openAsking(picks: unknown, meanwhile: (store: ReturnType<typeof renderPanel>["store"]) => void = () => {}) {
+    const document = makeDocument();
+    const editor = renderPanel(<CaptionsPanel />, {
+      document,
+      accountSync: true,
+      answers: {
+        clip_spec: () => document,
+        list_vocabulary: () => [],
+        clip_key_words: () => {
+          meanwhile(editor.store);
+          return { picks };
+        },
+      },
+    });
+    return editor;
+  }
+
+  it("is offered only by a host that syncs with an account", () => {
+    openPanel("karaoke");
+    expect(screen.queryByRole("button", { name: "Ask for them" })).toBeNull();
+  });
+
+  it.each([
+    [
+      "lights up the words picked, dropping what the clip does not have",
+      [
+        { phrase: 0, word: 2 },
+        { phrase: 1, word: 99 },
+        { phrase: "1", word: 0 },
+      ],
+      "Lit up 1 word.",
+    ],
+    ["says when nothing stood out", [], "Nothing stood out."],
+  ])("%s", async (_case, picks, status) => {
+    const { store } = openAsking(picks);
+    fireEvent.click(screen.getByRole("button", { name: "Ask for them" }));
+    expect(await screen.findByText(status)).toBeInTheDocument();
+    const coloured = store.view().captions.phrases.flatMap((phrase) => phrase.words.filter((word) => word.color !== null));
+    expect(coloured.map((word) => word.text)).toEqual(picks.length > 0 ? ["world"] : []);
+  });
+
+  it("uses nothing when the captions were regrouped while it asked", async () => {
+    const { store } = openAsking([{ phrase: 0, word: 0 }], (asked) => {
+      const { captions, revision } = asked.view();
+      const phrases = phrasesOf([["Hello"], ["brave", "world"], ["again", "friends"]]);
+      asked.received({ ...asked.view(), revision: revision + 1, captions: { ...captions, phrases } });
+    });
+    fireEvent.click(screen.getByRole("button", { name: "Ask for them" }));
+    expect(await screen.findByText("The captions were regrouped while the answer came. Ask again.")).toBeInTheDocument();
+    expect(
+      store
+        .view()
+        .captions.phrases.flatMap((phrase) => phrase.words)
+        .every((word) => word.color === null),
+    ).toBe(true);
+  });
 });

@@ -13,6 +13,7 @@ import { CAPTION_STYLES, captionStyleLabel, findCaptionStyle, hex, NO_BRAND } fr
 import { mergeLook } from "../canvas/caption-look";
 import { useEditor, useSnapshot } from "../frame/EditorContext";
 import type { CaptionLook } from "../model/document";
+import { keyWordLines, keyWordsAskReason, picksOf } from "../model/key-words-ask";
 import { isEmptyLook } from "../model/look-wire";
 import { TYPEFACES } from "../typeface-files";
 import { oneWeightNote } from "../typefaces";
@@ -21,6 +22,7 @@ import {
   DEFAULT_KEY_WORD_COLOUR,
   effectRow,
   keyWordColour,
+  keyWordsFromAnswer,
   lightUpKeyWords,
   pickEffectColour,
   pickKeyWords,
@@ -35,6 +37,7 @@ import {
   withHighlight,
   withoutHighlight,
 } from "./captions-rules";
+import { ThisLook } from "./captions/ThisLook";
 import { VocabularySection } from "./captions/VocabularySection";
 import { WordBeingSaid } from "./captions/WordBeingSaid";
 import { type EditorHold, heldReason } from "./held";
@@ -146,15 +149,7 @@ function Section({ title, children }: { title: string; children: ReactNode }) {
   );
 }
 
-/**
- * `lookSlot` is drawn where the look of a template or brand kit is chosen, between the
- * vocabulary and the height; it is given the look, the style and the held reason.
- */
-export function CaptionsPanel({
-  lookSlot,
-}: {
-  lookSlot?: (inputs: { look: CaptionLook; style: string | null; held: string | null }) => ReactNode;
-}) {
+export function CaptionsPanel() {
   const { store, platform } = useEditor();
   const { view, document, locked, busy, save } = useSnapshot();
   const captions = view.captions;
@@ -183,6 +178,27 @@ export function CaptionsPanel({
     const { commands, status } = lightUpKeyWords(chosen, captions.phrases, keyColour);
     if (commands) store.run({ kind: "batch", describing: "lighting up key words", commands });
     setKeyWordsStatus(status);
+  };
+
+  const [asking, setAsking] = useState(false);
+  const askReason = keyWordsAskReason(save === "saved", captions.phrases);
+  const { intelligence } = platform;
+  const askForThem = async (asker: NonNullable<typeof intelligence>) => {
+    const asked = captions.phrases.map((phrase) => phrase.words.length);
+    setAsking(true);
+    try {
+      const answer = await asker.keyWords(keyWordLines(captions.phrases));
+      const phrases = store.view().captions.phrases;
+      const chosen = keyWordsFromAnswer(picksOf(answer), phrases, asked);
+      if ("status" in chosen) return setKeyWordsStatus(chosen.status);
+      const { commands, status } = lightUpKeyWords(chosen, phrases, keyColour);
+      if (commands) store.run({ kind: "batch", describing: "lighting up key words", commands });
+      setKeyWordsStatus(status);
+    } catch (failure) {
+      setKeyWordsStatus(errorText(failure));
+    } finally {
+      setAsking(false);
+    }
   };
 
   const addHighlight = () => {
@@ -465,7 +481,7 @@ export function CaptionsPanel({
       <Section title="Vocabulary">
         <VocabularySection phrases={captions.phrases} held={held} />
       </Section>
-      {lookSlot?.({ look: captions.look, style: captions.style, held })}
+      <ThisLook />
       <Section title="Height in the frame">
         <input
           type="range"
@@ -488,6 +504,17 @@ export function CaptionsPanel({
         <Button variant="outline" size="sm" disabled={held !== null} onClick={pickForMe}>
           Pick them for me
         </Button>
+        {intelligence && (
+          <Button
+            variant="outline"
+            size="sm"
+            disabled={held !== null || askReason !== null || asking}
+            title={askReason ?? undefined}
+            onClick={() => void askForThem(intelligence)}
+          >
+            Ask for them
+          </Button>
+        )}
         {keyWordsStatus && <p role="status">{keyWordsStatus}</p>}
       </Section>
       <Section title="Subtitle file">

@@ -1,7 +1,7 @@
 import type { ComponentType } from "react";
-import { NotBuilt } from "@/screens/NotBuilt";
 import { useSnapshot } from "../frame/EditorContext";
 import { AudioPanel } from "./AudioPanel";
+import { BrandPanel } from "./brand/BrandPanel";
 import { BrollPanel } from "./broll/BrollPanel";
 import { CaptionsPanel } from "./CaptionsPanel";
 import { DetailsPanel } from "./DetailsPanel";
@@ -15,8 +15,9 @@ import { PropertiesPanel } from "./properties/PropertiesPanel";
 import { TidyPanel } from "./tidy/TidyPanel";
 import { type ToolName, toolLabel } from "./tools";
 
-const PANELS: Partial<Record<ToolName, ComponentType>> = {
+const PANELS: Record<ToolName, ComponentType> = {
   audio: AudioPanel,
+  brand: BrandPanel,
   broll: BrollPanel,
   captions: CaptionsPanel,
   framing: FramingPanel,
@@ -34,10 +35,11 @@ const PANELS: Partial<Record<ToolName, ComponentType>> = {
 export function ToolPanel() {
   const { pane } = useSnapshot();
   if (pane === null) return null;
-  const Panel = PANELS[pane as ToolName];
+  const Panel = PANELS[pane as ToolName] as ComponentType | undefined;
+  if (!Panel) return null;
   return (
     <div aria-label={toolLabel(pane) ?? pane} role="group">
-      {Panel ? <Panel /> : <NotBuilt sentence={`The ${toolLabel(pane) ?? pane} panel is not built yet.`} />}
+      <Panel />
     </div>
   );
 }

@@ -2,13 +2,14 @@
 import { useEditor, useSnapshot } from "../../frame/EditorContext";
 import type { Overlay } from "../../model/document";
 import { formatTimecode } from "../../model/timecode";
+import { IdeasSection } from "../ideas/IdeasSection";
 import { OverlayChoices } from "../OverlayChoices";
 import { Section } from "../Section";
 import { BrollFraming, framingName } from "./BrollFraming";
 import { FootageFinder } from "./FootageFinder";
 
 export function BrollPanel() {
-  const { store } = useEditor();
+  const { store, platform } = useEditor();
   const { view, selection } = useSnapshot();
   const broll = view.overlays.filter((overlay) => overlay.kind === "video");
   const chosen = selection.kind === "overlay" ? broll.find((overlay) => overlay.id === selection.id) : undefined;
@@ -32,6 +33,7 @@ export function BrollPanel() {
         />
       </Section>
       {chosen && <BrollFraming overlay={chosen} />}
+      {platform.intelligence && <IdeasSection kind="footage" intelligence={platform.intelligence} />}
       <FootageFinder />
     </div>
   );

@@ -62,7 +62,7 @@ export function brollSlotsOf(slots: unknown): BrollSlot[] {
 }
 
 /** Whole minutes and two-digit seconds, rounded to the second. */
-const minutesSeconds = (ms: number) => {
+export const minutesSeconds = (ms: number) => {
   const seconds = Math.max(0, Math.round(ms / 1000));
   return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, "0")}`;
 };
