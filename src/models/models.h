@@ -46,6 +46,8 @@ Result<ModelTable> load_model_table(const std::filesystem::path& path);
 // QUESK_MODEL_TABLE, or why that file cannot stand in for it.
 const Result<ModelTable>& model_table();
 
+inline constexpr const char* checksum_failed_text = "Model checksum verification failed. Resume setup to repair it.";
+
 // Hashes the whole file and compares the digest with `expected_digest` as it
 // is written, so only 64 lower-case hexadecimal digits can ever match.
 Status verify_model_checksum(const std::filesystem::path& path, std::string_view expected_digest);
