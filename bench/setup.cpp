@@ -133,8 +133,10 @@ int main(int argc, char** argv) {
       "  download  install_models %8.1f MiB/s (%.2f s, with its hashing and the doctor run)   curl -o %8.1f MiB/s "
       "(%.2f s)   ratio %.2f\n",
       size / install_s, install_s, size / curl_s, curl_s, curl_s / install_s);
-  std::printf("  download  install_models %8.1f MiB/s (%.2f s, the same run)   curl -o + sync %8.1f MiB/s (%.2f s)   ratio %.2f\n",
-              size / install_s, install_s, size / curl_synced_s, curl_synced_s, curl_synced_s / install_s);
+  std::printf(
+      "  download  install_models %8.1f MiB/s (%.2f s, the same run)   curl -o + sync %8.1f MiB/s (%.2f s)   ratio "
+      "%.2f\n",
+      size / install_s, install_s, size / curl_synced_s, curl_synced_s, curl_synced_s / install_s);
   std::printf("  download  HTTP client    %8.1f MiB/s (%.2f s, unsynced)   curl -o %8.1f MiB/s (%.2f s)   ratio %.2f\n",
               size / client_s, client_s, size / curl_s, curl_s, curl_s / client_s);
   std::printf("  hash      model check    %8.1f MiB/s (%.2f s)   sha256sum %8.1f MiB/s (%.2f s)   ratio %.2f\n",

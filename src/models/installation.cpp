@@ -3,11 +3,11 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
-#include <thread>
-#include <cstdio>
 #include <system_error>
+#include <thread>
 
 #include "core/crypto.h"
 #include "core/files.h"

@@ -238,12 +238,13 @@ std::optional<std::uint64_t> estimate_expected_run_ms(const fs::path& projects, 
       earlier.push_back(summary.get());
   }
   // Latest finished first; among equals, newest created first.
-  std::stable_sort(earlier.begin(), earlier.end(), [](const detail::ProjectSummary* a, const detail::ProjectSummary* b) {
-    const auto a_finished = a->row.job.finished_at_ms.value_or(0);
-    const auto b_finished = b->row.job.finished_at_ms.value_or(0);
-    if (a_finished != b_finished) return a_finished > b_finished;
-    return a->row.created_at_ms > b->row.created_at_ms;
-  });
+  std::stable_sort(earlier.begin(), earlier.end(),
+                   [](const detail::ProjectSummary* a, const detail::ProjectSummary* b) {
+                     const auto a_finished = a->row.job.finished_at_ms.value_or(0);
+                     const auto b_finished = b->row.job.finished_at_ms.value_or(0);
+                     if (a_finished != b_finished) return a_finished > b_finished;
+                     return a->row.created_at_ms > b->row.created_at_ms;
+                   });
   auto ratios = collect_speed_ratios(earlier, project.options.transcribe, true);
   if (ratios.size() < fewest_matching_ratios) ratios = collect_speed_ratios(earlier, project.options.transcribe, false);
   const auto middle = quartile_midpoint(std::move(ratios));

@@ -276,61 +276,61 @@ fs::path record_of(const fs::path& projects, const Project& project) {
   return projects / project.id.to_string() / "project.json";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, ChangedBesideTheStoreTest,
-    ::testing::Values(
-        ChangeCase{"RewrittenWithAnotherSize",
-                   [](const fs::path& projects, Project& alpha) {
-                     alpha.name = "Alpha, longer";
-                     write_text(record_of(projects, alpha), pretty(alpha));
-                   },
-                   {"Alpha, longer", "Bravo"}},
-        ChangeCase{"ReplacedByOneOfTheSameSize",
-                   [](const fs::path& projects, Project& alpha) {
-                     alpha.name = "Delta";
-                     const auto record = record_of(projects, alpha);
-                     write_text(record.string() + ".new", pretty(alpha));
-                     fs::rename(record.string() + ".new", record);
-                   },
-                   {"Bravo", "Delta"}},
-        ChangeCase{"RewrittenInPlaceWithTheSameSizeLater",
-                   [](const fs::path& projects, Project& alpha) {
-                     alpha.name = "Delta";
-                     const auto record = record_of(projects, alpha);
-                     const auto written = fs::last_write_time(record);
-                     {
-                       std::fstream file(record, std::ios::binary | std::ios::in | std::ios::out);
-                       file << pretty(alpha);
-                     }
-                     fs::last_write_time(record, written + std::chrono::seconds(2));
-                   },
-                   {"Bravo", "Delta"}},
-        ChangeCase{"DamagedWithAKeptCopy",
-                   [](const fs::path& projects, Project& alpha) {
-                     const auto record = record_of(projects, alpha);
-                     alpha.name = "Alpha, as kept";
-                     write_text(record.parent_path() / "project.json.backup", pretty(alpha));
-                     write_text(record, "{");
-                   },
-                   {"Alpha, as kept", "Bravo"}},
-        ChangeCase{"FolderRemoved",
-                   [](const fs::path& projects, Project& alpha) {
-                     fs::remove_all(projects / alpha.id.to_string());
-                   },
-                   {"Bravo"}},
-        ChangeCase{"FolderAdded",
-                   [](const fs::path& projects, Project&) {
-                     const auto added = sample_project("Charlie", 3);
-                     write_text(record_of(projects, added), pretty(added));
-                   },
-                   {"Alpha", "Bravo", "Charlie"}},
-        ChangeCase{"SavedByTheStore",
-                   [](const fs::path& projects, Project& alpha) {
-                     alpha.name = "Alpha, renamed";
-                     ASSERT_TRUE(save_project_record(projects, alpha).ok());
-                   },
-                   {"Alpha, renamed", "Bravo"}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedBesideTheStoreTest,
+                         ::testing::Values(ChangeCase{"RewrittenWithAnotherSize",
+                                                      [](const fs::path& projects, Project& alpha) {
+                                                        alpha.name = "Alpha, longer";
+                                                        write_text(record_of(projects, alpha), pretty(alpha));
+                                                      },
+                                                      {"Alpha, longer", "Bravo"}},
+                                           ChangeCase{"ReplacedByOneOfTheSameSize",
+                                                      [](const fs::path& projects, Project& alpha) {
+                                                        alpha.name = "Delta";
+                                                        const auto record = record_of(projects, alpha);
+                                                        write_text(record.string() + ".new", pretty(alpha));
+                                                        fs::rename(record.string() + ".new", record);
+                                                      },
+                                                      {"Bravo", "Delta"}},
+                                           ChangeCase{"RewrittenInPlaceWithTheSameSizeLater",
+                                                      [](const fs::path& projects, Project& alpha) {
+                                                        alpha.name = "Delta";
+                                                        const auto record = record_of(projects, alpha);
+                                                        const auto written = fs::last_write_time(record);
+                                                        {
+                                                          std::fstream file(
+                                                              record, std::ios::binary | std::ios::in | std::ios::out);
+                                                          file << pretty(alpha);
+                                                        }
+                                                        fs::last_write_time(record, written + std::chrono::seconds(2));
+                                                      },
+                                                      {"Bravo", "Delta"}},
+                                           ChangeCase{"DamagedWithAKeptCopy",
+                                                      [](const fs::path& projects, Project& alpha) {
+                                                        const auto record = record_of(projects, alpha);
+                                                        alpha.name = "Alpha, as kept";
+                                                        write_text(record.parent_path() / "project.json.backup",
+                                                                   pretty(alpha));
+                                                        write_text(record, "{");
+                                                      },
+                                                      {"Alpha, as kept", "Bravo"}},
+                                           ChangeCase{"FolderRemoved",
+                                                      [](const fs::path& projects, Project& alpha) {
+                                                        fs::remove_all(projects / alpha.id.to_string());
+                                                      },
+                                                      {"Bravo"}},
+                                           ChangeCase{"FolderAdded",
+                                                      [](const fs::path& projects, Project&) {
+                                                        const auto added = sample_project("Charlie", 3);
+                                                        write_text(record_of(projects, added), pretty(added));
+                                                      },
+                                                      {"Alpha", "Bravo", "Charlie"}},
+                                           ChangeCase{"SavedByTheStore",
+                                                      [](const fs::path& projects, Project& alpha) {
+                                                        alpha.name = "Alpha, renamed";
+                                                        ASSERT_TRUE(save_project_record(projects, alpha).ok());
+                                                      },
+                                                      {"Alpha, renamed", "Bravo"}}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(QuartileMidpointTest, TakesTheMiddleOfTheQuartiles) {
   EXPECT_EQ(quartile_midpoint({}), std::nullopt);
