@@ -11,7 +11,6 @@
 #include "core/log.h"
 #include "core/paths.h"
 #include "repository/library_scan.h"
-#include "repository/project_summaries.h"
 #include "repository/store_internal.h"
 
 namespace quesk::repository {
@@ -171,8 +170,8 @@ ProjectStoreResult<void> detail::save_locked(const fs::path& projects, const Pro
   auto bytes = records::write_project_record_pretty(project);
   if (!bytes) return ProjectStoreError::corrupt(record, bytes.error());
   // What cannot be read back must never reach the disk.
-  const auto back = records::read_project_record(*bytes);
-  if (!back) return ProjectStoreError::corrupt(record, back.error());
+  if (const auto back = records::read_project_record(*bytes); !back)
+    return ProjectStoreError::corrupt(record, back.error());
 
   remove_stale_side_files(record);
   keep_previous(record);
@@ -180,13 +179,10 @@ ProjectStoreResult<void> detail::save_locked(const fs::path& projects, const Pro
   const auto partial = core::side_file_of(record);
   if (const auto failed = core::write_whole(partial, *bytes))
     return ProjectStoreError::io("write the record", partial, failed);
-  // Taken before the move, so that a change made by hand after it is not mistaken for this write.
-  const auto written = detail::stamp_of_record(partial);
   if (const auto failed = core::move_into_place(partial, record)) {
     fs::remove(partial, error);
     return ProjectStoreError::io("move the record into place", record, failed);
   }
-  if (written) detail::remember_saved_record(projects, *back, *written);
   return {};
 }
 

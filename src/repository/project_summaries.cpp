@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -26,10 +27,30 @@ namespace {
 
 constexpr const char* record_name = "project.json";
 
+// What a record file looks like on disk; a summary made from it holds while it stays so.
+struct RecordStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  friend bool operator==(const RecordStamp&, const RecordStamp&) = default;
+};
+// A file changed again within its time stamp's granularity (up to two seconds
+// on some file systems) keeps the same stamp when its size stays; a record
+// this young when it was read is read again on the next listing.
+constexpr std::int64_t settled_after_ns = 2'000'000'000;
+
 struct KnownRecord {
   RecordStamp stamp;
   std::shared_ptr<const ProjectSummary> summary;
+  bool settled = false;  // older than settled_after_ns when read
 };
+
+std::int64_t now_ns() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
 
 // The summaries of one projects folder, by the name of each project's folder.
 struct FolderSummaries {
@@ -97,13 +118,8 @@ ProjectStoreResult<std::vector<ListedRecord>> list_records(const fs::path& proje
 
 }  // namespace
 
-std::optional<RecordStamp> stamp_of_record(const fs::path& file) {
-  struct stat status {};
-  if (::stat(file.c_str(), &status) != 0) return std::nullopt;
-  return stamp_from(status);
-}
-
 ProjectStoreResult<Summaries> summarize_projects(const fs::path& projects) {
+  const std::int64_t listed_at_ns = now_ns();
   auto listed = list_records(projects);
   if (!listed) return listed.error();
   FolderSummaries& known = summaries_of(projects);
@@ -111,7 +127,8 @@ ProjectStoreResult<Summaries> summarize_projects(const fs::path& projects) {
     const std::lock_guard hold(known.lock);
     for (auto& record : *listed) {
       const auto found = known.records.find(record.folder);
-      if (found != known.records.end() && found->second.stamp == record.stamp) record.summary = found->second.summary;
+      if (found != known.records.end() && found->second.settled && found->second.stamp == record.stamp)
+        record.summary = found->second.summary;
     }
   }
 
@@ -129,7 +146,8 @@ ProjectStoreResult<Summaries> summarize_projects(const fs::path& projects) {
     const fs::path file = folder / record_name;
     if (auto own = read_record_at(file); own && own->id == *id) {
       record.summary = summarize(*own);
-      fresh.push_back({record.folder, {record.stamp, record.summary}});
+      const bool settled = listed_at_ns - record.stamp.modified_ns >= settled_after_ns;
+      fresh.push_back({record.folder, {record.stamp, record.summary, settled}});
       continue;
     }
     // Read from a kept copy, or not at all: not remembered, since the answer
@@ -158,13 +176,6 @@ ProjectStoreResult<Summaries> summarize_projects(const fs::path& projects) {
     if (record.summary) summaries.push_back(std::move(record.summary));
   }
   return summaries;
-}
-
-void remember_saved_record(const fs::path& projects, const Project& project, const RecordStamp& stamp) {
-  auto summary = summarize(project);
-  FolderSummaries& known = summaries_of(projects);
-  const std::lock_guard hold(known.lock);
-  known.records.insert_or_assign(project.id.to_string(), KnownRecord{stamp, std::move(summary)});
 }
 
 }  // namespace quesk::repository::detail

@@ -3,14 +3,12 @@
 // folder. A summary is trusted while its project.json keeps the device, inode,
 // size and modification time it had when the summary was made, so a listing
 // reads only the records that changed since the last one, whoever changed them.
-// Not offered to other modules.
-
-#include <sys/types.h>
+// A record written less than two seconds before it was read is read again on
+// the next listing. Not offered to other modules.
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,19 +38,5 @@ using Summaries = std::vector<std::shared_ptr<const ProjectSummary>>;
 // another project and folders not named by an id are logged and left out;
 // only a projects folder that cannot be listed fails.
 ProjectStoreResult<Summaries> summarize_projects(const std::filesystem::path& projects);
-
-// What a record file looks like on disk now; a summary made from it holds while it stays so.
-struct RecordStamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  std::uint64_t size = 0;
-  std::int64_t modified_ns = 0;
-  friend bool operator==(const RecordStamp&, const RecordStamp&) = default;
-};
-std::optional<RecordStamp> stamp_of_record(const std::filesystem::path& file);
-
-// Keeps the summary of a record the store has just written with that stamp.
-void remember_saved_record(const std::filesystem::path& projects, const records::Project& project,
-                           const RecordStamp& stamp);
 
 }  // namespace quesk::repository::detail

@@ -255,11 +255,18 @@ struct ChangeCase {
   std::vector<std::string> listed;  // by name
 };
 
+fs::path record_of(const fs::path& projects, const Project& project) {
+  return projects / project.id.to_string() / "project.json";
+}
+
 class ChangedBesideTheStoreTest : public LibraryScanTest, public ::testing::WithParamInterface<ChangeCase> {};
 
 TEST_P(ChangedBesideTheStoreTest, ShowsOnTheNextPage) {
   auto alpha = planted("Alpha", 1);
-  planted("Bravo", 2);
+  const auto bravo = planted("Bravo", 2);
+  // Written an hour ago, so that the first listing keeps what it read of them.
+  for (const auto& project : {alpha, bravo})
+    fs::last_write_time(record_of(projects_, project), fs::file_time_type::clock::now() - std::chrono::hours(1));
   const ProjectQuery by_name{ProjectTab::all, "", ProjectSort::name, 0, 12, false};
   ASSERT_EQ(names(list_projects_for_page(projects_, by_name)->projects), (std::vector<std::string>{"Alpha", "Bravo"}));
 
@@ -270,10 +277,6 @@ TEST_P(ChangedBesideTheStoreTest, ShowsOnTheNextPage) {
   EXPECT_EQ(names(page->projects), GetParam().listed);
   EXPECT_EQ(page->counts.all, GetParam().listed.size());
   EXPECT_EQ(names(search_project_records(projects_, "a")->projects).size(), GetParam().listed.size());
-}
-
-fs::path record_of(const fs::path& projects, const Project& project) {
-  return projects / project.id.to_string() / "project.json";
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, ChangedBesideTheStoreTest,
@@ -331,6 +334,22 @@ INSTANTIATE_TEST_SUITE_P(Changes, ChangedBesideTheStoreTest,
                                                       },
                                                       {"Alpha, renamed", "Bravo"}}),
                          [](const auto& info) { return info.param.name; });
+
+TEST_F(LibraryScanTest, ARecordChangedAgainWithinItsTimeStampsGranularityIsReadAgain) {
+  auto alpha = planted("Alpha", 1);
+  const auto record = record_of(projects_, alpha);
+  const auto written = fs::last_write_time(record);
+  ASSERT_EQ(names(list_projects_for_page(projects_, {})->projects), std::vector<std::string>{"Alpha"});
+  // The same size, in place, and a time stamp that did not move, as a second
+  // write within the same clock tick leaves it.
+  alpha.name = "Delta";
+  {
+    std::fstream file(record, std::ios::binary | std::ios::in | std::ios::out);
+    file << pretty(alpha);
+  }
+  fs::last_write_time(record, written);
+  EXPECT_EQ(names(list_projects_for_page(projects_, {})->projects), std::vector<std::string>{"Delta"});
+}
 
 TEST(QuartileMidpointTest, TakesTheMiddleOfTheQuartiles) {
   EXPECT_EQ(quartile_midpoint({}), std::nullopt);
