@@ -9,12 +9,14 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "core/files.h"
@@ -115,6 +117,8 @@ void project_lists(const fs::path& scratch) {
       std::ofstream(projects / project.id.to_string() / "project.json", std::ios::binary)
           << records::write_project_record_pretty(project).value();
     }
+    // A record younger than two seconds is read again by every listing; a library's records are older.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     records::ProjectQuery asked;
     asked.query = "talk number 9";
     const auto page_once = [&] {
@@ -139,12 +143,14 @@ void project_lists(const fs::path& scratch) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // "overhead" or "lists" runs only that part.
+  const std::string_view only = argc > 1 ? argv[1] : "";
   auto pattern = (fs::temp_directory_path() / "quesk-bench-jobs-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) return 1;
   const fs::path scratch = pattern;
-  application_overhead(scratch / "overhead");
-  project_lists(scratch / "lists");
+  if (only != "lists") application_overhead(scratch / "overhead");
+  if (only != "overhead") project_lists(scratch / "lists");
   fs::remove_all(scratch);
   return 0;
 }
