@@ -83,7 +83,7 @@ class Run {
 
   JobContext& context_;
   records::Project project_;
-  bool fetched_ = false;  // the source was downloaded in this run
+  bool fetched_ = false;                                       // the source was downloaded in this run
   std::optional<std::pair<JobState, double>> saved_progress_;  // by the last progress save
 };
 
