@@ -3,18 +3,23 @@
 // Application overhead: a generated two-minute talking video goes from
 // create_project to job:finished through the real worker and engine, beside
 // the engine's own pipeline run on the same file in the same run.
-// Lists: list_projects_page and library_digest over 1,000 and 10,000 projects.
+// Lists: list_projects_page and library_digest over 1,000 and 10,000 projects,
+// beside the first page after the records were written and a plain read of
+// every record's bytes (what each page cost while it read every record).
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
+#include "core/files.h"
 #include "engine/pipeline_args.h"
 #include "engine_support.h"
 #include "jobs/job_worker.h"
@@ -102,7 +107,8 @@ void application_overhead(const fs::path& scratch) {
 
 void project_lists(const fs::path& scratch) {
   const fs::path projects = scratch / "library";
-  std::printf("%-22s %8s %18s %16s\n", "project lists", "projects", "list_projects_page", "library_digest");
+  std::printf("%-22s %8s %18s %16s %14s %18s\n", "project lists", "projects", "list_projects_page", "library_digest",
+              "first page", "reading every record");
   std::size_t planted = 0;
   for (const std::size_t count : {std::size_t{1'000}, std::size_t{10'000}}) {
     for (; planted < count; ++planted) {
@@ -111,26 +117,40 @@ void project_lists(const fs::path& scratch) {
       std::ofstream(projects / project.id.to_string() / "project.json", std::ios::binary)
           << records::write_project_record_pretty(project).value();
     }
+    // A record younger than two seconds is read again by every listing; a library's records are older.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     records::ProjectQuery asked;
     asked.query = "talk number 9";
-    const double page = bench::best_ms(3, [&] {
+    const auto page_once = [&] {
       if (!repository::list_projects_for_page(projects, asked)) std::abort();
-    });
+    };
+    // The first page after the records were written reads each of them once.
+    const double first = bench::best_ms(1, page_once);
+    const double page = bench::best_ms(3, page_once);
     const double digest = bench::best_ms(3, [&] {
       if (!repository::list_projects_for_digest(projects, 8)) std::abort();
     });
-    std::printf("%-22s %8zu %15.1f ms %13.1f ms\n", "", count, page, digest);
+    // What every page cost when it read every record: the bytes alone, unparsed.
+    const double read_all = bench::best_ms(3, [&] {
+      std::string bytes;
+      for (const auto& entry : fs::directory_iterator(projects)) {
+        if (core::read_whole(entry.path() / "project.json", bytes)) std::abort();
+      }
+    });
+    std::printf("%-22s %8zu %15.1f ms %13.1f ms %11.1f ms %15.1f ms\n", "", count, page, digest, first, read_all);
   }
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // "overhead" or "lists" runs only that part.
+  const std::string_view only = argc > 1 ? argv[1] : "";
   auto pattern = (fs::temp_directory_path() / "quesk-bench-jobs-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) return 1;
   const fs::path scratch = pattern;
-  application_overhead(scratch / "overhead");
-  project_lists(scratch / "lists");
+  if (only != "lists") application_overhead(scratch / "overhead");
+  if (only != "overhead") project_lists(scratch / "lists");
   fs::remove_all(scratch);
   return 0;
 }

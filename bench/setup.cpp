@@ -3,7 +3,8 @@
 //
 // Download: install_models over a generated model (1 GiB unless a size in MiB
 // is given), and the HTTP client alone into an unsynced file, each beside
-// `curl -o` of the same file.
+// `curl -o` of the same file; install_models also beside `curl -o` followed by
+// `sync` of the file, the floor of a download that must reach the disk.
 // Hash: the model check's SHA-256 of the file, beside `sha256sum`.
 // Events: how many `offline:download` events the download sent.
 
@@ -118,6 +119,11 @@ int main(int argc, char** argv) {
     if (!client || !client->send({.url = server.url("/0")}, &receiver)) throw std::runtime_error("client");
   });
   const double curl_s = seconds_of([&] { run({"curl", "-s", "-o", (root / "curl.bin").string(), server.url("/0")}); });
+  // The same transfer made durable, as the installation's file must be.
+  const double curl_synced_s = seconds_of([&] {
+    run({"curl", "-s", "-o", (root / "curl-synced.bin").string(), server.url("/0")});
+    run({"sync", "--data", (root / "curl-synced.bin").string()});
+  });
   const double hash_s = seconds_of([&] { (void)models::verify_model_checksum(model, sha256_of(*files[0])); });
   const double sha256sum_s = seconds_of([&] { run({"sha256sum", model.string()}); });
 
@@ -127,6 +133,10 @@ int main(int argc, char** argv) {
       "  download  install_models %8.1f MiB/s (%.2f s, with its hashing and the doctor run)   curl -o %8.1f MiB/s "
       "(%.2f s)   ratio %.2f\n",
       size / install_s, install_s, size / curl_s, curl_s, curl_s / install_s);
+  std::printf(
+      "  download  install_models %8.1f MiB/s (%.2f s, the same run)   curl -o + sync %8.1f MiB/s (%.2f s)   ratio "
+      "%.2f\n",
+      size / install_s, install_s, size / curl_synced_s, curl_synced_s, curl_synced_s / install_s);
   std::printf("  download  HTTP client    %8.1f MiB/s (%.2f s, unsynced)   curl -o %8.1f MiB/s (%.2f s)   ratio %.2f\n",
               size / client_s, client_s, size / curl_s, curl_s, curl_s / client_s);
   std::printf("  hash      model check    %8.1f MiB/s (%.2f s)   sha256sum %8.1f MiB/s (%.2f s)   ratio %.2f\n",

@@ -117,6 +117,8 @@ std::error_code OutputFile::write(std::string_view bytes) {
   return {};
 }
 
+void OutputFile::start_writeback() { ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
 std::error_code OutputFile::finish() {
   std::error_code failure;
   if (::fsync(fd_) != 0) failure = last_error();

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "core/clock.h"
 #include "core/files.h"
@@ -64,7 +66,8 @@ class Run {
 
   JobContext& context_;
   records::Project project_;
-  bool fetched_ = false;  // the source was downloaded in this run
+  bool fetched_ = false;                                       // the source was downloaded in this run
+  std::optional<std::pair<JobState, double>> saved_progress_;  // by the last progress save
 };
 
 RunOutcome Run::save(const fs::path* intake_folder) {
@@ -116,11 +119,12 @@ RunOutcome Run::execute() {
   job.fetch_started_at_ms.reset();
   job.fetch_ms.reset();
   job.expected_run_ms = repository::estimate_expected_run_ms(context_.paths.library_root, project_);
-  if (auto saved = save(); !saved) return saved;
 
   std::error_code error;
   const bool source_on_disk = fs::is_regular_file(project_.source_path, error);
+  // Without a download the engine starts at once: the reset goes into the record with the `validating` save.
   if (project_.source_url && !source_on_disk) {
+    if (auto saved = save(); !saved) return saved;
     if (auto fetched = download_step(); !fetched || project_.job.state == JobState::cancelled) return fetched;
   }
   return engine_step();
@@ -205,9 +209,15 @@ void Run::on_engine_event(const EngineEvent& event, ProgressScale& scale) {
   const JobState state = *job_progress_fraction(event).state;
   project_.job.state = state;
   project_.job.progress = *progress;
-  if (auto saved = save(); !saved) {
-    core::log_warn(target, "the job's progress could not be saved",
-                   {{"id", id().to_string()}, {"error", saved.error().display()}});
+  // A line that repeats the saved state and progress would save the same record again.
+  const std::pair now{state, *progress};
+  if (saved_progress_ != now) {
+    if (auto saved = save(); !saved) {
+      core::log_warn(target, "the job's progress could not be saved",
+                     {{"id", id().to_string()}, {"error", saved.error().display()}});
+    } else {
+      saved_progress_ = now;
+    }
   }
   core::emit(context_.emit, job_progress, JobProgressEvent{id(), state, *progress, scale.provisional()});
 }

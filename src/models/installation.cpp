@@ -2,9 +2,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
+#include "core/crypto.h"
 #include "core/files.h"
 #include "core/paths.h"
 #include "models/models.h"
@@ -17,6 +22,8 @@ namespace {
 
 constexpr const char* invalid_range_text = "The model server returned an invalid resume range.";
 constexpr const char* must_restart_text = "The interrupted model must restart. Run setup again.";
+// Written bytes are sent on to the disk every so often, so that the sync at the end has little left to wait for.
+constexpr std::uint64_t writeback_bytes = 32 * 1024 * 1024;
 
 // "1.5 GB": divided by 1024 while a larger unit exists, one decimal past bytes.
 std::string size_text(std::uint64_t bytes) {
@@ -63,6 +70,64 @@ Result<std::uint64_t> resume_offset(const fs::path& partial) {
   return error ? 0 : size;
 }
 
+// The SHA-256 of a download's bytes, taken on a thread of its own so that
+// the transfer does not wait for it. At most `pieces_ahead` pieces wait to be
+// hashed; beyond that the transfer waits for the digest.
+class DigestOnTheSide {
+ public:
+  DigestOnTheSide() : worker_([this] { hash_pieces(); }) {}
+  DigestOnTheSide(const DigestOnTheSide&) = delete;
+  DigestOnTheSide& operator=(const DigestOnTheSide&) = delete;
+  ~DigestOnTheSide() { end(); }
+
+  void add(std::string_view piece) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return waiting_.size() < pieces_ahead; });
+    waiting_.emplace_back(piece);
+    changed_.notify_all();
+  }
+
+  // The digest in lower-case hexadecimal, once every piece added is hashed.
+  std::string finish() {
+    end();
+    return core::lower_hex(hasher_.finish());
+  }
+
+ private:
+  static constexpr std::size_t pieces_ahead = 16;
+
+  void end() {
+    {
+      const std::lock_guard lock(mutex_);
+      ended_ = true;
+      changed_.notify_all();
+    }
+    if (worker_.joinable()) worker_.join();
+  }
+
+  void hash_pieces() {
+    for (;;) {
+      std::string piece;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !waiting_.empty() || ended_; });
+        if (waiting_.empty()) return;
+        piece = std::move(waiting_.front());
+        waiting_.pop_front();
+        changed_.notify_all();
+      }
+      hasher_.update(piece);
+    }
+  }
+
+  core::Sha256 hasher_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::string> waiting_;
+  bool ended_ = false;
+  std::thread worker_;  // last: it starts once the members it uses exist
+};
+
 // One download of one model into its partial file: what the answer's head
 // decided and what writing its body met.
 class Download {
@@ -88,6 +153,14 @@ class Download {
   // Syncs and closes the partial file once the body is whole.
   Status finish() {
     if (const auto error = file_.finish()) return file_error(partial_, error);
+    return {};
+  }
+
+  // The finished file's digest check: on the bytes as they came when the file
+  // was written from its start, else by reading the file.
+  Status verify() {
+    if (!digest_) return verify_model_checksum(partial_, model_.sha256);
+    if (digest_->finish() != model_.sha256) return Error{checksum_failed_text(partial_)};
     return {};
   }
 
@@ -118,6 +191,7 @@ class Download {
       // The server sends the whole file: start again from its first byte.
       progress_.bytes = 0;
     }
+    if (progress_.bytes == 0) digest_.emplace();
     if (head.content_length) progress_.total = progress_.bytes + *head.content_length;
 
     if (head.content_length && options_.free_space) {
@@ -135,7 +209,13 @@ class Download {
 
   bool take_piece(std::string_view piece) {
     if (const auto error = file_.write(piece)) return stop_with(file_error(partial_, error).message);
+    if (digest_) digest_->add(piece);
     progress_.bytes += piece.size();
+    unsynced_bytes_ += piece.size();
+    if (unsynced_bytes_ >= writeback_bytes) {
+      file_.start_writeback();
+      unsynced_bytes_ = 0;
+    }
     on_progress_(progress_);
     return true;
   }
@@ -147,6 +227,8 @@ class Download {
   const InstallOptions& options_;
   DownloadProgress progress_;
   core::OutputFile file_;
+  std::optional<DigestOnTheSide> digest_;  // from the first byte only
+  std::uint64_t unsynced_bytes_ = 0;
   bool range_refused_ = false;
   std::optional<std::string> failure_;
 };
@@ -196,7 +278,7 @@ Status install_model(core::http::Client& client, const fs::path& models_dir, con
     }
   } else {
     if (auto finished = download.finish(); !finished) return finished;
-    if (auto verified = verify_model_checksum(partial, model.sha256); !verified) {
+    if (auto verified = download.verify(); !verified) {
       ::unlink(partial.c_str());
       return verified;
     }

@@ -46,6 +46,11 @@ Result<ModelTable> load_model_table(const std::filesystem::path& path);
 // QUESK_MODEL_TABLE, or why that file cannot stand in for it.
 const Result<ModelTable>& model_table();
 
+// The sentence for a downloaded or installed model whose bytes are not the published ones.
+inline std::string checksum_failed_text(const std::filesystem::path& file) {
+  return "Model checksum verification failed for " + file.filename().string() + ". Resume setup to repair it.";
+}
+
 // Hashes the whole file and compares the digest with `expected_digest` as it
 // is written, so only 64 lower-case hexadecimal digits can ever match.
 Status verify_model_checksum(const std::filesystem::path& path, std::string_view expected_digest);

@@ -69,7 +69,7 @@ Status verify_model_checksum(const fs::path& path, std::string_view expected_dig
     hasher.update({buffer.get(), static_cast<std::size_t>(got)});
   }
   if (core::lower_hex(hasher.finish()) != expected_digest) {
-    return Error{"Model checksum verification failed for " + path.filename().string() + ". Resume setup to repair it."};
+    return Error{checksum_failed_text(path)};
   }
   return {};
 }

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "core/log.h"
 #include "core/paths.h"
 #include "core/unicode.h"
 #include "repository/project_store.h"
+#include "repository/project_summaries.h"
 #include "repository/store_internal.h"
 
 namespace quesk::repository {
@@ -39,13 +41,9 @@ ProjectStoreResult<void> walk(const fs::path& projects, Visit&& visit) {
 
 std::string search_needle(std::string_view query) { return core::lowercase(core::trim_white_space(query)); }
 
-bool name_holds(std::string_view name, const std::string& needle) {
-  return needle.empty() || core::lowercase(name).find(needle) != std::string::npos;
-}
-
-void newest_first(std::vector<ProjectRow>& rows) {
+void newest_first(std::vector<const ProjectRow*>& rows) {
   std::stable_sort(rows.begin(), rows.end(),
-                   [](const ProjectRow& a, const ProjectRow& b) { return a.created_at_ms > b.created_at_ms; });
+                   [](const ProjectRow* a, const ProjectRow* b) { return a->created_at_ms > b->created_at_ms; });
 }
 
 // A rounded estimate as a count of milliseconds: NaN and below zero give 0,
@@ -55,6 +53,20 @@ std::uint64_t to_milliseconds(double value) {
   if (std::isnan(rounded) || rounded <= 0) return 0;
   if (rounded >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
   return static_cast<std::uint64_t>(rounded);
+}
+
+// processing_ms / source_duration_ms of up to 30 summaries in the given order;
+// with `strict`, only of those whose `transcribe` option equals `transcribe`.
+std::vector<double> collect_speed_ratios(std::span<const detail::ProjectSummary* const> runs, bool transcribe,
+                                         bool strict) {
+  std::vector<double> ratios;
+  for (const auto* run : runs) {
+    if (ratios.size() >= speed_ratios_taken) break;
+    if (strict && run->transcribe != transcribe) continue;
+    ratios.push_back(static_cast<double>(run->row.job.processing_ms) /
+                     static_cast<double>(run->row.job.source_duration_ms));
+  }
+  return ratios;
 }
 
 }  // namespace
@@ -101,41 +113,38 @@ ProjectStoreResult<std::vector<Project>> list_project_folders(const fs::path& pr
 }
 
 ProjectStoreResult<ProjectPage> list_projects_for_page(const fs::path& projects, const records::ProjectQuery& asked) {
+  auto summaries = detail::summarize_projects(projects);
+  if (!summaries) return summaries.error();
   const std::string needle = search_needle(asked.query);
   ProjectPage page;
-  struct Match {
-    std::string name_key;
-    ProjectRow row;
-  };
-  std::vector<Match> matches;
-  auto walked = walk(projects, [&](Project project) {
-    const JobState state = project.job.state;
+  std::vector<const detail::ProjectSummary*> matches;
+  for (const auto& summary : *summaries) {
+    const JobState state = summary->row.job.state;
     ++page.counts.all;
     if (records::tab_shows(records::ProjectTab::processing, state)) ++page.counts.processing;
     if (records::tab_shows(records::ProjectTab::completed, state)) ++page.counts.completed;
     if (records::tab_shows(records::ProjectTab::failed, state)) ++page.counts.failed;
-    if (!records::tab_shows(asked.tab, state) || (asked.with_clips && project.clips.empty())) return;
-    std::string name_key = core::lowercase(project.name);
-    if (name_key.find(needle) == std::string::npos) return;
-    matches.push_back({std::move(name_key), records::project_row(project)});
-  });
-  if (!walked) return walked.error();
+    if (!records::tab_shows(asked.tab, state) || (asked.with_clips && summary->row.clips_count == 0)) continue;
+    if (summary->name_key.find(needle) == std::string::npos) continue;
+    matches.push_back(summary.get());
+  }
 
+  using Match = const detail::ProjectSummary*;
   const auto by = [&](auto less) { std::stable_sort(matches.begin(), matches.end(), less); };
   switch (asked.sort) {
     case records::ProjectSort::latest:
-      by([](const Match& a, const Match& b) { return a.row.created_at_ms > b.row.created_at_ms; });
+      by([](Match a, Match b) { return a->row.created_at_ms > b->row.created_at_ms; });
       break;
     case records::ProjectSort::oldest:
-      by([](const Match& a, const Match& b) { return a.row.created_at_ms < b.row.created_at_ms; });
+      by([](Match a, Match b) { return a->row.created_at_ms < b->row.created_at_ms; });
       break;
     case records::ProjectSort::name:
-      by([](const Match& a, const Match& b) { return a.name_key < b.name_key; });
+      by([](Match a, Match b) { return a->name_key < b->name_key; });
       break;
     case records::ProjectSort::clips:
-      by([](const Match& a, const Match& b) {
-        if (a.row.clips_count != b.row.clips_count) return a.row.clips_count > b.row.clips_count;
-        return a.row.created_at_ms > b.row.created_at_ms;
+      by([](Match a, Match b) {
+        if (a->row.clips_count != b->row.clips_count) return a->row.clips_count > b->row.clips_count;
+        return a->row.created_at_ms > b->row.created_at_ms;
       });
       break;
   }
@@ -146,32 +155,36 @@ ProjectStoreResult<ProjectPage> list_projects_for_page(const fs::path& projects,
   const std::uint64_t shown = std::min(asked.page, pages == 0 ? 0 : pages - 1);
   const std::uint64_t start = shown * size;  // below total, or 0 when there are no rows
   const std::uint64_t count = std::min(size, page.total - start);
-  for (std::uint64_t i = start; i < start + count; ++i) page.projects.push_back(std::move(matches[i].row));
+  for (std::uint64_t i = start; i < start + count; ++i) page.projects.push_back(matches[i]->row);
   return page;
 }
 
 ProjectStoreResult<LibraryDigest> list_projects_for_digest(const fs::path& projects, std::uint64_t recent) {
+  auto summaries = detail::summarize_projects(projects);
+  if (!summaries) return summaries.error();
   LibraryDigest digest;
-  std::vector<ProjectRow> rows;
-  auto walked = walk(projects, [&](Project project) {
-    digest.clips_made += project.clips.size();
-    rows.push_back(records::project_row(project));
-  });
-  if (!walked) return walked.error();
-  digest.total = rows.size();
-
-  for (const auto& row : rows) {
+  digest.total = summaries->size();
+  std::vector<const ProjectRow*> rows;
+  std::vector<const ProjectRow*> notices;
+  rows.reserve(summaries->size());
+  for (const auto& summary : *summaries) {
+    const ProjectRow& row = summary->row;
+    digest.clips_made += row.clips_count;
+    rows.push_back(&row);
     const bool finished = row.job.state == JobState::completed || row.job.state == JobState::failed;
-    if (finished && row.job.finished_at_ms) digest.notices.push_back(row);
+    if (finished && row.job.finished_at_ms) notices.push_back(&row);
   }
-  std::stable_sort(digest.notices.begin(), digest.notices.end(), [](const ProjectRow& a, const ProjectRow& b) {
-    return *a.job.finished_at_ms > *b.job.finished_at_ms;
+  std::stable_sort(notices.begin(), notices.end(), [](const ProjectRow* a, const ProjectRow* b) {
+    return *a->job.finished_at_ms > *b->job.finished_at_ms;
   });
-  if (digest.notices.size() > notices_shown) digest.notices.resize(notices_shown);
-
   newest_first(rows);
-  if (rows.size() > recent) rows.resize(recent);
-  digest.recent = std::move(rows);
+  const auto take = [](const std::vector<const ProjectRow*>& from, std::size_t most) {
+    std::vector<ProjectRow> taken;
+    for (std::size_t i = 0; i < std::min(most, from.size()); ++i) taken.push_back(*from[i]);
+    return taken;
+  };
+  digest.notices = take(notices, notices_shown);
+  digest.recent = take(rows, recent);
   return digest;
 }
 
@@ -179,29 +192,20 @@ ProjectStoreResult<LibrarySearch> search_project_records(const fs::path& project
   LibrarySearch found;
   const std::string needle = search_needle(query);
   if (needle.empty()) return found;
-  auto walked = walk(projects, [&](Project project) {
-    if (name_holds(project.name, needle)) found.projects.push_back(records::project_row(project));
-    for (const auto& clip : project.clips) {
+  auto summaries = detail::summarize_projects(projects);
+  if (!summaries) return summaries.error();
+  std::vector<const ProjectRow*> rows;
+  for (const auto& summary : *summaries) {
+    if (summary->name_key.find(needle) != std::string::npos) rows.push_back(&summary->row);
+    for (const auto& clip : summary->titled_clips) {
       if (found.clips.size() >= search_clip_hits) break;
-      if (clip.title && name_holds(*clip.title, needle))
-        found.clips.push_back({project.id, project.name, clip.rank, clip.title});
+      if (clip.title_key.find(needle) != std::string::npos)
+        found.clips.push_back({summary->row.id, summary->row.name, clip.rank, clip.title});
     }
-  });
-  if (!walked) return walked.error();
-  newest_first(found.projects);
-  if (found.projects.size() > search_projects_shown) found.projects.resize(search_projects_shown);
-  return found;
-}
-
-std::vector<double> collect_speed_ratios(std::span<const Project> projects, bool transcribe, bool strict) {
-  std::vector<double> ratios;
-  for (const auto& project : projects) {
-    if (ratios.size() >= speed_ratios_taken) break;
-    if (strict && project.options.transcribe != transcribe) continue;
-    ratios.push_back(static_cast<double>(project.job.processing_ms) /
-                     static_cast<double>(project.job.source_duration_ms));
   }
-  return ratios;
+  newest_first(rows);
+  for (std::size_t i = 0; i < std::min(search_projects_shown, rows.size()); ++i) found.projects.push_back(*rows[i]);
+  return found;
 }
 
 std::optional<double> quartile_midpoint(std::vector<double> ratios) {
@@ -224,16 +228,23 @@ std::optional<double> quartile_midpoint(std::vector<double> ratios) {
 std::optional<std::uint64_t> estimate_expected_run_ms(const fs::path& projects, const Project& project) {
   const std::uint64_t duration = project.job.source_duration_ms;
   if (duration == 0) return std::nullopt;
-  auto all = list_project_folders(projects);
-  if (!all) return std::nullopt;
-  std::vector<Project> earlier = std::move(all).value();
-  std::erase_if(earlier, [&](const Project& other) {
-    return other.id == project.id || other.job.state != JobState::completed || other.job.processing_ms == 0 ||
-           other.job.source_duration_ms == 0;
-  });
-  std::stable_sort(earlier.begin(), earlier.end(), [](const Project& a, const Project& b) {
-    return a.job.finished_at_ms.value_or(0) > b.job.finished_at_ms.value_or(0);
-  });
+  auto summaries = detail::summarize_projects(projects);
+  if (!summaries) return std::nullopt;
+  std::vector<const detail::ProjectSummary*> earlier;
+  for (const auto& summary : *summaries) {
+    const auto& job = summary->row.job;
+    if (summary->row.id != project.id && job.state == JobState::completed && job.processing_ms != 0 &&
+        job.source_duration_ms != 0)
+      earlier.push_back(summary.get());
+  }
+  // Latest finished first; among equals, newest created first.
+  std::stable_sort(earlier.begin(), earlier.end(),
+                   [](const detail::ProjectSummary* a, const detail::ProjectSummary* b) {
+                     const auto a_finished = a->row.job.finished_at_ms.value_or(0);
+                     const auto b_finished = b->row.job.finished_at_ms.value_or(0);
+                     if (a_finished != b_finished) return a_finished > b_finished;
+                     return a->row.created_at_ms > b->row.created_at_ms;
+                   });
   auto ratios = collect_speed_ratios(earlier, project.options.transcribe, true);
   if (ratios.size() < fewest_matching_ratios) ratios = collect_speed_ratios(earlier, project.options.transcribe, false);
   const auto middle = quartile_midpoint(std::move(ratios));

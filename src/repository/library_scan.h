@@ -1,6 +1,7 @@
 #pragma once
-// The library scan: the library has no index, so every listing reads every
-// project.json under the projects folder anew. A project is listed only from
+// The library scan. Lists read a summary of each record, read again only when
+// its project.json changed since the last listing (see project_summaries.h);
+// list_project_folders reads every record whole. A project is listed only from
 // the folder named by its id; unreadable records, copies of another project
 // and folders not named by an id are logged and left out. Only a projects
 // folder that cannot be listed fails a scan.
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -129,10 +129,6 @@ ProjectStoreResult<LibraryDigest> list_projects_for_digest(const std::filesystem
 // Projects whose name and clips whose title hold the query; an empty query
 // answers at once, without reading the folder.
 ProjectStoreResult<LibrarySearch> search_project_records(const std::filesystem::path& projects, std::string_view query);
-
-// processing_ms / source_duration_ms of up to 30 records in the given order;
-// with `strict`, only of those whose `transcribe` option equals `transcribe`.
-std::vector<double> collect_speed_ratios(std::span<const records::Project> projects, bool transcribe, bool strict);
 
 // The middle of the quartiles of the ratios; none for no ratio.
 std::optional<double> quartile_midpoint(std::vector<double> ratios);

@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cfloat>
+#include <chrono>
+#include <fstream>
+#include <functional>
 #include <set>
 
 #include "fixtures.h"
+#include "repository/project_store.h"
 
 namespace quesk::repository {
 namespace {
@@ -241,6 +245,110 @@ TEST_F(LibraryScanTest, SearchFindsProjectsByNameAndClipsByTitle) {
   ASSERT_EQ(found->clips.size(), 12u);
   EXPECT_EQ(found->clips.front(), (ClipHit{dogs.id, "Dogs", 1, "A CAT, take 1"}));
   EXPECT_EQ(found->clips.back().rank, 12u);
+}
+
+// Lists keep what they read of each record between calls; a change made
+// beside the store must still show on the next page.
+struct ChangeCase {
+  std::string name;
+  std::function<void(const fs::path& projects, Project& alpha)> change;
+  std::vector<std::string> listed;  // by name
+};
+
+fs::path record_of(const fs::path& projects, const Project& project) {
+  return projects / project.id.to_string() / "project.json";
+}
+
+class ChangedBesideTheStoreTest : public LibraryScanTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ChangedBesideTheStoreTest, ShowsOnTheNextPage) {
+  auto alpha = planted("Alpha", 1);
+  const auto bravo = planted("Bravo", 2);
+  // Written an hour ago, so that the first listing keeps what it read of them.
+  for (const auto& project : {alpha, bravo})
+    fs::last_write_time(record_of(projects_, project), fs::file_time_type::clock::now() - std::chrono::hours(1));
+  const ProjectQuery by_name{ProjectTab::all, "", ProjectSort::name, 0, 12, false};
+  ASSERT_EQ(names(list_projects_for_page(projects_, by_name)->projects), (std::vector<std::string>{"Alpha", "Bravo"}));
+
+  GetParam().change(projects_, alpha);
+
+  const auto page = list_projects_for_page(projects_, by_name);
+  ASSERT_TRUE(page.ok()) << page.error().display();
+  EXPECT_EQ(names(page->projects), GetParam().listed);
+  EXPECT_EQ(page->counts.all, GetParam().listed.size());
+  EXPECT_EQ(names(search_project_records(projects_, "a")->projects).size(), GetParam().listed.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedBesideTheStoreTest,
+                         ::testing::Values(ChangeCase{"RewrittenWithAnotherSize",
+                                                      [](const fs::path& projects, Project& alpha) {
+                                                        alpha.name = "Alpha, longer";
+                                                        write_text(record_of(projects, alpha), pretty(alpha));
+                                                      },
+                                                      {"Alpha, longer", "Bravo"}},
+                                           ChangeCase{"ReplacedByOneOfTheSameSize",
+                                                      [](const fs::path& projects, Project& alpha) {
+                                                        alpha.name = "Delta";
+                                                        const auto record = record_of(projects, alpha);
+                                                        write_text(record.string() + ".new", pretty(alpha));
+                                                        fs::rename(record.string() + ".new", record);
+                                                      },
+                                                      {"Bravo", "Delta"}},
+                                           ChangeCase{"RewrittenInPlaceWithTheSameSizeLater",
+                                                      [](const fs::path& projects, Project& alpha) {
+                                                        alpha.name = "Delta";
+                                                        const auto record = record_of(projects, alpha);
+                                                        const auto written = fs::last_write_time(record);
+                                                        {
+                                                          std::fstream file(
+                                                              record, std::ios::binary | std::ios::in | std::ios::out);
+                                                          file << pretty(alpha);
+                                                        }
+                                                        fs::last_write_time(record, written + std::chrono::seconds(2));
+                                                      },
+                                                      {"Bravo", "Delta"}},
+                                           ChangeCase{"DamagedWithAKeptCopy",
+                                                      [](const fs::path& projects, Project& alpha) {
+                                                        const auto record = record_of(projects, alpha);
+                                                        alpha.name = "Alpha, as kept";
+                                                        write_text(record.parent_path() / "project.json.backup",
+                                                                   pretty(alpha));
+                                                        write_text(record, "{");
+                                                      },
+                                                      {"Alpha, as kept", "Bravo"}},
+                                           ChangeCase{"FolderRemoved",
+                                                      [](const fs::path& projects, Project& alpha) {
+                                                        fs::remove_all(projects / alpha.id.to_string());
+                                                      },
+                                                      {"Bravo"}},
+                                           ChangeCase{"FolderAdded",
+                                                      [](const fs::path& projects, Project&) {
+                                                        const auto added = sample_project("Charlie", 3);
+                                                        write_text(record_of(projects, added), pretty(added));
+                                                      },
+                                                      {"Alpha", "Bravo", "Charlie"}},
+                                           ChangeCase{"SavedByTheStore",
+                                                      [](const fs::path& projects, Project& alpha) {
+                                                        alpha.name = "Alpha, renamed";
+                                                        ASSERT_TRUE(save_project_record(projects, alpha).ok());
+                                                      },
+                                                      {"Alpha, renamed", "Bravo"}}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(LibraryScanTest, ARecordChangedAgainWithinItsTimeStampsGranularityIsReadAgain) {
+  auto alpha = planted("Alpha", 1);
+  const auto record = record_of(projects_, alpha);
+  const auto written = fs::last_write_time(record);
+  ASSERT_EQ(names(list_projects_for_page(projects_, {})->projects), std::vector<std::string>{"Alpha"});
+  // The same size, in place, and a time stamp that did not move, as a second
+  // write within the same clock tick leaves it.
+  alpha.name = "Delta";
+  {
+    std::fstream file(record, std::ios::binary | std::ios::in | std::ios::out);
+    file << pretty(alpha);
+  }
+  fs::last_write_time(record, written);
+  EXPECT_EQ(names(list_projects_for_page(projects_, {})->projects), std::vector<std::string>{"Delta"});
 }
 
 TEST(QuartileMidpointTest, TakesTheMiddleOfTheQuartiles) {

@@ -1,0 +1,181 @@
+#include "repository/project_summaries.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/log.h"
+#include "core/paths.h"
+#include "core/unicode.h"
+#include "repository/project_store.h"
+#include "repository/store_internal.h"
+
+namespace quesk::repository::detail {
+
+namespace fs = std::filesystem;
+using records::Project;
+
+namespace {
+
+constexpr const char* record_name = "project.json";
+
+// What a record file looks like on disk; a summary made from it holds while it stays so.
+struct RecordStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  friend bool operator==(const RecordStamp&, const RecordStamp&) = default;
+};
+// A file changed again within its time stamp's granularity (up to two seconds
+// on some file systems) keeps the same stamp when its size stays; a record
+// this young when it was read is read again on the next listing.
+constexpr std::int64_t settled_after_ns = 2'000'000'000;
+
+struct KnownRecord {
+  RecordStamp stamp;
+  std::shared_ptr<const ProjectSummary> summary;
+  bool settled = false;  // older than settled_after_ns when read
+};
+
+std::int64_t now_ns() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+// The summaries of one projects folder, by the name of each project's folder.
+struct FolderSummaries {
+  std::mutex lock;
+  std::unordered_map<std::string, KnownRecord> records;
+};
+
+FolderSummaries& summaries_of(const fs::path& projects) {
+  static std::mutex guard;
+  // A folder's summaries live as long as the program: there are as many as projects folders used.
+  static std::unordered_map<std::string, std::unique_ptr<FolderSummaries>> folders;
+  const std::lock_guard hold(guard);
+  auto& slot = folders[projects.lexically_normal().native()];
+  if (!slot) slot = std::make_unique<FolderSummaries>();
+  return *slot;
+}
+
+RecordStamp stamp_from(const struct stat& status) {
+  return {status.st_dev, status.st_ino, static_cast<std::uint64_t>(status.st_size),
+          std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
+std::shared_ptr<const ProjectSummary> summarize(const Project& project) {
+  auto summary = std::make_shared<ProjectSummary>();
+  summary->row = records::project_row(project);
+  summary->name_key = core::lowercase(project.name);
+  summary->transcribe = project.options.transcribe;
+  for (const auto& clip : project.clips) {
+    if (clip.title) summary->titled_clips.push_back({clip.rank, *clip.title, core::lowercase(*clip.title)});
+  }
+  return summary;
+}
+
+// A project folder whose record is a regular file, as it looks now.
+struct ListedRecord {
+  std::string folder;
+  RecordStamp stamp;
+  std::shared_ptr<const ProjectSummary> summary;  // none until known or read
+};
+
+// The entries of the projects folder holding a project.json, in listing order.
+// An entry that cannot be read ends the listing there, as it does for a walk.
+ProjectStoreResult<std::vector<ListedRecord>> list_records(const fs::path& projects) {
+  const int folder = ::open(projects.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* listing = folder < 0 ? nullptr : ::fdopendir(folder);
+  if (listing == nullptr) {
+    const std::error_code error(errno, std::system_category());
+    if (folder >= 0) ::close(folder);
+    return ProjectStoreError::io("read the library directory", projects, error);
+  }
+  std::vector<ListedRecord> listed;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    std::string record(name);
+    record += '/';
+    record += record_name;
+    struct stat status {};
+    if (::fstatat(folder, record.c_str(), &status, 0) != 0 || !S_ISREG(status.st_mode)) continue;
+    listed.push_back({std::string(name), stamp_from(status), nullptr});
+  }
+  ::closedir(listing);
+  return listed;
+}
+
+}  // namespace
+
+ProjectStoreResult<Summaries> summarize_projects(const fs::path& projects) {
+  const std::int64_t listed_at_ns = now_ns();
+  auto listed = list_records(projects);
+  if (!listed) return listed.error();
+  FolderSummaries& known = summaries_of(projects);
+  {
+    const std::lock_guard hold(known.lock);
+    for (auto& record : *listed) {
+      const auto found = known.records.find(record.folder);
+      if (found != known.records.end() && found->second.settled && found->second.stamp == record.stamp)
+        record.summary = found->second.summary;
+    }
+  }
+
+  std::vector<std::pair<std::string, KnownRecord>> fresh;
+  for (auto& record : *listed) {
+    if (record.summary) continue;
+    const fs::path folder = projects / record.folder;
+    // A project is found only under its own id, where every other operation looks for it.
+    const auto id = core::Uuid::parse(record.folder);
+    if (!id || id->to_string() != record.folder) {
+      core::log_warn(log_target, "skipping a folder that is not named by a project id",
+                     {{"path", core::display_path(folder)}});
+      continue;
+    }
+    const fs::path file = folder / record_name;
+    if (auto own = read_record_at(file); own && own->id == *id) {
+      record.summary = summarize(*own);
+      const bool settled = listed_at_ns - record.stamp.modified_ns >= settled_after_ns;
+      fresh.push_back({record.folder, {record.stamp, record.summary, settled}});
+      continue;
+    }
+    // Read from a kept copy, or not at all: not remembered, since the answer
+    // depends on more files than the record.
+    if (auto project = read_project_file(file, *id)) {
+      record.summary = summarize(*project);
+    } else {
+      core::log_warn(log_target, "skipping an unreadable record",
+                     {{"error", project.error().display()}, {"path", core::display_path(file)}});
+    }
+  }
+
+  {
+    const std::lock_guard hold(known.lock);
+    for (auto& [folder, record] : fresh) known.records.insert_or_assign(std::move(folder), std::move(record));
+    if (known.records.size() > listed->size()) {
+      std::unordered_set<std::string_view> present;
+      for (const auto& record : *listed) present.insert(record.folder);
+      std::erase_if(known.records, [&](const auto& entry) { return !present.contains(entry.first); });
+    }
+  }
+
+  Summaries summaries;
+  summaries.reserve(listed->size());
+  for (auto& record : *listed) {
+    if (record.summary) summaries.push_back(std::move(record.summary));
+  }
+  return summaries;
+}
+
+}  // namespace quesk::repository::detail
