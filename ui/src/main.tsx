@@ -1,6 +1,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { TopLevel } from "./app/TopLevel";
+import { PageFileChooser } from "./components/file-chooser";
 import { Toaster } from "./components/ui/toaster";
 import { TooltipProvider } from "./components/ui/tooltip";
 import { initTheme } from "./lib/theme";
@@ -16,6 +17,7 @@ createRoot(element).render(
     <TooltipProvider delayDuration={0}>
       <TopLevel />
       <Toaster />
+      <PageFileChooser />
     </TooltipProvider>
   </StrictMode>,
 );
