@@ -14,8 +14,47 @@ export interface OpenDialogOptions {
   directory?: boolean;
 }
 
+/** Where the page is shown and who shows its dialogs. */
+export interface Facilities {
+  /** The program shows the page in a window of its own. */
+  window: boolean;
+  /** The program has no dialog to show: the page shows its own chooser. */
+  page_chooses: boolean;
+}
+
+export const shellFacilities = () => invokeCommand<Facilities>("plugin:app|facilities");
+
+/** The page's own chooser, while one is mounted. */
+export type PageChooser = (options: OpenDialogOptions) => Promise<string[]>;
+let pageChooser: PageChooser | null = null;
+
+export function setPageChooser(chooser: PageChooser | null) {
+  pageChooser = chooser;
+}
+
+export interface ChooserEntry {
+  name: string;
+  folder: boolean;
+}
+
+export interface FolderListing {
+  path: string;
+  parent: string | null;
+  home: string;
+  entries: ChooserEntry[];
+}
+
+/** The entries a dialog would offer in `path` (the home folder when null). */
+export const listFolder = (path: string | null, options: OpenDialogOptions) =>
+  invokeCommand<FolderListing>("plugin:dialog|list", { path, options });
+
+/** The chosen paths after the checks a dialog's answer passes; rejects with the reason. */
+export const checkChosen = (paths: string[], options: OpenDialogOptions) =>
+  invokeCommand<string[]>("plugin:dialog|check", { paths, options });
+
 /** The chosen paths; empty when the user cancelled. */
 export async function openDialog(options: OpenDialogOptions): Promise<string[]> {
+  if (pageChooser && (await shellFacilities()).page_chooses) return pageChooser(options);
   const answer = await invokeCommand<string | string[] | null>("plugin:dialog|open", { options });
   if (answer === null) return [];
   return Array.isArray(answer) ? answer : [answer];
