@@ -55,9 +55,9 @@ export function DownloadLink({ path, className, children }: { path: string; clas
 }
 
 /**
- * Where exported files went: the folder by its path, to copy, and shown by the
+ * The folder that exported files went to: its path to copy, and shown by the
  * desktop's file manager in the window. A page in a browser, or a window whose
- * file manager failed, downloads the files through the links listed below it.
+ * file manager failed, downloads the files through the links listed with it.
  */
 export function ExportedFolder({ folder, className }: { folder: string; className?: string }) {
   const facilities = useFacilities();
@@ -69,9 +69,6 @@ export function ExportedFolder({ folder, className }: { folder: string; classNam
     );
   return (
     <div className={cn("space-y-2 text-sm", className)}>
-      <p>
-        Saved in <span className="font-mono break-all select-all">{folder}</span>
-      </p>
       <div className="flex flex-wrap gap-2">
         <Button variant="outline" size="sm" onClick={() => void copyPath(folder)}>
           <CopyIcon /> Copy the path

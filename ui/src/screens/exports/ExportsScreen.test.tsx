@@ -157,7 +157,7 @@ describe("the exports screen", () => {
     });
     await press("Export as Master");
     const ready = screen.getByRole("region", { name: "Ready" });
-    expect(ready).toHaveTextContent("Saved in /exports/talk");
+    expect(ready).toHaveTextContent("Exported 0 clips (1 B) to /exports/talk.");
     expect(within(ready).getByRole("button", { name: "Copy the path" })).toBeVisible();
     expect(within(ready).queryByRole("button", { name: "Show the folder" })).toBeNull();
   });
