@@ -130,6 +130,11 @@ std::string downloader_error_text(std::string_view error_output);
 bool wants_signed_in_user(std::string_view error_output);
 // A cookie sentence when the site wants a signed-in user, else the shortened error.
 DownloadError cookie_failure_message(std::string_view error_output, const CookieSource& cookies);
+// Why the downloader failed on `link`, as the user can act on it: a network
+// failure names the site and blames the connection, an address the site
+// answers with an error status names that status, the rest is the cookie
+// sentence or the shortened error. The whole output goes to the log.
+DownloadError link_failure(std::string_view error_output, const CookieSource& cookies, std::string_view link);
 // True when updating the downloader may cure the failure.
 bool classify_download_failure(const DownloadError& error);
 

@@ -85,7 +85,7 @@ Outcome<LinkInfo, DownloadError> probe_link(const DownloaderSetup& setup, const 
   auto exit_code =
       run_collecting(downloader_program(setup.tool), probe_arguments(link, setup.deno, cookies), collected);
   if (!exit_code) return DownloadError{DownloadError::Kind::Launch, exit_code.error()};
-  if (*exit_code != 0) return cookie_failure_message(collected.error_output, cookies);
+  if (*exit_code != 0) return link_failure(collected.error_output, cookies, link);
   return read_link_info(collected.output, link);
 }
 

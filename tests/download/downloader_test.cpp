@@ -274,6 +274,51 @@ TEST(FailureTexts, ASignInWallNamesTheCookieChoice) {
   EXPECT_EQ(cookie_failure_message("ERROR: gone", NoCookies{}), (DownloadError{Kind::Failed, "gone"}));
 }
 
+TEST(FailureTexts, ANetworkFailureBlamesTheConnectionAndOnlyALinkTheSiteRefusesBlamesTheLink) {
+  const std::string link = "https://videos.example.org/watch?v=abc";
+  const std::string offline =
+      "QueskCut could not reach videos.example.org: this computer seems to be offline, or a proxy blocks it. Check the "
+      "connection and try again.";
+  const struct {
+    const char* what;
+    std::string output;
+    std::string sentence;
+  } cases[] = {
+      {"no name resolution",
+       "ERROR: [generic] Unable to download API page: <urlopen error [Errno -2] Name or service not known> (caused by "
+       "URLError(gaierror(-2, 'Name or service not known')))",
+       offline},
+      {"a refused connection",
+       "ERROR: [generic] Unable to download webpage: <urlopen error [Errno 111] Connection refused> (caused by "
+       "URLError(ConnectionRefusedError(111, 'Connection refused')))",
+       offline},
+      {"a certificate that does not check out",
+       "ERROR: [generic] Unable to download webpage: <urlopen error [SSL: CERTIFICATE_VERIFY_FAILED] certificate "
+       "verify failed: unable to get local issuer certificate (_ssl.c:1006)>",
+       "QueskCut could not make a secure connection to videos.example.org: its certificate could not be checked. "
+       "Check that this computer's date and time are right and that no network filter is in the way, then try "
+       "again."},
+      {"a proxy that refuses the tunnel",
+       "ERROR: [generic] Unable to download webpage: <urlopen error Tunnel connection failed: 403 Forbidden> (caused "
+       "by URLError(OSError('Tunnel connection failed: 403 Forbidden')))",
+       "QueskCut could not reach videos.example.org through the proxy: the proxy could not be found or refused the "
+       "connection. Check the proxy settings and try again."},
+      {"an address the site does not have",
+       "ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found (caused by <HTTPError 404: Not Found>)",
+       "videos.example.org answered 404 Not Found: there is no video at that address. Check the link."},
+      {"a site that fails", "ERROR: [generic] Unable to download webpage: HTTP Error 503: Service Unavailable",
+       "videos.example.org answered 503 Service Unavailable for that link. Try again later."},
+      {"a link the downloader does not know", "ERROR: Unsupported URL: https://videos.example.org/watch?v=abc",
+       "Unsupported URL: https://videos.example.org/watch?v=abc"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(link_failure(c.output, NoCookies{}, link), (DownloadError{Kind::Failed, c.sentence})) << c.what;
+  }
+  // A site that wants a signed-in user still says so.
+  EXPECT_EQ(link_failure("ERROR: [youtube] abc: Sign in to confirm you're not a bot", NoCookies{}, link).kind,
+            Kind::SignIn);
+}
+
 TEST(FailureTexts, OnlyFailuresAnUpdateMayCureAskForOne) {
   EXPECT_TRUE(classify_download_failure({Kind::Failed, "Unsupported URL: https://x.io"}));
   EXPECT_TRUE(classify_download_failure({Kind::Failed, "Requested format is not available"}));

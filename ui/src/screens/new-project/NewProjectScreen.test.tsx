@@ -373,6 +373,17 @@ describe("creating a project from a link", () => {
     await checkLink("https://youtube.com/watch?v=other");
     expect(screen.getByText("Couldn't check this link right now.")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "Retry" })).toBeInTheDocument();
+
+    // Offline, the program's sentence names the site and blames the connection, not the link.
+    const offline =
+      "QueskCut could not reach youtube.com: this computer seems to be offline, or a proxy blocks it. Check the connection and try again.";
+    answer = () => {
+      throw offline;
+    };
+    await checkLink("https://youtube.com/watch?v=third");
+    expect(screen.getByText(offline, { selector: "span" })).toBeVisible();
+    expect(screen.getByRole("button", { name: "Retry" })).toBeInTheDocument();
+    expect(screen.queryByText(/Make sure the link is correct/)).toBeNull();
   });
 
   it("fills named clip times from the link's chapters and takes them away with the link", async () => {
