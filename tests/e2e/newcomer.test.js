@@ -40,10 +40,27 @@ test("the models install from the setup screen", async () => {
   await page.getByText("Ready to make something today?").waitFor();
 });
 
+test("a link to a site this computer cannot reach blames the connection, not the link", async () => {
+  const { page } = shared.app;
+  await page.getByRole("button", { name: "Start a project" }).click();
+  await page.getByRole("button", { name: /Import from link/ }).click();
+  await page.getByLabel("Video link").fill("https://quesk-offline.invalid/watch?v=1");
+  await page.getByLabel("Video link").press("Enter");
+  await page
+    .getByText(
+      "QueskCut could not reach quesk-offline.invalid: this computer seems to be offline, or a proxy blocks it. Check the connection and try again.",
+      { exact: true },
+    )
+    .first()
+    .waitFor({ timeout: 60_000 });
+  assert.equal(await page.getByText(/Make sure the link is correct|urlopen|Errno/).count(), 0);
+  await screenshot(page, "newcomer-2-offline-link");
+  await page.getByRole("button", { name: /Upload a file/ }).click();
+});
+
 test("the talk is chosen in the page's own chooser, by typing its path and by clicking through folders", async () => {
   const { page } = shared.app;
   const { home, talks } = shared;
-  await page.getByRole("button", { name: "Start a project" }).click();
   await page.getByRole("button", { name: "Choose a file" }).click();
   // Several files may start several projects at once.
   const chooser = page.getByRole("dialog", { name: "Choose files" });
@@ -56,7 +73,7 @@ test("the talk is chosen in the page's own chooser, by typing its path and by cl
   await path.press("Tab");
   assert.equal(await path.inputValue(), `${home}/Videos/`);
   await path.fill(`${talks}/my first talk.mp4`);
-  await screenshot(page, "newcomer-2-typed-path");
+  await screenshot(page, "newcomer-3-typed-path");
   await path.press("Enter");
   await chooser.waitFor({ state: "detached" });
   await page.getByText("my first talk.mp4").first().waitFor();
@@ -67,11 +84,11 @@ test("the talk is chosen in the page's own chooser, by typing its path and by cl
   await chooser.getByRole("button", { name: "Videos" }).click();
   await chooser.getByRole("button", { name: "talks" }).click();
   await chooser.getByRole("button", { name: "my first talk.mp4" }).click();
-  await screenshot(page, "newcomer-3-clicked-through");
+  await screenshot(page, "newcomer-4-clicked-through");
   await chooser.getByRole("button", { name: "Choose 1 file" }).click();
   await chooser.waitFor({ state: "detached" });
   await page.getByText("my first talk.mp4").first().waitFor();
-  await screenshot(page, "newcomer-4-new-project");
+  await screenshot(page, "newcomer-5-new-project");
 });
 
 test("the project runs to its clips", async () => {
@@ -79,7 +96,7 @@ test("the project runs to its clips", async () => {
   await page.getByRole("button", { name: "Start processing" }).click();
   await page.getByRole("heading", { name: "my first talk" }).waitFor();
   await page.getByRole("button", { name: "Would post" }).first().waitFor({ timeout: RUN_MS });
-  await screenshot(page, "newcomer-5-clips");
+  await screenshot(page, "newcomer-6-clips");
 });
 
 test("an exported clip downloads from the page byte for byte", async () => {
@@ -93,7 +110,7 @@ test("an exported clip downloads from the page byte for byte", async () => {
   const folder = /to (.+)\.$/.exec(sentence)[1];
   assert.ok(folder.startsWith(join(shared.folders.appData, "exports")), sentence);
   await ready.scrollIntoViewIfNeeded();
-  await screenshot(page, "newcomer-6-exported");
+  await screenshot(page, "newcomer-7-exported");
 
   const link = ready.getByRole("link").first();
   const name = await link.textContent();
