@@ -6,6 +6,7 @@ import { mkdir, readFile, rename } from "node:fs/promises";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { freshFolders, launchBrowser, openApp, screenshot, startProgram, stopRun } from "./support/harness.js";
+import { openClipEditor, saveState } from "./support/clip-project.js";
 import { makeVideo } from "./support/media.js";
 import { startModelServer } from "./support/model-server.js";
 
@@ -99,6 +100,21 @@ test("the project runs to its clips", async () => {
   await screenshot(page, "newcomer-6-clips");
 });
 
+test("a reload in the editor comes back to the same clip, and Back to the project", async () => {
+  const { page } = shared.app;
+  const rank = await openClipEditor(page);
+  const address = new URL(page.url()).hash;
+  assert.match(address, new RegExp(`^#/editor/[0-9a-f-]{36}/${rank}$`));
+  const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
+  await page.reload();
+  assert.equal(JSON.parse((await asked).postData()).rank, rank);
+  await saveState(page, "Saved");
+  assert.equal(new URL(page.url()).hash, address);
+  await screenshot(page, "newcomer-7-editor-reloaded");
+  await page.goBack();
+  await page.getByRole("heading", { name: "my first talk" }).waitFor();
+});
+
 test("an exported clip downloads from the page byte for byte", async () => {
   const { page } = shared.app;
   await page.getByRole("navigation", { name: "Main" }).getByRole("link", { name: "Exports" }).click();
@@ -110,7 +126,7 @@ test("an exported clip downloads from the page byte for byte", async () => {
   const folder = /to (.+)\.$/.exec(sentence)[1];
   assert.ok(folder.startsWith(join(shared.folders.appData, "exports")), sentence);
   await ready.scrollIntoViewIfNeeded();
-  await screenshot(page, "newcomer-7-exported");
+  await screenshot(page, "newcomer-8-exported");
 
   const link = ready.getByRole("link").first();
   const name = await link.textContent();
@@ -122,4 +138,14 @@ test("an exported clip downloads from the page byte for byte", async () => {
   assert.ok(exported.length > 0);
   assert.ok(exported.equals(await readFile(saved)), "the downloaded file differs from the exported one");
   assert.deepEqual(shared.app.failures, []);
+});
+
+test("a page whose program has stopped says so at once", async () => {
+  const { page } = shared.app;
+  await shared.running.stop();
+  await page
+    .getByRole("alert")
+    .filter({ hasText: "QueskCut has stopped. Start it again, then open the address it prints." })
+    .waitFor({ timeout: 5_000 });
+  await screenshot(page, "newcomer-9-stopped");
 });

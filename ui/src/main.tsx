@@ -2,6 +2,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { TopLevel } from "./app/TopLevel";
 import { PageFileChooser } from "./components/file-chooser";
+import { ProgramWatch } from "./components/program-watch";
 import { Toaster } from "./components/ui/toaster";
 import { TooltipProvider } from "./components/ui/tooltip";
 import { initTheme } from "./lib/theme";
@@ -18,6 +19,7 @@ createRoot(element).render(
       <TopLevel />
       <Toaster />
       <PageFileChooser />
+      <ProgramWatch />
     </TooltipProvider>
   </StrictMode>,
 );
