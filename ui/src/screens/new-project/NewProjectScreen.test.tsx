@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { CapabilitiesContext } from "@/lib/capabilities";
 import { initialRunOptions, type RunOptions } from "@/lib/run-options";
@@ -214,6 +214,25 @@ describe("creating projects from local files", () => {
     await chooseFiles();
     await act(async () => fireEvent.click(startButton()));
     expect(fake.callsOf("create_project")[0]?.options).toMatchObject({ brand_kit_id: 1, brand_highlight: "#00ff00" });
+  });
+
+  it("copies the kit marked default into a fresh form, and a template's own kit over it", async () => {
+    const kits = () => ({ kits: [{ id: 1, name: "Studio" }, { id: 2, name: "House", is_default: true }] });
+    const fresh = setUp({
+      dialog: ["/v/a.mp4"],
+      answers: { list_brand_kit_choices: kits, show_brand_kit: ({ kit }) => ({ kit: { ...KIT, id: kit, logo_uuid: null } }) },
+    });
+    await waitFor(() => expect(fresh.fake.callsOf("show_brand_kit")).toEqual([{ kit: 2 }]));
+    await chooseFiles();
+    await act(async () => fireEvent.click(startButton()));
+    expect(fresh.fake.callsOf("create_project")[0]?.options).toMatchObject({ brand_kit_id: 2 });
+    cleanup();
+
+    const templated = setUp({
+      template: { brand_kit_id: 1 },
+      answers: { list_brand_kit_choices: kits, show_brand_kit: ({ kit }) => ({ kit: { ...KIT, id: kit, logo_uuid: null } }) },
+    });
+    await waitFor(() => expect(templated.fake.callsOf("show_brand_kit")).toEqual([{ kit: 1 }]));
   });
 
   it("cancels by forgetting the draft", async () => {
