@@ -249,8 +249,10 @@ Outcome<LinkInfo, DownloadError> read_link_info(std::string_view output, const s
   if (!info.is_object() || info.empty()) return DownloadError{Kind::Live, {}};
   if (member(info, "entries")) return DownloadError{Kind::Playlist, {}};
   const auto* duration = member(info, "duration");
-  if (!duration || !duration->is_number() || !(duration->get<double>() > 0)) return DownloadError{Kind::Live, {}};
-  const double seconds = duration->get<double>();
+  const bool measured = duration && duration->is_number() && duration->get<double>() > 0;
+  // A plain file has no length in the answer: it is read from the file afterwards.
+  if (!measured && !unmeasured_file_address(output)) return DownloadError{Kind::Live, {}};
+  const double seconds = measured ? duration->get<double>() : 0;
 
   LinkInfo link;
   link.duration_ms = saturating_count(seconds * 1000);
@@ -278,6 +280,43 @@ Outcome<LinkInfo, DownloadError> read_link_info(std::string_view output, const s
                      [](const auto& a, const auto& b) { return a.start_ms < b.start_ms; });
   }
   return link;
+}
+
+std::optional<std::string> unmeasured_file_address(std::string_view output) {
+  auto parsed = json::parse_value(output);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  const json::Value& info = *parsed;
+  const auto* duration = member(info, "duration");
+  if (duration && duration->is_number() && duration->get<double>() > 0) return std::nullopt;
+  if (const auto* live = member(info, "is_live"); live && live->is_boolean() && live->get<bool>()) return std::nullopt;
+  if (const auto* status = member(info, "live_status"); status && status->is_string()) {
+    const auto& text = status->get_ref<const std::string&>();
+    if (text == "is_live" || text == "is_upcoming" || text == "post_live") return std::nullopt;
+  }
+  const auto* address = member(info, "url");
+  if (!address || !address->is_string() || !is_link(address->get<std::string>())) return std::nullopt;
+  return address->get<std::string>();
+}
+
+std::vector<std::string> length_probe_arguments(const std::string& address, const std::optional<std::string>& proxy) {
+  std::vector<std::string> args{"-v", "error", "-protocol_whitelist", "http,https,tcp,tls,crypto", "-show_entries",
+                                "format=duration", "-of", "default=noprint_wrappers=1:nokey=1"};
+  if (proxy) {
+    args.emplace_back("-http_proxy");
+    args.push_back(*proxy);
+  }
+  // The address starts with http, so it cannot be read as an option.
+  args.emplace_back("-i");
+  args.push_back(address);
+  return args;
+}
+
+std::optional<std::uint64_t> read_probed_length(std::string_view output) {
+  const std::string text(core::trim_white_space(output));
+  char* end = nullptr;
+  const double seconds = std::strtod(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size() || !(seconds > 0) || !std::isfinite(seconds)) return std::nullopt;
+  return saturating_count(seconds * 1000);
 }
 
 std::optional<std::uint64_t> parse_progress_count(std::string_view word) {

@@ -105,6 +105,15 @@ std::vector<std::string> cookie_arguments(const CookieSource& cookies);
 
 // The probe's standard output read as a LinkInfo; `probed` is the link asked about.
 Outcome<LinkInfo, DownloadError> read_link_info(std::string_view output, const std::string& probed);
+// The address of the media itself in the downloader's answer, when the answer
+// gives no length and does not mark the source live (a plain file on a web
+// server); none otherwise. Its length is then read from the file.
+std::optional<std::string> unmeasured_file_address(std::string_view output);
+// ffprobe's arguments that print the length of the media at `address`, over
+// http(s) only, through `proxy` when one is set.
+std::vector<std::string> length_probe_arguments(const std::string& address, const std::optional<std::string>& proxy);
+// The length in milliseconds that ffprobe printed; none when it printed no positive length.
+std::optional<std::uint64_t> read_probed_length(std::string_view output);
 // The trimmed non-empty strings of an array; nothing from any other value.
 std::vector<std::string> read_text_list(const json::Value* value);
 

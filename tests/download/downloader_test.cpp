@@ -319,6 +319,45 @@ TEST(FailureTexts, ANetworkFailureBlamesTheConnectionAndOnlyALinkTheSiteRefusesB
             Kind::SignIn);
 }
 
+TEST(LinkInfoReading, APlainFileWithoutALengthIsMeasuredAndOnlyALiveSourceIsRefused) {
+  const std::string file = R"({"title":"talk","extractor":"generic","url":"http://files.example/talk.mp4"})";
+  const struct {
+    const char* what;
+    std::string output;
+    std::optional<std::string> address;  // none: refused as live
+  } cases[] = {
+      {"a plain file", file, "http://files.example/talk.mp4"},
+      {"a plain file with a null length", R"({"duration":null,"url":"https://files.example/a.mp4"})",
+       "https://files.example/a.mp4"},
+      {"a live stream", R"({"is_live":true,"url":"https://live.example/s.m3u8"})", std::nullopt},
+      {"a stream yet to start", R"({"live_status":"is_upcoming","url":"https://live.example/s.m3u8"})", std::nullopt},
+      {"no address of the media", R"({"title":"talk"})", std::nullopt},
+      {"an address that is no web link", R"({"url":"file:///etc/passwd"})", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(unmeasured_file_address(c.output), c.address) << c.what;
+    const auto info = read_link_info(c.output, "http://files.example/talk.mp4");
+    EXPECT_EQ(info.ok(), c.address.has_value()) << c.what;
+    if (info) {
+      EXPECT_EQ(info->duration_ms, 0u) << c.what;
+    } else {
+      EXPECT_EQ(info.error().kind, Kind::Live) << c.what;
+    }
+  }
+  // A length in the answer needs no measuring.
+  EXPECT_EQ(unmeasured_file_address(R"({"duration":12.5,"url":"http://files.example/talk.mp4"})"), std::nullopt);
+
+  EXPECT_EQ(length_probe_arguments("https://files.example/a.mp4", "http://proxy.example:3128"),
+            (std::vector<std::string>{"-v", "error", "-protocol_whitelist", "http,https,tcp,tls,crypto",
+                                      "-show_entries", "format=duration", "-of",
+                                      "default=noprint_wrappers=1:nokey=1", "-http_proxy",
+                                      "http://proxy.example:3128", "-i", "https://files.example/a.mp4"}));
+  EXPECT_EQ(read_probed_length("12.480000\n"), 12480u);
+  for (const auto* nothing : {"", "N/A\n", "0.000000", "-3", "nan"}) {
+    EXPECT_EQ(read_probed_length(nothing), std::nullopt) << nothing;
+  }
+}
+
 TEST(FailureTexts, OnlyFailuresAnUpdateMayCureAskForOne) {
   EXPECT_TRUE(classify_download_failure({Kind::Failed, "Unsupported URL: https://x.io"}));
   EXPECT_TRUE(classify_download_failure({Kind::Failed, "Requested format is not available"}));
