@@ -384,7 +384,8 @@ Result<Response> Client::send(const Request& request, Receiver* receiver) {
     long proxy_answer = 0;
     ::curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &proxy_answer);
     log_warn(log_target, "a request failed", {{"address", address_for_log(request.url)}, {"cause", cause}});
-    return Error{network_failure_text(request.url, failure_of(request.url, code, proxy_answer, core::lowercase(cause)))};
+    return Error{
+        network_failure_text(request.url, failure_of(request.url, code, proxy_answer, core::lowercase(cause)))};
   }
   if (!transfer.head_delivered) transfer.deliver_head();
   return std::move(transfer.response);

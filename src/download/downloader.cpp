@@ -299,8 +299,14 @@ std::optional<std::string> unmeasured_file_address(std::string_view output) {
 }
 
 std::vector<std::string> length_probe_arguments(const std::string& address, const std::optional<std::string>& proxy) {
-  std::vector<std::string> args{"-v", "error", "-protocol_whitelist", "http,https,tcp,tls,crypto", "-show_entries",
-                                "format=duration", "-of", "default=noprint_wrappers=1:nokey=1"};
+  std::vector<std::string> args{"-v",
+                                "error",
+                                "-protocol_whitelist",
+                                "http,https,tcp,tls,crypto",
+                                "-show_entries",
+                                "format=duration",
+                                "-of",
+                                "default=noprint_wrappers=1:nokey=1"};
   if (proxy) {
     args.emplace_back("-http_proxy");
     args.push_back(*proxy);
@@ -315,7 +321,8 @@ std::optional<std::uint64_t> read_probed_length(std::string_view output) {
   const std::string text(core::trim_white_space(output));
   char* end = nullptr;
   const double seconds = std::strtod(text.c_str(), &end);
-  if (text.empty() || end != text.c_str() + text.size() || !(seconds > 0) || !std::isfinite(seconds)) return std::nullopt;
+  if (text.empty() || end != text.c_str() + text.size() || !(seconds > 0) || !std::isfinite(seconds))
+    return std::nullopt;
   return saturating_count(seconds * 1000);
 }
 
@@ -510,8 +517,8 @@ DownloadError link_failure(std::string_view error_output, const CookieSource& co
   auto failed = cookie_failure_message(error_output, cookies);
   if (failed.kind != Kind::Failed) return failed;
   if (const auto status = error_status_in(lower)) {
-    const std::string answered = core::http::host_of(link) + " answered " + std::to_string(*status) + " " +
-                                 core::http::reason_phrase(*status);
+    const std::string answered =
+        core::http::host_of(link) + " answered " + std::to_string(*status) + " " + core::http::reason_phrase(*status);
     failed.text = *status == 404 || *status == 410 ? answered + ": there is no video at that address. Check the link."
                                                    : answered + " for that link. Try again later.";
   }

@@ -94,9 +94,11 @@ Outcome<LinkInfo, DownloadError> probe_link(const DownloaderSetup& setup, const 
   const auto address = unmeasured_file_address(collected.output);
   const char* proxy = std::getenv(address && address->starts_with("https") ? "https_proxy" : "http_proxy");
   Collected probed;
-  auto probe_exit = run_collecting(setup.ffprobe, length_probe_arguments(address.value_or(link),
-                                                                         proxy && *proxy ? std::optional<std::string>(proxy) : std::nullopt),
-                                   probed);
+  auto probe_exit =
+      run_collecting(setup.ffprobe,
+                     length_probe_arguments(address.value_or(link),
+                                            proxy && *proxy ? std::optional<std::string>(proxy) : std::nullopt),
+                     probed);
   const auto length = probe_exit && *probe_exit == 0 ? read_probed_length(probed.output) : std::nullopt;
   if (!length) {
     core::log_warn(target, "the length of a linked file could not be read", {{"output", probed.error_output}});

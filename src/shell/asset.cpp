@@ -150,7 +150,8 @@ std::string attachment_header(std::string_view name) {
   std::string plain, encoded;
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);
-    const bool safe = (byte < 0x80 && std::isalnum(byte)) || std::string_view("!#$&+-.^_`|~").find(c) != std::string_view::npos;
+    const bool safe =
+        (byte < 0x80 && std::isalnum(byte)) || std::string_view("!#$&+-.^_`|~").find(c) != std::string_view::npos;
     encoded += safe ? std::string(1, c) : std::string{'%', hex[byte >> 4], hex[byte & 15]};
     plain += byte >= 0x20 && byte < 0x7f && c != '"' && c != '\\' ? c : '_';
   }
@@ -186,7 +187,8 @@ AssetAnswer serve_asset(const AssetScope& scope, const AssetRequest& request) {
 
   AssetAnswer answer;
   answer.headers.emplace_back("Content-Type", std::string(content_type_of(path, head)));
-  if (request.download) answer.headers.emplace_back("Content-Disposition", attachment_header(resolved.filename().string()));
+  if (request.download)
+    answer.headers.emplace_back("Content-Disposition", attachment_header(resolved.filename().string()));
   if (request.range && visible_ascii(*request.range)) {
     answer.headers.emplace_back("Accept-Ranges", "bytes");
     answer.headers.emplace_back("Access-Control-Expose-Headers", "content-range");

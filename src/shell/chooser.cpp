@@ -85,8 +85,8 @@ Result<FolderListing> list_folder(const std::optional<std::string>& folder, cons
     const std::string name = it->path().filename().string();
     if (name.starts_with(".")) continue;
     const Kind entry = kind_of(it->path());
-    const bool wanted = entry == Kind::folder || (entry == Kind::file && !options.directory &&
-                                                  taken_by_filters(name, options.filters));
+    const bool wanted =
+        entry == Kind::folder || (entry == Kind::file && !options.directory && taken_by_filters(name, options.filters));
     if (wanted && readable(it->path(), entry)) listing.entries.push_back({name, entry == Kind::folder});
   }
   if (error) return Error{"QueskCut could not read the folder " + shown + ": " + core::display_os_error(error) + "."};

@@ -460,7 +460,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void read_asset(const Request& request, std::string_view encoded_path, std::string_view query) {
-    AssetRequest asset{std::string(encoded_path), std::nullopt, std::nullopt, query_value(query, "download").has_value()};
+    AssetRequest asset{std::string(encoded_path), std::nullopt, std::nullopt,
+                       query_value(query, "download").has_value()};
     if (request.count(http::field::range) > 0) asset.range = std::string(to_std(request[http::field::range]));
     if (single_header_is(request, http::field::origin, server_.origin)) asset.origin = server_.origin;
     await_answer();

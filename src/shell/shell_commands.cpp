@@ -17,7 +17,9 @@ namespace {
 // missing or unreadable one. A member that need not be there defaults when absent.
 template <class T>
 Result<T> argument(const std::string& command, const json::Value& args, const std::string& key, bool required) {
-  const auto failure = [&](const std::string& reason) { return Error{quesk::command::invalid_args_text(command, key, reason)}; };
+  const auto failure = [&](const std::string& reason) {
+    return Error{quesk::command::invalid_args_text(command, key, reason)};
+  };
   const auto member = args.is_object() ? args.find(key) : args.end();
   if (!args.is_object() || member == args.end()) {
     if (required) return failure(quesk::command::missing_key_text(command, key));

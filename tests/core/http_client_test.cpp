@@ -174,16 +174,16 @@ TEST(HttpClientTest, ATransferCutOrStalledFailsAfterHandingOverWhatArrived) {
   Collected cut;
   auto cut_answer = client.send({.url = server.url("/cut")}, &cut.receiver);
   ASSERT_FALSE(cut_answer);
-  EXPECT_EQ(cut_answer.error(), "The connection to " + server.origin().substr(7) + " broke off. Check the connection and try again.");
+  EXPECT_EQ(cut_answer.error(),
+            "The connection to " + server.origin().substr(7) + " broke off. Check the connection and try again.");
   EXPECT_EQ(cut.joined(), body->substr(0, 70'000));
 
   Collected stalled;
   auto stalled_answer =
       client.send({.url = server.url("/stall"), .stall_limit = std::chrono::milliseconds(1000)}, &stalled.receiver);
   ASSERT_FALSE(stalled_answer);
-  EXPECT_EQ(stalled_answer.error(),
-            "The download from " + server.origin().substr(7) +
-                " stalled: nothing arrived for 1 seconds. Check the connection and try again.");
+  EXPECT_EQ(stalled_answer.error(), "The download from " + server.origin().substr(7) +
+                                        " stalled: nothing arrived for 1 seconds. Check the connection and try again.");
   EXPECT_EQ(stalled.joined(), body->substr(0, 50'000));
 }
 
@@ -271,7 +271,8 @@ TEST(HttpClientTest, FailuresOnTheWayAreSentencesThatNameTheHostOnly) {
   const std::string refusing = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
   const auto proxy = HttpServer::connect_proxy({});  // knows no host: refuses every tunnel
 
-  const std::string offline = ": this computer seems to be offline, or a proxy blocks it. Check the connection and try again.";
+  const std::string offline =
+      ": this computer seems to be offline, or a proxy blocks it. Check the connection and try again.";
   struct Case {
     const char* what;
     std::string url;

@@ -347,11 +347,11 @@ TEST(LinkInfoReading, APlainFileWithoutALengthIsMeasuredAndOnlyALiveSourceIsRefu
   // A length in the answer needs no measuring.
   EXPECT_EQ(unmeasured_file_address(R"({"duration":12.5,"url":"http://files.example/talk.mp4"})"), std::nullopt);
 
-  EXPECT_EQ(length_probe_arguments("https://files.example/a.mp4", "http://proxy.example:3128"),
-            (std::vector<std::string>{"-v", "error", "-protocol_whitelist", "http,https,tcp,tls,crypto",
-                                      "-show_entries", "format=duration", "-of",
-                                      "default=noprint_wrappers=1:nokey=1", "-http_proxy",
-                                      "http://proxy.example:3128", "-i", "https://files.example/a.mp4"}));
+  EXPECT_EQ(
+      length_probe_arguments("https://files.example/a.mp4", "http://proxy.example:3128"),
+      (std::vector<std::string>{"-v", "error", "-protocol_whitelist", "http,https,tcp,tls,crypto", "-show_entries",
+                                "format=duration", "-of", "default=noprint_wrappers=1:nokey=1", "-http_proxy",
+                                "http://proxy.example:3128", "-i", "https://files.example/a.mp4"}));
   EXPECT_EQ(read_probed_length("12.480000\n"), 12480u);
   for (const auto* nothing : {"", "N/A\n", "0.000000", "-3", "nan"}) {
     EXPECT_EQ(read_probed_length(nothing), std::nullopt) << nothing;

@@ -156,7 +156,8 @@ TEST_F(AssetRouteTest, ADownloadIsSavedUnderTheFilesOwnName) {
   const auto saved = get(asset_target((scope_ / "with space.txt").string()) + "?download=1");
   EXPECT_EQ(saved.status, 200u);
   EXPECT_EQ(saved.body, "space");
-  EXPECT_EQ(saved.header("Content-Disposition"), "attachment; filename=\"with space.txt\"; filename*=UTF-8''with%20space.txt");
+  EXPECT_EQ(saved.header("Content-Disposition"),
+            "attachment; filename=\"with space.txt\"; filename*=UTF-8''with%20space.txt");
   EXPECT_FALSE(get(asset_target((scope_ / "small.txt").string())).header("Content-Disposition"));
   // A name that could end the header's quotes or is not ASCII keeps its bytes only in the encoded form.
   EXPECT_EQ(attachment_header("a\"b\\c\xC3\xA9.mp4"),
