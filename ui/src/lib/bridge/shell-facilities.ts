@@ -24,6 +24,13 @@ export interface Facilities {
 
 export const shellFacilities = () => invokeCommand<Facilities>("plugin:app|facilities");
 
+/** Whether the page shows its own dialogs; a program that cannot say has its own. */
+const pageChooses = () =>
+  shellFacilities().then(
+    (facilities) => facilities.page_chooses,
+    () => false,
+  );
+
 /** The page's own chooser, while one is mounted. */
 export type PageChooser = (options: OpenDialogOptions) => Promise<string[]>;
 let pageChooser: PageChooser | null = null;
@@ -68,12 +75,20 @@ export interface MessageOptions {
 }
 
 /** Asks a question with a confirming and a cancelling button; true when confirmed. */
-export const confirmDialog = (message: string, options: MessageOptions & { okLabel: string }) =>
-  invokeCommand<boolean>("plugin:dialog|message", { message, ...options, cancelLabel: "Cancel" });
+export async function confirmDialog(message: string, options: MessageOptions & { okLabel: string }): Promise<boolean> {
+  // Without a dialog of the program's, the browser asks.
+  if (await pageChooses()) return window.confirm(message);
+  return invokeCommand<boolean>("plugin:dialog|message", { message, ...options, cancelLabel: "Cancel" });
+}
 
 /** The system's alert for a plain message. */
-export const alertDialog = (message: string, options: MessageOptions = {}) =>
-  invokeCommand<boolean>("plugin:dialog|message", { message, ...options });
+export async function alertDialog(message: string, options: MessageOptions = {}): Promise<boolean> {
+  if (await pageChooses()) {
+    window.alert(message);
+    return true;
+  }
+  return invokeCommand<boolean>("plugin:dialog|message", { message, ...options });
+}
 
 /** The version of the running program. */
 export const appVersion = () => invokeCommand<string>("plugin:app|version");
