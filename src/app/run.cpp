@@ -267,7 +267,10 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   const Dispatcher dispatcher(surface, *pool);
   pool->post([&state] { jobs::job_worker(state.jobs()); });
 
-  shell::ShellCommands shell_commands(dialogs, opener, std::string(app_version));
+  // Without a window or prepared answers, the page in the browser shows its own chooser.
+  const shell::Facilities facilities{.window = window != nullptr,
+                                     .page_chooses = !window && !prepared_dialogs->has_answers()};
+  shell::ShellCommands shell_commands(dialogs, opener, std::string(app_version), facilities);
 
   shell::ServerOptions server_options;
   server_options.port = options.port;

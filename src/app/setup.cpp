@@ -107,6 +107,7 @@ Result<StartUp> setup_app(const fs::path& app_data, const fs::path& local_data, 
   downloader.tool = download::shipped_tool_paths(locate_tool(program_folder, "yt-dlp"), local_data);
   downloader.deno = locate_tool(program_folder, "deno");
   downloader.ffmpeg = paths.tools.ffmpeg;
+  downloader.ffprobe = paths.tools.ffprobe;
   downloader.settings_file = download_paths.settings;
   downloader.cookies_copy = download_paths.cookies;
 

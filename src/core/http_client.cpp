@@ -8,6 +8,7 @@
 #include <new>
 
 #include "core/log.h"
+#include "core/unicode.h"
 
 // The public web roots, taken from the build machine's CA bundle at build time.
 extern "C" const char quesk_public_roots[], quesk_public_roots_end[];
@@ -175,6 +176,82 @@ std::string status_error_text(long status, std::string_view url) {
          ") for url (" + std::string(url) + ")";
 }
 
+std::string host_of(std::string_view url) {
+  if (const auto scheme = url.find("://"); scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
+  url = url.substr(0, url.find_first_of("/?#"));
+  if (const auto at = url.rfind('@'); at != std::string_view::npos) url.remove_prefix(at + 1);
+  return std::string(url);
+}
+
+std::string network_failure_text(std::string_view url, NetworkFailure failure) {
+  const std::string host = host_of(url);
+  switch (failure) {
+    case NetworkFailure::unreachable:
+      return "QueskCut could not reach " + host +
+             ": this computer seems to be offline, or a proxy blocks it. Check the connection and try again.";
+    case NetworkFailure::proxy:
+      return "QueskCut could not reach " + host +
+             " through the proxy: the proxy could not be found or refused the connection. Check the proxy settings "
+             "and try again.";
+    case NetworkFailure::tls:
+      return "QueskCut could not make a secure connection to " + host +
+             ": its certificate could not be checked. Check that this computer's date and time are right and that no "
+             "network filter is in the way, then try again.";
+    case NetworkFailure::cut_off:
+      return "The connection to " + host + " broke off. Check the connection and try again.";
+    case NetworkFailure::other:
+      break;
+  }
+  return "QueskCut could not complete its request to " + host + ". Try again later.";
+}
+
+std::string status_failure_text(std::string_view url, long status) {
+  return host_of(url) + " answered " + std::to_string(status) + " " + reason_phrase(status) +
+         " instead of the file. Try again later.";
+}
+
+namespace {
+
+// True when the connection that failed was to another host than the address's: a proxy's.
+bool failed_at_proxy(std::string_view url, std::string_view cause) {
+  constexpr std::string_view lead = "failed to connect to ";
+  const auto at = cause.find(lead);
+  if (at == std::string_view::npos) return false;
+  const auto host = cause.substr(at + lead.size(), cause.find(" port ", at) - at - lead.size());
+  std::string wanted = lowercase(host_of(url));
+  if (const auto colon = wanted.rfind(':'); colon != std::string::npos && wanted.find(']', colon) == std::string::npos)
+    wanted.erase(colon);
+  if (wanted.starts_with('[')) wanted = wanted.substr(1, wanted.size() - 2);
+  return host != wanted;
+}
+
+NetworkFailure failure_of(std::string_view url, CURLcode code, long proxy_answer, std::string_view cause) {
+  // A proxy that answered a refusal, or that could not be found or reached.
+  if (proxy_answer >= 400 || code == CURLE_COULDNT_RESOLVE_PROXY) return NetworkFailure::proxy;
+  if (code == CURLE_COULDNT_CONNECT && failed_at_proxy(url, cause)) return NetworkFailure::proxy;
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+      return NetworkFailure::unreachable;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+      return NetworkFailure::tls;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+      return NetworkFailure::cut_off;
+    default:
+      return NetworkFailure::other;
+  }
+}
+
+}  // namespace
+
 struct Client::State {
   CURL* easy = nullptr;
   std::string roots;
@@ -302,12 +379,16 @@ Result<Response> Client::send(const Request& request, Receiver* receiver) {
   if (transfer.response.stopped) return std::move(transfer.response);
   if (transfer.stalled) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(*request.stall_limit).count();
-    return Error{"The download from " + request.url + " stalled: nothing arrived for " + std::to_string(seconds) +
-                 " seconds."};
+    return Error{"The download from " + host_of(request.url) + " stalled: nothing arrived for " +
+                 std::to_string(seconds) + " seconds. Check the connection and try again."};
   }
   if (code != CURLE_OK) {
     const std::string cause = error_text[0] != '\0' ? error_text : ::curl_easy_strerror(code);
-    return Error{"The request to " + request.url + " failed: " + cause + "."};
+    long proxy_answer = 0;
+    ::curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &proxy_answer);
+    log_warn(log_target, "a request failed", {{"address", address_for_log(request.url)}, {"cause", cause}});
+    return Error{
+        network_failure_text(request.url, failure_of(request.url, code, proxy_answer, core::lowercase(cause)))};
   }
   if (!transfer.head_delivered) transfer.deliver_head();
   return std::move(transfer.response);

@@ -84,6 +84,23 @@ std::string status_error_text(long status, std::string_view url);
 // The standard reason phrase of a status.
 std::string reason_phrase(long status);
 
+// Why a request never got its answer, as far as the user can act on it.
+enum class NetworkFailure {
+  unreachable,  // no name resolution, no connection, no answer in time
+  proxy,        // the proxy could not be found or refused the connection
+  tls,          // no secure connection: a certificate that does not check out
+  cut_off,      // the connection broke during the transfer
+  other,
+};
+
+// The host (and port) of an address, without the rest: what the user may see of it.
+std::string host_of(std::string_view url);
+// The sentence for a request to `url` that failed on the way; it names the
+// host only, the full address and cause go to the log.
+std::string network_failure_text(std::string_view url, NetworkFailure failure);
+// The sentence for an answer with a failing status, naming the host only.
+std::string status_failure_text(std::string_view url, long status);
+
 // Takes the body of the final answer instead of Response::body.
 struct Receiver {
   // The final answer's status and headers, before any of its body. False stops.

@@ -9,7 +9,9 @@
 
 #include <unicode/uchar.h>
 
+#include "core/http_client.h"
 #include "core/json.h"
+#include "core/log.h"
 #include "core/paths.h"
 #include "core/unicode.h"
 
@@ -247,8 +249,10 @@ Outcome<LinkInfo, DownloadError> read_link_info(std::string_view output, const s
   if (!info.is_object() || info.empty()) return DownloadError{Kind::Live, {}};
   if (member(info, "entries")) return DownloadError{Kind::Playlist, {}};
   const auto* duration = member(info, "duration");
-  if (!duration || !duration->is_number() || !(duration->get<double>() > 0)) return DownloadError{Kind::Live, {}};
-  const double seconds = duration->get<double>();
+  const bool measured = duration && duration->is_number() && duration->get<double>() > 0;
+  // A plain file has no length in the answer: it is read from the file afterwards.
+  if (!measured && !unmeasured_file_address(output)) return DownloadError{Kind::Live, {}};
+  const double seconds = measured ? duration->get<double>() : 0;
 
   LinkInfo link;
   link.duration_ms = saturating_count(seconds * 1000);
@@ -276,6 +280,50 @@ Outcome<LinkInfo, DownloadError> read_link_info(std::string_view output, const s
                      [](const auto& a, const auto& b) { return a.start_ms < b.start_ms; });
   }
   return link;
+}
+
+std::optional<std::string> unmeasured_file_address(std::string_view output) {
+  auto parsed = json::parse_value(output);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  const json::Value& info = *parsed;
+  const auto* duration = member(info, "duration");
+  if (duration && duration->is_number() && duration->get<double>() > 0) return std::nullopt;
+  if (const auto* live = member(info, "is_live"); live && live->is_boolean() && live->get<bool>()) return std::nullopt;
+  if (const auto* status = member(info, "live_status"); status && status->is_string()) {
+    const auto& text = status->get_ref<const std::string&>();
+    if (text == "is_live" || text == "is_upcoming" || text == "post_live") return std::nullopt;
+  }
+  const auto* address = member(info, "url");
+  if (!address || !address->is_string() || !is_link(address->get<std::string>())) return std::nullopt;
+  return address->get<std::string>();
+}
+
+std::vector<std::string> length_probe_arguments(const std::string& address, const std::optional<std::string>& proxy) {
+  std::vector<std::string> args{"-v",
+                                "error",
+                                "-protocol_whitelist",
+                                "http,https,tcp,tls,crypto",
+                                "-show_entries",
+                                "format=duration",
+                                "-of",
+                                "default=noprint_wrappers=1:nokey=1"};
+  if (proxy) {
+    args.emplace_back("-http_proxy");
+    args.push_back(*proxy);
+  }
+  // The address starts with http, so it cannot be read as an option.
+  args.emplace_back("-i");
+  args.push_back(address);
+  return args;
+}
+
+std::optional<std::uint64_t> read_probed_length(std::string_view output) {
+  const std::string text(core::trim_white_space(output));
+  char* end = nullptr;
+  const double seconds = std::strtod(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size() || !(seconds > 0) || !std::isfinite(seconds))
+    return std::nullopt;
+  return saturating_count(seconds * 1000);
 }
 
 std::optional<std::uint64_t> parse_progress_count(std::string_view word) {
@@ -423,6 +471,58 @@ DownloadError cookie_failure_message(std::string_view error_output, const Cookie
   return {Kind::SignIn,
           "The site will not serve a video to a downloader nobody is signed in as. Under Settings, pick a browser to "
           "take cookies from - one you are signed in to that site in - or a cookies file exported from one."};
+}
+
+namespace {
+
+// The downloader's words for failures on the way, lowercased; the proxy's first,
+// since a proxy failure may also mention a refused connection.
+std::optional<core::http::NetworkFailure> network_failure_in(const std::string& lower) {
+  using enum core::http::NetworkFailure;
+  const auto any = [&lower](std::initializer_list<std::string_view> cues) {
+    return std::ranges::any_of(cues, [&lower](std::string_view cue) { return lower.find(cue) != std::string::npos; });
+  };
+  if (any({"proxyerror", "tunnel connection failed", "unable to connect to proxy", "cannot connect to proxy"}))
+    return proxy;
+  if (any({"certificate verify failed", "certificate_verify_failed", "sslerror", "ssl: ", "wrong_version_number"}))
+    return tls;
+  if (any({"name or service not known", "temporary failure in name resolution", "nodename nor servname",
+           "getaddrinfo failed", "no address associated", "connection refused", "network is unreachable",
+           "no route to host", "timed out"}))
+    return unreachable;
+  if (any({"connection reset", "connection aborted", "incompleteread", "remote end closed connection"})) return cut_off;
+  return std::nullopt;
+}
+
+// "HTTP Error 404: Not Found" in the downloader's words: the status it names.
+std::optional<long> error_status_in(const std::string& lower) {
+  const auto at = lower.find("http error ");
+  if (at == std::string::npos) return std::nullopt;
+  long status = 0;
+  const char* first = lower.data() + at + 11;
+  const auto [end, error] = std::from_chars(first, lower.data() + lower.size(), status);
+  if (error != std::errc() || end - first != 3) return std::nullopt;
+  return status;
+}
+
+}  // namespace
+
+DownloadError link_failure(std::string_view error_output, const CookieSource& cookies, std::string_view link) {
+  using Kind = DownloadError::Kind;
+  core::log_warn("quesk_desktop::download", "the downloader failed on a link", {{"output", std::string(error_output)}});
+  const std::string lower = core::lowercase(error_output);
+  if (const auto failure = network_failure_in(lower)) {
+    return {Kind::Failed, core::http::network_failure_text(link, *failure)};
+  }
+  auto failed = cookie_failure_message(error_output, cookies);
+  if (failed.kind != Kind::Failed) return failed;
+  if (const auto status = error_status_in(lower)) {
+    const std::string answered =
+        core::http::host_of(link) + " answered " + std::to_string(*status) + " " + core::http::reason_phrase(*status);
+    failed.text = *status == 404 || *status == 410 ? answered + ": there is no video at that address. Check the link."
+                                                   : answered + " for that link. Try again later.";
+  }
+  return failed;
 }
 
 bool classify_download_failure(const DownloadError& error) {

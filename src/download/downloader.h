@@ -105,6 +105,15 @@ std::vector<std::string> cookie_arguments(const CookieSource& cookies);
 
 // The probe's standard output read as a LinkInfo; `probed` is the link asked about.
 Outcome<LinkInfo, DownloadError> read_link_info(std::string_view output, const std::string& probed);
+// The address of the media itself in the downloader's answer, when the answer
+// gives no length and does not mark the source live (a plain file on a web
+// server); none otherwise. Its length is then read from the file.
+std::optional<std::string> unmeasured_file_address(std::string_view output);
+// ffprobe's arguments that print the length of the media at `address`, over
+// http(s) only, through `proxy` when one is set.
+std::vector<std::string> length_probe_arguments(const std::string& address, const std::optional<std::string>& proxy);
+// The length in milliseconds that ffprobe printed; none when it printed no positive length.
+std::optional<std::uint64_t> read_probed_length(std::string_view output);
 // The trimmed non-empty strings of an array; nothing from any other value.
 std::vector<std::string> read_text_list(const json::Value* value);
 
@@ -130,6 +139,11 @@ std::string downloader_error_text(std::string_view error_output);
 bool wants_signed_in_user(std::string_view error_output);
 // A cookie sentence when the site wants a signed-in user, else the shortened error.
 DownloadError cookie_failure_message(std::string_view error_output, const CookieSource& cookies);
+// Why the downloader failed on `link`, as the user can act on it: a network
+// failure names the site and blames the connection, an address the site
+// answers with an error status names that status, the rest is the cookie
+// sentence or the shortened error. The whole output goes to the log.
+DownloadError link_failure(std::string_view error_output, const CookieSource& cookies, std::string_view link);
 // True when updating the downloader may cure the failure.
 bool classify_download_failure(const DownloadError& error);
 

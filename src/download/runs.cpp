@@ -1,5 +1,7 @@
 #include "download/runs.h"
 
+#include <cstdlib>
+
 #include <mutex>
 #include <system_error>
 
@@ -85,8 +87,25 @@ Outcome<LinkInfo, DownloadError> probe_link(const DownloaderSetup& setup, const 
   auto exit_code =
       run_collecting(downloader_program(setup.tool), probe_arguments(link, setup.deno, cookies), collected);
   if (!exit_code) return DownloadError{DownloadError::Kind::Launch, exit_code.error()};
-  if (*exit_code != 0) return cookie_failure_message(collected.error_output, cookies);
-  return read_link_info(collected.output, link);
+  if (*exit_code != 0) return link_failure(collected.error_output, cookies, link);
+  auto info = read_link_info(collected.output, link);
+  if (!info || info->duration_ms > 0) return info;
+  // A plain file: its length is read from the file, through the proxy the downloader would use.
+  const auto address = unmeasured_file_address(collected.output);
+  const char* proxy = std::getenv(address && address->starts_with("https") ? "https_proxy" : "http_proxy");
+  Collected probed;
+  auto probe_exit =
+      run_collecting(setup.ffprobe,
+                     length_probe_arguments(address.value_or(link),
+                                            proxy && *proxy ? std::optional<std::string>(proxy) : std::nullopt),
+                     probed);
+  const auto length = probe_exit && *probe_exit == 0 ? read_probed_length(probed.output) : std::nullopt;
+  if (!length) {
+    core::log_warn(target, "the length of a linked file could not be read", {{"output", probed.error_output}});
+    return DownloadError{DownloadError::Kind::Live, {}};
+  }
+  info->duration_ms = *length;
+  return info;
 }
 
 Outcome<LinkInfo, DownloadError> fetch_link_with_retry(const DownloaderSetup& setup, const std::string& link) {

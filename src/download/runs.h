@@ -22,6 +22,7 @@ struct DownloaderSetup {
   ShippedTool tool;
   std::filesystem::path deno;  // a file beside the program, or the bare name
   std::filesystem::path ffmpeg;
+  std::filesystem::path ffprobe;        // reads the length of a linked plain file
   std::filesystem::path settings_file;  // downloads.json, read anew before every run
   std::filesystem::path cookies_copy;   // the program's own cookies.txt
 

@@ -1,5 +1,6 @@
 #include "editing/commands.h"
 
+#include "core/log.h"
 #include "editing/edits.h"
 #include "editing/export.h"
 #include "editing/render.h"
@@ -52,9 +53,19 @@ const std::vector<Command<Context>> table = {
      {project_id, record_arg<ExportSettings>("settings", optional_record), {"rank", optional_integer}},
      page_type<Exported>,
      [](Context& c, const Args& args) {
-       return answer(export_clips(c.jobs, c.app_data, args.uuid("id"),
-                                  args.get<std::optional<ExportSettings>>("settings").value_or(ExportSettings{}),
-                                  args.optional_integer("rank")));
+       auto exported = export_clips(c.jobs, c.app_data, args.uuid("id"),
+                                    args.get<std::optional<ExportSettings>>("settings").value_or(ExportSettings{}),
+                                    args.optional_integer("rank"));
+       // The page offers each file as a download, wherever the exports folder lies.
+       if (exported) {
+         for (const auto& clip : exported->clips) {
+           if (auto granted = c.grant(clip.path); !granted) {
+             core::log_warn("quesk_desktop::editing", "an exported clip cannot be offered as a download",
+                            {{"path", clip.path.string()}, {"problem", granted.error()}});
+           }
+         }
+       }
+       return answer(std::move(exported));
      }},
     {"save_subtitles",
      async,

@@ -180,7 +180,7 @@ class Download {
       range_refused_ = true;
       return false;
     }
-    if (head.failed()) return stop_with(core::http::status_error_text(head.status, model_.url));
+    if (head.failed()) return stop_with(core::http::status_failure_text(model_.url, head.status));
     if (head.status == 206) {
       const auto range = head.header("content-range");
       const auto expected = "bytes " + std::to_string(progress_.bytes) + "-";

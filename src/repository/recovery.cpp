@@ -89,8 +89,21 @@ std::string copy_name(std::string_view project_name) {
 
 Result<std::vector<RecoveryPoint>> recovery_points(const fs::path& projects, const core::Uuid& id) {
   std::vector<RecoveryPoint> points;
+  std::optional<Project> current;
+  std::vector<std::pair<RecoveryPoint, Project>> copies;
   for (const auto& candidate : list_recovery_sources(project_record_path(projects, id))) {
-    if (auto described = describe(candidate, id)) points.push_back(std::move(described->point));
+    auto described = describe(candidate, id);
+    if (!described) continue;
+    if (candidate.kind == RecoveryKind::current) {
+      current = described->project;
+      points.push_back(std::move(described->point));
+    } else {
+      copies.emplace_back(std::move(described->point), std::move(described->project));
+    }
+  }
+  // A copy that holds what the project already is would go back to where it is.
+  for (auto& [point, project] : copies) {
+    if (project != current) points.push_back(std::move(point));
   }
   std::stable_sort(points.begin(), points.end(),
                    [](const RecoveryPoint& a, const RecoveryPoint& b) { return a.at_ms > b.at_ms; });

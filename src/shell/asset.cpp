@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <string_view>
@@ -144,6 +145,19 @@ int read_at(int fd, std::string& buffer, std::size_t size, std::uint64_t offset)
 
 }  // namespace
 
+std::string attachment_header(std::string_view name) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string plain, encoded;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool safe =
+        (byte < 0x80 && std::isalnum(byte)) || std::string_view("!#$&+-.^_`|~").find(c) != std::string_view::npos;
+    encoded += safe ? std::string(1, c) : std::string{'%', hex[byte >> 4], hex[byte & 15]};
+    plain += byte >= 0x20 && byte < 0x7f && c != '"' && c != '\\' ? c : '_';
+  }
+  return "attachment; filename=\"" + plain + "\"; filename*=UTF-8''" + encoded;
+}
+
 AssetAnswer serve_asset(const AssetScope& scope, const AssetRequest& request) {
   const std::string path = core::valid_text(percent_decode(request.encoded_path));
   // A NUL would end the path early for the system while its type came from the whole text.
@@ -173,6 +187,8 @@ AssetAnswer serve_asset(const AssetScope& scope, const AssetRequest& request) {
 
   AssetAnswer answer;
   answer.headers.emplace_back("Content-Type", std::string(content_type_of(path, head)));
+  if (request.download)
+    answer.headers.emplace_back("Content-Disposition", attachment_header(resolved.filename().string()));
   if (request.range && visible_ascii(*request.range)) {
     answer.headers.emplace_back("Accept-Ranges", "bytes");
     answer.headers.emplace_back("Access-Control-Expose-Headers", "content-range");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,7 @@ struct AssetRequest {
   std::string encoded_path;           // the target after "/asset/", without its query
   std::optional<std::string> range;   // the Range header
   std::optional<std::string> origin;  // the Origin header, when it names our own origin
+  bool download = false;              // "?download": saved by the browser under the file's name
 };
 
 struct AssetAnswer {
@@ -51,6 +53,10 @@ struct AssetAnswer {
   std::vector<std::pair<std::string, std::string>> headers;  // in the order they are sent
   std::optional<FileRegion> body;                            // absent: the body is empty
 };
+
+// The Content-Disposition value that saves a file under `name`: a plain
+// ASCII name for old browsers and the exact name in UTF-8 for the others.
+std::string attachment_header(std::string_view name);
 
 // Answers one request; every failure becomes a status. Content-Length is among
 // the headers whenever there is a body; a HEAD request sends the headers alone.

@@ -95,6 +95,7 @@ class PreparedDialogs final : public Dialogs {
   explicit PreparedDialogs(std::optional<std::filesystem::path> answers_file) : file_(std::move(answers_file)) {}
   // With the file named by QUESK_DIALOG_ANSWERS, if it is set.
   static std::unique_ptr<PreparedDialogs> from_environment();
+  bool has_answers() const { return file_.has_value(); }
 
   void open(const OpenDialogOptions& options,
             std::function<void(Result<std::vector<std::filesystem::path>>)> done) override;

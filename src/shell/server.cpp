@@ -425,7 +425,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return open_events();
     }
     if (!reading) return send(wrong_method("GET, HEAD"));
-    if (target.path.starts_with("/asset/")) return read_asset(request, target.path.substr(7));
+    if (target.path.starts_with("/asset/")) return read_asset(request, target.path.substr(7), target.query);
     return send_page(target.path);
   }
 
@@ -464,8 +464,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     });
   }
 
-  void read_asset(const Request& request, std::string_view encoded_path) {
-    AssetRequest asset{std::string(encoded_path), std::nullopt, std::nullopt};
+  void read_asset(const Request& request, std::string_view encoded_path, std::string_view query) {
+    AssetRequest asset{std::string(encoded_path), std::nullopt, std::nullopt,
+                       query_value(query, "download").has_value()};
     if (request.count(http::field::range) > 0) asset.range = std::string(to_std(request[http::field::range]));
     if (single_header_is(request, http::field::origin, server_.origin)) asset.origin = server_.origin;
     await_answer();

@@ -17,7 +17,9 @@ namespace {
 // missing or unreadable one. A member that need not be there defaults when absent.
 template <class T>
 Result<T> argument(const std::string& command, const json::Value& args, const std::string& key, bool required) {
-  const auto failure = [&](const std::string& reason) { return Error{quesk::command::invalid_args_text(command, key, reason)}; };
+  const auto failure = [&](const std::string& reason) {
+    return Error{quesk::command::invalid_args_text(command, key, reason)};
+  };
   const auto member = args.is_object() ? args.find(key) : args.end();
   if (!args.is_object() || member == args.end()) {
     if (required) return failure(quesk::command::missing_key_text(command, key));
@@ -44,14 +46,17 @@ void answer_value(const Reply& reply, const T& value) {
 
 bool ShellCommands::handle(const std::string& name, const json::Value& args, const Reply& reply) {
   using Handler = void (ShellCommands::*)(const std::string&, const json::Value&, const Reply&);
-  static constexpr std::array<std::pair<std::string_view, Handler>, 7> commands = {{
+  static constexpr std::array<std::pair<std::string_view, Handler>, 10> commands = {{
       {"plugin:dialog|open", &ShellCommands::open_dialog},
       {"plugin:dialog|save", &ShellCommands::save_dialog},
       {"plugin:dialog|message", &ShellCommands::message_dialog},
       {"plugin:opener|open_url", &ShellCommands::open_url},
       {"plugin:opener|open_path", &ShellCommands::open_path},
       {"plugin:opener|reveal_item_in_dir", &ShellCommands::reveal},
+      {"plugin:dialog|list", &ShellCommands::list},
+      {"plugin:dialog|check", &ShellCommands::check},
       {"plugin:app|version", &ShellCommands::version},
+      {"plugin:app|facilities", &ShellCommands::facilities},
   }};
   for (const auto& [command, handler] : commands) {
     if (command == name) {
@@ -124,6 +129,30 @@ void ShellCommands::reveal(const std::string& name, const json::Value& args, con
 
 void ShellCommands::version(const std::string&, const json::Value&, const Reply& reply) {
   reply.resolve(json::Value(version_));
+}
+
+void ShellCommands::list(const std::string& name, const json::Value& args, const Reply& reply) {
+  auto path = argument<std::optional<std::string>>(name, args, "path", false);
+  if (!path) return reply.reject(path.error());
+  auto options = argument<OpenDialogOptions>(name, args, "options", false);
+  if (!options) return reply.reject(options.error());
+  auto listing = list_folder(*path, *options);
+  if (!listing) return reply.reject(listing.error());
+  answer_value(reply, *listing);
+}
+
+void ShellCommands::check(const std::string& name, const json::Value& args, const Reply& reply) {
+  auto paths = argument<std::vector<std::string>>(name, args, "paths", true);
+  if (!paths) return reply.reject(paths.error());
+  auto options = argument<OpenDialogOptions>(name, args, "options", false);
+  if (!options) return reply.reject(options.error());
+  auto chosen = check_chosen(*paths, *options);
+  if (!chosen) return reply.reject(chosen.error());
+  answer_value(reply, *chosen);
+}
+
+void ShellCommands::facilities(const std::string&, const json::Value&, const Reply& reply) {
+  answer_value(reply, facilities_);
 }
 
 }  // namespace quesk::shell

@@ -5,17 +5,30 @@
 #include <string>
 
 #include "core/json.h"
+#include "shell/chooser.h"
 #include "shell/dialogs.h"
 #include "shell/opener.h"
 #include "shell/reply.h"
 
 namespace quesk::shell {
 
+// Where the page may be shown and who shows its dialogs.
+struct Facilities {
+  bool window = false;        // the program shows the page in its own window
+  bool page_chooses = false;  // no dialog of the program's: the page shows its own chooser
+
+  static const auto& record() {
+    static const auto r = json::record<Facilities>("Facilities", json::field("window", &Facilities::window),
+                                                   json::field("page_chooses", &Facilities::page_chooses));
+    return r;
+  }
+};
+
 class ShellCommands {
  public:
   // Both must outlive this object and every dialog it opens; `version` is the running program's.
-  ShellCommands(Dialogs& dialogs, const Opener& opener, std::string version)
-      : dialogs_(dialogs), opener_(opener), version_(std::move(version)) {}
+  ShellCommands(Dialogs& dialogs, const Opener& opener, std::string version, Facilities facilities = {})
+      : dialogs_(dialogs), opener_(opener), version_(std::move(version)), facilities_(facilities) {}
 
   // False when `name` is none of the shell's commands; the reply is then untouched.
   //   plugin:dialog|open     {options?: OpenDialogOptions}    → null, a path, or a list with `multiple`
@@ -23,7 +36,10 @@ class ShellCommands {
   //   plugin:dialog|message  {message, title?, kind?, okLabel?, cancelLabel?} → true when confirmed
   //   plugin:opener|open_url {url}                            → null
   //   plugin:opener|open_path, plugin:opener|reveal_item_in_dir {path} → null
+  //   plugin:dialog|list     {path?, options?: OpenDialogOptions} → FolderListing (the page's chooser)
+  //   plugin:dialog|check    {paths, options?: OpenDialogOptions}  → the paths, checked as a dialog's answer
   //   plugin:app|version     {}                               → the version text
+  //   plugin:app|facilities  {}                               → Facilities
   bool handle(const std::string& name, const json::Value& args, const Reply& reply);
 
  private:
@@ -34,10 +50,14 @@ class ShellCommands {
   void open_path(const std::string& name, const json::Value& args, const Reply& reply);
   void reveal(const std::string& name, const json::Value& args, const Reply& reply);
   void version(const std::string& name, const json::Value& args, const Reply& reply);
+  void list(const std::string& name, const json::Value& args, const Reply& reply);
+  void check(const std::string& name, const json::Value& args, const Reply& reply);
+  void facilities(const std::string& name, const json::Value& args, const Reply& reply);
 
   Dialogs& dialogs_;
   const Opener& opener_;
   std::string version_;
+  Facilities facilities_;
 };
 
 }  // namespace quesk::shell

@@ -187,7 +187,7 @@ Result<records::ProjectMedia> import_media_url(jobs::JobContext& context, const 
   }
   auto end = download::run_download(context.paths.downloader, link->url, folder);
   if (!end) return Error{end.error()};
-  if (!end->succeeded()) return Error{download::cookie_failure_message(end->error_output, end->cookies).display()};
+  if (!end->succeeded()) return Error{download::link_failure(end->error_output, end->cookies, link->url).display()};
   const auto found = download::find_downloaded_source(folder);
   if (!found) return Error{no_file_left_text};
   return prepare_media(context, download::replace_file_stem(*found, link->title), link->url, project_id);

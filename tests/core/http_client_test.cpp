@@ -1,6 +1,10 @@
 #include "core/http_client.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -117,7 +121,7 @@ TEST(HttpClientTest, FollowsRedirectsUpToTheLimit) {
 
   auto loop = client.send({.url = server.url("/loop"), .max_redirects = 3});
   ASSERT_FALSE(loop);
-  EXPECT_TRUE(loop.error().starts_with("The request to " + server.url("/loop") + " failed: "))
+  EXPECT_TRUE(loop.error().starts_with("QueskCut could not complete its request to " + server.origin().substr(7)))
       << loop.error();
   EXPECT_EQ(server.requests().size(), 2U + 4U);
 }
@@ -170,15 +174,16 @@ TEST(HttpClientTest, ATransferCutOrStalledFailsAfterHandingOverWhatArrived) {
   Collected cut;
   auto cut_answer = client.send({.url = server.url("/cut")}, &cut.receiver);
   ASSERT_FALSE(cut_answer);
-  EXPECT_TRUE(cut_answer.error().starts_with("The request to " + server.url("/cut") + " failed: "));
+  EXPECT_EQ(cut_answer.error(),
+            "The connection to " + server.origin().substr(7) + " broke off. Check the connection and try again.");
   EXPECT_EQ(cut.joined(), body->substr(0, 70'000));
 
   Collected stalled;
   auto stalled_answer =
       client.send({.url = server.url("/stall"), .stall_limit = std::chrono::milliseconds(1000)}, &stalled.receiver);
   ASSERT_FALSE(stalled_answer);
-  EXPECT_EQ(stalled_answer.error(),
-            "The download from " + server.url("/stall") + " stalled: nothing arrived for 1 seconds.");
+  EXPECT_EQ(stalled_answer.error(), "The download from " + server.origin().substr(7) +
+                                        " stalled: nothing arrived for 1 seconds. Check the connection and try again.");
   EXPECT_EQ(stalled.joined(), body->substr(0, 50'000));
 }
 
@@ -250,6 +255,60 @@ TEST(HttpClientTest, LoopbackReachAllowsPlainHttpOnlyToThisMachineAndNeverAfterA
   auto refused = client.send({.url = "http://updates.example/", .reach = Reach::https_or_loopback});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "The address http://updates.example/ is not an https address.");
+}
+
+TEST(HttpClientTest, FailuresOnTheWayAreSentencesThatNameTheHostOnly) {
+  const auto certificates = test::make_test_certificates({"models.test"});
+  HttpServer secure([](const RecordedRequest&) { return ScriptedAnswer::text(200, "secure"); }, certificates);
+  // Bound but never listening: every connection to it is refused.
+  const int closed = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(closed, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::getsockname(closed, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string refusing = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  const auto proxy = HttpServer::connect_proxy({});  // knows no host: refuses every tunnel
+
+  const std::string offline =
+      ": this computer seems to be offline, or a proxy blocks it. Check the connection and try again.";
+  struct Case {
+    const char* what;
+    std::string url;
+    std::optional<std::string> https_proxy;
+    std::string sentence;
+  };
+  const std::vector<Case> cases = {
+      {"no name resolution", "https://quesk-test.invalid/org/model/resolve/0123456789abcdef/model.bin?x=1",
+       std::nullopt, "QueskCut could not reach quesk-test.invalid" + offline},
+      {"a refused connection", "http://" + refusing + "/model.bin", std::nullopt,
+       "QueskCut could not reach " + refusing + offline},
+      {"a certificate this client does not trust", secure.url("/model.bin"), std::nullopt,
+       "QueskCut could not make a secure connection to 127.0.0.1:" + std::to_string(secure.port()) +
+           ": its certificate could not be checked. Check that this computer's date and time are right and that no "
+           "network filter is in the way, then try again."},
+      {"a proxy that refuses the tunnel", "https://models.test/model.bin", proxy->origin(),
+       "QueskCut could not reach models.test through the proxy: the proxy could not be found or refused the "
+       "connection. Check the proxy settings and try again."},
+      {"a proxy that is not there", "https://models.test/model.bin", "http://" + refusing,
+       "QueskCut could not reach models.test through the proxy: the proxy could not be found or refused the "
+       "connection. Check the proxy settings and try again."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.https_proxy) ::setenv("https_proxy", c.https_proxy->c_str(), 1);
+    auto client = test_client();
+    auto answer = client.send({.url = c.url});
+    ::unsetenv("https_proxy");
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), c.sentence);
+  }
+  ::close(closed);
+
+  EXPECT_EQ(status_failure_text("https://huggingface.co/org/model/resolve/0123456789abcdef/model.bin", 404),
+            "huggingface.co answered 404 Not Found instead of the file. Try again later.");
+  EXPECT_EQ(host_of("https://user:secret@models.example:8443/a?b#c"), "models.example:8443");
 }
 
 TEST(HttpClientTest, NamesFailingStatusesByTheirStandardPhrase) {

@@ -274,6 +274,90 @@ TEST(FailureTexts, ASignInWallNamesTheCookieChoice) {
   EXPECT_EQ(cookie_failure_message("ERROR: gone", NoCookies{}), (DownloadError{Kind::Failed, "gone"}));
 }
 
+TEST(FailureTexts, ANetworkFailureBlamesTheConnectionAndOnlyALinkTheSiteRefusesBlamesTheLink) {
+  const std::string link = "https://videos.example.org/watch?v=abc";
+  const std::string offline =
+      "QueskCut could not reach videos.example.org: this computer seems to be offline, or a proxy blocks it. Check the "
+      "connection and try again.";
+  const struct {
+    const char* what;
+    std::string output;
+    std::string sentence;
+  } cases[] = {
+      {"no name resolution",
+       "ERROR: [generic] Unable to download API page: <urlopen error [Errno -2] Name or service not known> (caused by "
+       "URLError(gaierror(-2, 'Name or service not known')))",
+       offline},
+      {"a refused connection",
+       "ERROR: [generic] Unable to download webpage: <urlopen error [Errno 111] Connection refused> (caused by "
+       "URLError(ConnectionRefusedError(111, 'Connection refused')))",
+       offline},
+      {"a certificate that does not check out",
+       "ERROR: [generic] Unable to download webpage: <urlopen error [SSL: CERTIFICATE_VERIFY_FAILED] certificate "
+       "verify failed: unable to get local issuer certificate (_ssl.c:1006)>",
+       "QueskCut could not make a secure connection to videos.example.org: its certificate could not be checked. "
+       "Check that this computer's date and time are right and that no network filter is in the way, then try "
+       "again."},
+      {"a proxy that refuses the tunnel",
+       "ERROR: [generic] Unable to download webpage: <urlopen error Tunnel connection failed: 403 Forbidden> (caused "
+       "by URLError(OSError('Tunnel connection failed: 403 Forbidden')))",
+       "QueskCut could not reach videos.example.org through the proxy: the proxy could not be found or refused the "
+       "connection. Check the proxy settings and try again."},
+      {"an address the site does not have",
+       "ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found (caused by <HTTPError 404: Not Found>)",
+       "videos.example.org answered 404 Not Found: there is no video at that address. Check the link."},
+      {"a site that fails", "ERROR: [generic] Unable to download webpage: HTTP Error 503: Service Unavailable",
+       "videos.example.org answered 503 Service Unavailable for that link. Try again later."},
+      {"a link the downloader does not know", "ERROR: Unsupported URL: https://videos.example.org/watch?v=abc",
+       "Unsupported URL: https://videos.example.org/watch?v=abc"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(link_failure(c.output, NoCookies{}, link), (DownloadError{Kind::Failed, c.sentence})) << c.what;
+  }
+  // A site that wants a signed-in user still says so.
+  EXPECT_EQ(link_failure("ERROR: [youtube] abc: Sign in to confirm you're not a bot", NoCookies{}, link).kind,
+            Kind::SignIn);
+}
+
+TEST(LinkInfoReading, APlainFileWithoutALengthIsMeasuredAndOnlyALiveSourceIsRefused) {
+  const std::string file = R"({"title":"talk","extractor":"generic","url":"http://files.example/talk.mp4"})";
+  const struct {
+    const char* what;
+    std::string output;
+    std::optional<std::string> address;  // none: refused as live
+  } cases[] = {
+      {"a plain file", file, "http://files.example/talk.mp4"},
+      {"a plain file with a null length", R"({"duration":null,"url":"https://files.example/a.mp4"})",
+       "https://files.example/a.mp4"},
+      {"a live stream", R"({"is_live":true,"url":"https://live.example/s.m3u8"})", std::nullopt},
+      {"a stream yet to start", R"({"live_status":"is_upcoming","url":"https://live.example/s.m3u8"})", std::nullopt},
+      {"no address of the media", R"({"title":"talk"})", std::nullopt},
+      {"an address that is no web link", R"({"url":"file:///etc/passwd"})", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(unmeasured_file_address(c.output), c.address) << c.what;
+    const auto info = read_link_info(c.output, "http://files.example/talk.mp4");
+    EXPECT_EQ(info.ok(), c.address.has_value()) << c.what;
+    if (info) {
+      EXPECT_EQ(info->duration_ms, 0u) << c.what;
+    } else {
+      EXPECT_EQ(info.error().kind, Kind::Live) << c.what;
+    }
+  }
+  // A length in the answer needs no measuring.
+  EXPECT_EQ(unmeasured_file_address(R"({"duration":12.5,"url":"http://files.example/talk.mp4"})"), std::nullopt);
+
+  EXPECT_EQ(
+      length_probe_arguments("https://files.example/a.mp4", "http://proxy.example:3128"),
+      (std::vector<std::string>{"-v", "error", "-protocol_whitelist", "http,https,tcp,tls,crypto", "-show_entries",
+                                "format=duration", "-of", "default=noprint_wrappers=1:nokey=1", "-http_proxy",
+                                "http://proxy.example:3128", "-i", "https://files.example/a.mp4"}));
+  EXPECT_EQ(read_probed_length("12.480000\n"), 12480u);
+  for (const auto* nothing : {"", "N/A\n", "0.000000", "-3", "nan"}) {
+    EXPECT_EQ(read_probed_length(nothing), std::nullopt) << nothing;
+  }
+}
+
 TEST(FailureTexts, OnlyFailuresAnUpdateMayCureAskForOne) {
   EXPECT_TRUE(classify_download_failure({Kind::Failed, "Unsupported URL: https://x.io"}));
   EXPECT_TRUE(classify_download_failure({Kind::Failed, "Requested format is not available"}));

@@ -45,6 +45,24 @@ test("a pasted link is inspected, fetched with progress and turned into clips", 
     assert.equal(project.source_url, site.watchAddress);
     assert.equal(project.source_filename, "Short videos, explained.mp4");
     assert.ok(project.job.fetch_ms > 0);
+
+    // The file itself, with no page around it: the downloader gives no length, the program reads it.
+    const fileAddress = new URL("/video.mp4", site.watchAddress).href;
+    await page.evaluate(() => (window.location.hash = "#/new"));
+    await page.getByRole("button", { name: /Import from link/ }).click();
+    await page.getByLabel("Video link").fill(fileAddress);
+    await page.getByText(/Video found · Direct link · 00:00:12/).waitFor({ timeout: 60_000 });
+    await screenshot(page, "link-4-direct-file");
+    await page.getByRole("button", { name: "Fetch and process" }).click();
+    await page.getByText("Fetching").first().waitFor();
+    await page.getByRole("button", { name: "Would post" }).first().waitFor({ timeout: 240_000 });
+    const direct = (await invoke(page, "list_projects_page", { asked: {} })).value.projects.find(
+      (row) => row.id !== projectId,
+    );
+    const directProject = (await invoke(page, "get_project", { id: direct.id })).value;
+    assert.equal(directProject.source_url, fileAddress);
+    assert.equal(directProject.job.state, "completed");
+    assert.ok(directProject.clips.length > 0);
     assert.deepEqual(failures, []);
   } finally {
     await stopRun({ browser, running, servers: [site], folders });

@@ -31,9 +31,9 @@ test("a new user installs the models from the setup screen, resuming a cut downl
     await screenshot(page, "setup-2-downloading");
 
     // The second model's answer is cut off: the note tells why, and the step is offered again.
-    const note = page.getByRole("status").filter({ hasText: "failed: transfer closed" });
+    const note = page.getByRole("status").filter({ hasText: "broke off" });
     await note.waitFor({ timeout: 60_000 });
-    assert.match(await note.textContent(), new RegExp(`^The request to ${models.origin}/models/1\\.bin failed: `));
+    assert.equal(await note.textContent(), `The connection to ${new URL(models.origin).host} broke off. Check the connection and try again.`);
     await page.getByRole("button", { name: "Install components" }).waitFor();
     await screenshot(page, "setup-3-cut-off");
 

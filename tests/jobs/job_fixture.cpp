@@ -75,8 +75,12 @@ void JobsTest::SetUp() {
   paths.engine.tools = {"/usr/bin/ffmpeg", "/usr/bin/ffprobe", work->models,       work->jobs,          work->sources,
                         root / "presets",  app_data / "media", app_data / "brand", app_data / "library"};
   // The packaged downloader; a test of a site's own answers puts a stand-in in its place.
-  paths.downloader = {download::shipped_tool_paths("yt-dlp", root / "local"), "deno", "/usr/bin/ffmpeg",
-                      app_data / "downloads.json", app_data / "cookies.txt"};
+  paths.downloader = {download::shipped_tool_paths("yt-dlp", root / "local"),
+                      "deno",
+                      "/usr/bin/ffmpeg",
+                      "/usr/bin/ffprobe",
+                      app_data / "downloads.json",
+                      app_data / "cookies.txt"};
   context = std::make_unique<JobContext>(JobContext{paths, queue, WorkGate::create(), events.sink()});
 }
 

@@ -99,12 +99,13 @@ TEST_F(InstallModelTest, ABrokenOffDownloadKeepsItsPartialFileAndTheNextRunResum
     std::optional<std::size_t> ScriptedAnswer::*limit;
     std::size_t at;
     std::string error;
-    bool error_is_whole;  // otherwise only how the sentence starts
   };
   const std::vector<BreakOff> cases = {
-      {"cut", &ScriptedAnswer::cut_after, 1'200'000, "The request to " + model_.url + " failed: ", false},
+      {"cut", &ScriptedAnswer::cut_after, 1'200'000,
+       "The connection to " + core::http::host_of(model_.url) + " broke off. Check the connection and try again."},
       {"stalled", &ScriptedAnswer::stall_after, 1'500'000,
-       "The download from " + model_.url + " stalled: nothing arrived for 1 seconds.", true},
+       "The download from " + core::http::host_of(model_.url) +
+           " stalled: nothing arrived for 1 seconds. Check the connection and try again."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
@@ -116,11 +117,7 @@ TEST_F(InstallModelTest, ABrokenOffDownloadKeepsItsPartialFileAndTheNextRunResum
     });
     const auto broken = install();
     ASSERT_FALSE(broken);
-    if (c.error_is_whole) {
-      EXPECT_EQ(broken.error(), c.error);
-    } else {
-      EXPECT_TRUE(broken.error().starts_with(c.error)) << broken.error();
-    }
+    EXPECT_EQ(broken.error(), c.error);
     EXPECT_EQ(read_all(partial()), bytes_->substr(0, c.at));
     EXPECT_FALSE(std::filesystem::exists(target()));
 
@@ -233,7 +230,7 @@ TEST_F(InstallModelTest, AFailingStatusNamesTheTablesAddressNotTheRedirectedOne)
     });
     const auto installed = install();
     ASSERT_FALSE(installed);
-    EXPECT_EQ(installed.error(), core::http::status_error_text(status, model_.url));
+    EXPECT_EQ(installed.error(), core::http::status_failure_text(model_.url, status));
     EXPECT_EQ(installed.error().find("secret"), std::string::npos);
     EXPECT_EQ(server_.requests().size(), 2U);
   }

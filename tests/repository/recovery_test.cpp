@@ -61,8 +61,12 @@ TEST_F(RecoveryTest, PointsAreTheRecordItsKeptCopyAndCheckpointsNewestFirst) {
   set_modified(record, 3'000'000'000'000);
   set_modified(folder_of(project) / "project.json.backup", 2'000'000'000'000);
   const auto checkpoint = *checkpoint_time(list_checkpoints(folder_of(project) / "checkpoints").at(0));
-  // A readable record under any json name counts, timed by its last change; an unreadable one does not.
-  write_text(folder_of(project) / "checkpoints" / "notes.json", pretty(project));
+  // A readable record under any json name counts, timed by its last change; an unreadable one does not,
+  // and neither does one that holds what the project already is.
+  auto noted = project;
+  noted.name = "noted";
+  write_text(folder_of(project) / "checkpoints" / "notes.json", pretty(noted));
+  write_text(folder_of(project) / "checkpoints" / "same.json", pretty(project));
   set_modified(folder_of(project) / "checkpoints" / "notes.json", 1'000);
   write_text(folder_of(project) / "checkpoints" / "broken.json", "{");
 
@@ -71,7 +75,7 @@ TEST_F(RecoveryTest, PointsAreTheRecordItsKeptCopyAndCheckpointsNewestFirst) {
       {RecoveryKind::current, 3'000'000'000'000, "three", 1, JobState::failed},
       {RecoveryKind::backup, 2'000'000'000'000, "two", 1, JobState::completed},
       {RecoveryKind::checkpoint, checkpoint, "one", 0, JobState::completed},
-      {RecoveryKind::checkpoint, 1'000, "three", 1, JobState::failed},
+      {RecoveryKind::checkpoint, 1'000, "noted", 1, JobState::failed},
   };
   EXPECT_EQ(listed, expected);
 

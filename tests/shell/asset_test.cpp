@@ -153,6 +153,18 @@ TEST_F(AssetRouteTest, AWholeFileComesWithItsTypeAndLength) {
   EXPECT_EQ(get(asset_target((scope_ / "small.txt").string()) + "?v=3").body.size(), 1000u);
 }
 
+TEST_F(AssetRouteTest, ADownloadIsSavedUnderTheFilesOwnName) {
+  const auto saved = get(asset_target((scope_ / "with space.txt").string()) + "?download=1");
+  EXPECT_EQ(saved.status, 200u);
+  EXPECT_EQ(saved.body, "space");
+  EXPECT_EQ(saved.header("Content-Disposition"),
+            "attachment; filename=\"with space.txt\"; filename*=UTF-8''with%20space.txt");
+  EXPECT_FALSE(get(asset_target((scope_ / "small.txt").string())).header("Content-Disposition"));
+  // A name that could end the header's quotes or is not ASCII keeps its bytes only in the encoded form.
+  EXPECT_EQ(attachment_header("a\"b\\c\xC3\xA9.mp4"),
+            "attachment; filename=\"a_b_c__.mp4\"; filename*=UTF-8''a%22b%5Cc%C3%A9.mp4");
+}
+
 TEST_F(AssetRouteTest, HeadAnswersAsGetWouldWithoutTheBody) {
   const auto target = asset_target((scope_ / "small.txt").string());
   const auto whole = get(target, {}, "HEAD");

@@ -193,5 +193,81 @@ TEST_F(ShellCommandsTest, TheOpenerStartsItsProgramWithOneArgumentForOurOwnThing
                                 ") could not be started: No such file or directory.");
 }
 
+TEST_F(ShellCommandsTest, ThePagesChooserListsWhatADialogWouldOfferAndChecksWhatIsChosen) {
+  const fs::path home = temp_.path() / "home";
+  fs::create_directories(home / "Videos" / "talks");
+  fs::create_directories(home / "archive");
+  fs::create_directories(home / ".cache");
+  std::ofstream(home / "Videos" / "talk.MP4") << "video";
+  std::ofstream(home / "Videos" / "b roll.mov") << "video";
+  std::ofstream(home / "Videos" / "notes.txt") << "text";
+  std::ofstream(home / "Videos" / ".secret.mp4") << "hidden";
+  ASSERT_EQ(::mkfifo((home / "Videos" / "pipe.mp4").c_str(), 0600), 0);
+  fs::create_symlink(home / "Videos" / "talk.MP4", home / "Videos" / "linked.mp4");
+  fs::create_symlink(home / "gone.mp4", home / "Videos" / "dangling.mp4");
+  ScopedVariable at_home("HOME", home.string());
+  PreparedDialogs dialogs(std::nullopt);
+  Opener opener(own_folders_);
+  ShellCommands shell(dialogs, opener, "1.2.3", {.window = false, .page_chooses = true});
+  const auto quoted = [](const fs::path& path) { return json::write_value(json::Value(path.string())); };
+  const std::string videos = (home / "Videos").string();
+  const std::string video_filter = R"("filters":[{"name":"Video","extensions":["mp4","mov"]}])";
+  const std::string list = "plugin%3Adialog%7Clist";
+  const std::string check = "plugin%3Adialog%7Ccheck";
+  // Answers come as JSON values, their members in name order.
+  const auto listed = [&](const fs::path& path, const fs::path& parent, const std::string& entries) {
+    return R"({"entries":[)" + entries + R"(],"home":)" + quoted(home) + R"(,"parent":)" + quoted(parent) +
+           R"(,"path":)" + quoted(path) + "}";
+  };
+  const auto entry = [](const std::string& name, bool folder) {
+    return std::string(R"({"folder":)") + (folder ? "true" : "false") + R"(,"name":")" + name + R"("})";
+  };
+  expect_calls(
+      shell,
+      {
+          {"plugin%3Aapp%7Cfacilities", "{}", 200, R"({"page_chooses":true,"window":false})"},
+          // The home folder first; folders before files, names in any case.
+          {list, "{}", 200, listed(home, temp_.path(), entry("archive", true) + "," + entry("Videos", true))},
+          {list, R"({"path":")" + videos + R"(/talks/../","options":{)" + video_filter + "}}", 200,
+           listed(home / "Videos", home,
+                  entry("talks", true) + "," + entry("b roll.mov", false) + "," + entry("linked.mp4", false) + "," +
+                      entry("talk.MP4", false))},
+          {list, R"({"path":")" + videos + R"("})", 200,
+           listed(home / "Videos", home,
+                  entry("talks", true) + "," + entry("b roll.mov", false) + "," + entry("linked.mp4", false) + "," +
+                      entry("notes.txt", false) + "," + entry("talk.MP4", false))},
+          {list, R"({"path":")" + videos + R"(","options":{"directory":true}})", 200,
+           listed(home / "Videos", home, entry("talks", true))},
+          {list, R"({"path":"Videos"})", 400, "Type a full path, starting with /."},
+          {list, R"({"path":")" + videos + R"(/talk.MP4"})", 400, videos + "/talk.MP4 is not a folder."},
+          {list, R"({"path":")" + videos + R"(/none"})", 400, "Nothing was found at " + videos + "/none."},
+          // What is chosen passes the dialog's checks.
+          {check, R"({"paths":[")" + videos + R"(/./talk.MP4"],"options":{)" + video_filter + "}}", 200,
+           "[" + quoted(home / "Videos" / "talk.MP4") + "]"},
+          {check, R"({"paths":[")" + videos + R"(/talks/"],"options":{"directory":true}})", 200,
+           "[" + quoted(home / "Videos" / "talks") + "]"},
+          {check,
+           R"({"paths":[")" + videos + R"(/talk.MP4",")" + videos + R"(/b roll.mov"],"options":{"multiple":true}})",
+           200, "[" + quoted(home / "Videos" / "talk.MP4") + "," + quoted(home / "Videos" / "b roll.mov") + "]"},
+          {check, R"({"paths":[")" + videos + R"(/talk.MP4",")" + videos + R"(/b roll.mov"]})", 400,
+           "Choose one file only."},
+          {check, R"({"paths":[]})", 400, "Choose a file first."},
+          {check, R"({"paths":[")" + videos + R"(/notes.txt"],"options":{)" + video_filter + "}}", 400,
+           "notes.txt is not one of the kinds asked for here (Video: .mp4 .mov)."},
+          {check, R"({"paths":[")" + videos + R"("]})", 400, videos + " is a folder. Choose a file inside it."},
+          {check, R"({"paths":[")" + videos + R"(/talk.MP4"],"options":{"directory":true}})", 400,
+           videos + "/talk.MP4 is not a folder."},
+          {check, R"({"paths":[")" + videos + R"(/pipe.mp4"]})", 400, videos + "/pipe.mp4 is not a regular file."},
+          {check, R"({"paths":[")" + videos + R"(/dangling.mp4"]})", 400,
+           "Nothing was found at " + videos + "/dangling.mp4."},
+          {check, R"({"paths":["talk.mp4"]})", 400, "Type a full path, starting with /."},
+          {check, "{}", 400,
+           "invalid args `paths` for command `plugin:dialog|check`: command plugin:dialog|check missing required key "
+           "paths"},
+      });
+  // Nothing lies above the root.
+  EXPECT_EQ(list_folder("/", {}).value().parent, std::nullopt);
+}
+
 }  // namespace
 }  // namespace quesk::shell

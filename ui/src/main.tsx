@@ -1,6 +1,8 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { TopLevel } from "./app/TopLevel";
+import { PageFileChooser } from "./components/file-chooser";
+import { ProgramWatch } from "./components/program-watch";
 import { Toaster } from "./components/ui/toaster";
 import { TooltipProvider } from "./components/ui/tooltip";
 import { initTheme } from "./lib/theme";
@@ -16,6 +18,8 @@ createRoot(element).render(
     <TooltipProvider delayDuration={0}>
       <TopLevel />
       <Toaster />
+      <PageFileChooser />
+      <ProgramWatch />
     </TooltipProvider>
   </StrictMode>,
 );

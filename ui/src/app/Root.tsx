@@ -1,4 +1,4 @@
-import { type ReactNode, useState } from "react";
+import { type ReactNode, useCallback, useEffect, useRef, useState } from "react";
 import { JobsProvider, useLibrary, useQueue } from "@/jobs/JobsProvider";
 import { AppLayout } from "@/layout/AppLayout";
 import { Band } from "@/layout/Band";
@@ -10,15 +10,16 @@ import type { Screen } from "@/navigation/screens";
 import { UpdateBanner } from "@/screens/setup/UpdateBanner";
 import type { UpdateOffers } from "@/screens/setup/use-update-offer";
 import { OpeningBands } from "./OpeningBands";
+import { screenAddress, screenAt } from "./screen-address";
 import { placeOf } from "./screen-table";
 
 /** The current screen with what every screen reads: navigation and the live job state. */
 export function Root({ updates }: { updates: UpdateOffers }) {
-  const [screen, setScreen] = useState<Screen>({ name: "home" });
+  const [screen, navigate] = useScreenAddress();
   const place = placeOf(screen);
   const shown = <place.Component screen={screen} />;
   return (
-    <NavigationProvider navigate={setScreen}>
+    <NavigationProvider navigate={navigate}>
       <JobsProvider>
         {place.bare ? (
           shown
@@ -30,6 +31,37 @@ export function Root({ updates }: { updates: UpdateOffers }) {
       </JobsProvider>
     </NavigationProvider>
   );
+}
+
+/**
+ * The current screen, kept in the page's address: a reload or the browser's
+ * Back and Forward come back to the screen it names.
+ */
+function useScreenAddress(): [Screen, (screen: Screen) => void] {
+  const [screen, setScreen] = useState<Screen>(() => screenAt(window.location.hash) ?? { name: "home" });
+  const shown = useRef(screen);
+  const show = useCallback((next: Screen) => {
+    shown.current = next;
+    setScreen(next);
+  }, []);
+  useEffect(() => {
+    const follow = () => {
+      // The screen just shown keeps what was handed to it in passing.
+      if (window.location.hash === screenAddress(shown.current)) return;
+      show(screenAt(window.location.hash) ?? { name: "home" });
+    };
+    window.addEventListener("hashchange", follow);
+    return () => window.removeEventListener("hashchange", follow);
+  }, [show]);
+  const navigate = useCallback(
+    (next: Screen) => {
+      show(next);
+      const address = screenAddress(next);
+      if (window.location.hash !== address) window.location.hash = address;
+    },
+    [show],
+  );
+  return [screen, navigate];
 }
 
 /** The sidebar and header around a screen, with the lines the program shows above every screen. */

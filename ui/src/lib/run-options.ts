@@ -128,6 +128,8 @@ export const LANGUAGES: readonly Language[] = [
 export interface BrandKitChoice {
   id: number;
   name: string;
+  /** Applied to every new project unless another is chosen. */
+  is_default?: boolean;
 }
 
 /** What the form offers; the new project screen passes the standard choices. */

@@ -11,6 +11,8 @@ afterEach(() => {
   cleanup();
   resetMedia();
   localStorage.clear();
+  // The screen lives in the address; each test starts from none.
+  window.history.replaceState(null, "", "/");
   delete window.__QUESK__;
 });
 

@@ -14,8 +14,54 @@ export interface OpenDialogOptions {
   directory?: boolean;
 }
 
+/** Where the page is shown and who shows its dialogs. */
+export interface Facilities {
+  /** The program shows the page in a window of its own. */
+  window: boolean;
+  /** The program has no dialog to show: the page shows its own chooser. */
+  page_chooses: boolean;
+}
+
+export const shellFacilities = () => invokeCommand<Facilities>("plugin:app|facilities");
+
+/** Whether the page shows its own dialogs; a program that cannot say has its own. */
+const pageChooses = () =>
+  shellFacilities().then(
+    (facilities) => facilities.page_chooses,
+    () => false,
+  );
+
+/** The page's own chooser, while one is mounted. */
+export type PageChooser = (options: OpenDialogOptions) => Promise<string[]>;
+let pageChooser: PageChooser | null = null;
+
+export function setPageChooser(chooser: PageChooser | null) {
+  pageChooser = chooser;
+}
+
+export interface ChooserEntry {
+  name: string;
+  folder: boolean;
+}
+
+export interface FolderListing {
+  path: string;
+  parent: string | null;
+  home: string;
+  entries: ChooserEntry[];
+}
+
+/** The entries a dialog would offer in `path` (the home folder when null). */
+export const listFolder = (path: string | null, options: OpenDialogOptions) =>
+  invokeCommand<FolderListing>("plugin:dialog|list", { path, options });
+
+/** The chosen paths after the checks a dialog's answer passes; rejects with the reason. */
+export const checkChosen = (paths: string[], options: OpenDialogOptions) =>
+  invokeCommand<string[]>("plugin:dialog|check", { paths, options });
+
 /** The chosen paths; empty when the user cancelled. */
 export async function openDialog(options: OpenDialogOptions): Promise<string[]> {
+  if (pageChooser && (await shellFacilities()).page_chooses) return pageChooser(options);
   const answer = await invokeCommand<string | string[] | null>("plugin:dialog|open", { options });
   if (answer === null) return [];
   return Array.isArray(answer) ? answer : [answer];
@@ -29,12 +75,20 @@ export interface MessageOptions {
 }
 
 /** Asks a question with a confirming and a cancelling button; true when confirmed. */
-export const confirmDialog = (message: string, options: MessageOptions & { okLabel: string }) =>
-  invokeCommand<boolean>("plugin:dialog|message", { message, ...options, cancelLabel: "Cancel" });
+export async function confirmDialog(message: string, options: MessageOptions & { okLabel: string }): Promise<boolean> {
+  // Without a dialog of the program's, the browser asks.
+  if (await pageChooses()) return window.confirm(message);
+  return invokeCommand<boolean>("plugin:dialog|message", { message, ...options, cancelLabel: "Cancel" });
+}
 
 /** The system's alert for a plain message. */
-export const alertDialog = (message: string, options: MessageOptions = {}) =>
-  invokeCommand<boolean>("plugin:dialog|message", { message, ...options });
+export async function alertDialog(message: string, options: MessageOptions = {}): Promise<boolean> {
+  if (await pageChooses()) {
+    window.alert(message);
+    return true;
+  }
+  return invokeCommand<boolean>("plugin:dialog|message", { message, ...options });
+}
 
 /** The version of the running program. */
 export const appVersion = () => invokeCommand<string>("plugin:app|version");

@@ -92,12 +92,18 @@ describe("the exports screen", () => {
     );
     expect(fake.listening("export:progress")).toBe(0);
     const ready = screen.getByRole("region", { name: "Ready" });
-    expect(ready).toHaveTextContent("3 clips · 3.0 MB");
+    expect(ready).toHaveTextContent("Exported 3 clips (3.0 MB) to /exports/talk.");
     expect(
       within(ready)
         .getAllByRole("listitem")
         .map((item) => item.textContent),
     ).toEqual(["clip-1.mp42.0 MB", "clip-2.mp4512 B · already made", "clip-3.mp41.5 KB"]);
+    // Each file downloads through the asset route under its own name.
+    expect(within(ready).getByRole("link", { name: "clip-1.mp4" })).toHaveAttribute(
+      "href",
+      "/asset/%2Fexports%2Ftalk%2Fclip-1.mp4?download=1",
+    );
+    expect(within(ready).getByRole("link", { name: "clip-1.mp4" })).toHaveAttribute("download", "clip-1.mp4");
     expect(exportButton()).toHaveTextContent("Export as YouTube");
   });
 
@@ -106,7 +112,7 @@ describe("the exports screen", () => {
       export_clips: () => ({ directory: "/x", bytes: 10, clips: [{ rank: 1, path: "/x/a.mp4", bytes: 10, encoded: true }] }),
     });
     await press("Export as Master");
-    expect(screen.getByRole("region", { name: "Ready" })).toHaveTextContent("1 clip · 10 B");
+    expect(screen.getByRole("region", { name: "Ready" })).toHaveTextContent("Exported 1 clip (10 B) to /x.");
   });
 
   it("shows a refused export as it comes and stays usable", async () => {
@@ -128,10 +134,11 @@ describe("the exports screen", () => {
       () => {
         throw "path doesn't exist";
       },
-      "The clips are in /exports/talk, but that folder could not be shown.",
+      "The folder could not be shown (path doesn't exist). Copy its path or download the files.",
     ],
-  ])("keeps a good export when its folder is %s", async (_case, reveal, note) => {
+  ])("keeps a good export in the window when its folder is %s", async (_case, reveal, note) => {
     const { fake } = await show({
+      "plugin:app|facilities": () => ({ window: true, page_chooses: false }),
       export_clips: () => ({ directory: "/exports/talk", bytes: 1, clips: [] }),
       reveal_path: reveal,
     });
@@ -141,6 +148,18 @@ describe("the exports screen", () => {
     expect(screen.queryByRole("alert")).not.toBeInTheDocument();
     expect(screen.getByRole("region", { name: "Ready" })).toBeInTheDocument();
     expect(screen.queryByRole("note")?.textContent ?? null).toBe(note);
+  });
+
+  it("offers the folder's path in a browser, where no file manager shows it", async () => {
+    await show({
+      "plugin:app|facilities": () => ({ window: false, page_chooses: true }),
+      export_clips: () => ({ directory: "/exports/talk", bytes: 1, clips: [] }),
+    });
+    await press("Export as Master");
+    const ready = screen.getByRole("region", { name: "Ready" });
+    expect(ready).toHaveTextContent("Exported 0 clips (1 B) to /exports/talk.");
+    expect(within(ready).getByRole("button", { name: "Copy the path" })).toBeVisible();
+    expect(within(ready).queryByRole("button", { name: "Show the folder" })).toBeNull();
   });
 });
 

@@ -1,4 +1,3 @@
-import { FolderOpenIcon, PackageIcon } from "lucide-react";
 import { useState } from "react";
 import { Page, PageHeader, SettingsSection } from "@/components/page";
 import { Alert, ErrorText } from "@/components/ui/alert";
@@ -8,7 +7,8 @@ import { ChoiceCards } from "@/components/ui/choice-cards";
 import { FormSection, SwitchField } from "@/components/ui/form-section";
 import { Progress } from "@/components/ui/progress";
 import { useLibrary } from "@/jobs/JobsProvider";
-import { exportClips, revealPath } from "@/lib/bridge/commands";
+import { DownloadLink, ExportedFolder } from "@/components/exported-files";
+import { exportClips } from "@/lib/bridge/commands";
 import { errorText, listenEvent, type Unlisten } from "@/lib/bridge/ipc";
 import type { Exported, ExportProgress } from "@/lib/bridge/types";
 import { useNavigate } from "@/navigation/navigation";
@@ -48,7 +48,6 @@ function ExportForm() {
   const [fraction, setFraction] = useState(0);
   const [result, setResult] = useState<Exported | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
-  const [unshown, setUnshown] = useState<string | null>(null);
   const preset = presetOf(presetId);
 
   const start = async () => {
@@ -57,7 +56,6 @@ function ExportForm() {
     setFraction(0);
     setFailure(null);
     setResult(null);
-    setUnshown(null);
     let stop: Unlisten | null = null;
     try {
       stop = await listenEvent<ExportProgress>("export:progress", ({ payload }) => {
@@ -71,13 +69,6 @@ function ExportForm() {
       setExporting(false);
     }
   };
-
-  // The clips are written whether or not the file manager can show them.
-  const showFolder = (directory: string) =>
-    revealPath(directory).then(
-      () => setUnshown(null),
-      () => setUnshown(directory),
-    );
 
   return (
     <Page className="space-y-6">
@@ -129,34 +120,19 @@ function ExportForm() {
         )}
       </SettingsSection>
       {result && (
-        <SettingsSection
-          title="Ready"
-          description={readyLine(result)}
-          actions={
-            <Button variant="outline" size="sm" onClick={() => showFolder(result.directory)}>
-              <FolderOpenIcon /> Show the folder
-            </Button>
-          }
-        >
+        <SettingsSection title="Ready" description={readyLine(result)}>
+          <ExportedFolder folder={result.directory} />
           <ul aria-label="Exported clips" className="divide-y text-sm">
             {result.clips.map((clip) => {
               const { name, size } = exportedEntry(clip);
               return (
                 <li key={clip.path} className="flex items-center justify-between gap-3 py-2">
-                  <span className="flex min-w-0 items-center gap-2">
-                    <PackageIcon aria-hidden="true" className="size-4 shrink-0 text-muted-foreground" />
-                    <span className="truncate">{name}</span>
-                  </span>
+                  <DownloadLink path={clip.path}>{name}</DownloadLink>
                   <span className="shrink-0 text-muted-foreground tabular-nums">{size}</span>
                 </li>
               );
             })}
           </ul>
-          {unshown && (
-            <p role="note" className="text-sm text-muted-foreground">
-              The clips are in {unshown}, but that folder could not be shown.
-            </p>
-          )}
         </SettingsSection>
       )}
     </Page>

@@ -14,8 +14,9 @@ export const exportSettings = (preset: ExportPreset, captions: boolean, watermar
   watermark,
 });
 
-/** The count of exported clips and their total size. */
-export const readyLine = (result: Exported) => `${countWithNoun(result.clips.length, "clip")} · ${formatBytes(result.bytes)}`;
+/** The sentence that ends an export: how many clips, how large, and the folder they are in. */
+export const readyLine = (result: Exported) =>
+  `Exported ${countWithNoun(result.clips.length, "clip")} (${formatBytes(result.bytes)}) to ${result.directory}.`;
 
 /** One exported file as the Ready list shows it: its name, its size, and whether it was there already. */
 export function exportedEntry(clip: Exported["clips"][number]): { name: string; size: string } {

@@ -32,7 +32,7 @@ function spokenStatus(checker: Checker): string {
     case "invalid":
       return `${checker.reason}. ${CHECK_LINK}`;
     case "unreachable":
-      return `${checker.reason} ${CHECK_CONNECTION}`;
+      return checker.reason?.endsWith("try again.") ? checker.reason : `${checker.reason} ${CHECK_CONNECTION}`;
     default:
       return "";
   }
@@ -77,7 +77,7 @@ function LinkStatus({ checker }: { checker: Checker }) {
 function underField(checker: Checker): string {
   if (checker.stage === "valid" && checker.listing) return checker.listing.title;
   if (checker.stage === "invalid") return CHECK_LINK;
-  if (checker.stage === "unreachable") return CHECK_CONNECTION;
+  if (checker.stage === "unreachable") return checker.reason?.endsWith("try again.") ? FETCHED_HERE : CHECK_CONNECTION;
   return `${SUPPORTED} ${FETCHED_HERE}`;
 }
 

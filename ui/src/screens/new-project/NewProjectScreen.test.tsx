@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { CapabilitiesContext } from "@/lib/capabilities";
 import { initialRunOptions, type RunOptions } from "@/lib/run-options";
@@ -216,6 +216,25 @@ describe("creating projects from local files", () => {
     expect(fake.callsOf("create_project")[0]?.options).toMatchObject({ brand_kit_id: 1, brand_highlight: "#00ff00" });
   });
 
+  it("copies the kit marked default into a fresh form, and a template's own kit over it", async () => {
+    const kits = () => ({ kits: [{ id: 1, name: "Studio" }, { id: 2, name: "House", is_default: true }] });
+    const fresh = setUp({
+      dialog: ["/v/a.mp4"],
+      answers: { list_brand_kit_choices: kits, show_brand_kit: ({ kit }) => ({ kit: { ...KIT, id: kit, logo_uuid: null } }) },
+    });
+    await waitFor(() => expect(fresh.fake.callsOf("show_brand_kit")).toEqual([{ kit: 2 }]));
+    await chooseFiles();
+    await act(async () => fireEvent.click(startButton()));
+    expect(fresh.fake.callsOf("create_project")[0]?.options).toMatchObject({ brand_kit_id: 2 });
+    cleanup();
+
+    const templated = setUp({
+      template: { brand_kit_id: 1 },
+      answers: { list_brand_kit_choices: kits, show_brand_kit: ({ kit }) => ({ kit: { ...KIT, id: kit, logo_uuid: null } }) },
+    });
+    await waitFor(() => expect(templated.fake.callsOf("show_brand_kit")).toEqual([{ kit: 1 }]));
+  });
+
   it("cancels by forgetting the draft", async () => {
     const { onCancel } = setUp();
     fireEvent.change(nameField(), { target: { value: "Draft" } });
@@ -373,6 +392,17 @@ describe("creating a project from a link", () => {
     await checkLink("https://youtube.com/watch?v=other");
     expect(screen.getByText("Couldn't check this link right now.")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "Retry" })).toBeInTheDocument();
+
+    // Offline, the program's sentence names the site and blames the connection, not the link.
+    const offline =
+      "QueskCut could not reach youtube.com: this computer seems to be offline, or a proxy blocks it. Check the connection and try again.";
+    answer = () => {
+      throw offline;
+    };
+    await checkLink("https://youtube.com/watch?v=third");
+    expect(screen.getByText(offline, { selector: "span" })).toBeVisible();
+    expect(screen.getByRole("button", { name: "Retry" })).toBeInTheDocument();
+    expect(screen.queryByText(/Make sure the link is correct/)).toBeNull();
   });
 
   it("fills named clip times from the link's chapters and takes them away with the link", async () => {

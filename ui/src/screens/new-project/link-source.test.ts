@@ -28,6 +28,8 @@ describe("naming the site and the failure", () => {
     expect(isUnreachable("the downloader could not be started: No such file or directory")).toBe(true);
     expect(isUnreachable("Unable to download webpage: Connection Refused")).toBe(true);
     expect(isUnreachable("The read operation TIMED OUT")).toBe(true);
+    expect(isUnreachable("QueskCut could not reach videos.example.org: this computer seems to be offline")).toBe(true);
+    expect(isUnreachable("videos.example.org answered 404 Not Found: there is no video at that address.")).toBe(false);
     expect(isUnreachable("that link is a playlist")).toBe(false);
   });
 });

@@ -38,6 +38,9 @@ export const siteName = (source: string) => SITE_NAMES[source.toLowerCase().repl
 
 const UNREACHABLE = [
   "could not be started",
+  "could not reach",
+  "could not make a secure connection",
+  "broke off",
   "name resolution",
   "nodename nor servname",
   "network is unreachable",
@@ -46,6 +49,9 @@ const UNREACHABLE = [
   "connection aborted",
   "timed out",
 ];
+
+/** The program's own sentence for a failure on the way, which names the site and what to do. */
+export const isNetworkSentence = (error: string) => /^(QueskCut could not|The connection to )/.test(error);
 
 /** True when the check did not get through, rather than the link being refused. */
 export const isUnreachable = (error: string) => UNREACHABLE.some((cue) => error.toLowerCase().includes(cue));

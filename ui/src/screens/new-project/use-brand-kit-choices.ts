@@ -13,7 +13,8 @@ import { isObject, type Opening } from "./opening";
 
 /**
  * The brand kits the form offers. Once they are known, a restored draft
- * keeps only a kit that is still there, and a template's kit is applied.
+ * keeps only a kit that is still there, and a template's kit is applied,
+ * or else, to a fresh form, the kit marked default.
  */
 export function useBrandKitChoices(
   opening: Opening,
@@ -31,8 +32,15 @@ export function useBrandKitChoices(
         if (opening.stored) {
           setOptions((was) => fitOptionsToChoices(was, { ...STANDARD_CHOICES, brand_kits: known }, opening.first));
         }
-        const kit = template?.brand_kit_id;
-        if (typeof kit !== "number" || !known.some(({ id }) => id === kit)) return;
+        // A template's kit, else the kit marked default unless the user's kept draft named its own.
+        const named = template?.brand_kit_id;
+        const kit =
+          typeof named === "number" && known.some(({ id }) => id === named)
+            ? named
+            : opening.stored
+              ? undefined
+              : known.find((choice) => choice.is_default === true)?.id;
+        if (kit === undefined) return;
         return latest(() => brandKitOptionsById(kit)).then((members) => setOptions((was) => ({ ...was, ...members })));
       })
       .catch(() => undefined);

@@ -3,7 +3,7 @@ import { inspectLink } from "@/lib/bridge/commands";
 import { errorText } from "@/lib/bridge/ipc";
 import type { LinkInfo } from "@/lib/bridge/types";
 import { capitalise } from "@/lib/format";
-import { isUnreachable, normalizeLink } from "./link-source";
+import { isNetworkSentence, isUnreachable, normalizeLink } from "./link-source";
 
 export type LinkStage = "idle" | "typing" | "checking" | "valid" | "invalid" | "unreachable";
 
@@ -73,7 +73,8 @@ export function useLinkChecker({
       const error = errorText(failure);
       const unreachable = isUnreachable(error);
       setStage(unreachable ? "unreachable" : "invalid");
-      setReason(unreachable ? "Couldn't check this link right now." : capitalise(error));
+      if (!unreachable) setReason(capitalise(error));
+      else setReason(isNetworkSentence(error) ? error : "Couldn't check this link right now.");
     }
   };
 

@@ -1,4 +1,5 @@
 import { useState } from "react";
+import { DownloadLink } from "@/components/exported-files";
 import { Button } from "@/components/ui/button";
 import { Band } from "@/layout/Band";
 import { PlaybackBand } from "@/layout/PlaybackBand";
@@ -55,7 +56,9 @@ export function EditorBanners() {
       )}
       {snapshot.renderFailure && <Band tone="destructive" text={snapshot.renderFailure} />}
       {snapshot.exportFailure && <Band tone="destructive" text={snapshot.exportFailure} />}
-      {snapshot.exportNote && <Band tone="muted" text={snapshot.exportNote} />}
+      {snapshot.exported && (
+        <Band tone="muted" text={snapshot.exported.note} actions={<DownloadLink path={snapshot.exported.path} />} />
+      )}
     </div>
   );
 }

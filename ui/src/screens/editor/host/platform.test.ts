@@ -101,6 +101,7 @@ it("follows template pages until a cursor comes back", async () => {
 });
 
 describe("exportSelection", () => {
+  const inWindow = { "plugin:app|facilities": () => ({ window: true, page_chooses: false }) };
   const exported = (clips: { path: string }[]) => () => ({ directory: "/exports/p", clips, bytes: 1 });
 
   it.each<[string, { start: number; end: number }, string | null, Record<string, unknown>]>([
@@ -132,27 +133,43 @@ describe("exportSelection", () => {
       { watermark: true, range_start_ms: 10, range_end_ms: 11 },
     ],
   ])("sends %s", async (_label, range, choice, settings) => {
-    const { fake, platform } = platformWith({ export_clips: exported([{ path: "/exports/p/1.mp4" }]), reveal_path: () => null });
-    await expect(platform.exportSelection(range, choice)).resolves.toEqual({ path: "/exports/p/1.mp4", note: null });
+    const { fake, platform } = platformWith({ ...inWindow, export_clips: exported([{ path: "/exports/p/1.mp4" }]), reveal_path: () => null });
+    await expect(platform.exportSelection(range, choice)).resolves.toEqual({
+      path: "/exports/p/1.mp4",
+      note: "Exported 1.mp4 to /exports/p.",
+    });
     expect(fake.callsOf("export_clips")).toEqual([{ id: ID, rank: 2, settings }]);
     expect(fake.callsOf("reveal_path")).toEqual([{ path: "/exports/p/1.mp4" }]);
   });
 
   it("shows the folder when no clip was answered", async () => {
-    const { fake, platform } = platformWith({ export_clips: exported([]), reveal_path: () => null });
+    const { fake, platform } = platformWith({ ...inWindow, export_clips: exported([]), reveal_path: () => null });
     await platform.exportSelection({ start: 0, end: 10 }, "master");
     expect(fake.callsOf("reveal_path")).toEqual([{ path: "/exports/p" }]);
   });
 
+  it("names the folder in a browser without asking a file manager on the program's desktop", async () => {
+    const { fake, platform } = platformWith({
+      "plugin:app|facilities": () => ({ window: false, page_chooses: true }),
+      export_clips: exported([{ path: "/exports/p/1.mp4" }]),
+      reveal_path: () => null,
+    });
+    await expect(platform.exportSelection({ start: 0, end: 10 }, null)).resolves.toEqual({
+      path: "/exports/p/1.mp4",
+      note: "Exported 1.mp4 to /exports/p.",
+    });
+    expect(fake.callsOf("reveal_path")).toEqual([]);
+  });
+
   it("counts the export as done when its file cannot be shown", async () => {
     const { platform } = platformWith({
+      ...inWindow,
       export_clips: exported([{ path: "/exports/p/1.mp4" }]),
       reveal_path: refuse("No file manager answered."),
     });
     const done = await platform.exportSelection({ start: 0, end: 10 }, null);
     expect(done.path).toBe("/exports/p/1.mp4");
-    expect(done.note).toContain("/exports/p/1.mp4");
-    expect(done.note).toContain("No file manager answered.");
+    expect(done.note).toBe("Exported 1.mp4 to /exports/p. It could not be shown in its folder: No file manager answered.");
   });
 
   it("fails with the engine's text when the export fails", async () => {

@@ -40,7 +40,8 @@ import type { ClipDocument } from "../model/document";
 import type { FoundSound, SoundKind } from "../model/found-sound";
 import { type EditorMedia, libraryMedia, type MediaKind, mediaFileFilter, toEditorMedia } from "./media";
 import type { SourceState } from "./source";
-import { openDialog } from "@/lib/bridge/shell-facilities";
+import { openDialog, shellFacilities } from "@/lib/bridge/shell-facilities";
+import { fileName } from "@/components/exported-files";
 
 /** The engine refused a change because the clip moved on since it was made. */
 export class EditConflict extends Error {
@@ -77,10 +78,10 @@ export interface TemplateChoice {
 }
 
 export interface Exported {
-  /** The file shown in its folder. */
+  /** The file written, shown in its folder in the window. */
   path: string;
-  /** Said when the export worked but its file could not be shown. */
-  note: string | null;
+  /** Where the file went, and why the folder could not be shown if it could not. */
+  note: string;
 }
 
 export type CheckedLink = { outcome: "found"; listing: LinkInfo } | { outcome: "unreachable" | "unusable"; because: string };
@@ -297,11 +298,18 @@ export function makeEditorPlatform(facts: PlatformFacts): EditorPlatform {
       const { start, end } = wholeRange(range);
       const answer = await exportClip(id, rank, start, end, { ...(exportPreset(choice)?.settings ?? {}) });
       const path = answer.clips[0]?.path ?? answer.directory;
+      const where = answer.clips[0] ? `Exported ${fileName(path)} to ${answer.directory}.` : `Exported to ${answer.directory}.`;
+      // A page in a browser offers the file as a download instead.
+      const inWindow = await shellFacilities().then(
+        (facilities) => facilities.window,
+        () => false,
+      );
+      if (!inWindow) return { path, note: where };
       try {
         await revealPath(path);
-        return { path, note: null };
+        return { path, note: where };
       } catch (failure) {
-        return { path, note: `Exported to ${path}, but it could not be shown in its folder: ${errorText(failure)}` };
+        return { path, note: `${where} It could not be shown in its folder: ${errorText(failure)}` };
       }
     },
 

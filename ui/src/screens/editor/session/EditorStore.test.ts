@@ -79,7 +79,7 @@ function scriptedEngine(start: ClipDocument = makeDocument()) {
         engine.progress = listener;
         return () => (engine.progress = null);
       }),
-      exportSelection: vi.fn(async () => ({ path: "/exports/1.mp4", note: null as string | null })),
+      exportSelection: vi.fn(async () => ({ path: "/exports/1.mp4", note: "Exported 1.mp4 to /exports." })),
       following: { subjectsAt: vi.fn(), track: vi.fn(), trackOf: vi.fn() },
     } satisfies StorePlatform,
   };
@@ -474,7 +474,7 @@ describe("export of a selection", () => {
     const engine = scriptedEngine();
     const store = await opened(engine);
     store.chooseExport("tiktok");
-    let finish!: (done: { path: string; note: string | null }) => void;
+    let finish!: (done: { path: string; note: string }) => void;
     engine.platform.exportSelection.mockImplementationOnce(() => new Promise((resolve) => (finish = resolve)));
     const exporting = store.exportSelection();
     store.run(rename("During"));
@@ -484,7 +484,7 @@ describe("export of a selection", () => {
     await exporting;
     expect(engine.platform.exportSelection).toHaveBeenCalledWith({ start: 0, end: CLIP_MS }, "tiktok");
     expect(store.snapshot()).toMatchObject({ busy: null, exportProgress: null, exportFailure: null });
-    expect(store.snapshot().exportNote).toContain("/exports/1.mp4");
+    expect(store.snapshot().exported?.path).toBe("/exports/1.mp4");
     expect(window.localStorage.getItem("quesk.editor.export.choice")).toBe("tiktok");
   });
 

@@ -13,7 +13,7 @@ import {
 } from "../model/change";
 import { viewOf } from "../model/view";
 import { shownExportRange, storedExportRange } from "../timeline/view-model";
-import { EditConflict, type EditorPlatform } from "../host/platform";
+import { EditConflict, type EditorPlatform, type Exported } from "../host/platform";
 import type { WireChange } from "../model/change";
 import type { ClipDocument, Overlay } from "../model/document";
 import { FollowFlow, type SubjectFollow } from "./follow-flow";
@@ -116,8 +116,8 @@ export interface Snapshot extends EditorSettings {
   renderFailure: string | null;
   exportRange: ExportRange;
   exportFailure: string | null;
-  /** Said after an export that worked but whose file could not be shown. */
-  exportNote: string | null;
+  /** The last export's file and where it went. */
+  exported: Exported | null;
   conflictOnMarkers: boolean;
   deriving: boolean;
   canUndo: boolean;
@@ -218,7 +218,7 @@ export class EditorStore {
   private failure: string | null = null;
   private renderFailure: string | null = null;
   private exportFailure: string | null = null;
-  private exportNote: string | null = null;
+  private exported: Exported | null = null;
   private exactPreviewFailure: string | null = null;
   private exactPreview: Snapshot["exactPreview"] = null;
   private exactPreviewShown = false;
@@ -305,7 +305,7 @@ export class EditorStore {
       renderFailure: this.renderFailure,
       exportRange: shownExportRange(this.storedRange, clipDuration(view)),
       exportFailure: this.exportFailure,
-      exportNote: this.exportNote,
+      exported: this.exported,
       conflictOnMarkers: this.save === "conflict" && change !== null && "markers" in change,
       deriving: changeDerivesView(change),
       canUndo: this.past.length > 0,
@@ -782,11 +782,11 @@ export class EditorStore {
     }
     this.busy = "exporting";
     this.exportFailure = null;
-    this.exportNote = null;
+    this.exported = null;
     this.follow();
     this.publish();
     try {
-      this.exportNote = (await this.platform.exportSelection(this.current.exportRange, this.settings.exportChoice)).note;
+      this.exported = await this.platform.exportSelection(this.current.exportRange, this.settings.exportChoice);
     } catch (failure) {
       this.exportFailure = errorText(failure);
     } finally {

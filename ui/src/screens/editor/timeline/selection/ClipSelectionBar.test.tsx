@@ -86,6 +86,7 @@ describe("Export Selected Clip", () => {
     const fake = renderEditor(makeDocument(), {
       export_clips: () => new Promise((resolve) => (finish = resolve)),
       reveal_path: () => null,
+      "plugin:app|facilities": () => ({ window: true, page_chooses: false }),
     });
     playheadTo(60);
     fireEvent.click(bar().getByRole("button", { name: "Set End Time" }));

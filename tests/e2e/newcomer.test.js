@@ -1,0 +1,151 @@
+// A new user in a browser, with no prepared dialog answers: everything is
+// chosen with the page's own chooser and the exported clip is downloaded
+// from the page. The steps share one program, one page and one project run.
+import assert from "node:assert/strict";
+import { mkdir, readFile, rename } from "node:fs/promises";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { freshFolders, launchBrowser, openApp, screenshot, startProgram, stopRun } from "./support/harness.js";
+import { openClipEditor, saveState } from "./support/clip-project.js";
+import { makeVideo } from "./support/media.js";
+import { startModelServer } from "./support/model-server.js";
+
+const RUN_MS = 240_000;
+const shared = {};
+
+before(async () => {
+  const folders = await freshFolders();
+  const home = join(folders.root, "home");
+  const talks = join(home, "Videos", "talks");
+  await mkdir(talks, { recursive: true });
+  await mkdir(join(home, "Documents"), { recursive: true });
+  const made = makeVideo(folders.root);
+  await rename(made, join(talks, "my first talk.mp4"));
+  const models = await startModelServer();
+  const running = await startProgram(folders, { HOME: home, QUESK_MODEL_TABLE: await models.writeTable(folders.root) });
+  const browser = await launchBrowser();
+  Object.assign(shared, { folders, home, talks, models, running, browser });
+  shared.app = await openApp(browser, running, { setup: true });
+});
+
+after(async () => {
+  await stopRun({ browser: shared.browser, running: shared.running, servers: [shared.models], folders: shared.folders });
+});
+
+test("the models install from the setup screen", async () => {
+  const { page } = shared.app;
+  await page.getByRole("button", { name: "Install components" }).click();
+  await page.getByRole("button", { name: "Components verified" }).waitFor({ timeout: 60_000 });
+  await screenshot(page, "newcomer-1-setup");
+  await page.getByRole("button", { name: "Browse projects" }).click();
+  await page.getByText("Ready to make something today?").waitFor();
+});
+
+test("a link to a site this computer cannot reach blames the connection, not the link", async () => {
+  const { page } = shared.app;
+  await page.getByRole("button", { name: "Start a project" }).click();
+  await page.getByRole("button", { name: /Import from link/ }).click();
+  await page.getByLabel("Video link").fill("https://quesk-offline.invalid/watch?v=1");
+  await page.getByLabel("Video link").press("Enter");
+  await page
+    .getByText(
+      "QueskCut could not reach quesk-offline.invalid: this computer seems to be offline, or a proxy blocks it. Check the connection and try again.",
+      { exact: true },
+    )
+    .first()
+    .waitFor({ timeout: 60_000 });
+  assert.equal(await page.getByText(/Make sure the link is correct|urlopen|Errno/).count(), 0);
+  await screenshot(page, "newcomer-2-offline-link");
+  await page.getByRole("button", { name: /Upload a file/ }).click();
+});
+
+test("the talk is chosen in the page's own chooser, by typing its path and by clicking through folders", async () => {
+  const { page } = shared.app;
+  const { home, talks } = shared;
+  await page.getByRole("button", { name: "Choose a file" }).click();
+  // Several files may start several projects at once.
+  const chooser = page.getByRole("dialog", { name: "Choose files" });
+  const path = chooser.getByRole("textbox", { name: "Path" });
+  // It opens at home, showing folders and hiding nothing the user asked for.
+  await chooser.getByRole("button", { name: "Documents" }).waitFor();
+  assert.equal(await path.inputValue(), `${home}/`);
+  // Tab completes a typed folder; Enter on a whole path chooses the file.
+  await path.fill(`${home}/Vid`);
+  await path.press("Tab");
+  assert.equal(await path.inputValue(), `${home}/Videos/`);
+  await path.fill(`${talks}/my first talk.mp4`);
+  await screenshot(page, "newcomer-3-typed-path");
+  await path.press("Enter");
+  await chooser.waitFor({ state: "detached" });
+  await page.getByText("my first talk.mp4").first().waitFor();
+
+  // The same file again, by clicking: home, Videos, talks, the file.
+  await page.getByRole("button", { name: "Choose a file" }).click();
+  await chooser.getByRole("button", { name: "Home folder" }).click();
+  await chooser.getByRole("button", { name: "Videos" }).click();
+  await chooser.getByRole("button", { name: "talks" }).click();
+  await chooser.getByRole("button", { name: "my first talk.mp4" }).click();
+  await screenshot(page, "newcomer-4-clicked-through");
+  await chooser.getByRole("button", { name: "Choose 1 file" }).click();
+  await chooser.waitFor({ state: "detached" });
+  await page.getByText("my first talk.mp4").first().waitFor();
+  await screenshot(page, "newcomer-5-new-project");
+});
+
+test("the project runs to its clips", async () => {
+  const { page } = shared.app;
+  await page.getByRole("button", { name: "Start processing" }).click();
+  await page.getByRole("heading", { name: "my first talk" }).waitFor();
+  await page.getByRole("button", { name: "Would post" }).first().waitFor({ timeout: RUN_MS });
+  await screenshot(page, "newcomer-6-clips");
+});
+
+test("a reload in the editor comes back to the same clip, and Back to the project", async () => {
+  const { page } = shared.app;
+  const rank = await openClipEditor(page);
+  const address = new URL(page.url()).hash;
+  assert.match(address, new RegExp(`^#/editor/[0-9a-f-]{36}/${rank}$`));
+  const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
+  await page.reload();
+  assert.equal(JSON.parse((await asked).postData()).rank, rank);
+  await saveState(page, "Saved");
+  assert.equal(new URL(page.url()).hash, address);
+  await screenshot(page, "newcomer-7-editor-reloaded");
+  await page.goBack();
+  await page.getByRole("heading", { name: "my first talk" }).waitFor();
+});
+
+test("an exported clip downloads from the page byte for byte", async () => {
+  const { page } = shared.app;
+  await page.getByRole("navigation", { name: "Main" }).getByRole("link", { name: "Exports" }).click();
+  await page.getByRole("button", { name: "Project" }).filter({ hasText: "my first talk" }).waitFor();
+  await page.getByRole("button", { name: /^Export as / }).click();
+  const ready = page.getByRole("region", { name: "Ready" });
+  await ready.waitFor({ timeout: RUN_MS });
+  const sentence = await ready.getByText(/^Exported \d+ clips? \(.+\) to /).textContent();
+  const folder = /to (.+)\.$/.exec(sentence)[1];
+  assert.ok(folder.startsWith(join(shared.folders.appData, "exports")), sentence);
+  await ready.scrollIntoViewIfNeeded();
+  await screenshot(page, "newcomer-8-exported");
+
+  const link = ready.getByRole("link").first();
+  const name = await link.textContent();
+  const [download] = await Promise.all([page.waitForEvent("download"), link.click()]);
+  assert.equal(download.suggestedFilename(), name);
+  const saved = join(shared.folders.root, "downloaded.mp4");
+  await download.saveAs(saved);
+  const exported = await readFile(join(folder, name));
+  assert.ok(exported.length > 0);
+  assert.ok(exported.equals(await readFile(saved)), "the downloaded file differs from the exported one");
+  assert.deepEqual(shared.app.failures, []);
+});
+
+test("a page whose program has stopped says so at once", async () => {
+  const { page } = shared.app;
+  await shared.running.stop();
+  await page
+    .getByRole("alert")
+    .filter({ hasText: "QueskCut has stopped. Start it again, then open the address it prints." })
+    .waitFor({ timeout: 5_000 });
+  await screenshot(page, "newcomer-9-stopped");
+});
