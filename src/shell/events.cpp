@@ -1,5 +1,7 @@
 #include "shell/events.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "core/log.h"
@@ -65,8 +67,12 @@ Status EventHub::emit(std::string_view name, std::string_view payload) {
       }
     }
   }
-  if (dropped > 0)
+  if (dropped > 0) {
     core::log_warn(log_target, "dropping an event stream that fell behind", {{"event", std::string(name)}});
+    // Its queue was as large as a queue may grow: hand those pages back to the
+    // system instead of keeping them for reuse.
+    ::malloc_trim(0);
+  }
   return {};
 }
 

@@ -143,15 +143,12 @@ test("every clip of the project is exported as YouTube, 1080 on its shorter side
     assert.equal(Math.min(width, height), 1080, `${name} is ${width}x${height}`);
   }
 
-  // Without a desktop the file manager may not open; the export stays done either way.
-  await page.getByRole("button", { name: "Show the folder" }).click();
-  await page
-    .getByText(/could not be shown/)
-    .waitFor({ timeout: 10_000 })
-    .catch(() => undefined);
+  // A page in a browser has no file manager to open: it names the folder instead.
+  await page.getByText(new RegExp(`^Exported ${entries.length} clips? \\(.+\\) to /`)).waitFor();
+  assert.equal(await page.getByRole("button", { name: "Show the folder" }).count(), 0);
   await ready.scrollIntoViewIfNeeded();
   assert.equal(await page.getByRole("alert").count(), 0);
-  await screenshot(page, "clips-6-show-folder");
+  await screenshot(page, "clips-6-folder-named");
   assert.deepEqual(shared.app.failures, []);
 });
 

@@ -121,8 +121,9 @@ test("the shortcuts dialog refuses a taken key and a reserved one, and keeps a n
   await dialog.getByRole("button", { name: "Remove Shift+G from Go to In" }).waitFor();
   await page.keyboard.press("Escape");
 
+  // The page's address keeps the clip, so the reload opens its editor again.
   await page.reload();
-  await openEditor();
+  await saved();
   await page.keyboard.press("Shift+Slash");
   await dialog.getByRole("textbox", { name: "Search shortcuts" }).fill("Go to In");
   await dialog.getByRole("button", { name: "Remove Shift+G from Go to In" }).waitFor();

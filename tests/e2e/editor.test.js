@@ -177,11 +177,14 @@ test("S splits the piece at the playhead and \"Dissolve in\" from the second pie
   }
 });
 
-/** Reloads the window and opens the clip again, which offers kept work rather than showing it saved. */
+/**
+ * Reloads the window, whose address keeps the clip open, so the editor comes back on it and
+ * offers kept work rather than showing it saved.
+ */
 async function reopenAfterReload(page, rank) {
+  const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
   await page.reload();
-  await page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
-  assert.equal(await openEditor(page, { saved: false }), rank);
+  assert.equal(JSON.parse((await asked).postData()).rank, rank);
 }
 
 /** Changes made just before a reload; `make` answers the check that the change, taken back, has landed. */

@@ -144,7 +144,7 @@ test("a new user files, finds, previews and removes media in the library", async
     await place(page, "All media").click();
     await card(page, "poster.png").getByRole("button", { name: "Add poster.png to favourites" }).click();
     await card(page, "poster.png").getByRole("button", { name: "Remove poster.png from favourites" }).waitFor();
-    await page.getByRole("tab", { name: "Favorites" }).click();
+    await page.getByRole("tab", { name: "Favourites" }).click();
     await waitForNames(page, ["poster.png"]);
     await page.getByRole("tab", { name: "All media" }).click();
     await waitForNames(page, ["beach walk.mp4", "final mix.wav", "poster.png"]);
@@ -228,7 +228,7 @@ test("a project started from a library video runs to clips and is then a folder 
     // The project is a fixed folder of Media, holding its clips.
     await goToMedia(page);
     await place(page, "my first talk").click();
-    await page.getByRole("tab", { name: "Favorites" }).waitFor({ state: "detached" });
+    await page.getByRole("tab", { name: "Favourites" }).waitFor({ state: "detached" });
     const clip = cards(page).first();
     await clip.waitFor();
     await page.waitForFunction(() => [...document.querySelectorAll("[data-testid=media-item] img")].some((img) => img.naturalWidth > 0));

@@ -64,7 +64,7 @@ test("the talk is chosen in the page's own chooser, by typing its path and by cl
   const { home, talks } = shared;
   await page.getByRole("button", { name: "Choose a file" }).click();
   // Several files may start several projects at once.
-  const chooser = page.getByRole("dialog", { name: "Choose files" });
+  const chooser = page.getByRole("dialog", { name: "Choose videos" });
   const path = chooser.getByRole("textbox", { name: "Path" });
   // It opens at home, showing folders and hiding nothing the user asked for.
   await chooser.getByRole("button", { name: "Documents" }).waitFor();

@@ -79,9 +79,10 @@ test("a marker added just before a reload is offered back, and taking it back sa
     await page.keyboard.press("m");
     await markersRow(page).getByRole("button", { name: "General marker" }).waitFor();
     // Well within the pause before the change is sent.
+    // The page's address keeps the clip, so the reload opens its editor again.
+    const asked = page.waitForRequest((request) => request.url().endsWith("/ipc/clip_spec"));
     await page.reload();
-    await page.getByRole("region", { name: "Recent projects" }).getByText("my first talk").click();
-    assert.equal(await openEditor(page, { saved: false }), rank);
+    assert.equal(JSON.parse((await asked).postData()).rank, rank);
     await saveState(page, "Unsaved work found");
     await screenshot(page, "selection-5-recovery-offer");
     await page.getByRole("button", { name: "Take them back" }).click();

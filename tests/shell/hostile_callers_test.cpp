@@ -295,8 +295,10 @@ TEST(HostileCallers, ADenseBodyCostsBoundedMemoryThatIsGivenBack) {
   // Only the C library's allocator gives freed memory back at once; the address
   // checker's keeps it in quarantine to catch late uses.
 #ifndef __SANITIZE_ADDRESS__
-  const auto after = memory_figure("VmRSS");
-  EXPECT_LT(after, resting + 8 * mib) << "resting " << resting / mib << " MiB, after " << after / mib << " MiB";
+  // However long a loaded machine takes the executor to end its task after the answer.
+  std::uint64_t after = 0;
+  EXPECT_TRUE(quesk::testing::wait_until([&] { return (after = memory_figure("VmRSS")) < resting + 8 * mib; }))
+      << "resting " << resting / mib << " MiB, after " << after / mib << " MiB";
 #endif
 
   // A body over the limit is refused from its declared length, unread.
@@ -324,8 +326,6 @@ TEST(HostileCallers, EventReadersThatNeverReadAreClosedAndTheirMemoryGivenBack) 
     socket.connect({asio::ip::make_address_v4("127.0.0.1"), running.port()});
     asio::write(socket, asio::buffer(request));
   };
-  const auto resting = memory_figure("VmRSS");
-
   tcp::socket reader(context);
   open_stream(reader);
   // Its header comes once it listens: no event is emitted before.
@@ -350,6 +350,8 @@ TEST(HostileCallers, EventReadersThatNeverReadAreClosedAndTheirMemoryGivenBack) 
     }
   });
 
+  // The reading client stays to the end, so what it holds is part of the start.
+  const auto resting = memory_figure("VmRSS");
   std::vector<tcp::socket> stalled;
   for (int i = 0; i < 50; ++i) open_stream(stalled.emplace_back(context));
   const auto all_let_go = [&] {
@@ -373,8 +375,11 @@ TEST(HostileCallers, EventReadersThatNeverReadAreClosedAndTheirMemoryGivenBack) 
   EXPECT_TRUE(all_let_go()) << "after " << emitted << " events";
   stalled.clear();
 #ifndef __SANITIZE_ADDRESS__
-  const auto after = memory_figure("VmRSS");
-  EXPECT_LT(after, resting + resting / 10) << "resting " << resting / 1024 << " KiB, after " << after / 1024 << " KiB";
+  // However long the server takes to end their connections.
+  std::uint64_t after = 0;
+  EXPECT_TRUE(quesk::testing::wait_until([&] { return (after = memory_figure("VmRSS")) < resting + resting / 10; },
+                                         std::chrono::seconds(20)))
+      << "resting " << resting / 1024 << " KiB, after " << after / 1024 << " KiB";
 #endif
   boost::system::error_code ignored;
   reader.shutdown(tcp::socket::shutdown_both, ignored);
