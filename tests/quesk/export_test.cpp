@@ -224,9 +224,9 @@ TEST_F(Export, ALongTitleIsCutBetweenCharactersAndTheAnswerStaysUtf8) {
   const struct {
     std::string title, name;  // the file name before its shape
   } cases[] = {
-      {filler + "bc\U0001F600", filler + "bc"},         // the limit falls inside an emoji
-      {filler + "b\u00e9x", filler + "b\u00e9"},       // a two-byte letter ends at the limit
-      {filler + "\u20ac\u20ac", filler + "\u20ac"},   // a three-byte sign across the limit
+      {filler + "bc\U0001F600", filler + "bc"},      // the limit falls inside an emoji
+      {filler + "b\u00e9x", filler + "b\u00e9"},     // a two-byte letter ends at the limit
+      {filler + "\u20ac\u20ac", filler + "\u20ac"},  // a three-byte sign across the limit
   };
   const auto into = temp_folder("export names");
   for (const auto& c : cases) {

@@ -129,8 +129,7 @@ int pipeline(std::span<const std::string> args) {
   const std::string identity = source_identity(o.source);
   // A refused source leaves the work folder as it was, or not made at all.
   const auto probed_answer = runtime::ffprobe_answer(env, o.source);
-  if (const auto refusals = runtime::recording_refusals(runtime::media_facts_from(probed_answer, 0));
-      !refusals.empty())
+  if (const auto refusals = runtime::recording_refusals(runtime::media_facts_from(probed_answer, 0)); !refusals.empty())
     runtime::fail(refusals.front().sentence);
   std::error_code error;
   std::filesystem::create_directories(work, error);
