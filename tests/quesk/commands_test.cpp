@@ -74,6 +74,8 @@ TEST(Probe, PathsAreTakenByPositionAndMissingFilesFailWithASentence) {
 TEST(Refusals, EveryWrongCommandLineGetsOneSentence) {
   const auto& m = media();
   const auto work = temp_folder("refusals").string();
+  // A refused source leaves no work folder behind.
+  const auto unmade = work + "/unmade";
   struct Case {
     std::vector<std::string> args;
     std::string sentence;
@@ -120,14 +122,16 @@ TEST(Refusals, EveryWrongCommandLineGetsOneSentence) {
       {{"pipeline", m.talk.string(), "--output", work, "--model", "huge"},
        "The model \u201chuge\u201d is not known: use tiny, base, small, medium, large-v1, large-v2, large-v3 or "
        "pocketsphinx-en-us."},
-      {{"pipeline", m.noise.string(), "--output", work, "--log-json"},
+      {{"pipeline", m.noise.string(), "--output", unmade, "--log-json"},
        "This file can't be read as a video. It may be damaged, or not a video at all."},
-      {{"pipeline", m.still.string(), "--output", work, "--log-json"},
+      {{"pipeline", m.still.string(), "--output", unmade, "--log-json"},
        "This file can't be read as a video. It may be damaged, or not a video at all."},
-      {{"pipeline", m.silent.string(), "--output", work, "--log-json"},
+      {{"pipeline", m.silent.string(), "--output", unmade, "--log-json"},
        "This recording has no sound track, which a run needs."},
-      {{"pipeline", m.short_clip.string(), "--output", work, "--log-json"},
+      {{"pipeline", m.short_clip.string(), "--output", unmade, "--log-json"},
        "This recording is shorter than 3 seconds, the least a run can work with."},
+      {{"pipeline", m.folder.string() + "/gone.mp4", "--output", unmade, "--log-json"},
+       "The video " + m.folder.string() + "/gone.mp4 could not be found."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args.back());
@@ -145,6 +149,7 @@ TEST(Refusals, EveryWrongCommandLineGetsOneSentence) {
     } else {
       EXPECT_EQ(last, c.sentence);
     }
+    EXPECT_FALSE(std::filesystem::exists(unmade));
   }
   // An option where a value belongs was not taken for the value.
   EXPECT_FALSE(std::filesystem::exists("--log-json"));

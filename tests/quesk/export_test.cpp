@@ -219,6 +219,32 @@ TEST_F(Export, AnExportMadeTheSameWayIsLinkedNotEncoded) {
       << "nothing is overwritten";
 }
 
+TEST_F(Export, ALongTitleIsCutBetweenCharactersAndTheAnswerStaysUtf8) {
+  const std::string filler(117, 'a');
+  const struct {
+    std::string title, name;  // the file name before its shape
+  } cases[] = {
+      {filler + "bc\U0001F600", filler + "bc"},      // the limit falls inside an emoji
+      {filler + "b\u00e9x", filler + "b\u00e9"},     // a two-byte letter ends at the limit
+      {filler + "\u20ac\u20ac", filler + "\u20ac"},  // a three-byte sign across the limit
+  };
+  const auto into = temp_folder("export names");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto spec = read_json(spec_);
+    spec["metadata"]["title"] = c.title;
+    ASSERT_TRUE(core::write_file_atomically(spec_, json::write_value(spec)));
+    const auto run = exported(into, {"--height", "240"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_TRUE(json::is_valid_utf8(run.out));
+    const auto answer = json::parse_value(run.out);
+    ASSERT_TRUE(answer) << run.out;
+    const fs::path file = (*answer)["clips"][0]["path"].get<std::string>();
+    EXPECT_EQ(file.filename().string(), c.name + " 9x16.mp4");
+    EXPECT_TRUE(fs::exists(file));
+  }
+}
+
 TEST_F(Export, RefusesWhatItCannotWriteAndLeavesNothingWhenStopped) {
   const struct {
     std::vector<std::string> settings;

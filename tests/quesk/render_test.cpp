@@ -3,6 +3,7 @@
 // kind of change draws, how it refuses and how it stops.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -571,7 +572,18 @@ TEST_F(Render, RefusesWhatIsNoClipDocumentAndLeavesNothingHalfMadeWhenStopped) {
   EXPECT_NE(stopped.exit_code, 0);
   EXPECT_FALSE(any_partial_left(spec_.parent_path()));
   EXPECT_EQ(read_text(video), old_video) << "the clip's file stays as it was";
+
+  // What a killed render left is removed by the next one; a living run's is not.
+  const auto left_by = [&](const std::string& pid) {
+    return video.parent_path() / ("." + video.filename().string() + "." + pid + ".partial");
+  };
+  const auto killed = left_by("999999999");  // above any process number the system gives
+  const auto living = left_by(std::to_string(::getpid()));
+  for (const auto& file : {killed, living}) ASSERT_TRUE(core::write_file_atomically(file, "half"));
   EXPECT_EQ(render(false).exit_code, 0) << "a later render succeeds";
+  EXPECT_FALSE(std::filesystem::exists(killed));
+  EXPECT_TRUE(std::filesystem::exists(living));
+  std::filesystem::remove(living);
 }
 
 }  // namespace

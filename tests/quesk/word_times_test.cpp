@@ -155,11 +155,15 @@ TEST(WordTimes, EveryWordLiesOnItsSpeechAndClipsBeginEndAndCaptionInPauses) {
 
     // The captions hold the words spoken in the clip, at the times they are spoken.
     std::vector<std::string> captioned;
+    std::vector<TimedCue> timed;
     for (const auto& cue : cues_of(*clip.subtitle_path)) {
       for (const double t : {cue.start_ms, cue.end_ms})
         EXPECT_LE(nearest_stretch(talk.stretches, source_ms_of(spec, t)), allowed_ms) << cue.text;
+      // The last moment shown, not the first after it, which may lie in the next piece.
+      timed.push_back({source_ms_of(spec, cue.start_ms), source_ms_of(spec, cue.end_ms - 1) + 1, cue.text});
       for (auto& w : spelled(cue.text)) captioned.push_back(std::move(w));
     }
+    for (const auto& fault : cue_faults(timed, talk.stretches)) ADD_FAILURE() << fault;
     std::vector<std::string> spoken;
     for (const auto& word : timing.words)
       if (word.stretch->start_ms >= clip.start_ms && word.stretch->end_ms <= clip.end_ms)

@@ -53,4 +53,30 @@ WordTiming word_timing(const json::Value& transcript, const std::vector<SpokenSt
   return timing;
 }
 
+std::vector<std::string> cue_faults(const std::vector<TimedCue>& cues, const std::vector<SpokenStretch>& stretches,
+                                    double early_ms, double late_ms, double pause_ms) {
+  std::vector<std::string> faults;
+  const auto start = [](const SpokenStretch& s) { return static_cast<double>(s.start_ms); };
+  const auto end = [](const SpokenStretch& s) { return static_cast<double>(s.end_ms); };
+  for (const auto& cue : cues) {
+    const std::string named = "\"" + cue.text + "\" at " + std::to_string(static_cast<long>(cue.start_ms)) + "-" +
+                              std::to_string(static_cast<long>(cue.end_ms)) + " ms ";
+    std::vector<const SpokenStretch*> under;
+    for (const auto& s : stretches)
+      if (end(s) > cue.start_ms && start(s) < cue.end_ms) under.push_back(&s);
+    if (under.empty()) {
+      faults.push_back(named + "shows while nothing is said");
+      continue;
+    }
+    if (cue.start_ms < start(*under.front()) - early_ms)
+      faults.push_back(named + "shows before its voice at " + std::to_string(under.front()->start_ms) + " ms");
+    if (cue.end_ms > end(*under.back()) + late_ms)
+      faults.push_back(named + "stays into the pause after " + std::to_string(under.back()->end_ms) + " ms");
+    for (std::size_t i = 1; i < under.size(); ++i)
+      if (start(*under[i]) - end(*under[i - 1]) >= pause_ms)
+        faults.push_back(named + "runs across the pause at " + std::to_string(under[i - 1]->end_ms) + " ms");
+  }
+  return faults;
+}
+
 }  // namespace quesk::engine_test

@@ -29,4 +29,15 @@ struct WordTiming {
 // lie in pauses, and as stretches left without words.
 WordTiming word_timing(const json::Value& transcript, const std::vector<SpokenStretch>& stretches);
 
+struct TimedCue {
+  double start_ms = 0, end_ms = 0;  // in the recording's time
+  std::string text;
+};
+
+// What a viewer would see wrong in each cue, one sentence per fault: a cue
+// shown more than `early_ms` before its voice, kept more than `late_ms` into
+// the pause after it, or running across a pause of `pause_ms` or more.
+std::vector<std::string> cue_faults(const std::vector<TimedCue>& cues, const std::vector<SpokenStretch>& stretches,
+                                    double early_ms = 100, double late_ms = 300, double pause_ms = 300);
+
 }  // namespace quesk::engine_test

@@ -13,6 +13,7 @@
 #include "clip/spec_files.h"
 #include "commands/commands.h"
 #include "core/files.h"
+#include "core/unicode.h"
 #include "pipeline/render.h"
 #include "pipeline/render_spec.h"
 #include "pipeline/spec_values.h"
@@ -144,12 +145,21 @@ std::string why_sound_is_encoded(const Environment& env, const Format& format, c
 
 // The clip's title made into a file name: no separators, controls or leading dots.
 std::string safe_name(const std::string& title) {
+  constexpr std::size_t longest_name = 120;  // bytes
   std::string name;
-  for (const unsigned char c : title) name += (c < 32 || c == '/' || c == '\\' || c == ':' || c == 127) ? ' ' : c;
+  for (const unsigned char c : core::valid_text(title))
+    name += (c < 32 || c == '/' || c == '\\' || c == ':' || c == 127) ? ' ' : c;
   const auto first = name.find_first_not_of(" .");
   if (first == std::string::npos) return "Clip";
   name = name.substr(first, name.find_last_not_of(' ') - first + 1);
-  return name.size() > 120 ? name.substr(0, 120) : name;
+  // Cut between characters, so that the name stays UTF-8.
+  std::size_t end = 0;
+  while (end < name.size()) {
+    const std::size_t next = end + std::max<std::size_t>(1, core::utf8_sequence_length(name, end));
+    if (next > longest_name) break;
+    end = next;
+  }
+  return name.substr(0, end);
 }
 
 // "<title> 9x16.mp4", with " (2)" and on when that is taken.

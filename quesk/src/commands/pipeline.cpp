@@ -126,10 +126,14 @@ int pipeline(std::span<const std::string> args) {
   const auto env = runtime::Environment::from_process();
   const auto speech = o.transcription ? plan_speech(env, o) : SpeechPlan{};
   const auto work = o.output;
+  const std::string identity = source_identity(o.source);
+  // A refused source leaves the work folder as it was, or not made at all.
+  const auto probed_answer = runtime::ffprobe_answer(env, o.source);
+  if (const auto refusals = runtime::recording_refusals(runtime::media_facts_from(probed_answer, 0)); !refusals.empty())
+    runtime::fail(refusals.front().sentence);
   std::error_code error;
   std::filesystem::create_directories(work, error);
   if (error) runtime::fail("The work folder " + work.string() + " could not be made: " + error.message() + ".");
-  const std::string identity = source_identity(o.source);
   const auto source_file = work / "source.json";
   const auto speech_file = work / "speech.wav";
   const auto audio_file = work / "audio.json";
@@ -154,13 +158,8 @@ int pipeline(std::span<const std::string> args) {
 
   StageRunner runner(work, identity);
   Report::state_changed(JobState::validating);
-  runner.run(JobState::validating, "", {source_file}, [&] {
-    const auto answer = runtime::ffprobe_answer(env, o.source);
-    const auto checked = runtime::media_facts_from(answer, 0);
-    if (const auto refusals = runtime::recording_refusals(checked); !refusals.empty())
-      runtime::fail(refusals.front().sentence);
-    write_work_file(source_file, json::write_value(answer, json::Style::pretty));
-  });
+  runner.run(JobState::validating, "", {source_file},
+             [&] { write_work_file(source_file, json::write_value(probed_answer, json::Style::pretty)); });
   const auto source_answer = load<json::Value>(source_file);
   const auto facts = runtime::media_facts_from(source_answer, 0);
   const std::uint64_t duration = facts.duration_ms.value_or(0);

@@ -178,11 +178,14 @@ CaptionStyle apply_brand(CaptionStyle style, const Brand& brand) {
 }
 
 std::vector<Phrase> group_phrases(const std::vector<ClipWord>& words, unsigned words_per_caption) {
-  constexpr std::uint64_t break_gap_ms = 600;
+  // A pause the listener hears, measured in the recording: a shortened pause
+  // still parts the phrases around it.
+  constexpr std::uint64_t break_gap_ms = 200;
   std::vector<Phrase> phrases;
   for (const auto& word : words) {
-    const bool fresh = phrases.empty() || phrases.back().words.size() >= words_per_caption ||
-                       word.start > phrases.back().end + break_gap_ms;
+    const auto& last = phrases.empty() ? word : phrases.back().words.back();
+    const bool paused = word.source_start > last.source_end + break_gap_ms || word.start > last.end + break_gap_ms;
+    const bool fresh = phrases.empty() || phrases.back().words.size() >= words_per_caption || paused;
     if (fresh) phrases.push_back({word.start, word.end, {}});
     phrases.back().words.push_back(word);
     phrases.back().end = std::max(phrases.back().end, word.end);

@@ -185,6 +185,11 @@ std::uint64_t closing(std::uint64_t word_end, std::uint64_t after, const AudioAn
   return std::min(word_end + tail_ms, word_end + (after - word_end) / 2);
 }
 
+bool pause_between(std::uint64_t end, std::uint64_t next_start, const AudioAnalysis& audio) {
+  return std::any_of(audio.silence.begin(), audio.silence.end(),
+                     [&](const Stretch& s) { return s.range.end > end && s.range.start < next_start; });
+}
+
 bool crosses_chapter(const Span& span, const std::vector<Chapter>& chapters) {
   return std::any_of(chapters.begin(), chapters.end(),
                      [&](const Chapter& c) { return c.start_ms > span.start && c.start_ms < span.end; });
@@ -282,7 +287,14 @@ Selection select_moments(const Options& options, const Evidence& evidence) {
   std::vector<Span> edges;
   const bool spoken = evidence.transcript && !words_in(evidence.transcript, {{0, evidence.duration_ms}}).empty();
   if (spoken) {
-    for (const auto& segment : evidence.transcript->segments) units.push_back(segment.range);
+    // A segment's end is a place to end only where the sound pauses: a line
+    // cut at its length would otherwise end a clip inside the next word.
+    for (const auto& segment : evidence.transcript->segments) {
+      if (!units.empty() && !pause_between(units.back().end, segment.range.start, *evidence.audio))
+        units.back().end = std::max(units.back().end, segment.range.end);
+      else
+        units.push_back(segment.range);
+    }
     for (std::size_t i = 0; i < units.size(); ++i)
       edges.push_back({opening(units[i].start, i > 0 ? units[i - 1].end : 0, *evidence.audio),
                        std::min(evidence.duration_ms,

@@ -9,6 +9,7 @@
 
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
+#include <sphinxbase/fe.h>
 
 #include "pipeline/analysis.h"
 #include "pipeline/workers.h"
@@ -18,12 +19,10 @@
 namespace quesk::pipeline {
 namespace {
 
-// Chunks of up to 12 s, which the recogniser decodes with the least overhead per
-// second; a short talk is cut finer, into about eight, to spread over the cores.
-// Either way the cut depends on the sound alone, never on the thread count.
+// Chunks of up to 12 s, cut in pauses: shorter ones leave the recogniser too
+// little speech to settle on, and it then hears far fewer words right. The cut
+// depends on the sound alone, never on the thread count.
 constexpr std::uint64_t longest_chunk_ms = 12000;
-constexpr std::uint64_t finest_chunk_ms = 6000;
-constexpr std::uint64_t short_talk_chunks = 8;
 constexpr std::uint64_t segment_gap_ms = 700;
 constexpr std::size_t segment_words = 14;
 constexpr int frames_per_second = 100;  // the recogniser's frame rate
@@ -36,16 +35,17 @@ class Recogniser {
     const std::string lm = (dir / "en-us.lm.bin").string();
     const std::string dict = (dir / "cmudict-en-us.dict").string();
     config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict", dict.c_str(),
-                          "-bestpath", "yes",
-                          // Its voice detection drops silent frames, and the frame numbers of
-                          // the words would then no longer count real time.
-                          "-remove_silence", "no", nullptr);
+                          "-bestpath", "yes", nullptr);
     decoder_ = config_ ? ps_init(config_) : nullptr;
-    if (!decoder_)
+    // A front end of our own, whose voice detection drops long silences as the
+    // recogniser's would, and which says where each frame it keeps lies.
+    front_ = decoder_ ? fe_init_auto_r(config_) : nullptr;
+    if (!front_)
       runtime::fail("The speech recogniser could not load its English model from " + dir.string() +
                     "; install pocketsphinx-en-us.");
   }
   ~Recogniser() {
+    if (front_) fe_free(front_);
     if (decoder_) ps_free(decoder_);
     if (config_) cmd_ln_free_r(config_);
   }
@@ -54,11 +54,20 @@ class Recogniser {
 
   std::vector<Word> words(const std::int16_t* samples, std::size_t count, std::uint64_t offset_ms) {
     std::vector<Word> out;
+    const auto kept = voiced_frames(samples, count);
+    if (kept.empty()) return out;
+    std::vector<mfcc_t*> rows;
+    for (auto& frame : features_) rows.push_back(frame.data());
     // A stream of its own: the noise estimate of the chunk before does not carry over.
     ps_start_stream(decoder_);
     ps_start_utt(decoder_);
-    ps_process_raw(decoder_, samples, count, FALSE, TRUE);
+    ps_process_cep(decoder_, rows.data(), static_cast<int>(rows.size()), FALSE, TRUE);
     ps_end_utt(decoder_);
+    const auto real_ms = [&](int frame) {
+      const auto at = static_cast<std::size_t>(std::clamp(frame, 0, static_cast<int>(kept.size())));
+      const std::uint64_t real = at < kept.size() ? kept[at] : kept.back() + 1;
+      return offset_ms + real * 1000 / frames_per_second;
+    };
     logmath_t* logmath = ps_get_logmath(decoder_);
     for (ps_seg_t* seg = ps_seg_iter(decoder_); seg; seg = ps_seg_next(seg)) {
       std::string text = ps_seg_word(seg);
@@ -69,21 +78,55 @@ class Recogniser {
       ps_seg_frames(seg, &start, &end);
       int32 acoustic = 0, language = 0, backoff = 0;
       const double confidence = logmath_exp(logmath, ps_seg_prob(seg, &acoustic, &language, &backoff));
-      out.push_back({text, offset_ms + static_cast<std::uint64_t>(start) * 1000 / frames_per_second,
-                     offset_ms + static_cast<std::uint64_t>(end + 1) * 1000 / frames_per_second,
+      // The end is the end of its last frame, not the start of the next kept one.
+      out.push_back({text, real_ms(start), real_ms(end) + 1000 / frames_per_second,
                      std::round(std::clamp(confidence, 0.0, 1.0) * 100) / 100});
     }
     return out;
   }
 
  private:
+  // The features of the frames the voice detection keeps, into `features_`, and
+  // each one's frame number in the chunk. The front end is fed one frame at a
+  // time: when speech resumes it names the first frame it hands back, and the
+  // frames after it follow without a gap until the next silence.
+  std::vector<std::uint64_t> voiced_frames(const std::int16_t* samples, std::size_t count) {
+    std::vector<std::uint64_t> kept;
+    features_.clear();
+    const int size = fe_get_output_size(front_);
+    std::vector<mfcc_t> frame(static_cast<std::size_t>(size));
+    mfcc_t* row = frame.data();
+    const auto keep = [&](int32 first) {
+      kept.push_back(!kept.empty() && first == 0 ? kept.back() + 1 : static_cast<std::uint64_t>(std::max(0, first)));
+      features_.push_back(frame);
+    };
+    fe_start_stream(front_);
+    fe_start_utt(front_);
+    const std::int16_t* at = samples;
+    std::size_t left = count;
+    while (left > 0) {
+      const std::size_t before = left;
+      int32 made = 1;
+      int32 first = 0;
+      fe_process_frames(front_, &at, &left, &row, &made, &first);
+      if (made > 0) keep(first);
+      if (made == 0 && left == before) break;
+    }
+    int32 made = 0;
+    fe_end_utt(front_, row, &made);
+    if (made > 0 && !kept.empty()) keep(0);
+    return kept;
+  }
+
   cmd_ln_t* config_ = nullptr;
   ps_decoder_t* decoder_ = nullptr;
+  fe_t* front_ = nullptr;
+  std::vector<std::vector<mfcc_t>> features_;
 };
 
 // Chunk ends in the middle of pauses, so that no word is cut in two.
 std::vector<Span> chunks(std::uint64_t total, const AudioAnalysis& audio) {
-  const std::uint64_t longest = std::clamp(total / short_talk_chunks, finest_chunk_ms, longest_chunk_ms);
+  const std::uint64_t longest = longest_chunk_ms;
   const std::uint64_t shortest = longest / 3;
   std::vector<Span> out;
   std::uint64_t start = 0;

@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <mutex>
 
@@ -78,6 +82,22 @@ void PartialFile::keep_as(const std::filesystem::path& final) {
 
 std::filesystem::path partial_name(const std::filesystem::path& final) {
   return final.parent_path() / ("." + final.filename().string() + "." + std::to_string(::getpid()) + ".partial");
+}
+
+void remove_stale_partial_files(const std::filesystem::path& final) {
+  const std::string prefix = "." + final.filename().string() + ".";
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(final.parent_path(), error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix) || !name.ends_with(".partial")) continue;
+    const auto digits = name.substr(prefix.size(), name.find('.', prefix.size()) - prefix.size());
+    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
+    const pid_t owner = static_cast<pid_t>(std::stol(digits));
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    std::filesystem::remove(it->path(), ignored);
+  }
 }
 
 void remove_partial_files_now() {

@@ -28,6 +28,10 @@ class PartialFile {
 // A hidden name beside `final` that belongs to this run alone.
 std::filesystem::path partial_name(const std::filesystem::path& final);
 
+// Removes the partial files of `final` left by runs that no longer live, such
+// as a killed one; a running one's are left alone.
+void remove_stale_partial_files(const std::filesystem::path& final);
+
 // Called from the stop-signal handler: only async-signal-safe calls.
 void remove_partial_files_now();
 
