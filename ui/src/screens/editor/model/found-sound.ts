@@ -1,6 +1,7 @@
 // A stock sound, once fetched, laid under the clip as a new audio layer from the playhead.
 import type { EditCommand } from "./change";
 import type { SoundLayer } from "./document";
+import { layNewSoundLayer } from "./sound-layer";
 
 export type SoundKind = "music" | "effect";
 
@@ -35,19 +36,6 @@ export function foundSoundLayer(
   kind: SoundKind,
   { playheadMs, timelineEndMs }: { playheadMs: number; timelineEndMs: number },
 ): { edit: EditCommand; layer: SoundLayer } {
-  const layer: SoundLayer = {
-    id: `layer-${layers.length}`,
-    kind,
-    path: fetched.path,
-    url: fetched.url,
-    range: { start: playheadMs, end: Math.min(playheadMs + foundSoundLength(fetched, sound), timelineEndMs) },
-    fromMs: 0,
-    gainDb: 0,
-    fadeInMs: 0,
-    fadeOutMs: 0,
-    muted: false,
-    envelope: [],
-    beatsMs: [],
-  };
-  return { edit: { kind: "audioLayers", layers: [...layers, layer], describing: "laying sound over it" }, layer };
+  const end = Math.min(playheadMs + foundSoundLength(fetched, sound), timelineEndMs);
+  return layNewSoundLayer(layers, kind, fetched, { start: playheadMs, end });
 }

@@ -2,6 +2,7 @@
 // audio panel's and the timeline's handles produce.
 import type { EditCommand } from "../model/change";
 import type { AudioSection, EnvelopePoint, Mix, Music, SequenceEntry, SoundLayer, StartEnd, Waveform } from "../model/document";
+import { layNewSoundLayer } from "../model/sound-layer";
 import { clamp, snapToFrame } from "../model/timecode";
 import { rangeKeepingLength } from "./placing";
 
@@ -187,21 +188,7 @@ export function addAudioLayer(
   const wanted = at.range?.start ?? at.playheadMs;
   const mediaMs = media.durationMs ?? NEW_LAYER_MS;
   const length = Math.max(0, Math.min(at.range?.end ?? wanted + mediaMs, wanted + mediaMs) - wanted);
-  const layer: SoundLayer = {
-    id: `layer-${layers.length}`,
-    kind,
-    path: media.path,
-    url: media.url,
-    range: rangeKeepingLength(wanted, length, at.clipLengthMs),
-    fromMs: 0,
-    gainDb: 0,
-    fadeInMs: 0,
-    fadeOutMs: 0,
-    muted: false,
-    envelope: [],
-    beatsMs: [],
-  };
-  return { edit: { kind: "audioLayers", layers: [...layers, layer], describing: "laying sound over it" }, layer };
+  return layNewSoundLayer(layers, kind, media, rangeKeepingLength(wanted, length, at.clipLengthMs));
 }
 
 /** The layer list with one layer replaced, run under `describing`. */
