@@ -2,22 +2,13 @@
 // storage between starts, so a fresh browser on the new address must still be drawn dark.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { freshFolders, launchBrowser, openApp, screenshot, startProgram } from "./support/harness.js";
+import { freshFolders, launchBrowser, openApp, pageLuminance, screenshot, startProgram } from "./support/harness.js";
 
 /** Whether the page's root is dark, and how bright its ground is (0 black, 1 white). */
-const drawn = (page) =>
-  page.evaluate(() => {
-    const canvas = document.createElement("canvas");
-    canvas.width = canvas.height = 1;
-    const paint = canvas.getContext("2d");
-    paint.fillStyle = getComputedStyle(document.body).backgroundColor;
-    paint.fillRect(0, 0, 1, 1);
-    const [r, g, b] = paint.getImageData(0, 0, 1, 1).data;
-    return {
-      dark: document.documentElement.classList.contains("dark"),
-      luminance: (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255,
-    };
-  });
+const drawn = async (page) => ({
+  dark: await page.evaluate(() => document.documentElement.classList.contains("dark")),
+  luminance: await pageLuminance(page),
+});
 
 test("Dark chosen in Settings is drawn from the first frame after the program starts again", async () => {
   const folders = await freshFolders();

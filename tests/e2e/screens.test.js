@@ -1,7 +1,7 @@
 // What a person sees: the startup screen, the home screen, both appearances and the window sizes.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { freshFolders, openApp, programForFile, screenshot, send, sessionCookie } from "./support/harness.js";
+import { freshFolders, openApp, pageLuminance, programForFile, screenshot, send, sessionCookie } from "./support/harness.js";
 
 const FOLDERS = ["workspace", "projects", "cache", "temp", "exports"];
 // The offline edition has no account, so Posting, Analytics and the service site's Support and Help are left out.
@@ -20,18 +20,6 @@ async function withApp(options, check) {
     await app.context.close();
   }
 }
-
-/** How bright (0 black, 1 white) the colour that fills the page is. */
-const pageLuminance = (page) =>
-  page.evaluate(() => {
-    const canvas = document.createElement("canvas");
-    canvas.width = canvas.height = 1;
-    const paint = canvas.getContext("2d");
-    paint.fillStyle = getComputedStyle(document.body).backgroundColor;
-    paint.fillRect(0, 0, 1, 1);
-    const [r, g, b] = paint.getImageData(0, 0, 1, 1).data;
-    return (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
-  });
 
 test("the page as served opens on the startup screen", async () => {
   const page = await send(program.running, { path: "/", headers: { Cookie: await sessionCookie(program.running) } });

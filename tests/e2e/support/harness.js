@@ -270,3 +270,15 @@ export function programForFile(folders, { prepare } = {}) {
   });
   return shared;
 }
+
+/** How bright (0 black, 1 white) the colour that fills the page is. */
+export const pageLuminance = (page) =>
+  page.evaluate(() => {
+    const canvas = document.createElement("canvas");
+    canvas.width = canvas.height = 1;
+    const paint = canvas.getContext("2d");
+    paint.fillStyle = getComputedStyle(document.body).backgroundColor;
+    paint.fillRect(0, 0, 1, 1);
+    const [r, g, b] = paint.getImageData(0, 0, 1, 1).data;
+    return (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
+  });
