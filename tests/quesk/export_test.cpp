@@ -249,17 +249,31 @@ TEST_F(Export, RefusesWhatItCannotWriteAndLeavesNothingWhenStopped) {
   const struct {
     std::vector<std::string> settings;
     std::string says;
+    json::Value frame = nullptr;  // null: the clip's own
   } refused[] = {
-      {{"--container", "avi"}, "“avi”"},       {{"--container", "webm", "--video-codec", "h264"}, "“h264”"},
-      {{"--quality", "52"}, "0 to 51"},        {{"--frame-rate", "0"}, "“0”"},
-      {{"--audio-bitrate", "fast"}, "“fast”"}, {{"--range-start-ms", "5000", "--range-end-ms", "5000"}, "5000 ms"},
+      {{"--container", "avi"}, "“avi”"},
+      {{"--container", "webm", "--video-codec", "h264"}, "“h264”"},
+      {{"--quality", "52"}, "0 to 51"},
+      {{"--frame-rate", "0"}, "“0”"},
+      {{"--audio-bitrate", "fast"}, "“fast”"},
+      {{"--range-start-ms", "5000", "--range-end-ms", "5000"}, "5000 ms"},
+      // Wider than h264 makes: the user is told what to change, the log keeps the sizes.
+      {{"--height", "8640"},
+       "could not be made at 30720 × 8640 pixels in h264. Choose another size or preset.",
+       {{"width", 3840}, {"height", 1080}}},
   };
   const auto into = temp_folder("export refused");
+  const auto own_spec = read_json(spec_);
   for (const auto& r : refused) {
+    auto spec = own_spec;
+    if (!r.frame.is_null()) spec["frame"] = r.frame;
+    ASSERT_TRUE(core::write_file_atomically(spec_, json::write_value(spec)));
     const auto run = exported(into, r.settings);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.last_err_line().find(r.says), std::string::npos) << run.last_err_line();
+    if (!r.frame.is_null()) EXPECT_NE(run.err.find("\"largest\":16384"), std::string::npos) << run.err;
   }
+  ASSERT_TRUE(core::write_file_atomically(spec_, json::write_value(own_spec)));
   EXPECT_TRUE(files_in(into).empty());
 
   const auto stopped = exported(into, {"--height", "240"}, [](const std::string& line) {

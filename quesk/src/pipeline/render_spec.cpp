@@ -664,17 +664,6 @@ CaptionStyle caption_style(const Value& captions) {
   return chosen;
 }
 
-FrameSize output_size(const Value& spec, const RenderSettings& settings) {
-  const Value& frame = get(spec, "frame");
-  double w = std::max(2.0, number_or(frame, "width", 1080)), h = std::max(2.0, number_or(frame, "height", 1920));
-  if (settings.short_side > 0) {
-    const double by = settings.short_side / std::min(w, h);
-    w *= by, h *= by;
-  }
-  if (settings.preview) w /= 2, h /= 2;
-  return {even(w), even(h)};
-}
-
 // A helper file beside the output, gone when the render ends; a partial name, like the output's.
 class SideFile {
  public:
@@ -737,6 +726,17 @@ struct PlayedPiece {
 };
 
 }  // namespace
+
+FrameSize output_size(const Value& spec, const RenderSettings& settings) {
+  const Value& frame = get(spec, "frame");
+  double w = std::max(2.0, number_or(frame, "width", 1080)), h = std::max(2.0, number_or(frame, "height", 1920));
+  if (settings.short_side > 0) {
+    const double by = settings.short_side / std::min(w, h);
+    w *= by, h *= by;
+  }
+  if (settings.preview) w /= 2, h /= 2;
+  return {even(w), even(h)};
+}
 
 std::filesystem::path recording_of(const json::Value& spec, const std::filesystem::path& job) {
   const std::string named = text_or(get(spec, "source"), "recording", "");

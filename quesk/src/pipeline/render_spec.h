@@ -10,6 +10,7 @@
 
 #include "core/json.h"
 #include "pipeline/captions.h"
+#include "pipeline/framing.h"
 #include "runtime/environment.h"
 
 namespace quesk::pipeline {
@@ -32,6 +33,9 @@ struct RenderSettings {
 
 // The recording a document names, or the job's proxy when that is gone.
 std::filesystem::path recording_of(const json::Value& spec, const std::filesystem::path& job);
+
+// The picture's size in pixels that `settings` make of `spec`.
+FrameSize output_size(const json::Value& spec, const RenderSettings& settings);
 
 // Renders `spec` into `out`, reporting the share done. Throws Failure with a
 // sentence when it cannot. Files it needs on the way sit beside `out` under
