@@ -17,7 +17,6 @@ import {
   listAccountMedia,
   listMediaFolders,
   listProjectsPage,
-  offlineImportLibrary,
   offlineRemoveLibraryMedia,
 } from "@/lib/bridge/commands";
 import { errorText } from "@/lib/bridge/ipc";
@@ -34,6 +33,7 @@ import {
   clipsMatching,
   emptyPanel,
   IMPORT_FILTER,
+  importEachFile,
   itemFromClip,
   itemFromEntry,
   MEDIA_TABS,
@@ -125,11 +125,14 @@ export function MediaScreen() {
   };
 
   const importLocal = async () => {
-    const [path] = await openDialog({ multiple: false, filters: [IMPORT_FILTER] }).catch((failed: unknown) => {
+    const paths = await openDialog({ multiple: true, filters: [IMPORT_FILTER] }).catch((failed: unknown) => {
       toast.error(errorText(failed));
       return [];
     });
-    if (path) afterward(offlineImportLibrary(path));
+    if (paths.length === 0) return;
+    const left = await importEachFile(paths);
+    reload();
+    if (left) toast.error(left);
   };
 
   const openAsk = (ask: FolderAsk) => {

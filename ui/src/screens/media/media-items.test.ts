@@ -1,7 +1,15 @@
 import { describe, expect, it } from "vitest";
 import { installFakeBridge } from "@/test/fake-bridge";
 import { clip } from "@/test/records";
-import { clipsMatching, detailLine, durationBadge, itemFromClip, itemFromEntry, type MediaItem } from "./media-items";
+import {
+  clipsMatching,
+  detailLine,
+  durationBadge,
+  importEachFile,
+  itemFromClip,
+  itemFromEntry,
+  type MediaItem,
+} from "./media-items";
 
 const PROJECT = { id: "p1", name: "Talk", created_at_ms: Date.UTC(2024, 0, 2) };
 
@@ -136,5 +144,29 @@ describe("item texts", () => {
       [3_725_000, "1:02:05"],
     ];
     for (const [duration, badge] of cases) expect(durationBadge(duration)).toBe(badge);
+  });
+});
+
+describe("a multi-file import", () => {
+  const REFUSED = "The file is not a picture, a video or a sound QueskCut can read.";
+  it.each([
+    { name: "imports every file", refuse: [] as string[], says: null },
+    {
+      name: "imports the others and names the file left and why",
+      refuse: ["/home/u/notes.mp4"],
+      says: `2 of 3 files imported. Not imported: \u201cnotes.mp4\u201d: ${REFUSED}`,
+    },
+  ])("$name", async ({ refuse, says }) => {
+    const imported: string[] = [];
+    installFakeBridge({
+      offline_import_library: ({ path }) => {
+        if (refuse.includes(path as string)) throw new Error(REFUSED);
+        imported.push(path as string);
+        return { id: path };
+      },
+    });
+    const chosen = ["/home/u/talk.mp4", "/home/u/notes.mp4", "/home/u/intro.wav"];
+    expect(await importEachFile(chosen)).toBe(says);
+    expect(imported).toEqual(chosen.filter((path) => !refuse.includes(path)));
   });
 });

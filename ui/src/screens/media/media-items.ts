@@ -1,7 +1,8 @@
 // What the media screen shows: library entries and a project's clips as one
 // kind of item, and the texts that describe them.
 import type { Clip, Project } from "@/lib/bridge/contract.gen";
-import { toAssetUrl } from "@/lib/bridge/ipc";
+import { offlineImportLibrary } from "@/lib/bridge/commands";
+import { errorText, toAssetUrl } from "@/lib/bridge/ipc";
 import type { JsonObject } from "@/lib/bridge/types";
 import { formatBytes, formatClock, formatMoment } from "@/lib/format";
 
@@ -113,4 +114,20 @@ export function emptyPanel(query: string): { title: string; text: string } {
 
 export function favouriteLabel(item: MediaItem): string {
   return item.favourite ? `Remove ${item.name} from favourites` : `Add ${item.name} to favourites`;
+}
+
+/**
+ * Imports every chosen file, one after another so the library takes them in
+ * order; the answer names the files left out and why, or is null when none was.
+ */
+export async function importEachFile(paths: string[]): Promise<string | null> {
+  const left: string[] = [];
+  for (const path of paths) {
+    await offlineImportLibrary(path).catch((failed: unknown) => {
+      left.push(`\u201c${path.split(/[\\/]/).pop()}\u201d: ${errorText(failed)}`);
+    });
+  }
+  if (left.length === 0) return null;
+  const imported = paths.length - left.length;
+  return `${imported} of ${paths.length} files imported. Not imported: ${left.join(" ")}`;
 }
