@@ -149,14 +149,17 @@ describe("item texts", () => {
 
 describe("a multi-file import", () => {
   const REFUSED = "The file is not a picture, a video or a sound QueskCut can read.";
+  const THREE = ["/home/u/talk.mp4", "/home/u/notes.mp4", "/home/u/intro.wav"];
   it.each([
-    { name: "imports every file", refuse: [] as string[], says: null },
+    { name: "imports every file", chosen: THREE, refuse: [] as string[], says: null },
     {
       name: "imports the others and names the file left and why",
+      chosen: THREE,
       refuse: ["/home/u/notes.mp4"],
       says: `2 of 3 files imported. Not imported: \u201cnotes.mp4\u201d: ${REFUSED}`,
     },
-  ])("$name", async ({ refuse, says }) => {
+    { name: "says only why of a lone file", chosen: ["/home/u/notes.mp4"], refuse: ["/home/u/notes.mp4"], says: REFUSED },
+  ])("$name", async ({ chosen, refuse, says }) => {
     const imported: string[] = [];
     installFakeBridge({
       offline_import_library: ({ path }) => {
@@ -165,7 +168,6 @@ describe("a multi-file import", () => {
         return { id: path };
       },
     });
-    const chosen = ["/home/u/talk.mp4", "/home/u/notes.mp4", "/home/u/intro.wav"];
     expect(await importEachFile(chosen)).toBe(says);
     expect(imported).toEqual(chosen.filter((path) => !refuse.includes(path)));
   });

@@ -124,10 +124,12 @@ export async function importEachFile(paths: string[]): Promise<string | null> {
   const left: string[] = [];
   for (const path of paths) {
     await offlineImportLibrary(path).catch((failed: unknown) => {
-      left.push(`\u201c${path.split(/[\\/]/).pop()}\u201d: ${errorText(failed)}`);
+      // A lone file needs only the reason: the user just chose it.
+      left.push(paths.length === 1 ? errorText(failed) : `\u201c${path.split(/[\\/]/).pop()}\u201d: ${errorText(failed)}`);
     });
   }
   if (left.length === 0) return null;
+  if (paths.length === 1) return left[0];
   const imported = paths.length - left.length;
   return `${imported} of ${paths.length} files imported. Not imported: ${left.join(" ")}`;
 }
