@@ -318,14 +318,12 @@ int export_clips(std::span<const std::string> given) {
       settings.encoding = format.encoding(!settings.audio_from.empty());
       settings.container = format.container;
       const auto size = pipeline::output_size(spec, settings);
-      const std::string size_text = std::to_string(size.width) + " \u00d7 " + std::to_string(size.height);
-      const std::string cannot_make = "The clip " + in_quotes(title) + " could not be made at " + size_text +
-                                      " pixels in " + format.codec + ". Choose another size or preset.";
       if (std::max(size.width, size.height) > format.largest_side()) {
         Report::warn(
             module, "the chosen size is larger than the encoder makes",
             {{"rank", rank}, {"width", size.width}, {"height", size.height}, {"largest", format.largest_side()}});
-        fail(cannot_make);
+        fail("The clip " + in_quotes(title) + " could not be made at " + std::to_string(size.width) + " \u00d7 " +
+             std::to_string(size.height) + " pixels in " + format.codec + ". Choose another size or preset.");
       }
       // Every file carries the words as a track, even when they are kept out of the picture.
       const std::uint64_t end = format.range_end > 0 ? format.range_end : clip::playing_ms(spec);
@@ -337,16 +335,10 @@ int export_clips(std::span<const std::string> given) {
       settings.subtitles = track.path();
       settings.subtitle_codec = format.container == "webm" ? "webvtt" : "mov_text";
       PartialFile video(partial_name(target));
-      const auto recording = pipeline::recording_of(spec, files.job);
-      try {
-        pipeline::render_spec(env, spec, recording, settings, video.path(), [&](double fraction) {
-          Report::info(module, "render progress", {{"fraction", fraction}});
-        });
-      } catch (const FfmpegFailure& failure) {
-        // The encoder's own words are for the log; the user is told what to change.
-        Report::warn(module, "the clip could not be rendered", {{"rank", rank}, {"cause", failure.sentence}});
-        fail(cannot_make);
-      }
+      pipeline::render_spec(env, spec, pipeline::recording_of(spec, files.job), settings, video.path(),
+                            [&](double fraction) {
+                              Report::info(module, "render progress", {{"fraction", fraction}});
+                            });
       video.keep_as(target);
       encoded = true;
     }

@@ -9,9 +9,6 @@ struct Failure {
   std::string sentence;
 };
 
-// ffmpeg stopped with an error; its sentence carries ffmpeg's own last words.
-struct FfmpegFailure : Failure {};
-
 [[noreturn]] inline void fail(std::string sentence) { throw Failure{std::move(sentence)}; }
 
 // Quoting for names inside sentences, so that an empty value still shows.

@@ -194,7 +194,7 @@ void run_ffmpeg(std::vector<std::string> argv, const std::string& what, std::uin
   });
   if (result.exit_code != 0) {
     const auto reason = last_error_line(result);
-    throw FfmpegFailure{{"ffmpeg could not " + what + (reason.empty() ? "." : ": " + reason)}};
+    fail("ffmpeg could not " + what + (reason.empty() ? "." : ": " + reason));
   }
 }
 
