@@ -262,7 +262,8 @@ exit 1
 }
 
 TEST_F(JobsTest, DeletingAFinishedProjectRemovesItsFoldersButNotARunningOne) {
-  const auto project = create(engine_test::media().short_clip);
+  // A source the engine takes: a refused one leaves no work folder to remove.
+  const auto project = create(engine_test::media().talk);
   auto refused = delete_project(*context, project.id);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), "Stop this project before deleting it.");
