@@ -119,6 +119,8 @@ describe("the Media panel", () => {
     fireEvent.change(screen.getByRole("textbox", { name: "Link" }), { target: { value: "https://v.test/a" } });
     fireEvent.click(screen.getByRole("button", { name: "Fetch" }));
     expect(await screen.findByText("Fetching…")).toBeInTheDocument();
+    // The poll starts in an effect after the row shows, later on a busy machine.
+    await vi.waitFor(() => expect(vi.getTimerCount()).toBe(1));
     await act(async () => vi.advanceTimersByTime(ARRIVING_POLL_MS * 2));
     await waitFor(() => expect(listings()).toBe(3));
     await act(async () => arrive());
