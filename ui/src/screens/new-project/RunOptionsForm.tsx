@@ -39,7 +39,7 @@ export interface RunOptionsFormProps {
   submitting: boolean;
 }
 
-/** Every run option of a new project, section by section. Keeps only its editing state: the clip time rows and the typed count. */
+/** Every run option of a new project, section by section. Keeps only its editing state: the clip time rows, the typed count and whether a suggestion is being asked for. */
 export function RunOptionsForm({
   cloudAi = true,
   clipLimit,
