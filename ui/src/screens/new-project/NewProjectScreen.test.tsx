@@ -2,11 +2,12 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-libra
 import { describe, expect, it, vi } from "vitest";
 import { CapabilitiesContext } from "@/lib/capabilities";
 import { initialRunOptions, type RunOptions } from "@/lib/run-options";
-import type { JsonObject } from "@/lib/bridge/types";
+import type { Capabilities, JsonObject } from "@/lib/bridge/types";
 import { installFakeBridge } from "@/test/fake-bridge";
 import { OFFLINE } from "@/test/render-layout";
 import { pick } from "@/test/select";
 import { NewProjectScreen } from "./NewProjectScreen";
+import { NOTHING_TO_SUGGEST_FROM } from "./prompt-suggestion";
 
 const OWNER = "https://queskcut.test";
 const KEY = `quesk.project-draft.v1.${OWNER}`;
@@ -27,7 +28,16 @@ function setUp({
   inspections = {} as Record<string, Inspection>,
   template,
   answers = {},
-}: { dialog?: string[]; inspections?: Record<string, Inspection>; template?: JsonObject; answers?: Answers } = {}) {
+  capabilities = OFFLINE,
+  promptSuggestions,
+}: {
+  dialog?: string[];
+  inspections?: Record<string, Inspection>;
+  template?: JsonObject;
+  answers?: Answers;
+  capabilities?: Capabilities;
+  promptSuggestions?: boolean;
+} = {}) {
   let made = 0;
   const fake = installFakeBridge({
     "plugin:dialog|open": () => dialog,
@@ -41,8 +51,14 @@ function setUp({
   const onCreated = vi.fn();
   const onCancel = vi.fn();
   render(
-    <CapabilitiesContext.Provider value={OFFLINE}>
-      <NewProjectScreen template={template} owner={OWNER} onCreated={onCreated} onCancel={onCancel} />
+    <CapabilitiesContext.Provider value={capabilities}>
+      <NewProjectScreen
+        template={template}
+        owner={OWNER}
+        promptSuggestions={promptSuggestions}
+        onCreated={onCreated}
+        onCancel={onCancel}
+      />
     </CapabilitiesContext.Provider>,
   );
   return { fake, onCreated, onCancel };
@@ -495,5 +511,87 @@ describe("creating a project from a library video", () => {
     expect(startButton()).toBeEnabled();
     fireEvent.click(row);
     expect(startButton()).toBeDisabled();
+  });
+});
+
+describe("suggesting what to look for", () => {
+  const CLOUD: Capabilities = { ...OFFLINE, cloud_ai: true };
+  const openAdvanced = () => fireEvent.click(screen.getByRole("button", { expanded: false }));
+  const suggest = () => act(async () => fireEvent.click(screen.getByRole("button", { name: "Suggest" })));
+
+  it("asks from the one file picked and makes the project with the suggestion", async () => {
+    const { fake } = setUp({
+      capabilities: CLOUD,
+      promptSuggestions: true,
+      dialog: ["/videos/Pricing talk.mp4"],
+      answers: { suggest_prompt: () => ({ prompt: "the bits about pricing" }) },
+    });
+    await chooseFiles();
+    openAdvanced();
+    await suggest();
+    expect(screen.getByRole("textbox", { name: "Look for" })).toHaveValue("the bits about pricing");
+    await act(async () => fireEvent.click(startButton()));
+    const [made] = fake.callsOf("create_project");
+    const options = made?.options as RunOptions;
+    expect(options.prompt).toBe("the bits about pricing");
+    expect(fake.callsOf("suggest_prompt")).toEqual([
+      { title: "Pricing talk", category: null, tags: [], preset: options.preset, durationMs: 90_000 },
+    ]);
+  });
+
+  it("asks from a link's title, first category, tags and length", async () => {
+    const listing = {
+      title: "Why the sky is blue",
+      duration_ms: 600_000,
+      source: "Youtube",
+      url: "https://www.youtube.com/watch?v=abc",
+      categories: ["Education", "Science"],
+      tags: ["physics"],
+      chapters: [],
+    };
+    const { fake } = setUp({
+      capabilities: CLOUD,
+      promptSuggestions: true,
+      answers: { inspect_link: () => listing, suggest_prompt: () => ({ prompt: null }) },
+    });
+    fireEvent.click(screen.getByRole("button", { name: /Import from link/ }));
+    fireEvent.change(screen.getByLabelText("Video link"), { target: { value: "https://youtube.com/watch?v=abc" } });
+    await act(async () => fireEvent.keyDown(screen.getByLabelText("Video link"), { key: "Enter" }));
+    openAdvanced();
+    await suggest();
+    const [asked] = fake.callsOf("suggest_prompt");
+    expect(asked).toMatchObject({ title: listing.title, category: "Education", tags: ["physics"], durationMs: 600_000 });
+    expect(
+      screen.getByText(
+        "There is not enough about this recording to suggest anything yet. Say what to look for yourself, or leave it empty.",
+      ),
+    ).toBeInTheDocument();
+  });
+
+  it("asks nothing from several files, and says why", async () => {
+    const { fake } = setUp({
+      capabilities: CLOUD,
+      promptSuggestions: true,
+      dialog: ["/v/a.mp4", "/v/b.mp4"],
+      answers: { suggest_prompt: () => ({ prompt: "anything" }) },
+    });
+    await chooseFiles();
+    openAdvanced();
+    await suggest();
+    expect(screen.getByRole("alert")).toHaveTextContent(NOTHING_TO_SUGGEST_FROM);
+    expect(fake.callsOf("suggest_prompt")).toEqual([]);
+  });
+
+  it.each<[string, Capabilities, boolean, boolean, boolean]>([
+    ["this edition shows neither the field nor the button, even when told suggestions are allowed", OFFLINE, true, false, false],
+    ["the service without an account allowed to ask shows the field alone", CLOUD, false, true, false],
+    ["the service with an account allowed to ask shows both", CLOUD, true, true, true],
+  ])("%s", async (_case, capabilities, promptSuggestions, field, button) => {
+    setUp({ capabilities, promptSuggestions, dialog: ["/v/a.mp4"] });
+    await chooseFiles();
+    openAdvanced();
+    expect(screen.getByRole("radiogroup", { name: "Content type" })).toBeVisible();
+    expect(screen.queryByRole("textbox", { name: "Look for" }) !== null).toBe(field);
+    expect(screen.queryByRole("button", { name: "Suggest" }) !== null).toBe(button);
   });
 });

@@ -6,7 +6,7 @@ import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
 import { Spinner } from "@/components/ui/spinner";
-import { diskSpace } from "@/lib/bridge/commands";
+import { diskSpace, suggestPrompt } from "@/lib/bridge/commands";
 import type { JsonObject, LinkInfo, Project } from "@/lib/bridge/types";
 import { useCapabilities } from "@/lib/capabilities";
 import { changePreset, type RunOptions } from "@/lib/run-options";
@@ -24,6 +24,7 @@ import { LibrarySource } from "./LibrarySource";
 import { NO_SOURCES, openScreen, savedAtText, sourceDraft } from "./opening";
 import { fileTitle } from "./source-files";
 import { ProjectDraftStore } from "./project-draft";
+import { answeredPrompt, NOTHING_TO_SUGGEST_FROM, promptAsk } from "./prompt-suggestion";
 import { RunOptionsSection } from "./RunOptionsSection";
 import { Step } from "./Step";
 import { useBrandKitChoices } from "./use-brand-kit-choices";
@@ -38,6 +39,8 @@ export interface NewProjectProps {
   template?: JsonObject;
   /** Whose draft this is: the account's address, or the service address with no account. */
   owner: string;
+  /** Whether the account may ask the service what to look for; never without one. */
+  promptSuggestions?: boolean;
   onCreated: (projects: Project[]) => void;
   onCancel: () => void;
 }
@@ -53,6 +56,7 @@ export function NewProjectScreen(props: NewProjectProps) {
 function NewProject({
   template,
   owner,
+  promptSuggestions = false,
   onCreated,
   onCancel,
   restore,
@@ -181,6 +185,11 @@ function NewProject({
     else void creation.submit(paths, name, options);
   };
   const note = timesNote(chapterTimes, options, limit);
+  const suggest = async () => {
+    const ask = promptAsk({ tab, listing: checker.listing, paths, borrowed }, options.preset, durationMs);
+    if (!ask) throw new Error(NOTHING_TO_SUGGEST_FROM);
+    return answeredPrompt(await suggestPrompt(ask));
+  };
 
   const applyChapters = (on: boolean, typed: boolean) => {
     const outcome = nameTimes(chapterTimes, on, typed, options, limit);
@@ -288,6 +297,7 @@ function NewProject({
               setPresetNote(null);
             }}
             onBlockedChange={setBlocked}
+            onSuggest={capabilities.cloud_ai && promptSuggestions ? suggest : undefined}
             submitting={submitting}
           />
         </div>

@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { useState } from "react";
 import { describe, expect, it, vi } from "vitest";
 import {
@@ -9,15 +9,18 @@ import {
   STANDARD_CHOICES,
 } from "@/lib/run-options";
 import { RunOptionsForm } from "./RunOptionsForm";
+import { NOTHING_SUGGESTED, SUGGESTION_FAILED, type Suggest } from "./run-options/LookForSection";
 
 interface Setup {
   options?: Partial<RunOptions>;
   limit?: number | null;
   named?: boolean;
   durationMs?: number | null;
+  cloudAi?: boolean;
+  onSuggest?: Suggest;
 }
 
-function setUp({ options = {}, limit = null, named = false, durationMs = 600_000 }: Setup = {}) {
+function setUp({ options = {}, limit = null, named = false, durationMs = 600_000, cloudAi, onSuggest }: Setup = {}) {
   const seen = { values: null as RunOptionsFormValues | null, blocked: false };
   const onBlockedChange = vi.fn((blocked: boolean) => (seen.blocked = blocked));
   function Harness() {
@@ -28,6 +31,8 @@ function setUp({ options = {}, limit = null, named = false, durationMs = 600_000
     seen.values = values;
     return (
       <RunOptionsForm
+        cloudAi={cloudAi}
+        onSuggest={onSuggest}
         clipLimit={limit}
         choices={STANDARD_CHOICES}
         values={values}
@@ -295,5 +300,102 @@ describe("the caption look of the form", () => {
     fireEvent.click(screen.getByRole("switch", { name: "Force capitals" }));
     expect(within(preview()).getByText("EVERY")).toBeInTheDocument();
     expect(within(tile("Clean")).getByText("THE QUICK BROWN")).toBeInTheDocument();
+  });
+});
+
+describe("what to look for", () => {
+  const lookFor = () => screen.getByRole("textbox", { name: "Look for" });
+  const suggestButton = () => screen.getByRole("button", { name: /Suggest/ });
+
+  it.each<[string, Suggest, string, string | null, string | null]>([
+    ["a suggestion replaces the text, trimmed", async () => "  the bits about pricing \n", "the bits about pricing", null, null],
+    ["an empty answer leaves the text", async () => null, "my own words", NOTHING_SUGGESTED, null],
+    ["an answer of white space leaves the text", async () => " \n\t", "my own words", NOTHING_SUGGESTED, null],
+    ["a suggestion longer than the field is cut to its limit", async () => "a".repeat(600), "a".repeat(500), null, null],
+    [
+      "a failure shows its sentence",
+      () => Promise.reject("the site refused this project: This account service is unavailable in Offline Edition."),
+      "my own words",
+      null,
+      "The site refused this project: This account service is unavailable in Offline Edition.",
+    ],
+    ["a failure without words says to try again", () => Promise.reject(new Error("")), "my own words", null, SUGGESTION_FAILED],
+  ])("%s", async (_case, onSuggest, text, note, failure) => {
+    const seen = setUp({ options: { prompt: "my own words" }, onSuggest });
+    await act(async () => fireEvent.click(suggestButton()));
+    expect(lookFor()).toHaveValue(text);
+    expect(seen.values?.prompt).toBe(text);
+    expect(screen.getByText(`${text.length}/500`)).toBeInTheDocument();
+    if (note) expect(screen.getByText(note)).toBeInTheDocument();
+    else expect(screen.queryByText(NOTHING_SUGGESTED)).not.toBeInTheDocument();
+    if (failure) expect(screen.getByRole("alert")).toHaveTextContent(failure);
+    else expect(screen.queryByRole("alert")).not.toBeInTheDocument();
+  });
+
+  it("asks once at a time with a spinner, and keeps what was changed while it waited", async () => {
+    let answer: (text: string) => void = () => undefined;
+    const onSuggest = vi.fn(() => new Promise<string>((resolve) => (answer = resolve)));
+    const seen = setUp({ onSuggest });
+    fireEvent.click(suggestButton());
+    expect(suggestButton()).toBeDisabled();
+    expect(within(suggestButton()).getByRole("status", { name: "Loading" })).toBeInTheDocument();
+    fireEvent.click(suggestButton());
+    expect(onSuggest).toHaveBeenCalledTimes(1);
+
+    fireEvent.click(screen.getByRole("radio", { name: /Gaming/ }));
+    await act(async () => answer("every boss fight"));
+    expect(seen.values).toMatchObject({ preset: "gaming", prompt: "every boss fight" });
+    expect(suggestButton()).toBeEnabled();
+    expect(within(suggestButton()).queryByRole("status")).not.toBeInTheDocument();
+
+    fireEvent.click(suggestButton());
+    expect(onSuggest).toHaveBeenCalledTimes(2);
+  });
+
+  it("keeps typed words, and an emptied field asks for nothing", () => {
+    const seen = setUp();
+    fireEvent.change(lookFor(), { target: { value: "the pricing bits" } });
+    expect(seen.values?.prompt).toBe("the pricing bits");
+    expect(screen.getByText("16/500")).toBeInTheDocument();
+    fireEvent.change(lookFor(), { target: { value: "" } });
+    expect(seen.values?.prompt).toBeNull();
+  });
+
+  it.each<[string, Setup, boolean, string]>([
+    [
+      "open while the words are read",
+      {},
+      false,
+      "Leave this empty and QueskCut picks whatever scores best. Describe something — “the bits about pricing” — and it cuts only those.",
+    ],
+    [
+      "locked while transcription is off",
+      { options: { transcribe: false } },
+      true,
+      "Transcription is off, so there are no words to look through. Clips are found by what is on screen and how it sounds.",
+    ],
+    [
+      "locked while clip times are named",
+      { named: true },
+      true,
+      "You have named the times, so there is nothing left to look for.",
+    ],
+  ])("is %s", (_case, setup, locked, note) => {
+    setUp({ ...setup, onSuggest: async () => "anything" });
+    if (setup.named) nameTimes([["0:10", "0:40"]]);
+    expect(lookFor().hasAttribute("disabled")).toBe(locked);
+    expect(suggestButton().hasAttribute("disabled")).toBe(locked);
+    expect(screen.getByText(note)).toBeInTheDocument();
+    expect(screen.getByText("Only the transcript is read; the recording stays on this installation.")).toBeInTheDocument();
+  });
+
+  it.each<[string, Setup, boolean, boolean]>([
+    ["with the service and a suggester: the field and its button", { onSuggest: async () => null }, true, true],
+    ["with the service alone: the field without a button", {}, true, false],
+    ["without the service: neither", { cloudAi: false, onSuggest: async () => null }, false, false],
+  ])("%s", (_case, setup, field, button) => {
+    setUp(setup);
+    expect(screen.queryByRole("textbox", { name: "Look for" }) !== null).toBe(field);
+    expect(screen.queryByRole("button", { name: /Suggest/ }) !== null).toBe(button);
   });
 });

@@ -12,10 +12,13 @@ import { ClipCountSection } from "./run-options/ClipCountSection";
 import { ClipTimesSection } from "./run-options/ClipTimesSection";
 import { ContentSection } from "./run-options/ContentSection";
 import { FramingSection } from "./run-options/FramingSection";
+import { LookForSection, type Suggest } from "./run-options/LookForSection";
 import { SpeechSection } from "./run-options/SpeechSection";
 import { parsedRanges, rangesAreValid, rowFromRange, sameRanges, type TimeRow } from "./time-ranges";
 
 export interface RunOptionsFormProps {
+  /** Whether the online service may be asked to read the transcript; true unless told. */
+  cloudAi?: boolean;
   /** The most clips one project may ask for; null for no limit. */
   clipLimit: number | null;
   choices: RunOptionsChoices;
@@ -29,13 +32,16 @@ export interface RunOptionsFormProps {
   onNamedTimesChange: (on: boolean, typed: boolean) => void;
   onPresetPicked?: (preset: string) => void;
   onBrandKitPicked: (kit: number | null) => void;
+  /** Given only where the service suggests what to look for. */
+  onSuggest?: Suggest;
   durationMs: number | null;
   onBlockedChange: (blocked: boolean) => void;
   submitting: boolean;
 }
 
-/** Every run option of a new project, section by section. Keeps only its editing state: the clip time rows and the typed count. */
+/** Every run option of a new project, section by section. Keeps only its editing state: the clip time rows, the typed count and whether a suggestion is being asked for. */
 export function RunOptionsForm({
+  cloudAi = true,
   clipLimit,
   choices,
   values,
@@ -46,6 +52,7 @@ export function RunOptionsForm({
   onNamedTimesChange,
   onPresetPicked,
   onBrandKitPicked,
+  onSuggest,
   durationMs,
   onBlockedChange,
   submitting,
@@ -86,6 +93,7 @@ export function RunOptionsForm({
 
   return (
     <div data-slot="run-options-form" className="space-y-5">
+      {cloudAi && <LookForSection values={values} set={set} timesInForce={timesInForce} onSuggest={onSuggest} />}
       <ContentSection {...section} presetNote={presetNote} onPresetPicked={onPresetPicked} />
       <ClipCountSection
         {...section}

@@ -19,6 +19,7 @@ type Passed = Pick<
   | "namedTimes"
   | "onNamedTimesChange"
   | "onPresetPicked"
+  | "onSuggest"
   | "durationMs"
   | "onBlockedChange"
   | "submitting"
@@ -58,6 +59,7 @@ export function RunOptionsSection({
   return (
     <RunOptionsForm
       {...passed}
+      cloudAi={capabilities.cloud_ai}
       clipLimit={capabilities.max_clips_per_project ?? null}
       choices={{ ...STANDARD_CHOICES, brand_kits: brandKits }}
       values={optionsToFormValues(options, name)}
