@@ -16,10 +16,12 @@ namespace quesk::shell {
 struct Facilities {
   bool window = false;        // the program shows the page in its own window
   bool page_chooses = false;  // no dialog of the program's: the page shows its own chooser
+  bool page_asks = false;     // the page is in a browser, which asks its questions
 
   static const auto& record() {
     static const auto r = json::record<Facilities>("Facilities", json::field("window", &Facilities::window),
-                                                   json::field("page_chooses", &Facilities::page_chooses));
+                                                   json::field("page_chooses", &Facilities::page_chooses),
+                                                   json::field("page_asks", &Facilities::page_asks));
     return r;
   }
 };

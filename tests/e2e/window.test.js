@@ -6,7 +6,7 @@ import { mkdir, readdir, readFile, symlink, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { startClipProject } from "./support/clip-project.js";
-import { freshFolders, send, sessionCookie } from "./support/harness.js";
+import { freshFolders, send, sessionCookie, startProgram } from "./support/harness.js";
 import { MODEL_NAMES } from "./support/model-server.js";
 import { startDisplay, startInWindow, waitFor } from "./support/window.js";
 
@@ -114,6 +114,47 @@ test("a window without the decoders says which package plays the clips", { timeo
   await page.painted();
   assert.ok(await pageShows(page, "Clips cannot play in this window: GStreamer has no decoder for H.264 video and AAC audio."));
   await bare.display.screenshot("window-decoders-missing");
+});
+
+// The page in a browser on a computer with a display, the program started without its window.
+const beside = { folders: await freshFolders(), display: undefined, running: undefined };
+before(async () => {
+  beside.display = await startDisplay();
+  beside.running = await startProgram(beside.folders, { DISPLAY: beside.display.name }, ["--no-window"]);
+});
+after(async () => {
+  if (beside.running) assert.equal(await beside.running.stop(), 0, "the program and its dialogs stop cleanly on SIGTERM");
+  beside.display?.stop();
+  await beside.folders.remove();
+});
+
+test("without its window the program opens its own chooser on the display for a browser's page", { timeout: 60_000 }, async (t) => {
+  const { running, display, folders } = beside;
+  const cookie = await sessionCookie(running);
+  const call = async (name, body) => {
+    const answer = await send(running, {
+      method: "POST",
+      path: `/ipc/${encodeURIComponent(name)}`,
+      headers: { Cookie: cookie, Origin: running.origin, "Content-Type": "application/json" },
+      body: JSON.stringify(body),
+    });
+    assert.equal(answer.status, 200, answer.body);
+    return JSON.parse(answer.body);
+  };
+  const facilities = await call("plugin:app|facilities", {});
+  if (facilities.page_chooses) return t.skip("built without WebKitGTK");
+  // The browser asks the page's questions; the program chooses files.
+  assert.deepEqual(facilities, { page_asks: true, page_chooses: false, window: false });
+
+  const talk = join(folders.root, "a talk.mp4");
+  await writeFile(talk, "");
+  const chosen = call("plugin:dialog|open", {
+    options: { title: "Choose videos", multiple: true, filters: [{ name: "Video", extensions: ["mp4"] }] },
+  });
+  const [chooser] = await waitFor("the chooser", () => display.windows("Choose videos").then((found) => found.length && found));
+  await display.screenshot("beside-display-chooser");
+  await display.choose(chooser.id, talk);
+  assert.deepEqual(await chosen, [talk]);
 });
 
 // A finished run, made in a browser, then opened in the window.

@@ -208,7 +208,7 @@ TEST_F(ShellCommandsTest, ThePagesChooserListsWhatADialogWouldOfferAndChecksWhat
   ScopedVariable at_home("HOME", home.string());
   PreparedDialogs dialogs(std::nullopt);
   Opener opener(own_folders_);
-  ShellCommands shell(dialogs, opener, "1.2.3", {.window = false, .page_chooses = true});
+  ShellCommands shell(dialogs, opener, "1.2.3", {.window = false, .page_chooses = true, .page_asks = true});
   const auto quoted = [](const fs::path& path) { return json::write_value(json::Value(path.string())); };
   const std::string videos = (home / "Videos").string();
   const std::string video_filter = R"("filters":[{"name":"Video","extensions":["mp4","mov"]}])";
@@ -225,7 +225,7 @@ TEST_F(ShellCommandsTest, ThePagesChooserListsWhatADialogWouldOfferAndChecksWhat
   expect_calls(
       shell,
       {
-          {"plugin%3Aapp%7Cfacilities", "{}", 200, R"({"page_chooses":true,"window":false})"},
+          {"plugin%3Aapp%7Cfacilities", "{}", 200, R"({"page_asks":true,"page_chooses":true,"window":false})"},
           // The home folder first; folders before files, names in any case.
           {list, "{}", 200, listed(home, temp_.path(), entry("archive", true) + "," + entry("Videos", true))},
           {list, R"({"path":")" + videos + R"(/talks/../","options":{)" + video_filter + "}}", 200,

@@ -54,6 +54,22 @@ export async function startDisplay() {
       await x("xdotool", ["windowfocus", "--sync", id]);
       await x("xdotool", ["key", "--clearmodifiers", keys]);
     },
+    /**
+     * Answers the GTK file chooser `id` with `path`, as a user typing it would:
+     * the location field (Ctrl+L), the path, then Enter until the chooser goes
+     * (the first may only take the field's completion).
+     */
+    async choose(id, path) {
+      await this.press(id, "ctrl+l");
+      await x("xdotool", ["type", "--delay", "20", path]);
+      const shown = async () => (await x("xwininfo", ["-id", id]).catch(() => ({ stdout: "" }))).stdout.includes("IsViewable");
+      await waitFor("the chooser to take the path", async () => {
+        if (!(await shown())) return true;
+        await this.press(id, "Return").catch(() => undefined);
+        await new Promise((wait) => setTimeout(wait, 500));
+        return !(await shown());
+      });
+    },
     /** Saves the whole display as the screenshot `name` and answers its path. */
     async screenshot(file) {
       const path = shotPath(file);
