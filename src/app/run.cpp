@@ -277,7 +277,9 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   const shell::Facilities facilities{.window = window != nullptr,
                                      .page_chooses = display == nullptr && !prepared_dialogs->has_answers(),
                                      .page_asks = !window && !prepared_dialogs->has_answers()};
-  shell::ShellCommands shell_commands(dialogs, opener, std::string(app_version), facilities);
+  shell::ShellCommands shell_commands(dialogs, opener, std::string(app_version), facilities, [&window] {
+    return window ? window->take_dropped_files() : std::vector<std::filesystem::path>{};
+  });
 
   shell::ServerOptions server_options;
   server_options.port = options.port;

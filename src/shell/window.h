@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/dialogs.h"
 
@@ -43,6 +44,9 @@ class Window : public DisplayLoop {
   virtual std::optional<std::string> playback_problem() const = 0;
   // Loads the page at `address`; on the main thread, before run().
   virtual void show(const std::string& address) = 0;
+  // The local files last dragged onto the page from outside, from any thread;
+  // the window forgets them, so that each drop is answered once.
+  virtual std::vector<std::filesystem::path> take_dropped_files() = 0;
 };
 
 // True when DISPLAY or WAYLAND_DISPLAY names a display.

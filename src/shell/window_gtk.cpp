@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cctype>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -266,6 +267,12 @@ class WebKitWindow final : public Window {
                      }),
                      this);
 
+    // WebKit does not tell the page where a dropped file is; the drag's own data does.
+    g_signal_connect(view_, "drag-data-received",
+                     G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
+                                    gpointer self) { static_cast<WebKitWindow*>(self)->keep_dragged_files(data); }),
+                     this);
+
     // Ctrl+Q closes the window as its close button does.
     GtkAccelGroup* keys = gtk_accel_group_new();
     gtk_accel_group_connect(keys, GDK_KEY_q, GDK_CONTROL_MASK, GtkAccelFlags(0),
@@ -311,7 +318,29 @@ class WebKitWindow final : public Window {
     on_gtk_thread([loop = loop_] { g_main_loop_quit(loop); });
   }
 
+  std::vector<fs::path> take_dropped_files() override {
+    const std::lock_guard lock(dragged_mutex_);
+    return std::exchange(dragged_files_, {});
+  }
+
  private:
+  // WebKit asks for each kind of data the drag offers; only its list of addresses names files.
+  void keep_dragged_files(GtkSelectionData* data) {
+    gchar** uris = gtk_selection_data_get_uris(data);
+    if (!uris) return;
+    std::vector<fs::path> files;
+    for (gchar** uri = uris; *uri; ++uri) {
+      // Only local files: a dragged web address names none.
+      if (gchar* file = g_filename_from_uri(*uri, nullptr, nullptr)) {
+        files.emplace_back(file);
+        g_free(file);
+      }
+    }
+    g_strfreev(uris);
+    const std::lock_guard lock(dragged_mutex_);
+    dragged_files_ = std::move(files);
+  }
+
   void answer_script_dialog(WebKitScriptDialog* asked) {
     const auto kind = webkit_script_dialog_get_dialog_type(asked);
     const bool question = kind != WEBKIT_SCRIPT_DIALOG_ALERT;
@@ -347,6 +376,8 @@ class WebKitWindow final : public Window {
   WebKitWebView* view_ = nullptr;
   NativeDialogs dialogs_{title_, window_};
   std::atomic<bool> quit_asked_ = false;
+  std::mutex dragged_mutex_;
+  std::vector<fs::path> dragged_files_;
 };
 
 // GTK's loop for the dialogs alone, while a browser shows the page.

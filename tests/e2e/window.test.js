@@ -2,15 +2,20 @@
 // browser. The display is a virtual X server of the test's own.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import { existsSync } from "node:fs";
 import { mkdir, readdir, readFile, symlink, writeFile } from "node:fs/promises";
-import { join } from "node:path";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 import { after, before, test } from "node:test";
 import { startClipProject } from "./support/clip-project.js";
 import { freshFolders, send, sessionCookie, startProgram } from "./support/harness.js";
+import { makeVideo } from "./support/media.js";
 import { MODEL_NAMES } from "./support/model-server.js";
 import { startDisplay, startInWindow, waitFor } from "./support/window.js";
 
 const TITLE = "QueskCut Offline";
+// A window that drags files as a file manager does, built beside the program.
+const DRAG_SOURCE = resolve(dirname(fileURLToPath(import.meta.url)), "../../build/bin/quesk-drag-source");
 
 /** The program's main window on `display`: the one at its size among those with its title. */
 const mainWindow = (display) =>
@@ -18,6 +23,12 @@ const mainWindow = (display) =>
 
 /** Whether the page in the window shows `text`. */
 const pageShows = (page, text) => page.evaluate(`document.body.innerText.includes(${JSON.stringify(text)})`);
+
+/** Whether the page has a button reading `text` that can be pressed. */
+const canPress = (page, text) =>
+  page.evaluate(
+    `[...document.querySelectorAll("button")].some((b) => b.textContent.trim() === ${JSON.stringify(text)} && !b.disabled)`,
+  );
 
 /**
  * An environment whose GStreamer registry lacks the H.264 and AAC decoders: every
@@ -114,6 +125,40 @@ test("a window without the decoders says which package plays the clips", { timeo
   await page.painted();
   assert.ok(await pageShows(page, "Clips cannot play in this window: GStreamer has no decoder for H.264 video and AAC audio."));
   await bare.display.screenshot("window-decoders-missing");
+});
+
+test("a file dragged onto the window's drop area is taken by its path", { timeout: 90_000 }, async (t) => {
+  const { page } = bare.running;
+  if (!page) return t.skip("built without WebKitGTK");
+  if (!existsSync(DRAG_SOURCE)) return t.skip("no drag source built");
+  const { display } = bare;
+  const window = await mainWindow(display);
+  const talk = makeVideo(bare.folders.root, "dropped talk.mp4");
+  // Past the setup screen, which a machine without the models opens on.
+  if (await canPress(page, "Browse projects")) await page.clickLater("button", "Browse projects");
+  await waitFor("the home screen", () => pageShows(page, "Start a project"));
+  await page.evaluate(`void (location.hash = "#/new")`);
+  await waitFor("the new project", () => pageShows(page, "Choose a file"));
+  await page.painted();
+
+  const source = display.start(DRAG_SOURCE, [talk]);
+  try {
+    const [dragger] = await waitFor("the drag source", () => display.windows("Drag source").then((found) => found.length && found));
+    // Beside the program's window, which fills the display's top left.
+    await display.move(dragger.id, 1300, 100);
+    const from = await display.origin(dragger.id);
+    const at = await display.origin(window.id);
+    const area = await page.evaluate(`(() => {
+      const box = document.querySelector('[data-slot="drop-area"]').getBoundingClientRect();
+      return { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) };
+    })()`);
+    await display.drag({ x: from.x + 100, y: from.y + 50 }, { x: at.x + area.x, y: at.y + area.y });
+    await waitFor("the dropped talk", () => pageShows(page, "dropped talk.mp4"));
+    await page.painted();
+    await display.screenshot("window-dropped-talk");
+  } finally {
+    source.kill();
+  }
 });
 
 // The page in a browser on a computer with a display, the program started without its window.

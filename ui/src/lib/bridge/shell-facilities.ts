@@ -69,6 +69,9 @@ export async function openDialog(options: OpenDialogOptions): Promise<string[]> 
   return Array.isArray(answer) ? answer : [answer];
 }
 
+/** The files just dropped on the window, after the checks a chooser's answer passes; rejects with the reason. */
+export const droppedFiles = (options: OpenDialogOptions) => invokeCommand<string[]>("plugin:window|dropped", { options });
+
 export const openUrl = (url: string) => invokeCommand<null>("plugin:opener|open_url", { url });
 
 export interface MessageOptions {
