@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync } from "node:fs";
-import { mkdir, readdir, readFile, symlink, writeFile } from "node:fs/promises";
+import { mkdir, readdir, readFile, stat, symlink, writeFile } from "node:fs/promises";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, test } from "node:test";
@@ -251,6 +251,54 @@ test("a clip of the run plays in the window", { timeout: 90_000 }, async (t) => 
   assert.ok(played.litShare > 0.2, `a drawn frame is not black (${played.litShare} of it is lit)`);
   await page.painted();
   await made.display.screenshot("window-clip-playing");
+});
+
+test("a new talk goes from the program's chooser through a run to exported clips in the window", { timeout: 400_000 }, async (t) => {
+  const { page } = windowed;
+  if (!page) return t.skip("built without WebKitGTK");
+  const { display } = made;
+  const window = await mainWindow(display);
+  const talk = makeVideo(made.folders.root, "window talk.mp4");
+  const shot = async (name) => {
+    await page.painted();
+    await display.screenshot(name);
+  };
+
+  await page.evaluate(`void (location.hash = "#/")`);
+  await waitFor("the home screen", () => pageShows(page, "Start a project"));
+  await page.clickLater("button", "Start a project");
+  await waitFor("the new project", () => pageShows(page, "Choose a file"));
+  await page.clickLater("button", "Choose a file");
+  const [chooser] = await waitFor("the chooser", () => display.windows("Choose videos").then((found) => found.length && found));
+  assert.match(await display.property(chooser.id, "WM_TRANSIENT_FOR"), new RegExp(`window id # ${window.id}`));
+  await display.screenshot("window-road-1-chooser");
+  await display.choose(chooser.id, talk);
+  await waitFor("the chosen talk", () => pageShows(page, "window talk.mp4"));
+  await shot("window-road-2-chosen");
+
+  // The talk is inspected first.
+  await waitFor("the talk to be taken", () => canPress(page, "Start processing"), 60_000);
+  await page.clickLater("button", "Start processing");
+  await waitFor("the clips", () => pageShows(page, "best first"), 300_000);
+  await shot("window-road-3-clips");
+
+  await page.evaluate(`void (location.hash = "#/exports")`);
+  await waitFor("the talk's project chosen for export", () => pageShows(page, "window talk"));
+  await waitFor("the export button", () => canPress(page, "Export as Master"));
+  await page.clickLater("button", "Export as Master");
+  const sentence = await waitFor(
+    "the export",
+    () => page.evaluate(`document.body.innerText.match(/Exported \\d+ clips? \\(.+\\) to .+\\./)?.[0]`),
+    120_000,
+  );
+  await page.evaluate(
+    `[...document.querySelectorAll("h2, h3")].find((heading) => heading.textContent.trim() === "Ready").scrollIntoView()`,
+  );
+  await shot("window-road-4-exported");
+  const folder = /to (.+)\.$/.exec(sentence)[1];
+  const files = await readdir(folder);
+  assert.ok(files.length > 0, sentence);
+  for (const file of files) assert.ok((await stat(join(folder, file))).size > 0, `${file} is empty`);
 });
 
 /** The `.partial` files anywhere under `folder`. */
