@@ -96,11 +96,11 @@ extern "C" void forward_stop_signal(int signal) {
 }
 
 // The main thread's wait until the program is to end: SIGINT or SIGTERM, the
-// window closing, or a restart that has been asked for. With a window, the
-// main thread runs its loop meanwhile.
+// window closing, or a restart that has been asked for. With a window or
+// dialogs on the display, the main thread runs GTK's loop meanwhile.
 class Ending {
  public:
-  explicit Ending(shell::Window* window) : window_(window) {
+  explicit Ending(shell::DisplayLoop* display) : display_(display) {
     if (::pipe2(pipe_, O_CLOEXEC) != 0) {
       core::log_warn(target, "stop signals end the program at once", {{"error", std::strerror(errno)}});
       return;
@@ -129,7 +129,7 @@ class Ending {
   Ending& operator=(const Ending&) = delete;
 
   void wait() {
-    if (window_) return window_->run();
+    if (display_) return display_->run();
     std::unique_lock lock(mutex_);
     ended_cv_.wait(lock, [this] { return ended_; });
   }
@@ -155,7 +155,7 @@ class Ending {
       ended_ = true;
     }
     ended_cv_.notify_all();
-    if (window_) window_->quit();
+    if (display_) display_->quit();
   }
 
   // Until the zero byte of the destructor.
@@ -170,7 +170,7 @@ class Ending {
     }
   }
 
-  shell::Window* window_;
+  shell::DisplayLoop* display_;
   mutable std::mutex mutex_;
   std::condition_variable ended_cv_;
   bool ended_ = false;
@@ -220,7 +220,13 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
           ? shell::open_window({std::string(product_name), window_width, window_height, window_min_width,
                                 window_min_height, *program_folder / "icons" / "app.quesk.desktop.offline.svg"})
           : nullptr;
-  Ending ending(window.get());
+  // Without the window, the program's own choosers still open where there is a display,
+  // unless answers are prepared for the dialogs.
+  const auto prepared_dialogs = shell::PreparedDialogs::from_environment();
+  const auto display_dialogs =
+      window || prepared_dialogs->has_answers() ? nullptr : shell::open_display_dialogs(std::string(product_name));
+  shell::DisplayLoop* display = window ? window.get() : display_dialogs.get();
+  Ending ending(display);
   shell::EventHub events;
   jobs::WakeChannel job_wake;
   auto setup =
@@ -256,8 +262,7 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
     openable.add(folder);
   const shell::Opener opener(openable);
   const auto reveal = [&opener](const std::filesystem::path& path) { return opener.reveal(path); };
-  const auto prepared_dialogs = shell::PreparedDialogs::from_environment();
-  shell::Dialogs& dialogs = window ? window->dialogs() : *prepared_dialogs;
+  shell::Dialogs& dialogs = display ? display->dialogs() : *prepared_dialogs;
   CommandContexts contexts = command_contexts(state, request_restart,
                                               {.grant = grant,
                                                .reveal = reveal,
@@ -267,10 +272,14 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   const Dispatcher dispatcher(surface, *pool);
   pool->post([&state] { jobs::job_worker(state.jobs()); });
 
-  // Without a window or prepared answers, the page in the browser shows its own chooser.
+  // Without any dialog of the program's, the page in the browser shows its own chooser;
+  // without the window, the browser asks the page's questions.
   const shell::Facilities facilities{.window = window != nullptr,
-                                     .page_chooses = !window && !prepared_dialogs->has_answers()};
-  shell::ShellCommands shell_commands(dialogs, opener, std::string(app_version), facilities);
+                                     .page_chooses = display == nullptr && !prepared_dialogs->has_answers(),
+                                     .page_asks = !window && !prepared_dialogs->has_answers()};
+  shell::ShellCommands shell_commands(dialogs, opener, std::string(app_version), facilities, [&window] {
+    return window ? window->take_dropped_files() : std::vector<std::filesystem::path>{};
+  });
 
   shell::ServerOptions server_options;
   server_options.port = options.port;

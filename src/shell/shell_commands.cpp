@@ -46,7 +46,7 @@ void answer_value(const Reply& reply, const T& value) {
 
 bool ShellCommands::handle(const std::string& name, const json::Value& args, const Reply& reply) {
   using Handler = void (ShellCommands::*)(const std::string&, const json::Value&, const Reply&);
-  static constexpr std::array<std::pair<std::string_view, Handler>, 10> commands = {{
+  static constexpr std::array<std::pair<std::string_view, Handler>, 11> commands = {{
       {"plugin:dialog|open", &ShellCommands::open_dialog},
       {"plugin:dialog|save", &ShellCommands::save_dialog},
       {"plugin:dialog|message", &ShellCommands::message_dialog},
@@ -57,6 +57,7 @@ bool ShellCommands::handle(const std::string& name, const json::Value& args, con
       {"plugin:dialog|check", &ShellCommands::check},
       {"plugin:app|version", &ShellCommands::version},
       {"plugin:app|facilities", &ShellCommands::facilities},
+      {"plugin:window|dropped", &ShellCommands::dropped},
   }};
   for (const auto& [command, handler] : commands) {
     if (command == name) {
@@ -153,6 +154,19 @@ void ShellCommands::check(const std::string& name, const json::Value& args, cons
 
 void ShellCommands::facilities(const std::string&, const json::Value&, const Reply& reply) {
   answer_value(reply, facilities_);
+}
+
+void ShellCommands::dropped(const std::string& name, const json::Value& args, const Reply& reply) {
+  auto options = argument<OpenDialogOptions>(name, args, "options", false);
+  if (!options) return reply.reject(options.error());
+  std::vector<std::string> paths;
+  if (take_dropped_) {
+    for (const auto& path : take_dropped_()) paths.push_back(path.string());
+  }
+  if (paths.empty()) return reply.reject(std::string(nothing_dropped_text));
+  auto chosen = check_chosen(paths, *options);
+  if (!chosen) return reply.reject(chosen.error());
+  answer_value(reply, *chosen);
 }
 
 }  // namespace quesk::shell

@@ -11,6 +11,7 @@ namespace quesk::shell {
 #ifdef QUESK_WEBKIT_WINDOW
 // In window_gtk.cpp, built only with WebKitGTK.
 std::unique_ptr<Window> open_gtk_window(const WindowOptions& options);
+std::unique_ptr<DisplayLoop> open_gtk_dialogs(const std::string& title);
 #endif
 
 bool display_present() {
@@ -26,6 +27,15 @@ std::unique_ptr<Window> open_window([[maybe_unused]] const WindowOptions& option
   return open_gtk_window(options);
 #else
   core::log_info("quesk_desktop::shell", "this build has no window; the page opens in a browser");
+  return nullptr;
+#endif
+}
+
+std::unique_ptr<DisplayLoop> open_display_dialogs([[maybe_unused]] const std::string& title) {
+  if (!display_present()) return nullptr;
+#ifdef QUESK_WEBKIT_WINDOW
+  return open_gtk_dialogs(title);
+#else
   return nullptr;
 #endif
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/dialogs.h"
 
@@ -23,21 +24,29 @@ struct WindowOptions {
   std::filesystem::path icon;  // an image file; the window keeps GTK's icon when it does not load
 };
 
-class Window {
+// GTK's main loop with the program's own dialogs on the display.
+class DisplayLoop {
  public:
-  virtual ~Window() = default;
+  virtual ~DisplayLoop() = default;
 
-  // Native dialogs over the window, from any thread.
+  // Native dialogs, from any thread.
   virtual Dialogs& dialogs() = 0;
+  // GTK's main loop, on the main thread, until quit() is called (or the window is closed).
+  virtual void run() = 0;
+  // From any thread, also before run(), which then ends at once.
+  virtual void quit() = 0;
+};
+
+class Window : public DisplayLoop {
+ public:
   // Why the window cannot play the clips the program makes (H.264 video with
   // AAC sound), as a sentence naming the package to install; none when it can.
   virtual std::optional<std::string> playback_problem() const = 0;
   // Loads the page at `address`; on the main thread, before run().
   virtual void show(const std::string& address) = 0;
-  // GTK's main loop, on the main thread, until the window is closed or quit() is called.
-  virtual void run() = 0;
-  // From any thread, also before run(), which then ends at once.
-  virtual void quit() = 0;
+  // The local files last dragged onto the page from outside, from any thread;
+  // the window forgets them, so that each drop is answered once.
+  virtual std::vector<std::filesystem::path> take_dropped_files() = 0;
 };
 
 // True when DISPLAY or WAYLAND_DISPLAY names a display.
@@ -46,6 +55,11 @@ bool display_present();
 // The window, or none on a build without WebKitGTK or when GTK cannot open
 // the display (the reason is logged). Call on the main thread.
 std::unique_ptr<Window> open_window(const WindowOptions& options);
+
+// The program's dialogs on the display while the page is shown in a browser
+// (no window asked for); none without a display, or on a build without
+// WebKitGTK. Call on the main thread.
+std::unique_ptr<DisplayLoop> open_display_dialogs(const std::string& title);
 
 struct Rgba {
   std::uint8_t red, green, blue, alpha;

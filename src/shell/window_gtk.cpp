@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cctype>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -154,7 +155,77 @@ std::optional<std::string> missing_decoders_sentence() {
          ". Install the package gstreamer1.0-libav (sudo apt install gstreamer1.0-libav), then start QueskCut again.";
 }
 
-class WebKitWindow final : public Window, public Dialogs {
+// The choosers and messages over `parent` (none: on their own on the display), from any thread.
+class NativeDialogs final : public Dialogs {
+ public:
+  // `parent` is read on GTK's thread each time a dialog opens: it may be null, or become so.
+  NativeDialogs(const std::string& title, GtkWidget* const& parent) : title_(title), parent_(parent) {}
+
+  void open(const OpenDialogOptions& options, std::function<void(Result<std::vector<fs::path>>)> done) override {
+    on_gtk_thread([this, options, done = std::move(done)]() mutable {
+      const auto action = options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
+      const std::string title =
+          chooser_title(options.title, options.filters, options.directory ? "Choose a folder" : "Choose a file");
+      GtkFileChooserNative* chooser =
+          gtk_file_chooser_native_new(title.c_str(), GTK_WINDOW(parent_), action, nullptr, nullptr);
+      auto* as_chooser = GTK_FILE_CHOOSER(chooser);
+      gtk_file_chooser_set_select_multiple(as_chooser, options.multiple);
+      add_filters(as_chooser, options.filters);
+      if (options.default_path) {
+        std::error_code error;
+        if (fs::is_directory(*options.default_path, error)) {
+          gtk_file_chooser_set_current_folder(as_chooser, options.default_path->c_str());
+        } else {
+          gtk_file_chooser_set_filename(as_chooser, options.default_path->c_str());
+        }
+      }
+      show_chooser(chooser, [done = std::move(done)](GtkFileChooser* answered, bool accepted) {
+        done(accepted ? chosen_files(answered) : std::vector<fs::path>{});
+      });
+    });
+  }
+
+  void save(const SaveDialogOptions& options, std::function<void(Result<std::optional<fs::path>>)> done) override {
+    on_gtk_thread([this, options, done = std::move(done)]() mutable {
+      const std::string title = options.title.value_or("Save as");
+      GtkFileChooserNative* chooser = gtk_file_chooser_native_new(title.c_str(), GTK_WINDOW(parent_),
+                                                                  GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+      auto* as_chooser = GTK_FILE_CHOOSER(chooser);
+      gtk_file_chooser_set_do_overwrite_confirmation(as_chooser, TRUE);
+      add_filters(as_chooser, options.filters);
+      if (options.default_path) {
+        // A proposed name alone, or a path whose folder the chooser opens in.
+        const fs::path proposed(*options.default_path);
+        std::error_code error;
+        if (proposed.has_parent_path() && fs::is_directory(proposed.parent_path(), error)) {
+          gtk_file_chooser_set_current_folder(as_chooser, proposed.parent_path().c_str());
+        }
+        gtk_file_chooser_set_current_name(as_chooser, proposed.filename().c_str());
+      }
+      show_chooser(chooser, [done = std::move(done)](GtkFileChooser* answered, bool accepted) {
+        auto files = accepted ? chosen_files(answered) : std::vector<fs::path>{};
+        done(files.empty() ? std::optional<fs::path>() : std::optional<fs::path>(files.front()));
+      });
+    });
+  }
+
+  void message(const MessageDialogOptions& options, std::function<void(Result<bool>)> done) override {
+    on_gtk_thread([this, options, done = std::move(done)]() mutable {
+      const auto type = options.kind == "error"     ? GTK_MESSAGE_ERROR
+                        : options.kind == "warning" ? GTK_MESSAGE_WARNING
+                                                    : GTK_MESSAGE_INFO;
+      GtkWidget* dialog = message_box(GTK_WINDOW(parent_), type, options.message, options.title.value_or(title_),
+                                      options.ok_label.value_or("OK"), options.cancel_label);
+      show_message_box(dialog, [done = std::move(done)](bool confirmed) { done(confirmed); });
+    });
+  }
+
+ private:
+  const std::string& title_;
+  GtkWidget* const& parent_;
+};
+
+class WebKitWindow final : public Window {
  public:
   WebKitWindow(const WindowOptions& options, Rgba background)
       : loop_(g_main_loop_new(nullptr, FALSE)), title_(options.title), playback_problem_(missing_decoders_sentence()) {
@@ -196,6 +267,12 @@ class WebKitWindow final : public Window, public Dialogs {
                      }),
                      this);
 
+    // WebKit does not tell the page where a dropped file is; the drag's own data does.
+    g_signal_connect(view_, "drag-data-received",
+                     G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
+                                    gpointer self) { static_cast<WebKitWindow*>(self)->keep_dragged_files(data); }),
+                     this);
+
     // Ctrl+Q closes the window as its close button does.
     GtkAccelGroup* keys = gtk_accel_group_new();
     gtk_accel_group_connect(keys, GDK_KEY_q, GDK_CONTROL_MASK, GtkAccelFlags(0),
@@ -223,7 +300,7 @@ class WebKitWindow final : public Window, public Dialogs {
     g_main_loop_unref(loop_);
   }
 
-  Dialogs& dialogs() override { return *this; }
+  Dialogs& dialogs() override { return dialogs_; }
 
   std::optional<std::string> playback_problem() const override { return playback_problem_; }
 
@@ -241,66 +318,29 @@ class WebKitWindow final : public Window, public Dialogs {
     on_gtk_thread([loop = loop_] { g_main_loop_quit(loop); });
   }
 
-  void open(const OpenDialogOptions& options, std::function<void(Result<std::vector<fs::path>>)> done) override {
-    on_gtk_thread([this, options, done = std::move(done)]() mutable {
-      const auto action = options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
-      const std::string title =
-          chooser_title(options.title, options.filters, options.directory ? "Choose a folder" : "Choose a file");
-      GtkFileChooserNative* chooser =
-          gtk_file_chooser_native_new(title.c_str(), GTK_WINDOW(window_), action, nullptr, nullptr);
-      auto* as_chooser = GTK_FILE_CHOOSER(chooser);
-      gtk_file_chooser_set_select_multiple(as_chooser, options.multiple);
-      add_filters(as_chooser, options.filters);
-      if (options.default_path) {
-        std::error_code error;
-        if (fs::is_directory(*options.default_path, error)) {
-          gtk_file_chooser_set_current_folder(as_chooser, options.default_path->c_str());
-        } else {
-          gtk_file_chooser_set_filename(as_chooser, options.default_path->c_str());
-        }
-      }
-      show_chooser(chooser, [done = std::move(done)](GtkFileChooser* answered, bool accepted) {
-        done(accepted ? chosen_files(answered) : std::vector<fs::path>{});
-      });
-    });
-  }
-
-  void save(const SaveDialogOptions& options, std::function<void(Result<std::optional<fs::path>>)> done) override {
-    on_gtk_thread([this, options, done = std::move(done)]() mutable {
-      const std::string title = options.title.value_or("Save as");
-      GtkFileChooserNative* chooser = gtk_file_chooser_native_new(title.c_str(), GTK_WINDOW(window_),
-                                                                  GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
-      auto* as_chooser = GTK_FILE_CHOOSER(chooser);
-      gtk_file_chooser_set_do_overwrite_confirmation(as_chooser, TRUE);
-      add_filters(as_chooser, options.filters);
-      if (options.default_path) {
-        // A proposed name alone, or a path whose folder the chooser opens in.
-        const fs::path proposed(*options.default_path);
-        std::error_code error;
-        if (proposed.has_parent_path() && fs::is_directory(proposed.parent_path(), error)) {
-          gtk_file_chooser_set_current_folder(as_chooser, proposed.parent_path().c_str());
-        }
-        gtk_file_chooser_set_current_name(as_chooser, proposed.filename().c_str());
-      }
-      show_chooser(chooser, [done = std::move(done)](GtkFileChooser* answered, bool accepted) {
-        auto files = accepted ? chosen_files(answered) : std::vector<fs::path>{};
-        done(files.empty() ? std::optional<fs::path>() : std::optional<fs::path>(files.front()));
-      });
-    });
-  }
-
-  void message(const MessageDialogOptions& options, std::function<void(Result<bool>)> done) override {
-    on_gtk_thread([this, options, done = std::move(done)]() mutable {
-      const auto type = options.kind == "error"     ? GTK_MESSAGE_ERROR
-                        : options.kind == "warning" ? GTK_MESSAGE_WARNING
-                                                    : GTK_MESSAGE_INFO;
-      GtkWidget* dialog = message_box(GTK_WINDOW(window_), type, options.message, options.title.value_or(title_),
-                                      options.ok_label.value_or("OK"), options.cancel_label);
-      show_message_box(dialog, [done = std::move(done)](bool confirmed) { done(confirmed); });
-    });
+  std::vector<fs::path> take_dropped_files() override {
+    const std::lock_guard lock(dragged_mutex_);
+    return std::exchange(dragged_files_, {});
   }
 
  private:
+  // WebKit asks for each kind of data the drag offers; only its list of addresses names files.
+  void keep_dragged_files(GtkSelectionData* data) {
+    gchar** uris = gtk_selection_data_get_uris(data);
+    if (!uris) return;
+    std::vector<fs::path> files;
+    for (gchar** uri = uris; *uri; ++uri) {
+      // Only local files: a dragged web address names none.
+      if (gchar* file = g_filename_from_uri(*uri, nullptr, nullptr)) {
+        files.emplace_back(file);
+        g_free(file);
+      }
+    }
+    g_strfreev(uris);
+    const std::lock_guard lock(dragged_mutex_);
+    dragged_files_ = std::move(files);
+  }
+
   void answer_script_dialog(WebKitScriptDialog* asked) {
     const auto kind = webkit_script_dialog_get_dialog_type(asked);
     const bool question = kind != WEBKIT_SCRIPT_DIALOG_ALERT;
@@ -334,20 +374,57 @@ class WebKitWindow final : public Window, public Dialogs {
   std::optional<std::string> playback_problem_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  NativeDialogs dialogs_{title_, window_};
+  std::atomic<bool> quit_asked_ = false;
+  std::mutex dragged_mutex_;
+  std::vector<fs::path> dragged_files_;
+};
+
+// GTK's loop for the dialogs alone, while a browser shows the page.
+class DialogsOnDisplay final : public DisplayLoop {
+ public:
+  explicit DialogsOnDisplay(std::string title) : loop_(g_main_loop_new(nullptr, FALSE)), title_(std::move(title)) {}
+  ~DialogsOnDisplay() override { g_main_loop_unref(loop_); }
+
+  Dialogs& dialogs() override { return dialogs_; }
+
+  void run() override {
+    if (!quit_asked_) g_main_loop_run(loop_);
+  }
+
+  void quit() override {
+    quit_asked_ = true;
+    on_gtk_thread([loop = loop_] { g_main_loop_quit(loop); });
+  }
+
+ private:
+  GMainLoop* loop_;
+  std::string title_;
+  GtkWidget* const no_parent_ = nullptr;
+  NativeDialogs dialogs_{title_, no_parent_};
   std::atomic<bool> quit_asked_ = false;
 };
+
+// GTK's names for the program, given before GTK opens the display.
+bool start_gtk(const std::string& title) {
+  // The name GTK gives the program where a window names it (the window manager's class).
+  g_set_prgname("quesk-desktop");
+  g_set_application_name(title.c_str());
+  if (gtk_init_check(nullptr, nullptr)) return true;
+  core::log_warn(log_target, "the display could not be opened; the page opens in a browser");
+  return false;
+}
 
 }  // namespace
 
 std::unique_ptr<Window> open_gtk_window(const WindowOptions& options) {
-  // The name GTK gives the program where a window names it (the window manager's class).
-  g_set_prgname("quesk-desktop");
-  g_set_application_name(options.title.c_str());
-  if (!gtk_init_check(nullptr, nullptr)) {
-    core::log_warn(log_target, "the display could not be opened; the page opens in a browser");
-    return nullptr;
-  }
+  if (!start_gtk(options.title)) return nullptr;
   return std::make_unique<WebKitWindow>(options, window_background(desktop_color_scheme()));
+}
+
+std::unique_ptr<DisplayLoop> open_gtk_dialogs(const std::string& title) {
+  if (!start_gtk(title)) return nullptr;
+  return std::make_unique<DialogsOnDisplay>(title);
 }
 
 }  // namespace quesk::shell

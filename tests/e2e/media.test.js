@@ -2,7 +2,7 @@
 // favourites, previews, removals, files gone from disk, and bad input.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { rm, stat, writeFile } from "node:fs/promises";
+import { mkdir, rm, stat, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import test from "node:test";
 import { freshFolders, launchBrowser, openApp, screenshot, startProgram, stopRun } from "./support/harness.js";
@@ -236,6 +236,48 @@ test("a project started from a library video runs to clips and is then a folder 
     await clip.getByRole("button", { name: /^Actions for / }).click();
     await page.getByRole("menuitem", { name: "Open its project" }).click();
     await page.getByRole("heading", { name: "my first talk" }).waitFor();
+    assert.deepEqual(failures, []);
+  } finally {
+    await stopRun({ browser, running, folders });
+  }
+});
+
+test("a file dropped in a browser leads to the page's own chooser, where three files chosen at once are all imported", async () => {
+  const folders = await freshFolders();
+  // No prepared answers: the page in the browser shows its own chooser.
+  const home = join(folders.root, "home");
+  const lying = join(home, "Media");
+  await mkdir(lying, { recursive: true });
+  const media = makeMedia(lying);
+  const running = await startProgram(folders, { HOME: home });
+  const browser = await launchBrowser();
+  try {
+    const { page, failures } = await openApp(browser, running);
+    await goToMedia(page);
+    await page.getByText("Nothing in your library yet").waitFor();
+    // A browser hands the page a dropped file's contents, never its place: the drop area says so.
+    const area = page.getByRole("group", { name: "Drop files here to import them" });
+    const dragged = await page.evaluateHandle(() => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File(["not read"], "beach walk.mp4", { type: "video/mp4" }));
+      return transfer;
+    });
+    await area.dispatchEvent("dragover", { dataTransfer: dragged });
+    await area.dispatchEvent("drop", { dataTransfer: dragged });
+    await area.getByText("A browser does not tell QueskCut where a dropped file is on this computer. Choose it instead.").waitFor();
+    await screenshot(page, "media-10-dropped-in-browser");
+    await area.getByRole("button", { name: "Open the chooser" }).click();
+    const chooser = page.getByRole("dialog", { name: "Choose files" });
+    await chooser.getByRole("textbox", { name: "Path" }).fill(`${lying}/`);
+    for (const path of [media.video, media.picture, media.sound]) {
+      await chooser.getByRole("button", { name: path.split("/").pop(), exact: true }).click();
+    }
+    await screenshot(page, "media-11-three-chosen");
+    await chooser.getByRole("button", { name: "Choose 3 files" }).click();
+    await chooser.waitFor({ state: "detached" });
+    await waitForNames(page, ["beach walk.mp4", "final mix.wav", "poster.png"]);
+    await screenshot(page, "media-12-three-imported");
+    assert.equal(await page.locator("[data-sonner-toast]").count(), 0, "nothing is said to be left out");
     assert.deepEqual(failures, []);
   } finally {
     await stopRun({ browser, running, folders });

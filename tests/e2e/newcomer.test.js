@@ -115,6 +115,26 @@ test("a reload in the editor comes back to the same clip, and Back to the projec
   await page.getByRole("heading", { name: "my first talk" }).waitFor();
 });
 
+test("subtitles are saved from the browser as a download", async () => {
+  const { page } = shared.app;
+  await openClipEditor(page);
+  await saveState(page, "Saved");
+  await page.getByRole("navigation", { name: "Tools" }).getByRole("button", { name: "Captions", exact: true }).click();
+  const panel = page.getByRole("region", { name: "Tool panel" });
+  const [download] = await Promise.all([page.waitForEvent("download"), panel.getByRole("button", { name: "Save subtitles" }).click()]);
+  const name = download.suggestedFilename();
+  assert.match(name, /\.srt$/);
+  const saved = join(shared.folders.root, name);
+  await download.saveAs(saved);
+  assert.match(await readFile(saved, "utf8"), /^1\n\d\d:\d\d:\d\d,\d{3} --> \d\d:\d\d:\d\d,\d{3}\n\S/);
+  const said = panel.getByText(`Saved “${name}”.`, { exact: true });
+  await said.waitFor();
+  await said.scrollIntoViewIfNeeded();
+  await screenshot(page, "newcomer-8a-subtitles-downloaded");
+  await page.goBack();
+  await page.getByRole("heading", { name: "my first talk" }).waitFor();
+});
+
 test("an exported clip downloads from the page byte for byte", async () => {
   const { page } = shared.app;
   await page.getByRole("navigation", { name: "Main" }).getByRole("link", { name: "Exports" }).click();

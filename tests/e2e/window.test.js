@@ -2,15 +2,20 @@
 // browser. The display is a virtual X server of the test's own.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdir, readdir, readFile, symlink, writeFile } from "node:fs/promises";
-import { join } from "node:path";
+import { existsSync } from "node:fs";
+import { mkdir, readdir, readFile, stat, symlink, writeFile } from "node:fs/promises";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 import { after, before, test } from "node:test";
 import { startClipProject } from "./support/clip-project.js";
-import { freshFolders, send, sessionCookie } from "./support/harness.js";
+import { freshFolders, send, sessionCookie, startProgram } from "./support/harness.js";
+import { makeVideo } from "./support/media.js";
 import { MODEL_NAMES } from "./support/model-server.js";
 import { startDisplay, startInWindow, waitFor } from "./support/window.js";
 
 const TITLE = "QueskCut Offline";
+// A window that drags files as a file manager does, built beside the program.
+const DRAG_SOURCE = resolve(dirname(fileURLToPath(import.meta.url)), "../../build/bin/quesk-drag-source");
 
 /** The program's main window on `display`: the one at its size among those with its title. */
 const mainWindow = (display) =>
@@ -18,6 +23,12 @@ const mainWindow = (display) =>
 
 /** Whether the page in the window shows `text`. */
 const pageShows = (page, text) => page.evaluate(`document.body.innerText.includes(${JSON.stringify(text)})`);
+
+/** Whether the page has a button reading `text` that can be pressed. */
+const canPress = (page, text) =>
+  page.evaluate(
+    `[...document.querySelectorAll("button")].some((b) => b.textContent.trim() === ${JSON.stringify(text)} && !b.disabled)`,
+  );
 
 /**
  * An environment whose GStreamer registry lacks the H.264 and AAC decoders: every
@@ -116,6 +127,81 @@ test("a window without the decoders says which package plays the clips", { timeo
   await bare.display.screenshot("window-decoders-missing");
 });
 
+test("a file dragged onto the window's drop area is taken by its path", { timeout: 90_000 }, async (t) => {
+  const { page } = bare.running;
+  if (!page) return t.skip("built without WebKitGTK");
+  if (!existsSync(DRAG_SOURCE)) return t.skip("no drag source built");
+  const { display } = bare;
+  const window = await mainWindow(display);
+  const talk = makeVideo(bare.folders.root, "dropped talk.mp4");
+  // Past the setup screen, which a machine without the models opens on.
+  if (await canPress(page, "Browse projects")) await page.clickLater("button", "Browse projects");
+  await waitFor("the home screen", () => pageShows(page, "Start a project"));
+  await page.evaluate(`void (location.hash = "#/new")`);
+  await waitFor("the new project", () => pageShows(page, "Choose a file"));
+  await page.painted();
+
+  const source = display.start(DRAG_SOURCE, [talk]);
+  try {
+    const [dragger] = await waitFor("the drag source", () => display.windows("Drag source").then((found) => found.length && found));
+    // Beside the program's window, which fills the display's top left.
+    await display.move(dragger.id, 1300, 100);
+    const from = await display.origin(dragger.id);
+    const at = await display.origin(window.id);
+    const area = await page.evaluate(`(() => {
+      const box = document.querySelector('[data-slot="drop-area"]').getBoundingClientRect();
+      return { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) };
+    })()`);
+    await display.drag({ x: from.x + 100, y: from.y + 50 }, { x: at.x + area.x, y: at.y + area.y });
+    await waitFor("the dropped talk", () => pageShows(page, "dropped talk.mp4"));
+    await page.painted();
+    await display.screenshot("window-dropped-talk");
+  } finally {
+    source.kill();
+  }
+});
+
+// The page in a browser on a computer with a display, the program started without its window.
+const beside = { folders: await freshFolders(), display: undefined, running: undefined };
+before(async () => {
+  beside.display = await startDisplay();
+  beside.running = await startProgram(beside.folders, { DISPLAY: beside.display.name }, ["--no-window"]);
+});
+after(async () => {
+  if (beside.running) assert.equal(await beside.running.stop(), 0, "the program and its dialogs stop cleanly on SIGTERM");
+  beside.display?.stop();
+  await beside.folders.remove();
+});
+
+test("without its window the program opens its own chooser on the display for a browser's page", { timeout: 60_000 }, async (t) => {
+  const { running, display, folders } = beside;
+  const cookie = await sessionCookie(running);
+  const call = async (name, body) => {
+    const answer = await send(running, {
+      method: "POST",
+      path: `/ipc/${encodeURIComponent(name)}`,
+      headers: { Cookie: cookie, Origin: running.origin, "Content-Type": "application/json" },
+      body: JSON.stringify(body),
+    });
+    assert.equal(answer.status, 200, answer.body);
+    return JSON.parse(answer.body);
+  };
+  const facilities = await call("plugin:app|facilities", {});
+  if (facilities.page_chooses) return t.skip("built without WebKitGTK");
+  // The browser asks the page's questions; the program chooses files.
+  assert.deepEqual(facilities, { page_asks: true, page_chooses: false, window: false });
+
+  const talk = join(folders.root, "a talk.mp4");
+  await writeFile(talk, "");
+  const chosen = call("plugin:dialog|open", {
+    options: { title: "Choose videos", multiple: true, filters: [{ name: "Video", extensions: ["mp4"] }] },
+  });
+  const [chooser] = await waitFor("the chooser", () => display.windows("Choose videos").then((found) => found.length && found));
+  await display.screenshot("beside-display-chooser");
+  await display.choose(chooser.id, talk);
+  assert.deepEqual(await chosen, [talk]);
+});
+
 // A finished run, made in a browser, then opened in the window.
 const made = { folders: await freshFolders(), running: undefined, browser: undefined, models: undefined, display: undefined };
 let windowed;
@@ -165,6 +251,54 @@ test("a clip of the run plays in the window", { timeout: 90_000 }, async (t) => 
   assert.ok(played.litShare > 0.2, `a drawn frame is not black (${played.litShare} of it is lit)`);
   await page.painted();
   await made.display.screenshot("window-clip-playing");
+});
+
+test("a new talk goes from the program's chooser through a run to exported clips in the window", { timeout: 400_000 }, async (t) => {
+  const { page } = windowed;
+  if (!page) return t.skip("built without WebKitGTK");
+  const { display } = made;
+  const window = await mainWindow(display);
+  const talk = makeVideo(made.folders.root, "window talk.mp4");
+  const shot = async (name) => {
+    await page.painted();
+    await display.screenshot(name);
+  };
+
+  await page.evaluate(`void (location.hash = "#/")`);
+  await waitFor("the home screen", () => pageShows(page, "Start a project"));
+  await page.clickLater("button", "Start a project");
+  await waitFor("the new project", () => pageShows(page, "Choose a file"));
+  await page.clickLater("button", "Choose a file");
+  const [chooser] = await waitFor("the chooser", () => display.windows("Choose videos").then((found) => found.length && found));
+  assert.match(await display.property(chooser.id, "WM_TRANSIENT_FOR"), new RegExp(`window id # ${window.id}`));
+  await display.screenshot("window-road-1-chooser");
+  await display.choose(chooser.id, talk);
+  await waitFor("the chosen talk", () => pageShows(page, "window talk.mp4"));
+  await shot("window-road-2-chosen");
+
+  // The talk is inspected first.
+  await waitFor("the talk to be taken", () => canPress(page, "Start processing"), 60_000);
+  await page.clickLater("button", "Start processing");
+  await waitFor("the clips", () => pageShows(page, "best first"), 300_000);
+  await shot("window-road-3-clips");
+
+  await page.evaluate(`void (location.hash = "#/exports")`);
+  await waitFor("the talk's project chosen for export", () => pageShows(page, "window talk"));
+  await waitFor("the export button", () => canPress(page, "Export as Master"));
+  await page.clickLater("button", "Export as Master");
+  const sentence = await waitFor(
+    "the export",
+    () => page.evaluate(`document.body.innerText.match(/Exported \\d+ clips? \\(.+\\) to .+\\./)?.[0]`),
+    120_000,
+  );
+  await page.evaluate(
+    `[...document.querySelectorAll("h2, h3")].find((heading) => heading.textContent.trim() === "Ready").scrollIntoView()`,
+  );
+  await shot("window-road-4-exported");
+  const folder = /to (.+)\.$/.exec(sentence)[1];
+  const files = await readdir(folder);
+  assert.ok(files.length > 0, sentence);
+  for (const file of files) assert.ok((await stat(join(folder, file))).size > 0, `${file} is empty`);
 });
 
 /** The `.partial` files anywhere under `folder`. */

@@ -208,7 +208,7 @@ TEST_F(ShellCommandsTest, ThePagesChooserListsWhatADialogWouldOfferAndChecksWhat
   ScopedVariable at_home("HOME", home.string());
   PreparedDialogs dialogs(std::nullopt);
   Opener opener(own_folders_);
-  ShellCommands shell(dialogs, opener, "1.2.3", {.window = false, .page_chooses = true});
+  ShellCommands shell(dialogs, opener, "1.2.3", {.window = false, .page_chooses = true, .page_asks = true});
   const auto quoted = [](const fs::path& path) { return json::write_value(json::Value(path.string())); };
   const std::string videos = (home / "Videos").string();
   const std::string video_filter = R"("filters":[{"name":"Video","extensions":["mp4","mov"]}])";
@@ -225,7 +225,7 @@ TEST_F(ShellCommandsTest, ThePagesChooserListsWhatADialogWouldOfferAndChecksWhat
   expect_calls(
       shell,
       {
-          {"plugin%3Aapp%7Cfacilities", "{}", 200, R"({"page_chooses":true,"window":false})"},
+          {"plugin%3Aapp%7Cfacilities", "{}", 200, R"({"page_asks":true,"page_chooses":true,"window":false})"},
           // The home folder first; folders before files, names in any case.
           {list, "{}", 200, listed(home, temp_.path(), entry("archive", true) + "," + entry("Videos", true))},
           {list, R"({"path":")" + videos + R"(/talks/../","options":{)" + video_filter + "}}", 200,
@@ -267,6 +267,50 @@ TEST_F(ShellCommandsTest, ThePagesChooserListsWhatADialogWouldOfferAndChecksWhat
       });
   // Nothing lies above the root.
   EXPECT_EQ(list_folder("/", {}).value().parent, std::nullopt);
+}
+
+TEST_F(ShellCommandsTest, FilesDroppedOnTheWindowAreCheckedAsADialogsAnswerAndAnsweredOnce) {
+  const fs::path talk = temp_.path() / "talk.mp4";
+  const fs::path notes = temp_.path() / "notes.txt";
+  std::ofstream(talk) << "video";
+  std::ofstream(notes) << "text";
+  std::vector<fs::path> dragged;
+  PreparedDialogs dialogs(std::nullopt);
+  Opener opener(own_folders_);
+  ShellCommands shell(dialogs, opener, "1.2.3", {.window = true}, [&dragged] { return std::exchange(dragged, {}); });
+  const std::string dropped = "plugin%3Awindow%7Cdropped";
+  const std::string videos = R"({"options":{"multiple":true,"filters":[{"name":"Video","extensions":["mp4"]}]}})";
+  const auto quoted = [](const fs::path& path) { return json::write_value(json::Value(path.string())); };
+  struct Drop {
+    std::vector<fs::path> files;
+    std::string args;
+    unsigned status;
+    std::string answer;
+  };
+  const std::vector<Drop> cases = {
+      {{talk}, videos, 200, "[" + quoted(talk) + "]"},
+      {{talk, notes}, videos, 400, "notes.txt is not one of the kinds asked for here (Video: .mp4)."},
+      {{talk, talk}, "{}", 400, "Choose one file only."},
+      {{temp_.path()}, "{}", 400, temp_.path().string() + " is a folder. Choose a file inside it."},
+      {{}, videos, 400, std::string(nothing_dropped_text)},
+  };
+  RunningServer running([&shell](const std::string& name, json::Value args, const Reply& reply) {
+    return shell.handle(name, args, reply);
+  });
+  for (const auto& drop : cases) {
+    dragged = drop.files;
+    const auto answer = running.page_call("POST", "/ipc/" + dropped, drop.args);
+    EXPECT_EQ(answer.status, drop.status) << drop.args;
+    EXPECT_EQ(answer.body, drop.answer) << drop.args;
+    // A drop is answered once: asking again finds nothing.
+    EXPECT_EQ(running.page_call("POST", "/ipc/" + dropped, drop.args).body, nothing_dropped_text);
+  }
+  // Outside the window nothing is ever dropped.
+  ShellCommands in_browser(dialogs, opener, "1.2.3", {.page_chooses = true, .page_asks = true});
+  RunningServer browser([&in_browser](const std::string& name, json::Value args, const Reply& reply) {
+    return in_browser.handle(name, args, reply);
+  });
+  EXPECT_EQ(browser.page_call("POST", "/ipc/" + dropped, videos).body, nothing_dropped_text);
 }
 
 }  // namespace

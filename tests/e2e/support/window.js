@@ -54,6 +54,46 @@ export async function startDisplay() {
       await x("xdotool", ["windowfocus", "--sync", id]);
       await x("xdotool", ["key", "--clearmodifiers", keys]);
     },
+    /**
+     * Answers the GTK file chooser `id` with `path`, as a user typing it would:
+     * the location field (Ctrl+L), the path, then Enter until the chooser goes
+     * (the first may only take the field's completion).
+     */
+    async choose(id, path) {
+      await this.press(id, "ctrl+l");
+      await x("xdotool", ["type", "--delay", "20", path]);
+      const shown = async () => (await x("xwininfo", ["-id", id]).catch(() => ({ stdout: "" }))).stdout.includes("IsViewable");
+      await waitFor("the chooser to take the path", async () => {
+        if (!(await shown())) return true;
+        await this.press(id, "Return").catch(() => undefined);
+        await new Promise((wait) => setTimeout(wait, 500));
+        return !(await shown());
+      });
+    },
+    /** Moves the window `id` to `x`, `y` on the screen. */
+    move: (id, left, top) => x("xdotool", ["windowmove", "--sync", id, String(left), String(top)]),
+    /** Where the window `id` is on the screen. */
+    async origin(id) {
+      const { stdout } = await x("xwininfo", ["-id", id]);
+      const at = (axis) => Number(new RegExp(`Absolute upper-left ${axis}:\\s+(-?\\d+)`).exec(stdout)[1]);
+      return { x: at("X"), y: at("Y") };
+    },
+    /** Drags with the mouse from one point of the screen to another as a hand does: pressed, moved in steps, let go. */
+    async drag(from, to) {
+      await x("xdotool", ["mousemove", "--sync", String(from.x), String(from.y)]);
+      await x("xdotool", ["mousedown", "1"]);
+      // Then a few small moves over the target, which answers each before it is dropped on.
+      const steps = 20;
+      for (let step = 1; step <= steps + 5; step++) {
+        const along = Math.min(step, steps) / steps;
+        const at = (axis) => String(Math.round(from[axis] + (to[axis] - from[axis]) * along) + (step > steps ? step % 2 : 0));
+        await x("xdotool", ["mousemove", at("x"), at("y")]);
+        await new Promise((wait) => setTimeout(wait, 100));
+      }
+      await x("xdotool", ["mouseup", "1"]);
+    },
+    /** Starts `program` with `args` on this display; answers the child. */
+    start: (program, args) => spawn(program, args, { env, stdio: "ignore" }),
     /** Saves the whole display as the screenshot `name` and answers its path. */
     async screenshot(file) {
       const path = shotPath(file);

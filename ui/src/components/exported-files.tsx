@@ -22,7 +22,7 @@ export function useFacilities(): Facilities | null {
     let current = true;
     shellFacilities().then(
       (answer) => current && setFacilities(answer),
-      () => current && setFacilities({ window: false, page_chooses: false }),
+      () => current && setFacilities({ window: false, page_chooses: false, page_asks: false }),
     );
     return () => {
       current = false;

@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { type FakeBridge, installFakeBridge } from "@/test/fake-bridge";
 import * as commands from "./commands";
 
@@ -179,5 +179,46 @@ describe("answer adaptations", () => {
     expect((await commands.listBrandKits()).assets).toEqual([{ id: 1, logo_url: loadable }]);
     expect(await commands.showBrandKit(1)).toEqual({ kit: { id: 1, logo_url: loadable }, files: [] });
     expect(await commands.saveBrandKit(1, {})).toEqual({ id: 1, logo_url: loadable });
+  });
+});
+
+describe("saving subtitles", () => {
+  const made: Blob[] = [];
+  beforeEach(() => {
+    made.length = 0;
+    // jsdom has no object addresses.
+    Object.assign(URL, {
+      createObjectURL: (blob: Blob) => (made.push(blob), "blob:subtitles"),
+      revokeObjectURL: () => undefined,
+    });
+  });
+  // The stand-ins stay: the download lets its address go a minute later.
+  afterEach(() => vi.restoreAllMocks());
+  const textOf = (blob: Blob) =>
+    new Promise<unknown>((read) => {
+      const reader = new FileReader();
+      reader.onload = () => read(reader.result);
+      reader.readAsText(blob);
+    });
+
+  // The window and a browser beside a display have the program's save dialog; a browser without one downloads.
+  it.each([
+    ["the window", { window: true, page_chooses: false, page_asks: false }, false],
+    ["a browser beside a display", { window: false, page_chooses: false, page_asks: true }, false],
+    ["a browser without a display", { window: false, page_chooses: true, page_asks: true }, true],
+  ])("in %s", async (_place, facilities, downloads) => {
+    const bridge = installFakeBridge({ "plugin:app|facilities": () => facilities, save_subtitles: () => false });
+    const clicked = vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(function (this: HTMLAnchorElement) {
+      expect(this.download).toBe("Talk.VTT");
+      expect(this.href).toBe("blob:subtitles");
+    });
+    const text = "WEBVTT\n\n00:00.000 --> 00:01.000\nHello";
+    // Cancelling the program's dialog saves nothing; a download is the browser's to finish.
+    await expect(commands.saveSubtitles("Talk.VTT", text)).resolves.toBe(downloads);
+    expect(bridge.callsOf("save_subtitles")).toEqual(downloads ? [] : [{ suggestedName: "Talk.VTT", contents: text }]);
+    expect(clicked).toHaveBeenCalledTimes(downloads ? 1 : 0);
+    expect(await Promise.all(made.map(textOf))).toEqual(downloads ? [text] : []);
+    expect(made.map((blob) => blob.type)).toEqual(downloads ? ["text/vtt"] : []);
+    expect(document.querySelector("a[download]")).toBeNull();
   });
 });

@@ -3,6 +3,7 @@
 // answers the program does not declare yet the shape the page reads.
 import * as contract from "./contract.gen";
 import { toAssetUrl } from "./ipc";
+import { shellFacilities } from "./shell-facilities";
 import type { JsonObject, TemplatePage, UpdateStatus } from "./types";
 
 export {
@@ -67,7 +68,6 @@ export {
   revealPath,
   safeMode,
   saveRecoveryCopy,
-  saveSubtitles,
   searchLibrary,
   session,
   setClipVerdict,
@@ -108,8 +108,7 @@ function adaptMediaItem(item: JsonObject): JsonObject {
     durationMs: item.durationMs ?? item.duration_ms ?? null,
     sizeBytes: item.sizeBytes ?? item.size_bytes ?? null,
     // An import time of 0 is no time at all.
-    created_at:
-      item.created_at ?? (typeof addedAt === "number" && addedAt !== 0 ? new Date(addedAt).toISOString() : null),
+    created_at: item.created_at ?? (typeof addedAt === "number" && addedAt !== 0 ? new Date(addedAt).toISOString() : null),
   };
 }
 
@@ -220,3 +219,31 @@ export const exportClip = (id: string, rank: number, start: number, end: number,
 
 export const checkForUpdate = () => contract.offlineUpdate<UpdateStatus>(false);
 export const installUpdate = () => contract.offlineUpdate<UpdateStatus>(true);
+
+// --- Saving files
+
+/** Hands `contents` to the browser as a download named `name`. */
+function download(name: string, contents: string, type: string) {
+  const address = URL.createObjectURL(new Blob([contents], { type }));
+  const link = document.createElement("a");
+  link.href = address;
+  link.download = name;
+  link.hidden = true;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  // Some browsers read the file only after the click has returned.
+  setTimeout(() => URL.revokeObjectURL(address), 60_000);
+}
+
+/**
+ * Saves subtitles where the user chooses: in the program's save dialog, or,
+ * for a page in a browser that the program shows no dialog for, as the
+ * browser's own download. True when saved, false when the user cancelled.
+ */
+export async function saveSubtitles(suggestedName: string, contents: string): Promise<boolean> {
+  const facilities = await shellFacilities().catch(() => null);
+  if (!facilities?.page_chooses) return contract.saveSubtitles(suggestedName, contents);
+  download(suggestedName, contents, suggestedName.toLowerCase().endsWith(".vtt") ? "text/vtt" : "application/x-subrip");
+  return true;
+}

@@ -20,14 +20,16 @@ export interface Facilities {
   window: boolean;
   /** The program has no dialog to show: the page shows its own chooser. */
   page_chooses: boolean;
+  /** The page is in a browser, which asks the page's questions. */
+  page_asks: boolean;
 }
 
 export const shellFacilities = () => invokeCommand<Facilities>("plugin:app|facilities");
 
-/** Whether the page shows its own dialogs; a program that cannot say has its own. */
-const pageChooses = () =>
+/** Whether the browser asks the page's questions; a program that cannot say has its own dialogs. */
+const pageAsks = () =>
   shellFacilities().then(
-    (facilities) => facilities.page_chooses,
+    (facilities) => facilities.page_asks,
     () => false,
   );
 
@@ -67,6 +69,9 @@ export async function openDialog(options: OpenDialogOptions): Promise<string[]> 
   return Array.isArray(answer) ? answer : [answer];
 }
 
+/** The files just dropped on the window, after the checks a chooser's answer passes; rejects with the reason. */
+export const droppedFiles = (options: OpenDialogOptions) => invokeCommand<string[]>("plugin:window|dropped", { options });
+
 export const openUrl = (url: string) => invokeCommand<null>("plugin:opener|open_url", { url });
 
 export interface MessageOptions {
@@ -76,14 +81,14 @@ export interface MessageOptions {
 
 /** Asks a question with a confirming and a cancelling button; true when confirmed. */
 export async function confirmDialog(message: string, options: MessageOptions & { okLabel: string }): Promise<boolean> {
-  // Without a dialog of the program's, the browser asks.
-  if (await pageChooses()) return window.confirm(message);
+  // Outside the program's window, the browser asks.
+  if (await pageAsks()) return window.confirm(message);
   return invokeCommand<boolean>("plugin:dialog|message", { message, ...options, cancelLabel: "Cancel" });
 }
 
 /** The system's alert for a plain message. */
 export async function alertDialog(message: string, options: MessageOptions = {}): Promise<boolean> {
-  if (await pageChooses()) {
+  if (await pageAsks()) {
     window.alert(message);
     return true;
   }

@@ -105,7 +105,9 @@ export function EditRecordingScreen() {
             paths={files.paths}
             errors={files.errors}
             inspecting={files.inspecting}
+            dialog={files.dialog}
             onChoose={files.choose}
+            onDropped={(dropped) => void files.take(dropped)}
             onRemove={files.remove}
           />
         )}

@@ -21,6 +21,7 @@ import {
 } from "@/lib/bridge/commands";
 import { errorText } from "@/lib/bridge/ipc";
 import { openDialog } from "@/lib/bridge/shell-facilities";
+import { DropArea } from "@/components/drop-area";
 import type { JsonObject } from "@/lib/bridge/types";
 import { useAnswer } from "@/lib/use-answer";
 import { usePager } from "@/lib/use-pager";
@@ -44,6 +45,8 @@ import {
 
 const REMOVE_TEXT =
   "Only the entry goes. The file stays where you imported it from, and projects made from it keep working while it is there. Import it again to bring it back.";
+
+const IMPORT_DIALOG = { multiple: true, filters: [IMPORT_FILTER] };
 
 const ALL_PROJECTS = { tab: "all", query: "", sort: "name", page: 0, per_page: 1000, with_clips: true } as const;
 
@@ -124,15 +127,18 @@ export function MediaScreen() {
     openProject: (id) => navigate({ name: "project", id }),
   };
 
-  const importLocal = async () => {
-    const paths = await openDialog({ multiple: true, filters: [IMPORT_FILTER] }).catch((failed: unknown) => {
-      toast.error(errorText(failed));
-      return [];
-    });
+  const importPaths = async (paths: string[]) => {
     if (paths.length === 0) return;
     const left = await importEachFile(paths);
     reload();
     if (left) toast.error(left);
+  };
+  const importLocal = async () => {
+    const paths = await openDialog(IMPORT_DIALOG).catch((failed: unknown) => {
+      toast.error(errorText(failed));
+      return [];
+    });
+    await importPaths(paths);
   };
 
   const openAsk = (ask: FolderAsk) => {
@@ -194,30 +200,38 @@ export function MediaScreen() {
           </div>
         )}
       </div>
-      {failure ? (
-        <Alert tone="destructive">
-          <AlertTitle>Your library could not be read</AlertTitle>
-          <ErrorText>{failure}</ErrorText>
-        </Alert>
-      ) : items === null ? (
-        <div className="grid gap-4 sm:grid-cols-2 xl:grid-cols-4">
-          {Array.from({ length: 6 }, (_, index) => (
-            <Skeleton key={index} className="h-44" />
-          ))}
-        </div>
-      ) : items.length === 0 ? (
-        <div className="rounded-lg border border-dashed p-10 text-center">
-          <h2 className="text-lg font-semibold">{empty.title}</h2>
-          <p className="mt-1 text-sm text-muted-foreground">{empty.text}</p>
-        </div>
-      ) : (
-        <div className={view === "grid" ? "grid gap-4 sm:grid-cols-2 xl:grid-cols-4" : "flex flex-col gap-2"}>
-          {items.map((item) => (
-            <Item key={item.id} item={item} actions={actions} />
-          ))}
-          {!projectId && canLoadMore && <div ref={sentinel} aria-hidden="true" />}
-        </div>
-      )}
+      <DropArea
+        label="Drop files here to import them"
+        options={IMPORT_DIALOG}
+        onDropped={(paths) => void importPaths(paths)}
+        onChoose={() => void importLocal()}
+        className="rounded-lg border border-transparent"
+      >
+        {failure ? (
+          <Alert tone="destructive">
+            <AlertTitle>Your library could not be read</AlertTitle>
+            <ErrorText>{failure}</ErrorText>
+          </Alert>
+        ) : items === null ? (
+          <div className="grid gap-4 sm:grid-cols-2 xl:grid-cols-4">
+            {Array.from({ length: 6 }, (_, index) => (
+              <Skeleton key={index} className="h-44" />
+            ))}
+          </div>
+        ) : items.length === 0 ? (
+          <div className="rounded-lg border border-dashed p-10 text-center">
+            <h2 className="text-lg font-semibold">{empty.title}</h2>
+            <p className="mt-1 text-sm text-muted-foreground">{empty.text}</p>
+          </div>
+        ) : (
+          <div className={view === "grid" ? "grid gap-4 sm:grid-cols-2 xl:grid-cols-4" : "flex flex-col gap-2"}>
+            {items.map((item) => (
+              <Item key={item.id} item={item} actions={actions} />
+            ))}
+            {!projectId && canLoadMore && <div ref={sentinel} aria-hidden="true" />}
+          </div>
+        )}
+      </DropArea>
       <p className="mt-6 text-sm text-muted-foreground">
         Clips you render on this machine are in a folder named after their project. Recordings you download stay with their
         project.

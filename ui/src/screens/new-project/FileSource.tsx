@@ -1,7 +1,9 @@
 import { FileVideoIcon, LinkIcon, LibraryIcon, XIcon } from "lucide-react";
 import type { ReactNode } from "react";
+import { DropArea } from "@/components/drop-area";
 import { ErrorText } from "@/components/ui/alert";
 import { Button } from "@/components/ui/button";
+import type { OpenDialogOptions } from "@/lib/bridge/shell-facilities";
 import { cn } from "@/lib/utils";
 import { fileName } from "./source-files";
 
@@ -75,7 +77,9 @@ export function FileSource({
   paths,
   errors,
   inspecting,
+  dialog,
   onChoose,
+  onDropped,
   onRemove,
   note = SEVERAL_NOTE,
 }: {
@@ -85,16 +89,25 @@ export function FileSource({
   errors: string[];
   /** While the picked files are inspected they stay as picked. */
   inspecting: boolean;
+  /** What the chooser asks for; a drop is checked the same way. */
+  dialog: OpenDialogOptions;
   onChoose: () => void;
+  onDropped: (paths: string[]) => void;
   onRemove: (index: number) => void;
 }) {
   return (
-    <div data-slot="file-source" className="space-y-4 rounded-lg border border-dashed p-6 text-center">
+    <DropArea
+      label="Drop a video here"
+      options={dialog}
+      onDropped={onDropped}
+      onChoose={onChoose}
+      className="space-y-4 rounded-lg border border-dashed p-6 text-center"
+    >
       <div>
         <p className="text-lg font-semibold">
           Upload your <span className="text-[color-mix(in_oklab,var(--chart-1),black_20%)] dark:text-chart-1">video file</span>
         </p>
-        <p className="text-sm text-muted-foreground">Choose a video from your device to get started.</p>
+        <p className="text-sm text-muted-foreground">Choose a video from your device, or drop it here, to get started.</p>
       </div>
       <Button onClick={onChoose}>Choose a file</Button>
       <p className="text-xs whitespace-pre-line text-muted-foreground">{note}</p>
@@ -122,6 +135,6 @@ export function FileSource({
         </ul>
       )}
       {errors.length > 0 && <ErrorText>{errors.join(" ")}</ErrorText>}
-    </div>
+    </DropArea>
   );
 }

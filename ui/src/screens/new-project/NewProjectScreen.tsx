@@ -253,7 +253,9 @@ function NewProject({
             paths={paths}
             errors={sources.errors}
             inspecting={sources.inspecting}
+            dialog={sources.dialog}
             onChoose={sources.choose}
+            onDropped={(dropped) => void sources.take(dropped)}
             onRemove={sources.remove}
           />
         )}

@@ -52,14 +52,21 @@ export function useSourceFiles(
     );
   }, [initial, inspect]);
 
+  const dialog = { title: multiple ? "Choose videos" : "Choose a video", multiple, filters: [VIDEO_FILTER] };
+
   const choose = async () => {
     let chosen: string[];
     try {
-      chosen = await openDialog({ title: multiple ? "Choose videos" : "Choose a video", multiple, filters: [VIDEO_FILTER] });
+      chosen = await openDialog(dialog);
     } catch (failure) {
       onError(capitalise(errorText(failure)));
       return;
     }
+    await take(chosen);
+  };
+
+  /** Files chosen or dropped, in place of those before. */
+  const take = async (chosen: string[]) => {
     if (chosen.length === 0) return;
     onPicked();
     setPaths(chosen);
@@ -83,5 +90,5 @@ export function useSourceFiles(
 
   const remove = (index: number) => setPaths((was) => was.filter((_, at) => at !== index));
 
-  return { paths, errors, inspecting, durationMs, choose, remove };
+  return { paths, errors, inspecting, durationMs, dialog, choose, take, remove };
 }
