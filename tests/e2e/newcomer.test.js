@@ -32,10 +32,27 @@ after(async () => {
   await stopRun({ browser: shared.browser, running: shared.running, servers: [shared.models], folders: shared.folders });
 });
 
-test("the models install from the setup screen", async () => {
+// The local server's files match their digests but are no models at all, as
+// a damaged mirror's would be: verified, yet the engine cannot load them.
+test("the models install from the setup screen, which says what stands in for those that do not load", async () => {
   const { page } = shared.app;
   await page.getByRole("button", { name: "Install components" }).click();
   await page.getByRole("button", { name: "Components verified" }).waitFor({ timeout: 60_000 });
+  const uses = page.getByRole("list", { name: "What this computer will use" });
+  const whisper = uses.getByRole("listitem").filter({ hasText: "Whisper large-v3" });
+  await whisper.waitFor();
+  for (const text of [
+    "Not used",
+    "It does not load: it is not a ggml model file.",
+    "The built-in English recogniser hears the words instead, in English only.",
+  ]) {
+    await whisper.getByText(text, { exact: true }).waitFor();
+  }
+  await whisper.getByRole("button", { name: "Install Whisper large-v3 again" }).waitFor();
+  const faces = uses.getByRole("listitem").filter({ hasText: "Face detector" });
+  await faces.getByText("The built-in face finder finds the faces instead.", { exact: true }).waitFor();
+  await uses.getByRole("listitem").filter({ hasText: "Subject detector" }).getByText(/^This build cannot run it: /).waitFor();
+  assert.equal(await page.getByText("Ready to use", { exact: true }).count(), 0, "nothing the engine will use is installed");
   await screenshot(page, "newcomer-1-setup");
   await page.getByRole("button", { name: "Browse projects" }).click();
   await page.getByText("Ready to make something today?").waitFor();

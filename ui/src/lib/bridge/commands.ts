@@ -44,6 +44,7 @@ export {
   listProjectMedia,
   listProjectsPage,
   listVocabulary,
+  offlineInstallModelAgain,
   offlineInstallModels,
   offlineImportLibrary,
   offlineRemoveLibraryMedia,
