@@ -220,8 +220,10 @@ void Run::on_engine_event(const EngineEvent& event, ProgressScale& scale) {
   project_.job.state = state;
   project_.job.progress = *progress;
   // A line that repeats the saved state and progress would save the same record again.
+  // The engine's own end is saved with its results, never before them: a
+  // record that says completed with no clips yet is no state to keep.
   const std::pair now{state, *progress};
-  if (saved_progress_ != now) {
+  if (saved_progress_ != now && !records::is_end_state(state)) {
     if (auto saved = save(); !saved) {
       core::log_warn(target, "the job's progress could not be saved",
                      {{"id", id().to_string()}, {"error", saved.error().display()}});

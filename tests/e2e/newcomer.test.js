@@ -109,12 +109,35 @@ test("the talk is chosen in the page's own chooser, by typing its path and by cl
   await screenshot(page, "newcomer-5-new-project");
 });
 
-test("the project runs to its clips", async () => {
+test("the project runs to its clips, saying what stood in for the models and why fewer clips came", async () => {
   const { page } = shared.app;
   await page.getByRole("button", { name: "Start processing" }).click();
   await page.getByRole("heading", { name: "my first talk" }).waitFor();
+  // The run is not held back by the models that do not load, and says so while it runs.
+  const heardBy = page.getByRole("note").filter({
+    hasText: "Words heard by the built-in English recogniser, because the Whisper model did not load: it is not a ggml model file.",
+  });
+  await heardBy.waitFor({ timeout: RUN_MS });
+  assert.equal(await page.getByRole("button", { name: "Would post" }).count(), 0, "told before the clips are made");
+  await screenshot(page, "newcomer-6a-running-fallback");
   await page.getByRole("button", { name: "Would post" }).first().waitFor({ timeout: RUN_MS });
+  await heardBy.waitFor();
+  await page.getByRole("note").filter({ hasText: /^Faces found by the built-in face finder, because the face detector model did not load: / }).waitFor();
+  const fewer = page.getByRole("status").filter({ hasText: /^\d+ clips? came of the \d+ asked for: / });
+  await fewer.waitFor();
+  const [made, asked] = /^(\d+) clips? came of the (\d+)/.exec(await fewer.textContent()).slice(1).map(Number);
+  assert.ok(made < asked, await fewer.textContent());
+  assert.equal(await page.getByRole("button", { name: "Would post" }).count(), made);
   await screenshot(page, "newcomer-6-clips");
+
+  // The copies its run left behind are no state to go back to: none is offered.
+  const answered = page.waitForResponse((response) => response.url().endsWith("/ipc/recovery_points"));
+  await page.reload();
+  const points = await (await answered).json();
+  assert.deepEqual(JSON.stringify(points).match(/"kind":"\w+"/g), ['"kind":"current"'], JSON.stringify(points));
+  await page.getByText("There is only one copy of this project so far.", { exact: false }).waitFor();
+  await page.evaluate(() => new Promise((painted) => requestAnimationFrame(() => painted())));
+  assert.equal(await page.getByRole("button", { name: "Go back to this" }).count(), 0);
 });
 
 test("a reload in the editor comes back to the same clip, and Back to the project", async () => {
