@@ -54,6 +54,20 @@ test("the models install from the setup screen, which says what stands in for th
   await uses.getByRole("listitem").filter({ hasText: "Subject detector" }).getByText(/^This build cannot run it: /).waitFor();
   assert.equal(await page.getByText("Ready to use", { exact: true }).count(), 0, "nothing the engine will use is installed");
   await screenshot(page, "newcomer-1-setup");
+
+  // Installing it again fetches that model alone; the same bytes still do not load.
+  const asked = shared.models.requests.length;
+  const answered = (command) => page.waitForResponse((response) => response.url().endsWith(`/ipc/${command}`), { timeout: 60_000 });
+  const installed = answered("offline_install_model_again");
+  const checked = answered("offline_setup_status");
+  await whisper.getByRole("button", { name: "Install Whisper large-v3 again" }).click();
+  await installed;
+  await checked;
+  await whisper.getByText("It does not load: it is not a ggml model file.", { exact: true }).waitFor();
+  assert.deepEqual(
+    shared.models.requests.slice(asked).map((request) => request.url),
+    ["/models/0.bin"],
+  );
   await page.getByRole("button", { name: "Browse projects" }).click();
   await page.getByText("Ready to make something today?").waitFor();
 });

@@ -327,10 +327,14 @@ describe("the project page after a run", () => {
       }),
     );
     expect(
-      screen.getByText("Words heard by the built-in English recogniser, because the Whisper model did not load: it is not a ggml model file."),
+      screen.getByText(
+        "Words heard by the built-in English recogniser, because the Whisper model did not load: it is not a ggml model file.",
+      ),
     ).toBeInTheDocument();
     expect(
-      screen.getByText("Faces found by the built-in face finder, because the face detector model did not load: Failed to parse ONNX model."),
+      screen.getByText(
+        "Faces found by the built-in face finder, because the face detector model did not load: Failed to parse ONNX model.",
+      ),
     ).toBeInTheDocument();
   });
 

@@ -19,7 +19,11 @@ describe("the sentence of a built-in model standing in", () => {
 
 describe("the sentence of fewer clips than asked for", () => {
   it.each([
-    [1, { asked: 3, reason: "no_more_moments" }, "1 clip came of the 3 asked for: the recording has no other moment that stands on its own as a clip."],
+    [
+      1,
+      { asked: 3, reason: "no_more_moments" },
+      "1 clip came of the 3 asked for: the recording has no other moment that stands on its own as a clip.",
+    ],
     [50, { asked: 60, reason: "clip_limit" }, "50 clips came of the 60 asked for: one run makes at most 50 clips."],
   ])("%i of %j", (made, fewer, sentence) => {
     expect(fewerClipsSentence(made, fewer)).toBe(sentence);

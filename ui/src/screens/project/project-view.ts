@@ -2,7 +2,15 @@
 import { type DisplayState, type Phase, PHASES, statePhase } from "@/lib/job-display";
 import { countWithNoun } from "@/lib/format";
 import { toAssetUrl } from "@/lib/bridge/ipc";
-import type { Clip, ClipContribution, EmptyResultReason, FewerClips, JobOptions, ModelFallback, Project } from "@/lib/bridge/types";
+import type {
+  Clip,
+  ClipContribution,
+  EmptyResultReason,
+  FewerClips,
+  JobOptions,
+  ModelFallback,
+  Project,
+} from "@/lib/bridge/types";
 import { siteName as extractorName } from "@/screens/new-project/link-source";
 
 // Hosts of the video sites whose names the page spells out, with the colour of

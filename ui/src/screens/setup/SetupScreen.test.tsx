@@ -132,7 +132,11 @@ describe("the setup screen", () => {
       { name: "pocketsphinx-en-us", role: "speech", present: true, in_use: true, loads: true, fault: "" },
       { name: "face-detector", role: "faces", present: true, in_use: true, loads: true, fault: "" },
     ];
-    const healthy = [{ ...fallingBack[0], in_use: true, loads: true, fault: "" }, { ...fallingBack[1], in_use: false }, fallingBack[2]];
+    const healthy = [
+      { ...fallingBack[0], in_use: true, loads: true, fault: "" },
+      { ...fallingBack[1], in_use: false },
+      fallingBack[2],
+    ];
     let models = fallingBack;
     const { fake } = show({
       offline_setup_status: () => report(true, { model_use: models }),
@@ -158,7 +162,9 @@ describe("the setup screen", () => {
   });
 
   it("says why the engine could not tell what it will use", async () => {
-    show({ offline_setup_status: () => report(true, { doctor_failure: "the engine could not be started: No such file or directory" }) });
+    show({
+      offline_setup_status: () => report(true, { doctor_failure: "the engine could not be started: No such file or directory" }),
+    });
     expect(
       await screen.findByText(
         "The engine could not say which models it will use: the engine could not be started: No such file or directory",

@@ -76,7 +76,10 @@ describe("what the engine will use of each installed model", () => {
         [
           "Subject detector",
           false,
-          ["This build cannot run it: Unsupported layer type: NonMaxSuppression.", "Subjects are taken from the faces found instead."],
+          [
+            "This build cannot run it: Unsupported layer type: NonMaxSuppression.",
+            "Subjects are taken from the faces found instead.",
+          ],
           false,
         ],
         ["Word aligner", false, ["This build does not use it.", "Word times come from the speech recogniser instead."], false],
@@ -95,8 +98,10 @@ describe("what the engine will use of each installed model", () => {
   });
 
   it("names the file to fetch again by the installation's name", () => {
-    expect(modelUseRows(engineModels({ whisper: false })).filter((row) => row.installAgain).map((row) => row.file)).toEqual([
-      "ggml-large-v3.bin",
-    ]);
+    expect(
+      modelUseRows(engineModels({ whisper: false }))
+        .filter((row) => row.installAgain)
+        .map((row) => row.file),
+    ).toEqual(["ggml-large-v3.bin"]);
   });
 });
