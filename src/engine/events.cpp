@@ -84,6 +84,25 @@ std::string message_with_fields(const std::string& message, const json::Value& f
   return text + ")";
 }
 
+const std::string* text_of(const json::Value* value) {
+  return value && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
+}
+
+// A warning that a built-in model stands in for an installed one: its role is
+// the stage that says so ("quesk::speech").
+std::optional<EngineEvent> model_fallback(const json::Value& line, const json::Value& fields) {
+  const auto* stand_in = text_of(member(fields, "stand_in"));
+  const auto* reason = text_of(member(fields, "reason"));
+  const auto* target = text_of(member(line, "target"));
+  constexpr std::string_view engine_prefix = "quesk::";
+  if (!is_text(member(line, "level"), "WARN") || !stand_in || !reason || !target || !target->starts_with(engine_prefix))
+    return std::nullopt;
+  EngineEvent event;
+  event.kind = Kind::ModelFallback;
+  event.fallback = {target->substr(engine_prefix.size()), *stand_in, *reason};
+  return event;
+}
+
 }  // namespace
 
 std::optional<EngineEvent> parse_engine_event(std::string_view line) {
@@ -92,6 +111,9 @@ std::optional<EngineEvent> parse_engine_event(std::string_view line) {
   const json::Value* fields = value->is_object() ? member(*value, "fields") : nullptr;
   const json::Value& source = fields ? *fields : *value;
   if (!source.is_object()) return std::nullopt;
+  if (fields) {
+    if (auto fallback = model_fallback(*value, *fields)) return fallback;
+  }
   const json::Value* message = member(source, "message");
   if (!message || !message->is_string()) return std::nullopt;
 
@@ -139,6 +161,7 @@ std::optional<EngineEvent> parse_engine_event(std::string_view line) {
     case Kind::QuickLook:
     case Kind::Exporting:
     case Kind::ReusedExport:
+    case Kind::ModelFallback:
       break;
   }
   return event;

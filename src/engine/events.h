@@ -9,6 +9,7 @@
 
 #include "engine/failure_text.h"
 #include "records/job_state.h"
+#include "records/job_summary.h"
 
 namespace quesk::engine {
 
@@ -25,6 +26,7 @@ struct EngineEvent {
     ReusedExport,
     TrackProgress,
     StageProgress,
+    ModelFallback,
   };
 
   Kind kind = Kind::QuickLook;
@@ -32,6 +34,7 @@ struct EngineEvent {
   std::string path;                                     // PreviewReady
   std::uint64_t rank = 0;                               // PreviewReady
   double fraction = 0;                                  // as the engine wrote it, not clamped
+  records::ModelFallback fallback;                      // ModelFallback
 
   friend bool operator==(const EngineEvent&, const EngineEvent&) = default;
 };

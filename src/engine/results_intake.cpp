@@ -145,6 +145,7 @@ Outcome<void, EngineRunError> take_pipeline_results(records::Project& project,
   for (const auto& stage : outcome->stage_ms) job.processing_ms += stage.ms;
   job.source_duration_ms = outcome->source_duration_ms;
   job.state = outcome->state;
+  job.fewer_clips = outcome->fewer_clips;
 
   if (!project.clips.empty()) {
     job.nothing_found.reset();

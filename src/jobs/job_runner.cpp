@@ -17,6 +17,7 @@
 #include "jobs/run_options.h"
 #include "models/models.h"
 #include "offline_settings/offline_settings.h"
+#include "repository/commands.h"
 #include "repository/library_scan.h"
 #include "repository/project_store.h"
 #include "repository/vocabulary.h"
@@ -152,8 +153,9 @@ RunOutcome Run::download_step() {
   if (!end) return EngineRunError::not_started(end.error());
   if (context_.queue.take_stop_request(id())) return finish_stopped();
   if (!end->succeeded()) {
-    std::string text = engine::engine_error_from_lines(end->lines, end->exit_code);
-    if (download::wants_signed_in_user(text)) text = download::cookie_failure_message(text, end->cookies).display();
+    // The same sentences as the link's inspection; the downloader's own words go to the log.
+    std::string text = download::link_failure(end->error_output, end->cookies, *project_.source_url).display();
+    if (text.empty()) text = engine::engine_error_from_lines(end->lines, end->exit_code);
     return EngineRunError::message(std::move(text));
   }
   const auto found = download::find_downloaded_source(folder);
@@ -204,14 +206,24 @@ void Run::on_engine_event(const EngineEvent& event, ProgressScale& scale) {
   if (event.kind == EngineEvent::Kind::PreviewReady) {
     core::emit(context_.emit, job_preview, JobPreviewEvent{id(), event.rank, event.path});
   }
+  if (note_model_fallback(project_.job.model_fallbacks, event)) {
+    if (auto saved = save(); !saved) {
+      core::log_warn(target, "the model that stood in could not be saved",
+                     {{"id", id().to_string()}, {"error", saved.error().display()}});
+      return;
+    }
+    core::emit(context_.emit, repository::project_changed, project_);
+  }
   const auto progress = scale.apply(event, project_.job.state);
   if (!progress) return;
   const JobState state = *job_progress_fraction(event).state;
   project_.job.state = state;
   project_.job.progress = *progress;
   // A line that repeats the saved state and progress would save the same record again.
+  // The engine's own end is saved with its results, never before them: a
+  // record that says completed with no clips yet is no state to keep.
   const std::pair now{state, *progress};
-  if (saved_progress_ != now) {
+  if (saved_progress_ != now && !records::is_end_state(state)) {
     if (auto saved = save(); !saved) {
       core::log_warn(target, "the job's progress could not be saved",
                      {{"id", id().to_string()}, {"error", saved.error().display()}});
@@ -276,6 +288,22 @@ std::optional<double> DownloadTally::add(const download::DownloadProgress& progr
       std::min(1.0, static_cast<double>(finished_bytes_ + progress.downloaded) / static_cast<double>(denominator));
   best_fraction_ = std::max(best_fraction_, fraction);
   return best_fraction_;
+}
+
+bool note_model_fallback(std::vector<records::ModelFallback>& fallbacks, const EngineEvent& event) {
+  const auto drop = [&](std::string_view role) {
+    return std::erase_if(fallbacks, [&](const records::ModelFallback& f) { return f.role == role; }) > 0;
+  };
+  if (event.kind == EngineEvent::Kind::ModelFallback) {
+    drop(event.fallback.role);
+    fallbacks.push_back(event.fallback);
+    return true;
+  }
+  // The stage that chooses a model runs again: it says anew what stands in. A
+  // stage that reuses earlier work leaves the earlier word.
+  if (event.kind == EngineEvent::Kind::StageStarted && event.state == JobState::transcribing) return drop("speech");
+  if (event.kind == EngineEvent::Kind::StageStarted && event.state == JobState::tracking_faces) return drop("faces");
+  return false;
 }
 
 JobProgress job_progress_fraction(const EngineEvent& event) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/uuid.h"
 #include "download/downloader.h"
@@ -50,6 +51,10 @@ struct JobProgress {
   double fraction = 0;
 };
 JobProgress job_progress_fraction(const engine::EngineEvent& event);
+
+// Keeps what stands in for each model role as the run's events tell it;
+// whether the list changed.
+bool note_model_fallback(std::vector<records::ModelFallback>& fallbacks, const engine::EngineEvent& event);
 
 // Follows the pass phase through the events of one run.
 class ProgressScale {

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "core/files.h"
+#include "core/log.h"
 #include "core/process.h"
 #include "core/unicode.h"
 #include "models/models.h"
@@ -204,12 +205,23 @@ std::string adapter_line(const std::string& name, std::optional<std::uint64_t> v
   return name + text;
 }
 
-ReadinessReport build_readiness_report(const engine::ToolPaths& tools) {
+ReadinessReport build_readiness_report(const engine::EngineSetup& engine) {
+  const auto& tools = engine.tools;
   ReadinessReport report;
   const auto processors = read_cpuinfo(read_text("/proc/cpuinfo"));
   report.free_disk_bytes = volume_free_bytes(tools.models_dir);
   report.ready = static_cast<bool>(models::verify_installed_models(tools.models_dir));
   for (const auto& model : models::MODEL_FILES) report.models.push_back(model.name);
+  if (report.ready) {
+    // Verified bytes may still not load, or be a model this build cannot run.
+    if (auto use = engine::run_engine_model_use(engine)) {
+      report.model_use = std::move(*use);
+    } else {
+      core::log_warn("quesk_desktop::offline_setup", "the engine could not say which models it uses",
+                     {{"error", use.error()}});
+      report.doctor_failure = use.error();
+    }
+  }
   report.logical_cpus = processors.logical;
   report.cpu = processors.brand;
   report.encoders = video_encoder_names(run_ffmpeg_probe(tools.ffmpeg, "-encoders"));

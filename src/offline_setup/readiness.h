@@ -10,13 +10,18 @@
 #include <vector>
 
 #include "core/json_record.h"
+#include "engine/doctor.h"
 #include "engine/environment.h"
+#include "engine/run.h"
 
 namespace quesk::offline_setup {
 
 struct ReadinessReport {
   bool ready = false;  // all four models verified
   std::vector<std::string> models;
+  // Once verified: what each model the engine knows does here, from its doctor run.
+  std::vector<engine::ModelUse> model_use;
+  std::optional<std::string> doctor_failure;  // why the engine could not say
   std::uint64_t logical_cpus = 0;
   std::string cpu;
   std::optional<std::uint64_t> free_disk_bytes;  // of the volume holding the models folder
@@ -32,6 +37,7 @@ struct ReadinessReport {
     static const auto r =
         json::record<R>("ReadinessReport",  //
                         json::field("ready", &R::ready), json::field("models", &R::models),
+                        json::field("model_use", &R::model_use), json::field("doctor_failure", &R::doctor_failure),
                         json::field("logical_cpus", &R::logical_cpus), json::field("cpu", &R::cpu),
                         json::field("free_disk_bytes", &R::free_disk_bytes), json::field("encoders", &R::encoders),
                         json::field("acceleration", &R::acceleration), json::field("graphics", &R::graphics),
@@ -41,7 +47,7 @@ struct ReadinessReport {
   }
 };
 
-ReadinessReport build_readiness_report(const engine::ToolPaths& tools);
+ReadinessReport build_readiness_report(const engine::EngineSetup& engine);
 
 // ---- readers, each over the text a file or a tool gives ----
 

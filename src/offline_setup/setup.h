@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string_view>
 
 #include "command/command.h"
 #include "core/event_sink.h"
@@ -37,5 +38,7 @@ struct SetupContext {
 // Registers as work, installs every model of the table in order with
 // `offline:download` after each piece, then runs the engine's doctor.
 Status install_models(SetupContext& context);
+// The same, with the named model of the table removed first and downloaded anew.
+Status install_model_again(SetupContext& context, std::string_view name);
 
 }  // namespace quesk::offline_setup

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json_record.h"
 #include "core/uuid.h"
@@ -37,6 +38,40 @@ struct CreditHold {
   }
 };
 
+// A model the run could not use, and the built-in one that stood in for it.
+struct ModelFallback {
+  std::string role;      // "speech" or "faces"
+  std::string stand_in;  // the engine's name of the built-in model
+  std::string reason;    // why the installed model did not load
+
+  friend bool operator==(const ModelFallback&, const ModelFallback&) = default;
+
+  static const auto& record() {
+    using M = ModelFallback;
+    static const auto r =
+        json::record<M>("ModelFallback",  //
+                        json::field("role", &M::role), json::field("stand_in", &M::stand_in),
+                        json::field("reason", &M::reason));
+    return r;
+  }
+};
+
+// A run that made fewer clips than were asked for, and why: "no_more_moments"
+// (the recording held no more) or "clip_limit" (more than one run makes).
+struct FewerClips {
+  std::uint64_t asked = 0;
+  std::string reason;
+
+  friend bool operator==(const FewerClips&, const FewerClips&) = default;
+
+  static const auto& record() {
+    static const auto r = json::record<FewerClips>("FewerClips",  //
+                                                   json::field("asked", &FewerClips::asked),
+                                                   json::field("reason", &FewerClips::reason));
+    return r;
+  }
+};
+
 struct JobSummary {
   core::Uuid engine_job_id;
   JobState state = JobState::queued;
@@ -53,6 +88,9 @@ struct JobSummary {
   std::optional<std::uint64_t> fetch_started_at_ms;
   std::optional<std::uint64_t> fetch_ms;
   std::optional<std::uint64_t> expected_run_ms;
+  // Kept from the run of each stage that chose the model, so a reused stage keeps its word.
+  std::vector<ModelFallback> model_fallbacks;
+  std::optional<FewerClips> fewer_clips;
 
   friend bool operator==(const JobSummary&, const JobSummary&) = default;
 
@@ -69,7 +107,9 @@ struct JobSummary {
         json::field("credit_hold", &J::credit_hold).trailing(), json::field("progress", &J::progress).trailing(),
         json::field("fetch_started_at_ms", &J::fetch_started_at_ms).trailing(),
         json::field("fetch_ms", &J::fetch_ms).trailing(),
-        json::field("expected_run_ms", &J::expected_run_ms).trailing());
+        json::field("expected_run_ms", &J::expected_run_ms).trailing(),
+        json::field("model_fallbacks", &J::model_fallbacks).or_default(),
+        json::field("fewer_clips", &J::fewer_clips).trailing());
     return r;
   }
 };

@@ -11,6 +11,7 @@
 #include "core/json_record.h"
 #include "core/result.h"
 #include "records/job_state.h"
+#include "records/job_summary.h"
 
 namespace quesk::records {
 
@@ -84,6 +85,7 @@ struct PipelineOutcome {
   bool scored_the_picture = false;
   // An engine that does not say is taken to have transcribed.
   bool transcribed = true;
+  std::optional<FewerClips> fewer_clips;
 
   friend bool operator==(const PipelineOutcome&, const PipelineOutcome&) = default;
 
@@ -95,7 +97,8 @@ struct PipelineOutcome {
                                           json::field<StageTimesCodec>("stage_ms", &O::stage_ms).or_default(),
                                           json::field("clips", &O::clips).or_default(),
                                           json::field("scored_the_picture", &O::scored_the_picture).or_value(false),
-                                          json::field("transcribed", &O::transcribed).or_value(true));
+                                          json::field("transcribed", &O::transcribed).or_value(true),
+                                          json::field("fewer_clips", &O::fewer_clips).trailing());
     return r;
   }
 };

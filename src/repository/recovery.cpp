@@ -101,9 +101,12 @@ Result<std::vector<RecoveryPoint>> recovery_points(const fs::path& projects, con
       copies.emplace_back(std::move(described->point), std::move(described->project));
     }
   }
-  // A copy that holds what the project already is would go back to where it is.
+  // A copy that holds what the project already is would go back to where it is,
+  // and one taken while a run went on only to a stopped run with less than now.
+  // With no readable record every copy is offered.
   for (auto& [point, project] : copies) {
-    if (project != current) points.push_back(std::move(point));
+    if (!current || (project != *current && records::is_end_state(project.job.state)))
+      points.push_back(std::move(point));
   }
   std::stable_sort(points.begin(), points.end(),
                    [](const RecoveryPoint& a, const RecoveryPoint& b) { return a.at_ms > b.at_ms; });

@@ -44,7 +44,8 @@ struct RecoveryPoint {
 };
 
 // `recovery_points`: every file of the project that reads as this project's
-// record, newest first; an id without a project folder has none.
+// record, newest first, less the copies that would give nothing back (the same
+// as the record, or taken while a run went on); an id without a project folder has none.
 Result<std::vector<RecoveryPoint>> recovery_points(const std::filesystem::path& projects, const core::Uuid& id);
 
 // `restore_recovery_point`: saves the kept copy or checkpoint of that time as

@@ -32,11 +32,42 @@ after(async () => {
   await stopRun({ browser: shared.browser, running: shared.running, servers: [shared.models], folders: shared.folders });
 });
 
-test("the models install from the setup screen", async () => {
+// The local server's files match their digests but are no models at all, as
+// a damaged mirror's would be: verified, yet the engine cannot load them.
+test("the models install from the setup screen, which says what stands in for those that do not load", async () => {
   const { page } = shared.app;
   await page.getByRole("button", { name: "Install components" }).click();
   await page.getByRole("button", { name: "Components verified" }).waitFor({ timeout: 60_000 });
+  const uses = page.getByRole("list", { name: "What this computer will use" });
+  const whisper = uses.getByRole("listitem").filter({ hasText: "Whisper large-v3" });
+  await whisper.waitFor();
+  for (const text of [
+    "Not used",
+    "It does not load: it is not a ggml model file.",
+    "The built-in English recogniser hears the words instead, in English only.",
+  ]) {
+    await whisper.getByText(text, { exact: true }).waitFor();
+  }
+  await whisper.getByRole("button", { name: "Install Whisper large-v3 again" }).waitFor();
+  const faces = uses.getByRole("listitem").filter({ hasText: "Face detector" });
+  await faces.getByText("The built-in face finder finds the faces instead.", { exact: true }).waitFor();
+  await uses.getByRole("listitem").filter({ hasText: "Subject detector" }).getByText(/^This build cannot run it: /).waitFor();
+  assert.equal(await page.getByText("Ready to use", { exact: true }).count(), 0, "nothing the engine will use is installed");
   await screenshot(page, "newcomer-1-setup");
+
+  // Installing it again fetches that model alone; the same bytes still do not load.
+  const asked = shared.models.requests.length;
+  const answered = (command) => page.waitForResponse((response) => response.url().endsWith(`/ipc/${command}`), { timeout: 60_000 });
+  const installed = answered("offline_install_model_again");
+  const checked = answered("offline_setup_status");
+  await whisper.getByRole("button", { name: "Install Whisper large-v3 again" }).click();
+  await installed;
+  await checked;
+  await whisper.getByText("It does not load: it is not a ggml model file.", { exact: true }).waitFor();
+  assert.deepEqual(
+    shared.models.requests.slice(asked).map((request) => request.url),
+    ["/models/0.bin"],
+  );
   await page.getByRole("button", { name: "Browse projects" }).click();
   await page.getByText("Ready to make something today?").waitFor();
 });
@@ -92,12 +123,35 @@ test("the talk is chosen in the page's own chooser, by typing its path and by cl
   await screenshot(page, "newcomer-5-new-project");
 });
 
-test("the project runs to its clips", async () => {
+test("the project runs to its clips, saying what stood in for the models and why fewer clips came", async () => {
   const { page } = shared.app;
   await page.getByRole("button", { name: "Start processing" }).click();
   await page.getByRole("heading", { name: "my first talk" }).waitFor();
+  // The run is not held back by the models that do not load, and says so while it runs.
+  const heardBy = page.getByRole("note").filter({
+    hasText: "Words heard by the built-in English recogniser, because the Whisper model did not load: it is not a ggml model file.",
+  });
+  await heardBy.waitFor({ timeout: RUN_MS });
+  assert.equal(await page.getByRole("button", { name: "Would post" }).count(), 0, "told before the clips are made");
+  await screenshot(page, "newcomer-6a-running-fallback");
   await page.getByRole("button", { name: "Would post" }).first().waitFor({ timeout: RUN_MS });
+  await heardBy.waitFor();
+  await page.getByRole("note").filter({ hasText: /^Faces found by the built-in face finder, because the face detector model did not load: / }).waitFor();
+  const fewer = page.getByRole("status").filter({ hasText: /^\d+ clips? came of the \d+ asked for: / });
+  await fewer.waitFor();
+  const [made, asked] = /^(\d+) clips? came of the (\d+)/.exec(await fewer.textContent()).slice(1).map(Number);
+  assert.ok(made < asked, await fewer.textContent());
+  assert.equal(await page.getByRole("button", { name: "Would post" }).count(), made);
   await screenshot(page, "newcomer-6-clips");
+
+  // The copies its run left behind are no state to go back to: none is offered.
+  const answered = page.waitForResponse((response) => response.url().endsWith("/ipc/recovery_points"));
+  await page.reload();
+  const points = await (await answered).json();
+  assert.deepEqual(JSON.stringify(points).match(/"kind":"\w+"/g), ['"kind":"current"'], JSON.stringify(points));
+  await page.getByText("There is only one copy of this project so far.", { exact: false }).waitFor();
+  await page.evaluate(() => new Promise((painted) => requestAnimationFrame(() => painted())));
+  assert.equal(await page.getByRole("button", { name: "Go back to this" }).count(), 0);
 });
 
 test("a reload in the editor comes back to the same clip, and Back to the project", async () => {

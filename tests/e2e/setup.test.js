@@ -39,7 +39,8 @@ test("a new user installs the models from the setup screen, resuming a cut downl
 
     await page.getByRole("button", { name: "Install components" }).click();
     await page.getByRole("button", { name: "Components verified" }).waitFor({ timeout: 60_000 });
-    await page.getByText("Ready to use").waitFor();
+    // The generated files are no models: the engine's stand-ins are named instead of "Ready to use".
+    await page.getByRole("list", { name: "What this computer will use" }).getByText("Not used").first().waitFor();
     await screenshot(page, "setup-4-verified");
 
     const resumed = models.requests.filter((request) => request.url === "/models/1.bin");

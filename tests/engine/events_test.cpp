@@ -28,6 +28,13 @@ EngineEvent preview(std::string path, std::uint64_t rank) {
   return e;
 }
 
+EngineEvent fallback(std::string role, std::string stand_in, std::string reason) {
+  EngineEvent e;
+  e.kind = Kind::ModelFallback;
+  e.fallback = {std::move(role), std::move(stand_in), std::move(reason)};
+  return e;
+}
+
 std::vector<std::string> held(const RecentLines& lines) { return {lines.lines().begin(), lines.lines().end()}; }
 
 TEST(EngineEvent, ReadsTheElevenKindsFromLogLines) {
@@ -63,6 +70,18 @@ TEST(EngineEvent, ReadsTheElevenKindsFromLogLines) {
        event(Kind::TrackProgress, JobState::queued, -0.25)},
       {R"({"fields":{"message":"track progress"}})", std::nullopt},
       {R"(  {"fields":{"message":"exporting"}}  )", event(Kind::Exporting)},
+      // A built-in model standing in, whatever the warning's words; its role is the stage that says so.
+      {R"({"level":"WARN","target":"quesk::speech","fields":{"message":"the Whisper model is not used (x); using the packaged English recogniser","path":"/m/ggml-large-v3.bin","reason":"it is not a ggml model file","stand_in":"pocketsphinx-en-us"}})",
+       fallback("speech", "pocketsphinx-en-us", "it is not a ggml model file")},
+      {R"({"level":"WARN","target":"quesk::faces","fields":{"message":"m","reason":"Failed to parse ONNX model","stand_in":"face-cascade"}})",
+       fallback("faces", "face-cascade", "Failed to parse ONNX model")},
+      {R"({"level":"INFO","target":"quesk::faces","fields":{"message":"m","reason":"r","stand_in":"face-cascade"}})",
+       std::nullopt},
+      {R"({"level":"WARN","target":"ort::logging","fields":{"message":"m","reason":"r","stand_in":"face-cascade"}})",
+       std::nullopt},
+      {R"({"level":"WARN","target":"quesk::faces","fields":{"message":"m","reason":"r"}})", std::nullopt},
+      {R"({"level":"WARN","target":"quesk::faces","fields":{"message":"m","reason":3,"stand_in":"face-cascade"}})",
+       std::nullopt},
       // Case and spacing of the message count.
       {R"({"fields":{"message":"Exporting"}})", std::nullopt},
       {R"({"fields":{"message":"stage  started","stage":"rendering"}})", std::nullopt},

@@ -92,7 +92,7 @@ TEST_F(Intake, OutcomeMustBeOneValidRecord) {
   } cases[] = {
       {"", "EOF while parsing a value at line 1 column 0"},
       {"Traceback (most recent call last):", "expected value at line 1 column 0"},
-      {"[]", "invalid length 0, expected struct PipelineOutcome with 6 elements at line 1 column 1"},
+      {"[]", "invalid length 0, expected struct PipelineOutcome with 7 elements at line 1 column 1"},
       {R"({"source_duration_ms":5})", "missing field `state` at line 1 column 24"},
       {R"({"state":"completed","state":"failed"})", "duplicate field `state` at line 1 column 28"},
       {R"({"state":"completed","transcribed":"yes"})",
@@ -144,6 +144,17 @@ TEST_F(Intake, FiguresOfTheJobComeFromTheOutcome) {
   // Clips came out: no reason, whatever the transcript says.
   EXPECT_EQ(project_.job.nothing_found, std::nullopt);
   EXPECT_EQ(project_.sync.state, records::SyncState::pending);
+}
+
+TEST_F(Intake, FewerClipsThanAskedAreKeptUntilARunMakesThemAll) {
+  write("pipeline.json", R"({"state":"completed","fewer_clips":{"asked":3,"reason":"no_more_moments"},"clips":[)" +
+                             clip_json(1) + "]}");
+  ASSERT_TRUE(take_pipeline_results(project_, job_).ok());
+  EXPECT_EQ(project_.job.fewer_clips, (records::FewerClips{3, "no_more_moments"}));
+
+  write("pipeline.json", outcome_with_ranks({1, 2, 3}));
+  ASSERT_TRUE(take_pipeline_results(project_, job_).ok());
+  EXPECT_EQ(project_.job.fewer_clips, std::nullopt);
 }
 
 TEST_F(Intake, ARunAgainKeepsTheUsersReviewByRank) {

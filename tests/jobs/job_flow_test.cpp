@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "job_fixture.h"
@@ -64,6 +65,19 @@ TEST_F(JobsTest, AVideoFileBecomesClipsWithProgressOnTheWay) {
   for (const auto& clip : finished["clips"]) EXPECT_TRUE(fs::is_regular_file(clip["path"].get<std::string>()));
   EXPECT_EQ(finished["sync"]["state"], "pending");
   EXPECT_TRUE(finished["job"]["finished_at_ms"].is_number());
+
+  // The test models match their digests but are no models: the built-in ones
+  // stand in, and the record says so from the moment the engine does.
+  std::map<std::string, std::pair<std::string, std::string>> stood_in;
+  for (const auto& f : finished["job"]["model_fallbacks"]) stood_in[f["role"]] = {f["stand_in"], f["reason"]};
+  EXPECT_EQ(stood_in["speech"].first, "pocketsphinx-en-us");
+  EXPECT_EQ(stood_in["speech"].second, "it is not a ggml model file");
+  EXPECT_EQ(stood_in["faces"].first, "face-cascade");
+  EXPECT_EQ(stood_in["faces"].second.find(".onnx"), std::string::npos) << "the reason leaves the path out";
+  const auto changed = events.named("project:changed");
+  ASSERT_FALSE(changed.empty());
+  EXPECT_EQ(changed.front().payload["job"]["model_fallbacks"][0]["role"], "speech");
+  EXPECT_EQ(changed.front().payload["job"]["state"], "transcribing") << "told while the run runs";
 
   // Progress runs through the stages and never backwards within the pass.
   double last = -1;

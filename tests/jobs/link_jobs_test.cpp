@@ -109,21 +109,34 @@ TEST_F(LinkJobs, LinksThatCannotBecomeProjectsAreRefusedAtCreation) {
 
 TEST_F(LinkJobs, AFailedOrEmptyDownloadFailsTheJobWithItsReason) {
   const auto empty = create_from("https://videos.example/nofile");
-  // The site turns the download away once the project exists.
-  auto walled = create_from("https://videos.example/v");
-  ASSERT_TRUE(repository::update_project(context->paths.library_root, walled.id, [](records::Project& project) {
-                project.source_url = "https://videos.example/signin";
-                return Status{};
-              }).ok());
+  // Each site turns the download away once the project exists, as the link it answers for says.
+  const std::pair<const char*, std::string> turned_away[] = {
+      {"https://videos.example/signin",
+       "The site will not serve a video to a downloader nobody is signed in as. Under Settings, pick a browser "
+       "to take cookies from - one you are signed in to that site in - or a cookies file exported from one."},
+      // The connection is blamed, not the link; the downloader's own words stay in the log.
+      {"https://videos.example/offline",
+       "QueskCut could not reach videos.example: this computer seems to be offline, or a proxy blocks it. Check the "
+       "connection and try again."},
+      {"https://videos.example/unsupported", "Unsupported URL: https://videos.example/unsupported"},
+  };
+  std::vector<core::Uuid> ids;
+  for (const auto& [link, sentence] : turned_away) {
+    ids.push_back(create_from("https://videos.example/v").id);
+    ASSERT_TRUE(repository::update_project(context->paths.library_root, ids.back(), [&](records::Project& project) {
+                  project.source_url = link;
+                  return Status{};
+                }).ok());
+  }
   start_worker();
   auto finished = events.wait_finished(empty.id);
   EXPECT_EQ(finished["job"]["state"], "failed");
   EXPECT_EQ(finished["job"]["failure_reason"], "the download finished but left no file behind");
-  finished = events.wait_finished(walled.id);
-  EXPECT_EQ(finished["job"]["state"], "failed");
-  EXPECT_EQ(finished["job"]["failure_reason"],
-            "The site will not serve a video to a downloader nobody is signed in as. Under Settings, pick a browser "
-            "to take cookies from - one you are signed in to that site in - or a cookies file exported from one.");
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    finished = events.wait_finished(ids[i]);
+    EXPECT_EQ(finished["job"]["state"], "failed");
+    EXPECT_EQ(finished["job"]["failure_reason"], turned_away[i].second) << turned_away[i].first;
+  }
 }
 
 TEST_F(LinkJobs, AStopDuringTheDownloadCancelsTheJob) {

@@ -10,6 +10,7 @@
 #include "core/files.h"
 #include "engine_support.h"
 #include "http_server.h"
+#include "offline_setup/readiness.h"
 #include "offline_setup/setup.h"
 
 namespace quesk::offline_setup {
@@ -172,6 +173,70 @@ TEST_F(InstallModelsTest, RefusesASecondInstallationAndOneDuringAnUpdateWithoutT
   EXPECT_TRUE(served_.server->requests().empty());
   EXPECT_TRUE(fs::is_empty(root_ / "models"));
   EXPECT_TRUE(events().empty());
+}
+
+// The served bytes match their digests but are no model at all, as a damaged
+// mirror's would be: verified, yet the engine runs its own stand-ins.
+TEST_F(InstallModelsTest, VerifiedModelsThatDoNotLoadAreReportedWithTheirStandIns) {
+  ASSERT_TRUE(install_models(*context_));
+  const auto report = build_readiness_report(jobs_->paths.engine);
+  ASSERT_TRUE(report.ready);
+  ASSERT_FALSE(report.doctor_failure) << *report.doctor_failure;
+  struct Expected {
+    std::string name;
+    bool in_use, loads;
+    std::string fault;  // how it begins
+  };
+  const std::vector<Expected> expected{
+      {"large-v3", false, false, "it is not a ggml model file"},
+      {"pocketsphinx-en-us", true, true, ""},
+      {"face-detector", false, false, "Failed to parse ONNX model"},
+      {"face-cascade", true, true, ""},
+      {"subject-detector", false, false, "Failed to parse ONNX model"},
+      {"word-aligner", false, false, "Failed to parse ONNX model"},
+  };
+  ASSERT_EQ(report.model_use.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const auto& use = report.model_use[i];
+    SCOPED_TRACE(use.name);
+    EXPECT_EQ(use.name, expected[i].name);
+    EXPECT_TRUE(use.present);
+    EXPECT_EQ(use.in_use, expected[i].in_use);
+    EXPECT_EQ(use.loads, expected[i].loads);
+    EXPECT_TRUE(use.fault.starts_with(expected[i].fault)) << use.fault;
+    EXPECT_EQ(use.fault.find(root_.string()), std::string::npos) << "the path is shown beside the model, not in its reason";
+  }
+
+  // An engine that cannot run leaves the report verified, with the reason it cannot say more.
+  jobs_->paths.engine.program = root_ / "no-engine-here";
+  const auto without_engine = build_readiness_report(jobs_->paths.engine);
+  EXPECT_TRUE(without_engine.ready);
+  EXPECT_TRUE(without_engine.model_use.empty());
+  ASSERT_TRUE(without_engine.doctor_failure);
+  EXPECT_TRUE(without_engine.doctor_failure->starts_with("the engine could not be")) << *without_engine.doctor_failure;
+}
+
+TEST_F(InstallModelsTest, InstallingOneModelAgainDownloadsOnlyItAndRefusesNamesOutsideTheTable) {
+  ASSERT_TRUE(install_models(*context_));
+  const auto outside = root_ / "outside.bin";
+  ASSERT_TRUE(core::write_file_atomically(outside, "kept"));
+  for (const std::string name : {"ggml-medium.bin", "../outside.bin", "", "models/../face-detector.onnx"}) {
+    SCOPED_TRACE(name);
+    served_.server->clear_requests();
+    const auto again = install_model_again(*context_, name);
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error(), "There is no model called \u201c" + name + "\u201d to install.");
+    EXPECT_TRUE(served_.server->requests().empty());
+  }
+  EXPECT_EQ(engine_test::read_text(outside), "kept");
+
+  served_.server->clear_requests();
+  ASSERT_TRUE(install_model_again(*context_, "face-detector.onnx"));
+  const auto requests = served_.server->requests();
+  ASSERT_EQ(requests.size(), 1U);
+  EXPECT_EQ(requests[0].path(), "/model-1");
+  EXPECT_EQ(engine_test::read_text(root_ / "models" / "face-detector.onnx"), *served_.bytes[1]);
+  EXPECT_EQ(jobs_->gate->active_work(), 0U);
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST(ReadinessReportTest, ReportsTheMachineAndAnFfmpegThatFailsAsEmptyLists) {
   engine::ToolPaths tools;
   tools.models_dir = root / "models";
   tools.ffmpeg = failing;
-  const auto failed = build_readiness_report(tools);
+  const auto failed = build_readiness_report({.program = {}, .tools = tools});
   EXPECT_FALSE(failed.ready);
   EXPECT_EQ(failed.models, (std::vector<std::string>{"ggml-large-v3.bin", "face-detector.onnx", "subject-detector.onnx",
                                                      "word-aligner.onnx"}));
@@ -105,7 +105,7 @@ TEST(ReadinessReportTest, ReportsTheMachineAndAnFfmpegThatFailsAsEmptyLists) {
   EXPECT_EQ(failed.platform, "linux");
 
   tools.ffmpeg = "/usr/bin/ffmpeg";
-  const auto real = build_readiness_report(tools);
+  const auto real = build_readiness_report({.program = {}, .tools = tools});
   EXPECT_NE(std::find(real.encoders.begin(), real.encoders.end(), "libx264"), real.encoders.end());
 }
 

@@ -153,6 +153,9 @@ TEST(WhisperSpeech, FallsBackToThePackagedRecogniserWhenTheModelIsNotWhole) {
     ASSERT_EQ(warned.size(), 1u) << run.err;
     EXPECT_NE(warned[0]["fields"]["message"].get<std::string>().find(c.reason), std::string::npos)
         << warned[0]["fields"]["message"];
+    // The application reads the reason and the stand-in from the warning's fields.
+    EXPECT_EQ(warned[0]["fields"]["reason"], c.reason);
+    EXPECT_EQ(warned[0]["fields"]["stand_in"], "pocketsphinx-en-us");
     const auto transcript = read_json(work / "transcript.json");
     EXPECT_EQ(transcript["recogniser"], "pocketsphinx-en-us");
     EXPECT_FALSE(transcript["segments"].empty());

@@ -89,7 +89,8 @@ TEST(JobSummaryReading, OptionalMembersGivenAsNullReadAsNone) {
       R"({"engine_job_id":"0B7E4D0C3A514C2E9F4A7D1C2B3A4E5F","state":{"cancelled":null},"working_directory":"/w",)"
       R"("failure_reason":null,"nothing_found":null,"started_at_ms":null,"finished_at_ms":null,"processing_ms":0,)"
       R"("source_duration_ms":0,"source_frame_rate":null,"credit_hold":null,"progress":null,)"
-      R"("fetch_started_at_ms":null,"fetch_ms":null,"expected_run_ms":null})");
+      R"("fetch_started_at_ms":null,"fetch_ms":null,"expected_run_ms":null,"model_fallbacks":[],)"
+      R"("fewer_clips":null})");
   ASSERT_TRUE(job.ok()) << job.error();
   EXPECT_EQ(job->state, JobState::cancelled);
   EXPECT_EQ(job->engine_job_id.to_string(), "0b7e4d0c-3a51-4c2e-9f4a-7d1c2b3a4e5f");

@@ -29,7 +29,8 @@ TEST(JobSummaryRecord, MinimalObjectReadsAndIsWrittenWithAllMembers) {
                      R"(","state":"rendering","working_directory":"/w/jobs/a","failure_reason":null,)"
                      R"("nothing_found":null,"started_at_ms":null,"finished_at_ms":null,"processing_ms":5,)"
                      R"("source_duration_ms":9,"source_frame_rate":null,"credit_hold":null,"progress":null,)"
-                     R"("fetch_started_at_ms":null,"fetch_ms":null,"expected_run_ms":null})");
+                     R"("fetch_started_at_ms":null,"fetch_ms":null,"expected_run_ms":null,"model_fallbacks":[],)"
+                     R"("fewer_clips":null})");
 }
 
 TEST(JobSummaryRecord, FullRecordRoundTripsInBothForms) {
@@ -68,9 +69,9 @@ TEST(JobSummaryRecord, ReadingRulesAndRefusals) {
   } cases[] = {
       {nine + "]", nullptr},
       {"[" + id + R"(,"queued","/w",null,null,null,null,1])",
-       "invalid length 8, expected struct JobSummary with 15 elements"},
-      {"[" + id + R"(,"queued","/w",null,null])", "invalid length 5, expected struct JobSummary with 15 elements"},
-      {nine + ",null,null,null,null,null,null,1]", "trailing characters"},
+       "invalid length 8, expected struct JobSummary with 17 elements"},
+      {"[" + id + R"(,"queued","/w",null,null])", "invalid length 5, expected struct JobSummary with 17 elements"},
+      {nine + ",null,null,null,null,null,null,[],null,1]", "trailing characters"},
       {minimal_job(R"(,"nothing_found":null)"), nullptr},
       {minimal_job(R"(,"nothing_found":{"no_speech":null})"), nullptr},
       {minimal_job(R"(,"nothing_found":{"no_speech":1})"), "invalid type: integer `1`, expected unit"},

@@ -83,7 +83,7 @@ TEST(ProjectRowPayload, RowsCopyTheProjectAndCountEveryClip) {
                  R"("state":"queued","working_directory":"","failure_reason":null,"nothing_found":null,)"
                  R"("started_at_ms":null,"finished_at_ms":null,"processing_ms":5,"source_duration_ms":0,)"
                  R"("source_frame_rate":null,"credit_hold":null,"progress":null,"fetch_started_at_ms":null,)"
-                 R"("fetch_ms":null,"expected_run_ms":null}}])");
+                 R"("fetch_ms":null,"expected_run_ms":null,"model_fallbacks":[],"fewer_clips":null}}])");
 
   out = "x";
   ASSERT_TRUE(serialize_project_rows({}, out).ok());

@@ -63,7 +63,7 @@ TEST(PipelineOutcomeRecord, WrittenAsItIsReadWithStageTimesAsPairs) {
   EXPECT_TRUE(text.starts_with(
       R"({"state":"completed","source_duration_ms":600000,"stage_ms":[["validating",12],["rendering",3400]],"clips":[{)"))
       << text;
-  EXPECT_TRUE(text.ends_with(R"(}],"scored_the_picture":true,"transcribed":false})")) << text;
+  EXPECT_TRUE(text.ends_with(R"(}],"scored_the_picture":true,"transcribed":false,"fewer_clips":null})")) << text;
   EXPECT_EQ(json::read_from_bytes<PipelineOutcome>(text).value(), outcome);
   EXPECT_EQ(json::read_from_bytes<PipelineOutcome>(json::write_pretty(outcome).value()).value(), outcome);
 }
@@ -95,7 +95,7 @@ TEST(PipelineOutcomeRecord, RefusesAnythingButOneWellFormedOutcome) {
        "unknown variant `Rendering`, expected one of `queued`, `validating`, `normalizing`, `analyzing_audio`, "
        "`analyzing_video`, `transcribing`, `tracking_faces`, `selecting_clips`, `rendering`, `completed`, `failed`, "
        "`cancelled`"},
-      {R"(["completed",0,[],[],false,true,1])", "trailing characters"},
+      {R"(["completed",0,[],[],false,true,null,1])", "trailing characters"},
       {R"("completed")", "invalid type: string \"completed\", expected struct PipelineOutcome"},
   };
   for (const auto& c : cases) {

@@ -106,7 +106,18 @@ constexpr std::string_view full_project = R"({
     "progress": 1.0,
     "fetch_started_at_ms": 1716999990000,
     "fetch_ms": 9000,
-    "expected_run_ms": 950000
+    "expected_run_ms": 950000,
+    "model_fallbacks": [
+      {
+        "role": "speech",
+        "stand_in": "pocketsphinx-en-us",
+        "reason": "it is not a ggml model file"
+      }
+    ],
+    "fewer_clips": {
+      "asked": 5,
+      "reason": "no_more_moments"
+    }
   },
   "clips": [
     {

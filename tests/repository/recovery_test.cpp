@@ -42,6 +42,15 @@ class RecoveryTest : public TempFolderTest {
     ADD_FAILURE() << "no backup point";
     return 0;
   }
+
+  // The kept copy's time from its file, whether or not it is offered.
+  std::uint64_t backup_file_time(const Project& project) const {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::file_clock::to_sys(fs::last_write_time(folder_of(project) / "project.json.backup"))
+                .time_since_epoch())
+            .count());
+  }
 };
 
 TEST_F(RecoveryTest, PointsAreTheRecordItsKeptCopyAndCheckpointsNewestFirst) {
@@ -83,6 +92,41 @@ TEST_F(RecoveryTest, PointsAreTheRecordItsKeptCopyAndCheckpointsNewestFirst) {
   ASSERT_TRUE(json::write_compact(listed[0], answer).ok());
   EXPECT_EQ(answer, R"({"kind":"current","at_ms":3000000000000,"name":"three","clips":1,"job":"failed"})");
   EXPECT_TRUE(points(core::Uuid::generate_v4()).empty()) << "an id without a folder has no points";
+}
+
+TEST_F(RecoveryTest, OnlyCopiesOfASettledStateOtherThanNowAreOffered) {
+  // A fresh project saved as a run saves it: created, through its stages, to its clips.
+  auto project = sample_project("talk");
+  project.clips = {};
+  for (const auto state : {JobState::queued, JobState::validating, JobState::transcribing, JobState::rendering}) {
+    project.job.state = state;
+    save(project);
+  }
+  project.job.state = JobState::completed;
+  project.clips = {sample_clip(1), sample_clip(2)};
+  save(project);
+  auto listed = points(project.id);
+  ASSERT_EQ(listed.size(), 1u) << "a fresh project has nothing to go back to";
+  EXPECT_EQ(listed[0].kind, RecoveryKind::current);
+
+  // Copies of a finished run before, and of one of its stages: only the first is offered.
+  auto finished_before = project;
+  finished_before.clips = {sample_clip(1)};
+  auto mid_run = project;
+  mid_run.job.state = JobState::rendering;
+  write_text(folder_of(project) / "checkpoints" / "1000.json", pretty(finished_before));
+  write_text(folder_of(project) / "checkpoints" / "2000.json", pretty(mid_run));
+  listed = points(project.id);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[1].kind, RecoveryKind::checkpoint);
+  EXPECT_EQ(listed[1].clips, 1u);
+  EXPECT_EQ(listed[1].job, JobState::completed);
+
+  // With the record unreadable, every copy is offered, the unfinished too.
+  write_text(folder_of(project) / "project.json", "{");
+  listed = points(project.id);
+  EXPECT_GT(listed.size(), 2u);
+  EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const RecoveryPoint& p) { return p.job == JobState::rendering; }));
 }
 
 TEST_F(RecoveryTest, ACopyOfAnotherProjectIsNeverOffered) {
@@ -136,7 +180,7 @@ TEST_F(RecoveryTest, RestoreSettlesARunThatTheCopyShowsUnfinished) {
   save(project);
   project.job.state = JobState::completed;
   save(project);
-  const auto restored = restore_recovery_point(projects_, project.id, backup_time(project.id));
+  const auto restored = restore_recovery_point(projects_, project.id, backup_file_time(project));
   ASSERT_TRUE(restored.ok()) << restored.error();
   EXPECT_EQ(restored->job.state, JobState::cancelled);
   EXPECT_EQ(restored->job.failure_reason,

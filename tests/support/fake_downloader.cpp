@@ -27,6 +27,7 @@ case "$link" in
   *signin*) echo "WARNING: [youtube] checking" >&2
             echo "ERROR: [youtube] abc: Sign in to confirm your age. This video may be inappropriate" >&2; exit 1 ;;
   *unsupported*) echo "ERROR: Unsupported URL: $link" >&2; exit 1 ;;
+  *offline*) echo "ERROR: [generic] Unable to download webpage: <urlopen error [Errno -2] Name or service not known> (caused by URLError(gaierror(-2, 'Name or service not known')))" >&2; exit 1 ;;
 esac
 if [ "$mode" = probe ]; then
   case "$link" in

@@ -6,7 +6,7 @@
 // in its folder.
 //
 // Links it knows, by what they contain: "playlist", "live", "signin",
-// "unsupported", "broken" (an answer that is no JSON), "nofile" (a download
+// "unsupported", "offline" (a host it cannot resolve), "broken" (an answer that is no JSON), "nofile" (a download
 // that leaves nothing), "slow" (a download that takes a minute), "twofiles"
 // (picture then sound, counters restarting); anything else is one video of
 // 61.8 s titled "A talk: part 1/2" whose page is the link itself.

@@ -39,6 +39,7 @@ json::Value model_entry(const Model& model) {
   entry["in_use"] = model.in_use;
   entry["loads"] = model.loads;
   entry["why"] = model.why;
+  entry["fault"] = model.fault;
   return entry;
 }
 

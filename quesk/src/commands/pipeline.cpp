@@ -232,8 +232,10 @@ int pipeline(std::span<const std::string> args) {
   if (!selection.fewer_reason.empty())
     Report::info("pipeline", "fewer clips than asked for",
                  {{"asked", o.count}, {"made", selection.moments.size()}, {"reason", selection.fewer_reason}});
+  std::optional<records::FewerClips> fewer;
+  if (!selection.fewer_reason.empty()) fewer = records::FewerClips{o.count, selection.fewer_reason};
   save(work / "pipeline.json", records::PipelineOutcome{JobState::completed, duration, runner.times(), clips,
-                                                        selection.scored_the_picture, o.transcription});
+                                                        selection.scored_the_picture, o.transcription, fewer});
   Report::state_changed(JobState::completed);
   return 0;
 }

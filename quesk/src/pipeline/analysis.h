@@ -39,6 +39,8 @@ MediaDescription analyse_video(const runtime::Environment& env, const std::files
 std::optional<std::string> face_detector_fault(const std::filesystem::path& model);
 // Why OpenCV does not take an ONNX model at all; nothing when it does.
 std::optional<std::string> onnx_import_fault(const std::filesystem::path& model);
+// A fault's reason without the model's path, which those who read it see beside the model.
+std::string fault_reason(const std::string& fault, const std::filesystem::path& model);
 Visual track_faces(const runtime::Environment& env, const std::filesystem::path& frames,
                    const runtime::MediaFacts& facts, unsigned threads, const Progress& progress);
 

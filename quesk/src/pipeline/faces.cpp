@@ -122,7 +122,7 @@ std::function<std::unique_ptr<Detector>()> detector_factory(const runtime::Envir
       return [onnx] { return std::make_unique<OnnxDetector>(onnx); };
     }
     runtime::Report::warn("faces", "the face detector model did not load (" + *fault + "); using the packaged cascade",
-                          {{"path", onnx.string()}});
+                          {{"path", onnx.string()}, {"reason", fault_reason(*fault, onnx)}, {"stand_in", "face-cascade"}});
   }
   name = "face-cascade";
   return [] { return std::make_unique<CascadeDetector>(); };

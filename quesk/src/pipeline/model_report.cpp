@@ -15,9 +15,14 @@ runtime::Model& named(std::vector<runtime::Model>& table, std::string_view name)
   return *std::find_if(table.begin(), table.end(), [&](const runtime::Model& m) { return m.name == name; });
 }
 
+std::string reason_of(const std::optional<std::string>& fault, const std::filesystem::path& path) {
+  return fault ? fault_reason(*fault, path) : std::string();
+}
+
 // A preferred model over its packaged stand-in: the first when it loads.
 void choose(runtime::Model& preferred, runtime::Model& packaged, const std::optional<std::string>& fault,
             const std::string& stand_in_role) {
+  preferred.fault = reason_of(fault, preferred.path);
   preferred.loads = preferred.present() && !fault;
   preferred.in_use = preferred.loads;
   packaged.loads = packaged.present();
@@ -33,6 +38,14 @@ void choose(runtime::Model& preferred, runtime::Model& packaged, const std::opti
 
 }  // namespace
 
+std::string fault_reason(const std::string& fault, const std::filesystem::path& model) {
+  std::string reason = fault;
+  for (const auto& with_path : {": " + model.string(), " " + model.string()})
+    for (auto at = reason.find(with_path); at != std::string::npos; at = reason.find(with_path))
+      reason.erase(at, with_path.size());
+  return reason;
+}
+
 std::vector<runtime::Model> assess_models(const runtime::Environment& env) {
   auto table = runtime::model_table(env);
   auto& whisper = named(table, "large-v3");
@@ -46,6 +59,7 @@ std::vector<runtime::Model> assess_models(const runtime::Environment& env) {
   // dnn lacks, and the aligner's word times would only replace Whisper's own.
   const auto unused = [](runtime::Model& model, const std::string& instead) {
     const auto fault = model.present() ? onnx_import_fault(model.path) : std::nullopt;
+    model.fault = reason_of(fault, model.path);
     model.loads = model.present() && !fault;
     model.why = "not used: " + instead +
                 (!model.present() ? "; it is not installed"

@@ -16,7 +16,7 @@ void require_english(const std::optional<std::string>& language) {
 void warn_fallback(const std::filesystem::path& model, const std::string& reason) {
   runtime::Report::warn("speech",
                         "the Whisper model is not used (" + reason + "); using the packaged English recogniser",
-                        {{"path", model.string()}});
+                        {{"path", model.string()}, {"reason", reason}, {"stand_in", packaged_recogniser}});
 }
 
 // The corrections' meant texts, which Whisper then tends to spell as the user does.

@@ -19,6 +19,7 @@ struct Model {
   bool in_use = false;               // what a run reads for its role
   bool loads = false;                // read whole, or taken by its runtime
   std::string why;                   // why it is used or not
+  std::string fault;                 // why it does not load or run, "" when it does
   bool present() const;
 };
 

@@ -73,6 +73,8 @@ export function JobsProvider({ children }: { children: ReactNode }) {
       listenEvent<JobDownload>("job:download", ({ payload }) => dispatch({ type: "job:download", payload })),
       listenEvent<JobSilent>("job:silent", ({ payload }) => dispatch({ type: "job:silent", payload, at: Date.now() })),
       listenEvent<Project>("job:finished", ({ payload }) => finished(payload)),
+      // A running job's record changed beyond its progress: screens read it again.
+      listenEvent<Project>("project:changed", () => dispatch({ type: "revise" })),
     ];
     return () => {
       for (const subscription of subscriptions) {

@@ -10,6 +10,7 @@ export const jobSummary = (more: Partial<JobSummary> = {}): JobSummary => ({
   working_directory: "",
   processing_ms: 0,
   source_duration_ms: 0,
+  model_fallbacks: [],
   ...more,
 });
 
@@ -76,9 +77,10 @@ export const projectRow = (more: Partial<ProjectRow> = {}): ProjectRow => ({
 /** The models the offline set-up installs, in the order it reports them. */
 export const SETUP_MODELS = ["ggml-large-v3.bin", "face-detector.onnx", "subject-detector.onnx", "word-aligner.onnx"];
 
-export const readinessReport = (ready: boolean): ReadinessReport => ({
+export const readinessReport = (ready: boolean, more: Partial<ReadinessReport> = {}): ReadinessReport => ({
   ready,
   models: SETUP_MODELS,
+  model_use: [],
   logical_cpus: 8,
   cpu: "CPU",
   free_disk_bytes: null,
@@ -88,4 +90,5 @@ export const readinessReport = (ready: boolean): ReadinessReport => ({
   memory_bytes: 0,
   platform: "linux",
   architecture: "x86_64",
+  ...more,
 });

@@ -45,6 +45,7 @@ export {
   listProjectMedia,
   listProjectsPage,
   listVocabulary,
+  offlineInstallModelAgain,
   offlineInstallModels,
   offlineImportLibrary,
   offlineRemoveLibraryMedia,

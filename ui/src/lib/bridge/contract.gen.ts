@@ -162,6 +162,10 @@ export interface ExportedClip {
   bytes: number;
   encoded: boolean;
 }
+export interface FewerClips {
+  asked: number;
+  reason: string;
+}
 export interface FollowProgress {
   fraction: number;
   project: string;
@@ -252,6 +256,8 @@ export interface JobSummary {
   fetch_started_at_ms?: number | null;
   fetch_ms?: number | null;
   expected_run_ms?: number | null;
+  model_fallbacks: ModelFallback[];
+  fewer_clips?: FewerClips | null;
 }
 export interface LibraryDigest {
   recent: ProjectRow[];
@@ -274,12 +280,25 @@ export interface LinkInfo {
   frame_rate?: number | null;
   chapters: Chapter[];
 }
+export interface ModelFallback {
+  role: string;
+  stand_in: string;
+  reason: string;
+}
 export interface ModelStatus {
   name: string;
   present: boolean;
   english_only: boolean;
   approximate_size: string;
   path: string;
+}
+export interface ModelUse {
+  name: string;
+  role: string;
+  present: boolean;
+  in_use: boolean;
+  loads: boolean;
+  fault: string;
 }
 export interface Probed {
   duration_ms: number;
@@ -373,6 +392,8 @@ export interface QueueStatus {
 export interface ReadinessReport {
   ready: boolean;
   models: string[];
+  model_use: ModelUse[];
+  doctor_failure?: string | null;
   logical_cpus: number;
   cpu: string;
   free_disk_bytes?: number | null;
@@ -567,6 +588,7 @@ export const COMMAND_NAMES = [
   "share_clip",
   "offline_setup_status",
   "offline_install_models",
+  "offline_install_model_again",
   "offline_update",
 ] as const;
 export type CommandName = (typeof COMMAND_NAMES)[number];
@@ -696,4 +718,5 @@ export const clipSharing = <T = unknown>(project: string) => invokeCommand<T>("c
 export const shareClip = <T = unknown>(project: string, rank: number, account: number, aspectRatio: string, caption?: string | null) => invokeCommand<T>("share_clip", { project, rank, account, aspectRatio, caption });
 export const offlineSetupStatus = () => invokeCommand<ReadinessReport>("offline_setup_status");
 export const offlineInstallModels = () => invokeCommand<null>("offline_install_models");
+export const offlineInstallModelAgain = (name: string) => invokeCommand<null>("offline_install_model_again", { name });
 export const offlineUpdate = <T = unknown>(install: boolean) => invokeCommand<T>("offline_update", { install });

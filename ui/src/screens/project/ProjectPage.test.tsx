@@ -314,6 +314,39 @@ describe("the project page after a run", () => {
     expect(screen.getByText(text)).toBeInTheDocument();
   });
 
+  it.each(["transcribing", "completed"] as const)("says which built-in model stood in and why, while %s", async (state) => {
+    await show(
+      project({
+        job: {
+          state,
+          model_fallbacks: [
+            { role: "speech", stand_in: "pocketsphinx-en-us", reason: "it is not a ggml model file" },
+            { role: "faces", stand_in: "face-cascade", reason: "Failed to parse ONNX model." },
+          ],
+        },
+      }),
+    );
+    expect(
+      screen.getByText(
+        "Words heard by the built-in English recogniser, because the Whisper model did not load: it is not a ggml model file.",
+      ),
+    ).toBeInTheDocument();
+    expect(
+      screen.getByText(
+        "Faces found by the built-in face finder, because the face detector model did not load: Failed to parse ONNX model.",
+      ),
+    ).toBeInTheDocument();
+  });
+
+  it("says how many clips came of how many were asked for, and why", async () => {
+    // Two moments, each in two shapes.
+    const clips = [clip(1), clip(1, { aspect_ratio: "1:1" }), clip(2), clip(2, { aspect_ratio: "1:1" })];
+    await show(project({ clips, job: { fewer_clips: { asked: 5, reason: "no_more_moments" } } }));
+    expect(screen.getByRole("status")).toHaveTextContent(
+      "2 clips came of the 5 asked for: the recording has no other moment that stands on its own as a clip.",
+    );
+  });
+
   it("runs again and shows the project as it is now", async () => {
     const queued = project({ job: { state: "queued" } });
     const { fake, props } = await show(project({ job: { state: "failed" } }), [], {

@@ -9,7 +9,7 @@ import { useNavigate } from "@/navigation/navigation";
 import { ProgressPanel } from "./ProgressPanel";
 import { ProjectClips } from "./ProjectClips";
 import { ProjectHeader } from "./ProjectHeader";
-import { groupMoments, rangesOf, siteName } from "./project-view";
+import { fallbackNotice, groupMoments, rangesOf, siteName } from "./project-view";
 import { RecoveryCard } from "./RecoveryCard";
 import { RunOutcome } from "./RunOutcome";
 
@@ -42,6 +42,11 @@ export function ProjectPage({ project, onChanged }: ProjectPageProps) {
           resuming.
         </Alert>
       )}
+      {project.job.model_fallbacks.map((fallback) => (
+        <Alert key={fallback.role} role="note" tone="muted" className="mb-6" data-slot="model-fallback">
+          {fallbackNotice(fallback)}
+        </Alert>
+      ))}
       {active ? (
         <ProgressPanel project={project} state={state} site={site} view={view} onView={setView} />
       ) : (

@@ -2,9 +2,9 @@ import { CircleAlertIcon, InfoIcon } from "lucide-react";
 import { NO_REASON } from "@/lib/job-display";
 import { Alert, AlertTitle } from "@/components/ui/alert";
 import type { Project } from "@/lib/bridge/types";
-import { emptyExplanation } from "./project-view";
+import { emptyExplanation, fewerClipsSentence, groupMoments } from "./project-view";
 
-/** Why a finished run gave nothing: its failure, its stop, or the reason no clip came out. */
+/** Why a finished run gave nothing, or less than asked: its failure, its stop, or the reason no clip, or fewer, came out. */
 export function RunOutcome({ project }: { project: Project }) {
   const { job } = project;
   if (job.state === "failed" || job.state === "cancelled") {
@@ -27,6 +27,14 @@ export function RunOutcome({ project }: { project: Project }) {
       <Alert role="status" icon={<InfoIcon aria-hidden="true" className="text-muted-foreground" />} className="mb-6">
         <AlertTitle>{title}</AlertTitle>
         <p className="text-muted-foreground">{text}</p>
+      </Alert>
+    );
+  }
+  if (job.state === "completed" && job.fewer_clips) {
+    const made = groupMoments(project.clips, []).length;
+    return (
+      <Alert role="status" icon={<InfoIcon aria-hidden="true" className="text-muted-foreground" />} className="mb-6">
+        <p>{fewerClipsSentence(made, job.fewer_clips)}</p>
       </Alert>
     );
   }

@@ -2,7 +2,15 @@
 import { type DisplayState, type Phase, PHASES, statePhase } from "@/lib/job-display";
 import { countWithNoun } from "@/lib/format";
 import { toAssetUrl } from "@/lib/bridge/ipc";
-import type { Clip, ClipContribution, EmptyResultReason, JobOptions, Project } from "@/lib/bridge/types";
+import type {
+  Clip,
+  ClipContribution,
+  EmptyResultReason,
+  FewerClips,
+  JobOptions,
+  ModelFallback,
+  Project,
+} from "@/lib/bridge/types";
 import { siteName as extractorName } from "@/screens/new-project/link-source";
 
 // Hosts of the video sites whose names the page spells out, with the colour of
@@ -242,4 +250,30 @@ export function explanationOf(clip: Clip): {
       : [],
     recogniser: typeof recogniser === "string" && recogniser !== "" ? recogniser : null,
   };
+}
+
+/** What a built-in model did in an installed one's place, and the model it stood in for, by role. */
+const FALLBACK_ROLES: Record<string, { did: string; model: string }> = {
+  speech: { did: "Words heard by", model: "the Whisper model" },
+  faces: { did: "Faces found by", model: "the face detector model" },
+};
+
+const BUILT_IN_MODELS: Record<string, string> = {
+  "pocketsphinx-en-us": "the built-in English recogniser",
+  "face-cascade": "the built-in face finder",
+};
+
+/** "Words heard by the built-in English recogniser, because the Whisper model did not load: …" */
+export function fallbackNotice({ role, stand_in, reason }: ModelFallback): string {
+  const known = FALLBACK_ROLES[role];
+  const builtIn = BUILT_IN_MODELS[stand_in] ?? stand_in;
+  const because = `because ${known?.model ?? `the ${role} model`} did not load: ${reason.replace(/[.\s]*$/, "")}.`;
+  return known ? `${known.did} ${builtIn}, ${because}` : `${builtIn[0].toUpperCase()}${builtIn.slice(1)} stood in, ${because}`;
+}
+
+/** "1 clip came of the 3 asked for: …", from the moments made and what the engine said. */
+export function fewerClipsSentence(made: number, { asked, reason }: FewerClips): string {
+  const came = `${countWithNoun(made, "clip")} came of the ${asked} asked for`;
+  if (reason === "clip_limit") return `${came}: one run makes at most ${made} clips.`;
+  return `${came}: the recording has no other moment that stands on its own as a clip.`;
 }

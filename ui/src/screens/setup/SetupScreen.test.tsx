@@ -126,6 +126,53 @@ describe("the setup screen", () => {
     expect(onUpdateInstalled).not.toHaveBeenCalled();
   });
 
+  it("says what each verified model does here, and fetches one that does not load again", async () => {
+    const fallingBack = [
+      { name: "large-v3", role: "speech", present: true, in_use: false, loads: false, fault: "it is not a ggml model file" },
+      { name: "pocketsphinx-en-us", role: "speech", present: true, in_use: true, loads: true, fault: "" },
+      { name: "face-detector", role: "faces", present: true, in_use: true, loads: true, fault: "" },
+    ];
+    const healthy = [
+      { ...fallingBack[0], in_use: true, loads: true, fault: "" },
+      { ...fallingBack[1], in_use: false },
+      fallingBack[2],
+    ];
+    let models = fallingBack;
+    const { fake } = show({
+      offline_setup_status: () => report(true, { model_use: models }),
+      offline_install_model_again: () => {
+        models = healthy;
+        return null;
+      },
+    });
+    const list = await screen.findByRole("list", { name: "What this computer will use" });
+    expect(list).toHaveTextContent("Whisper large-v3Not used");
+    expect(list).toHaveTextContent("It does not load: it is not a ggml model file.");
+    expect(list).toHaveTextContent("The built-in English recogniser hears the words instead, in English only.");
+    expect(list).toHaveTextContent("Face detectorReady to use");
+    expect(screen.getAllByText("Ready to use")).toHaveLength(1);
+    expect(screen.getByText("Local processing")).toBeInTheDocument();
+
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Install Whisper large-v3 again" })));
+    expect(fake.callsOf("offline_install_model_again")).toEqual([{ name: "ggml-large-v3.bin" }]);
+    expect(list).toHaveTextContent("Whisper large-v3Ready to use");
+    expect(screen.queryByRole("button", { name: /again/ })).not.toBeInTheDocument();
+    // Now nothing stands in: the illustration says so too.
+    expect(screen.getAllByText("Ready to use")).toHaveLength(3);
+  });
+
+  it("says why the engine could not tell what it will use", async () => {
+    show({
+      offline_setup_status: () => report(true, { doctor_failure: "the engine could not be started: No such file or directory" }),
+    });
+    expect(
+      await screen.findByText(
+        "The engine could not say which models it will use: the engine could not be started: No such file or directory",
+      ),
+    ).toBeInTheDocument();
+    expect(screen.queryByText("Ready to use")).not.toBeInTheDocument();
+  });
+
   it("goes back to the projects", async () => {
     const { onBrowse } = show({ offline_setup_status: () => report(false) });
     fireEvent.click(await screen.findByRole("button", { name: "Browse projects" }));

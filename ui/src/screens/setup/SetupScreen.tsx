@@ -3,11 +3,12 @@
 import { CheckIcon, CircleArrowRightIcon, DownloadIcon, Loader2Icon, SettingsIcon } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { Button } from "@/components/ui/button";
-import { installUpdate, offlineInstallModels, offlineSetupStatus } from "@/lib/bridge/commands";
+import { installUpdate, offlineInstallModelAgain, offlineInstallModels, offlineSetupStatus } from "@/lib/bridge/commands";
 import { errorText, listenEvent } from "@/lib/bridge/ipc";
 import { appVersion } from "@/lib/bridge/shell-facilities";
 import type { DownloadProgress, ReadinessReport } from "@/lib/bridge/types";
 import { cn } from "@/lib/utils";
+import { modelUseRows, readyToUse } from "./model-use";
 import landscape from "./offline-setup-landscape-v1.png";
 import {
   type SetupAction,
@@ -98,9 +99,10 @@ export function SetupScreen({ onBrowse, onUpdateInstalled }: SetupScreenProps) {
       setFailed(false);
     });
 
-  const install = () =>
+  /** `again`: the file of one model to fetch anew first. */
+  const install = (again?: string) =>
     run("setup", "offline_install_models", async () => {
-      await offlineInstallModels();
+      await (again ? offlineInstallModelAgain(again) : offlineInstallModels());
       const report = await offlineSetupStatus();
       if (!open.current) return;
       setStatus(report);
@@ -174,7 +176,7 @@ export function SetupScreen({ onBrowse, onUpdateInstalled }: SetupScreenProps) {
               <span className="sr-only">1. </span>Prepare this computer
             </h2>
             <p className="text-sm text-muted-foreground">Download and verify the transcription and visual models.</p>
-            <Button disabled={stepDisabled(step)} onClick={failed ? checkAgain : install}>
+            <Button disabled={stepDisabled(step)} onClick={failed ? checkAgain : () => install()}>
               {icon === "loader" ? (
                 <Loader2Icon className="animate-spin" aria-hidden="true" />
               ) : icon === "check" ? (
@@ -196,8 +198,9 @@ export function SetupScreen({ onBrowse, onUpdateInstalled }: SetupScreenProps) {
                 {notes.setup}
               </p>
             )}
+            {ready && <ModelUseList report={status} busy={running !== null} onInstallAgain={install} />}
           </div>
-          <StepIllustration ready={ready} />
+          <StepIllustration verified={ready} usable={readyToUse(status)} />
         </section>
 
         <section className="setup-update" aria-label="Updates">
@@ -247,9 +250,55 @@ export function SetupBar({ label, fraction }: { label: string; fraction: number 
   );
 }
 
+/** What the engine will use of each installed model, once they are verified. */
+function ModelUseList({
+  report,
+  busy,
+  onInstallAgain,
+}: {
+  report: ReadinessReport;
+  busy: boolean;
+  onInstallAgain: (file: string) => void;
+}) {
+  if (report.doctor_failure) {
+    return <p className="setup-note">The engine could not say which models it will use: {report.doctor_failure}</p>;
+  }
+  return (
+    <ul aria-label="What this computer will use" className="setup-model-use">
+      {modelUseRows(report.model_use).map((row) => (
+        <li key={row.file}>
+          <p>
+            <span className="font-medium">{row.label}</span>
+            <span className={cn("setup-model-state", row.used && "setup-model-used")}>
+              {row.used ? "Ready to use" : "Not used"}
+            </span>
+          </p>
+          {row.sentences.map((text) => (
+            <p key={text} className="text-muted-foreground">
+              {text}
+            </p>
+          ))}
+          {row.installAgain && (
+            <Button
+              variant="outline"
+              size="sm"
+              disabled={busy}
+              aria-label={`Install ${row.label} again`}
+              onClick={() => onInstallAgain(row.file)}
+            >
+              Install again
+            </Button>
+          )}
+        </li>
+      ))}
+    </ul>
+  );
+}
+
 const ROWS = ["Core models", "Visual models", "Verification", "Local processing"];
 
-function StepIllustration({ ready }: { ready: boolean }) {
+/** The rows check once verified; "Ready to use" only when nothing stands in for a model. */
+function StepIllustration({ verified, usable }: { verified: boolean; usable: boolean }) {
   return (
     <div className="setup-illustration" aria-hidden="true">
       <div className="setup-panes">
@@ -258,12 +307,16 @@ function StepIllustration({ ready }: { ready: boolean }) {
         <span />
       </div>
       <ul>
-        {ROWS.map((row, index) => (
-          <li key={row}>
-            <span className={cn("setup-circle", ready && "setup-circle-done")}>{ready && <CheckIcon className="size-3" />}</span>
-            {ready && index === ROWS.length - 1 ? "Ready to use" : row}
-          </li>
-        ))}
+        {ROWS.map((row, index) => {
+          const last = index === ROWS.length - 1;
+          const done = last ? usable : verified;
+          return (
+            <li key={row}>
+              <span className={cn("setup-circle", done && "setup-circle-done")}>{done && <CheckIcon className="size-3" />}</span>
+              {last && usable ? "Ready to use" : row}
+            </li>
+          );
+        })}
       </ul>
     </div>
   );
