@@ -126,26 +126,36 @@ records::ProjectMedia media_from_prepared(const core::Uuid& media_id, const fs::
   return media;
 }
 
-Result<records::ProjectMedia> prepare_media(jobs::JobContext& context, const fs::path& file,
-                                            std::optional<std::string> source_url, const core::Uuid& project_id) {
-  const auto media_id = core::Uuid::generate_v4();
-  const fs::path prepared =
-      context.paths.engine.tools.media_dir / project_id.to_string() / media_id.to_string() / "prepared";
+namespace {
+
+// Best effort: the engine's answer, or an empty one when it made nothing; an
+// error only when the file went or changed while it was prepared.
+Result<json::Value> prepared_answer(jobs::JobContext& context, const fs::path& file, const fs::path& into) {
   std::error_code ignored;
-  fs::create_directories(prepared, ignored);
-  // Best effort: without the engine's answer the item still comes, with what is known.
+  fs::create_directories(into, ignored);
   json::Value answer;
   auto text = engine::EngineRun(context.paths.engine, {"prepare", engine::absolute_path(file).string(), "--into",
-                                                       prepared.string(), "--format", "json"})
+                                                       into.string(), "--format", "json"})
                   .answer();
   if (text) {
     if (auto parsed = json::parse_value(*text)) answer = std::move(*parsed);
   } else {
     core::log_info(target, "the media was not prepared", {{"path", core::display_path(file)}, {"error", text.error()}});
-    // A file gone or replaced while it was prepared is no media item.
     if (auto still = engine::check_media_file(file.native()); !still) return Error{still.error()};
   }
-  auto media = media_from_prepared(media_id, file, std::move(source_url), answer);
+  return answer;
+}
+
+}  // namespace
+
+Result<records::ProjectMedia> prepare_media(jobs::JobContext& context, const fs::path& file,
+                                            std::optional<std::string> source_url, const core::Uuid& project_id) {
+  const auto media_id = core::Uuid::generate_v4();
+  const fs::path prepared =
+      context.paths.engine.tools.media_dir / project_id.to_string() / media_id.to_string() / "prepared";
+  auto answer = prepared_answer(context, file, prepared);
+  if (!answer) return Error{answer.error()};
+  auto media = media_from_prepared(media_id, file, std::move(source_url), *answer);
   auto saved = repository::update_project(context.paths.library_root, project_id, [&](records::Project& project) {
     project.media.push_back(media);
     return Status{};
@@ -215,7 +225,23 @@ Result<json::Value> offline_import_library(jobs::JobContext& context, const std:
   if (!probed) return Error{probed.error()};
   auto store = library::open_document_store(context.paths.app_data / "local");
   if (!store) return Error{store.error()};
-  return library::insert_library_media(*store, path, probed->duration_ms, probed->frame_rate);
+  // A thumbnail for the cards, and a proxy for a preview the page cannot play from the file itself.
+  const auto id = core::Uuid::generate_v4();
+  library::LibraryPreviews previews{.id = id.to_string()};
+  const fs::path into = library::previews_folder(context.paths.engine.tools.media_dir) / previews.id;
+  auto answer = prepared_answer(context, path, into);
+  if (!answer) return Error{answer.error()};
+  const auto prepared = media_from_prepared(id, path, std::nullopt, *answer);
+  previews.thumbnails_path = prepared.thumbnails_path;
+  previews.thumbnail_columns = prepared.thumbnail_columns;
+  previews.thumbnail_rows = prepared.thumbnail_rows;
+  previews.proxy_path = prepared.proxy_path;
+  auto inserted = library::insert_library_media(*store, path, probed->duration_ms, probed->frame_rate, previews);
+  if (!inserted) {
+    std::error_code ignored;
+    fs::remove_all(into, ignored);
+  }
+  return inserted;
 }
 
 }  // namespace quesk::source

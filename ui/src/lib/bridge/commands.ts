@@ -40,6 +40,7 @@ export {
   inspectSource,
   jobQueue,
   libraryDigest,
+  libraryMediaThumbnail,
   listBrandKitChoices,
   listProjectMedia,
   listProjectsPage,

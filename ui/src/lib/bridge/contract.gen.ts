@@ -670,7 +670,7 @@ export const deleteMediaFolder = <T = unknown>(id: string) => invokeCommand<T>("
 export const moveLibraryMedia = <T = unknown>(id: string, folder?: string | null) => invokeCommand<T>("move_library_media", { id, folder });
 export const favoriteLibraryMedia = <T = unknown>(id: string, favorited: boolean) => invokeCommand<T>("favorite_library_media", { id, favorited });
 export const offlineRemoveLibraryMedia = <T = unknown>(id: string) => invokeCommand<T>("offline_remove_library_media", { id });
-export const libraryMediaThumbnail = (id: string) => invokeCommand<null>("library_media_thumbnail", { id });
+export const libraryMediaThumbnail = (id: string) => invokeCommand<string | null>("library_media_thumbnail", { id });
 export const findFootage = (keywords: string[], wantedMs?: number | null) => invokeCommand<Footage[]>("find_footage", { keywords, wantedMs });
 export const fetchFootage = (id: string, footage: Footage) => invokeCommand<string>("fetch_footage", { id, footage });
 export const findSounds = (query: string, kind: string) => invokeCommand<Sound[]>("find_sounds", { query, kind });

@@ -5,6 +5,7 @@ import { offlineImportLibrary } from "@/lib/bridge/commands";
 import { errorText, toAssetUrl } from "@/lib/bridge/ipc";
 import type { JsonObject } from "@/lib/bridge/types";
 import { formatBytes, formatClock, formatMoment } from "@/lib/format";
+import { entryProxyUrl, entrySheet, type SheetLayout } from "@/lib/library-previews";
 
 export type MediaKind = "video" | "image" | "audio";
 export type MediaTab = "all" | "recent" | "favorites";
@@ -31,7 +32,11 @@ export interface MediaItem {
   created: string | null;
   favourite: boolean;
   thumbnailUrl: string | null;
+  /** A library entry's thumbnail sheet, whose address the program gives on asking. */
+  sheet: SheetLayout | null;
   url: string | null;
+  /** What plays when the page cannot play the file itself. */
+  proxyUrl: string | null;
   project: { id: string; name: string } | null;
 }
 
@@ -59,7 +64,9 @@ export function itemFromEntry(entry: JsonObject): MediaItem {
     created: typeof entry.created_at === "string" ? entry.created_at : null,
     favourite: entry.favorited === true,
     thumbnailUrl: null,
+    sheet: entrySheet(entry),
     url: null,
+    proxyUrl: entryProxyUrl(entry),
     project: null,
   };
 }
@@ -78,7 +85,9 @@ export function itemFromClip(project: Pick<Project, "id" | "name" | "created_at_
     created: new Date(clip.rendered_at_ms ?? project.created_at_ms).toISOString(),
     favourite: false,
     thumbnailUrl: clip.cover_path ? toAssetUrl(clip.cover_path) + version : null,
+    sheet: null,
     url: toAssetUrl(clip.path) + version,
+    proxyUrl: null,
     project: { id: project.id, name: project.name },
   };
 }
