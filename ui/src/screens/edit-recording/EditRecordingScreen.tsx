@@ -12,6 +12,7 @@ import { diskSpace, fetchAccountMedia } from "@/lib/bridge/commands";
 import { errorText } from "@/lib/bridge/ipc";
 import { captionStyleHint, captionStyleLabel } from "@/lib/caption-styles";
 import { capitalise } from "@/lib/format";
+import { VIDEO_FORMATS_NOTE } from "@/lib/media-formats";
 import { SHAPES, STANDARD_CHOICES } from "@/lib/run-options";
 import { useAnswer } from "@/lib/use-answer";
 import { cn } from "@/lib/utils";
@@ -101,7 +102,7 @@ export function EditRecordingScreen() {
           />
         ) : (
           <FileSource
-            note="Supports MP4, MOV, WebM or MKV."
+            note={VIDEO_FORMATS_NOTE}
             paths={files.paths}
             errors={files.errors}
             inspecting={files.inspecting}

@@ -5,6 +5,7 @@ import { offlineImportLibrary } from "@/lib/bridge/commands";
 import { errorText, toAssetUrl } from "@/lib/bridge/ipc";
 import type { JsonObject } from "@/lib/bridge/types";
 import { formatBytes, formatClock, formatMoment } from "@/lib/format";
+import { VIDEO_EXTENSIONS } from "@/lib/media-formats";
 import { entryProxyUrl, entrySheet, type SheetLayout } from "@/lib/library-previews";
 
 export type MediaKind = "video" | "image" | "audio";
@@ -20,7 +21,7 @@ export const MEDIA_TABS: { value: MediaTab; label: string }[] = [
 export const FOLDER_NAME_LIMIT = 120;
 
 /** What the native open dialog offers for "Import local media". */
-export const IMPORT_FILTER = { name: "Media", extensions: ["mp4", "mov", "mkv", "webm", "wav", "mp3", "png", "jpg", "webp"] };
+export const IMPORT_FILTER = { name: "Media", extensions: [...VIDEO_EXTENSIONS, "wav", "mp3", "png", "jpg", "webp"] };
 
 export interface MediaItem {
   id: string;

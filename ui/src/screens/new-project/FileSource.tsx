@@ -2,6 +2,7 @@ import { FileVideoIcon, LinkIcon, LibraryIcon, XIcon } from "lucide-react";
 import type { ReactNode } from "react";
 import { ErrorText } from "@/components/ui/alert";
 import { Button } from "@/components/ui/button";
+import { VIDEO_FORMATS_NOTE } from "@/lib/media-formats";
 import { cn } from "@/lib/utils";
 import { fileName } from "./source-files";
 
@@ -69,7 +70,7 @@ export function SourceTabs({ tab, onTab }: { tab: SourceTab; onTab: (tab: Source
   );
 }
 
-const SEVERAL_NOTE = "Supports MP4, MOV, WebM or MKV.\nChoose several to process them all with these settings.";
+const SEVERAL_NOTE = `${VIDEO_FORMATS_NOTE}\nChoose several to process them all with these settings.`;
 
 export function FileSource({
   paths,
