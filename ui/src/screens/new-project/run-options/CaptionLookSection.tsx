@@ -19,7 +19,7 @@ const SCALE = { ...BRAND_SCALE_BOUNDS, step: 0.05 };
 
 /** The words of the caption style samples; the second is the one being spoken. */
 const SAMPLE_WORDS = ["The quick brown", "fox"];
-const SAMPLE_WIDTH = 96;
+const SAMPLE_WIDTH = 54;
 
 function captionSectionHint(transcribe: boolean, captions: boolean): string {
   if (!transcribe) return "Transcription is off, so there are no captions to style.";
