@@ -112,7 +112,6 @@ Result<json::Value> insert_library_media(const DocumentStore& store, const fs::p
   records::value_map_field_string(document, "id", id);
   records::value_map_field_string(document, "kind", media_kind(name));
   records::value_map_field_string(document, "name", name);
-  document["proxy_path"] = previews.proxy_path ? json::Value(*previews.proxy_path) : json::Value();
   records::value_map_field_u64(document, "sizeBytes", size);
   records::value_map_field_string(document, "state", "ready");
   document["thumbnail_columns"] = previews.thumbnail_columns ? json::Value(*previews.thumbnail_columns) : json::Value();

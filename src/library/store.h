@@ -81,7 +81,7 @@ inline std::filesystem::path previews_folder(const std::filesystem::path& media_
 // What the engine made of an imported file so that the page can show and play it.
 struct LibraryPreviews {
   std::string id;  // the entry's id, chosen before its files were made; empty for a fresh one
-  std::optional<std::string> thumbnails_path, proxy_path;
+  std::optional<std::string> thumbnails_path;
   std::optional<std::uint32_t> thumbnail_columns, thumbnail_rows;
 };
 // Records an imported file as a new library media document and answers it.

@@ -126,17 +126,14 @@ records::ProjectMedia media_from_prepared(const core::Uuid& media_id, const fs::
   return media;
 }
 
-namespace {
-
-// Best effort: the engine's answer, or an empty one when it made nothing; an
-// error only when the file went or changed while it was prepared.
-Result<json::Value> prepared_answer(jobs::JobContext& context, const fs::path& file, const fs::path& into) {
+Result<json::Value> run_prepare(jobs::JobContext& context, const fs::path& file, const fs::path& into, bool quick) {
   std::error_code ignored;
   fs::create_directories(into, ignored);
+  std::vector<std::string> args{"prepare", engine::absolute_path(file).string(), "--into", into.string(), "--format",
+                                "json"};
+  if (quick) args.push_back("--quick");
   json::Value answer;
-  auto text = engine::EngineRun(context.paths.engine, {"prepare", engine::absolute_path(file).string(), "--into",
-                                                       into.string(), "--format", "json"})
-                  .answer();
+  auto text = engine::EngineRun(context.paths.engine, std::move(args)).answer();
   if (text) {
     if (auto parsed = json::parse_value(*text)) answer = std::move(*parsed);
   } else {
@@ -146,14 +143,12 @@ Result<json::Value> prepared_answer(jobs::JobContext& context, const fs::path& f
   return answer;
 }
 
-}  // namespace
-
 Result<records::ProjectMedia> prepare_media(jobs::JobContext& context, const fs::path& file,
                                             std::optional<std::string> source_url, const core::Uuid& project_id) {
   const auto media_id = core::Uuid::generate_v4();
   const fs::path prepared =
       context.paths.engine.tools.media_dir / project_id.to_string() / media_id.to_string() / "prepared";
-  auto answer = prepared_answer(context, file, prepared);
+  auto answer = run_prepare(context, file, prepared);
   if (!answer) return Error{answer.error()};
   auto media = media_from_prepared(media_id, file, std::move(source_url), *answer);
   auto saved = repository::update_project(context.paths.library_root, project_id, [&](records::Project& project) {
@@ -225,17 +220,16 @@ Result<json::Value> offline_import_library(jobs::JobContext& context, const std:
   if (!probed) return Error{probed.error()};
   auto store = library::open_document_store(context.paths.app_data / "local");
   if (!store) return Error{store.error()};
-  // A thumbnail for the cards, and a proxy for a preview the page cannot play from the file itself.
+  // A sheet of key frames for the cards: seconds even for a long recording.
   const auto id = core::Uuid::generate_v4();
   library::LibraryPreviews previews{.id = id.to_string()};
   const fs::path into = library::previews_folder(context.paths.engine.tools.media_dir) / previews.id;
-  auto answer = prepared_answer(context, path, into);
+  auto answer = run_prepare(context, path, into, true);
   if (!answer) return Error{answer.error()};
   const auto prepared = media_from_prepared(id, path, std::nullopt, *answer);
   previews.thumbnails_path = prepared.thumbnails_path;
   previews.thumbnail_columns = prepared.thumbnail_columns;
   previews.thumbnail_rows = prepared.thumbnail_rows;
-  previews.proxy_path = prepared.proxy_path;
   auto inserted = library::insert_library_media(*store, path, probed->duration_ms, probed->frame_rate, previews);
   if (!inserted) {
     std::error_code ignored;

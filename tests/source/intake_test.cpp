@@ -12,7 +12,6 @@
 #include "fake_downloader.h"
 #include "job_fixture.h"
 #include "core/paths.h"
-#include "engine/probe.h"
 #include "engine_support.h"
 #include "jobs/project_commands.h"
 #include "repository/project_store.h"
@@ -240,7 +239,7 @@ TEST_F(Intake, LibraryImportsKeepTheFileWhereItLiesOnceTheEngineCanReadIt) {
   std::vector<std::string> names;
   for (const auto& [name, value] : picture->items()) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{"added_at_ms", "durationMs", "favorited", "frame_rate", "height", "id",
-                                             "kind", "local_path", "name", "proxy_path", "sizeBytes", "state",
+                                             "kind", "local_path", "name", "sizeBytes", "state",
                                              "thumbnail_columns", "thumbnail_rows", "thumbnails_path", "width"}));
   EXPECT_EQ((*picture)["kind"], "image");
   EXPECT_EQ((*picture)["local_path"], capital.string());
@@ -254,21 +253,19 @@ TEST_F(Intake, LibraryImportsKeepTheFileWhereItLiesOnceTheEngineCanReadIt) {
   auto old_camera = offline_import_library(*context, avi.string());
   ASSERT_TRUE(old_camera.ok()) << old_camera.error();
 
-  // Pictures and videos get a thumbnail sheet; only videos a proxy the page can play. Each in the entry's own folder.
+  // Pictures and videos get a thumbnail sheet, each in the entry's own folder; nothing slower is made at import.
   const struct {
     const json::Value& entry;
-    bool sheet, proxy;
-  } prepared[] = {{*picture, true, false}, {*silent, true, true}, {*old_camera, true, true}, {*tone, false, false}};
-  for (const auto& [entry, sheet, proxy] : prepared) {
+    bool sheet;
+  } prepared[] = {{*picture, true}, {*silent, true}, {*old_camera, true}, {*tone, false}};
+  for (const auto& [entry, sheet] : prepared) {
     const std::string id = entry["id"].get<std::string>();
     const fs::path own = context->paths.engine.tools.media_dir / "library" / id;
     SCOPED_TRACE(entry["name"].get<std::string>());
     EXPECT_EQ(entry["thumbnails_path"].is_string(), sheet);
     if (sheet) EXPECT_TRUE(fs::is_regular_file(entry["thumbnails_path"].get<std::string>()));
     if (sheet) EXPECT_TRUE(core::lies_inside(entry["thumbnails_path"].get<std::string>(), own));
-    EXPECT_EQ(entry["proxy_path"].is_string(), proxy);
-    if (proxy) EXPECT_EQ(fs::path(entry["proxy_path"].get<std::string>()), own / "proxy.mp4");
-    if (proxy) EXPECT_TRUE(engine::probe_stream_kinds(context->paths.engine, own / "proxy.mp4").value().picture);
+    EXPECT_FALSE(fs::exists(own / "proxy.mp4"));
   }
 
   auto refused = offline_import_library(*context, media.text.string());

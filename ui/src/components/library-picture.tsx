@@ -1,5 +1,5 @@
-// A library entry's picture from its thumbnail sheet, and a player that turns
-// to the entry's proxy when the page cannot play the file itself.
+// A library entry's picture from its thumbnail sheet, and a player that asks
+// for a copy it can play when the page cannot play the file itself.
 import { type ComponentProps, useState } from "react";
 import { middleTile, type SheetLayout } from "@/lib/library-previews";
 
@@ -33,19 +33,26 @@ export function SheetFrame({ url, sheet }: { url: string; sheet: SheetLayout }) 
 
 type VideoProps = Omit<ComponentProps<"video">, "src" | "onError"> & {
   src: string;
-  proxy: string | null;
+  /** Asks for a copy the page can play, once it cannot play `src`; null where there is none to ask for. */
+  fallback: (() => Promise<string>) | null;
   onUnplayable: () => void;
 };
 
-/** Plays `src`; when the page cannot, plays the proxy; when neither plays, says so through `onUnplayable`. */
-export function PlayableVideo({ src, proxy, onUnplayable, ...props }: VideoProps) {
-  const [fallen, setFallen] = useState<string | null>(null);
-  const onProxy = fallen === src && proxy !== null;
-  return (
-    <video
-      {...props}
-      src={onProxy ? proxy : src}
-      onError={() => (proxy && !onProxy ? setFallen(src) : onUnplayable())}
-    />
-  );
+export const MAKING_PLAYABLE_TEXT = "Making a version of this video that plays here…";
+
+/** Plays `src`; when the page cannot, plays the copy `fallback` gives; when neither plays, says so through `onUnplayable`. */
+export function PlayableVideo({ src, fallback, onUnplayable, ...props }: VideoProps) {
+  // The copy asked for `src`: its address once made, null while it is being made.
+  const [copy, setCopy] = useState<{ of: string; url: string | null } | null>(null);
+  const onCopy = copy?.of === src;
+  if (onCopy && copy.url === null) return <p className="text-sm text-muted-foreground">{MAKING_PLAYABLE_TEXT}</p>;
+  const failed = () => {
+    if (onCopy || !fallback) return onUnplayable();
+    setCopy({ of: src, url: null });
+    fallback().then(
+      (url) => setCopy({ of: src, url }),
+      () => onUnplayable(),
+    );
+  };
+  return <video {...props} src={onCopy && copy.url ? copy.url : src} onError={failed} />;
 }

@@ -1,5 +1,4 @@
-// What the engine made of a library entry at import: a thumbnail sheet for its
-// card and a proxy that plays where the page cannot play the file itself.
+// What the engine made of a library entry at import: a thumbnail sheet for its card.
 import { useEffect, useState } from "react";
 import { libraryMediaThumbnail } from "@/lib/bridge/commands";
 import { toAssetUrl } from "@/lib/bridge/ipc";
@@ -23,10 +22,6 @@ export function entrySheet(entry: JsonObject): SheetLayout | null {
   return typeof entry.thumbnails_path === "string" && columns && rows ? { columns, rows } : null;
 }
 
-/** The address of the entry's proxy, or null when none was made. */
-export function entryProxyUrl(entry: JsonObject): string | null {
-  return typeof entry.proxy_path === "string" && entry.proxy_path !== "" ? toAssetUrl(entry.proxy_path) : null;
-}
 
 /** The frame from the middle of the sheet, as the place of its tile: column and row, counted from 0. */
 export function middleTile({ columns, rows }: SheetLayout): { column: number; row: number } {

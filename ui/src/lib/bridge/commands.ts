@@ -136,6 +136,10 @@ export const moveLibraryMedia = (_item: unknown, id: string, folder: string | nu
 export async function previewAccountMedia(asset: string, name: string) {
   return toAssetUrl(await contract.previewAccountMedia(asset, name));
 }
+/** A copy of a library video that the page can play, made when first asked for. */
+export async function libraryMediaProxy(asset: string) {
+  return toAssetUrl(await contract.libraryMediaProxy(asset));
+}
 
 // --- Clips and subjects
 

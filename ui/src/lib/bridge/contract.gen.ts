@@ -521,6 +521,7 @@ export const COMMAND_NAMES = [
   "offline_import_library",
   "fetch_account_media",
   "preview_account_media",
+  "library_media_proxy",
   "import_account_media",
   "reveal_path",
   "clip_spec",
@@ -650,6 +651,7 @@ export const listProjectMedia = (id: string) => invokeCommand<ProjectMedia[]>("l
 export const offlineImportLibrary = <T = unknown>(path: string) => invokeCommand<T>("offline_import_library", { path });
 export const fetchAccountMedia = (asset: string, name: string) => invokeCommand<string>("fetch_account_media", { asset, name });
 export const previewAccountMedia = (asset: string, name: string) => invokeCommand<string>("preview_account_media", { asset, name });
+export const libraryMediaProxy = (asset: string) => invokeCommand<string>("library_media_proxy", { asset });
 export const importAccountMedia = <T = unknown>(project: string, asset: string, name: string) => invokeCommand<T>("import_account_media", { project, asset, name });
 export const revealPath = (path: string) => invokeCommand<null>("reveal_path", { path });
 export const clipSpec = <T = unknown>(id: string, rank: number) => invokeCommand<T>("clip_spec", { id, rank });

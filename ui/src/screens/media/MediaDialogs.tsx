@@ -6,7 +6,7 @@ import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Label } from "@/components/ui/label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
-import { listMediaFolders, moveLibraryMedia, previewAccountMedia } from "@/lib/bridge/commands";
+import { libraryMediaProxy, listMediaFolders, moveLibraryMedia, previewAccountMedia } from "@/lib/bridge/commands";
 import { errorText } from "@/lib/bridge/ipc";
 import { UNPLAYABLE_TEXT } from "@/lib/library-previews";
 import { useAnswer } from "@/lib/use-answer";
@@ -110,7 +110,7 @@ export function PreviewDialog({ item, onClose }: { item: MediaItem; onClose: () 
     body = (
       <PlayableVideo
         src={url}
-        proxy={item.proxyUrl}
+        fallback={item.source === "upload" ? () => libraryMediaProxy(item.id) : null}
         controls
         playsInline
         preload="metadata"

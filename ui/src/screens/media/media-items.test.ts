@@ -37,27 +37,24 @@ describe("shown items", () => {
       thumbnailUrl: null,
       sheet: null,
       url: null,
-      proxyUrl: null,
       project: null,
     });
     const bare = itemFromEntry({ id: "e2", kind: "sticker", name: "x", sizeBytes: null, durationMs: null, created_at: null });
     expect([bare.kind, bare.bytes, bare.duration, bare.favourite]).toEqual(["video", 0, null, false]);
   });
 
-  it("carry the sheet and proxy the engine made at import, when they are whole", () => {
-    installFakeBridge({});
-    const made = { thumbnails_path: "/m/a/thumbnails.jpg", thumbnail_columns: 10, thumbnail_rows: 1, proxy_path: "/m/a/proxy.mp4" };
-    const proxy = `/asset/${encodeURIComponent("/m/a/proxy.mp4")}`;
-    const cases: { given: Record<string, unknown>; sheet: { columns: number; rows: number } | null; proxy: string | null }[] = [
-      { given: made, sheet: { columns: 10, rows: 1 }, proxy },
-      { given: { ...made, thumbnails_path: null, proxy_path: null }, sheet: null, proxy: null },
-      { given: { ...made, thumbnail_columns: 0 }, sheet: null, proxy },
-      { given: { ...made, thumbnail_rows: 2.5 }, sheet: null, proxy },
-      { given: { ...made, thumbnail_columns: "10", proxy_path: "" }, sheet: null, proxy: null },
+  it("carry the sheet the engine made at import, when it is whole", () => {
+    const made = { thumbnails_path: "/m/a/thumbnails.jpg", thumbnail_columns: 10, thumbnail_rows: 1 };
+    const cases: { given: Record<string, unknown>; sheet: { columns: number; rows: number } | null }[] = [
+      { given: made, sheet: { columns: 10, rows: 1 } },
+      { given: { ...made, thumbnails_path: null }, sheet: null },
+      { given: { ...made, thumbnail_columns: 0 }, sheet: null },
+      { given: { ...made, thumbnail_rows: 2.5 }, sheet: null },
+      { given: { ...made, thumbnail_columns: "10" }, sheet: null },
     ];
-    for (const { given, sheet, proxy } of cases) {
+    for (const { given, sheet } of cases) {
       const item = itemFromEntry({ id: "e3", kind: "video", name: "old camera.avi", ...given });
-      expect([item.sheet, item.proxyUrl], JSON.stringify(given)).toEqual([sheet, proxy]);
+      expect(item.sheet, JSON.stringify(given)).toEqual(sheet);
     }
   });
 

@@ -6,7 +6,7 @@ import { errorText, toAssetUrl } from "@/lib/bridge/ipc";
 import type { JsonObject } from "@/lib/bridge/types";
 import { formatBytes, formatClock, formatMoment } from "@/lib/format";
 import { VIDEO_EXTENSIONS } from "@/lib/media-formats";
-import { entryProxyUrl, entrySheet, type SheetLayout } from "@/lib/library-previews";
+import { entrySheet, type SheetLayout } from "@/lib/library-previews";
 
 export type MediaKind = "video" | "image" | "audio";
 export type MediaTab = "all" | "recent" | "favorites";
@@ -36,8 +36,6 @@ export interface MediaItem {
   /** A library entry's thumbnail sheet, whose address the program gives on asking. */
   sheet: SheetLayout | null;
   url: string | null;
-  /** What plays when the page cannot play the file itself. */
-  proxyUrl: string | null;
   project: { id: string; name: string } | null;
 }
 
@@ -67,7 +65,6 @@ export function itemFromEntry(entry: JsonObject): MediaItem {
     thumbnailUrl: null,
     sheet: entrySheet(entry),
     url: null,
-    proxyUrl: entryProxyUrl(entry),
     project: null,
   };
 }
@@ -88,7 +85,6 @@ export function itemFromClip(project: Pick<Project, "id" | "name" | "created_at_
     thumbnailUrl: clip.cover_path ? toAssetUrl(clip.cover_path) + version : null,
     sheet: null,
     url: toAssetUrl(clip.path) + version,
-    proxyUrl: null,
     project: { id: project.id, name: project.name },
   };
 }

@@ -8,7 +8,7 @@ import { Button } from "@/components/ui/button";
 import { SearchBox } from "@/components/ui/search-box";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { type View, ViewToggle } from "@/components/view-toggle";
-import { listAccountMedia, previewAccountMedia } from "@/lib/bridge/commands";
+import { libraryMediaProxy, listAccountMedia, previewAccountMedia } from "@/lib/bridge/commands";
 import { errorText } from "@/lib/bridge/ipc";
 import type { JsonObject } from "@/lib/bridge/types";
 import { formatClock } from "@/lib/format";
@@ -62,7 +62,7 @@ function Preview({ video, chosen, onChoose }: { video: LibraryVideo | null; chos
       {shown?.url ? (
         <PlayableVideo
           src={shown.url}
-          proxy={video.proxy_url}
+          fallback={() => libraryMediaProxy(video.id)}
           controls
           playsInline
           preload="metadata"

@@ -1,7 +1,6 @@
 // Videos of the media library as sources of new projects.
 import type { JsonObject } from "@/lib/bridge/types";
 import { formatBytes } from "@/lib/format";
-import { entryProxyUrl } from "@/lib/library-previews";
 
 export type LibraryFilter = "all" | "recent" | "favorites";
 export type LibrarySort = "latest" | "oldest" | "name";
@@ -31,8 +30,6 @@ export interface LibraryVideo {
   favorited: boolean;
   frame_rate: number | null;
   video_codec: string | null;
-  /** What the preview plays when the page cannot play the file itself. */
-  proxy_url: string | null;
 }
 
 const numberOr = (value: unknown) => (typeof value === "number" && Number.isFinite(value) ? value : null);
@@ -53,7 +50,6 @@ export function libraryVideo(entry: JsonObject): LibraryVideo | null {
     favorited: entry.favorited === true,
     frame_rate: numberOr(entry.frame_rate),
     video_codec: textOr(entry.video_codec),
-    proxy_url: typeof entry.proxy_url === "string" ? entry.proxy_url : entryProxyUrl(entry),
   };
 }
 
