@@ -10,6 +10,7 @@
 #include "footage/commands.h"
 #include "jobs/events.h"
 #include "library/commands.h"
+#include "library/store.h"
 #include "offline_setup/commands.h"
 
 namespace quesk::app {
@@ -86,7 +87,7 @@ CommandContexts command_contexts(AppState& state, RequestRestart request_restart
       .editing = {state.jobs(), shell.grant, paths.app_data, shell.dialogs ? *shell.dialogs : windowless_dialogs()},
       .following = {state.jobs(), state.follow_jobs(), paths.shipped_tracker},
       .setup = {.jobs = state.jobs(), .updates = std::move(updates)},
-      .library = {paths.app_data},
+      .library = {paths.app_data, library::previews_folder(paths.tools.media_dir)},
       .templates = {paths.app_data, paths.tools.brand_dir, {paths.engine_program, paths.tools}},
   };
 }

@@ -33,6 +33,22 @@ std::uint64_t whole_ms(const json::Value& object, std::string_view name, std::ui
   return static_cast<std::uint64_t>(std::llround(found->get<double>()));
 }
 
+// What the edited clip says: its caption words in order, corrected texts included.
+// None when the document holds no caption track to read them from.
+std::optional<std::string> spoken_words(const json::Value& spec) {
+  const json::Value& phrases = member_or_empty(member_or_empty(spec, "captions"), "track").value("phrases", json::Value());
+  if (!phrases.is_array()) return std::nullopt;
+  std::string text;
+  for (const auto& phrase : phrases) {
+    const auto words = phrase.is_object() ? phrase.find("words") : phrase.end();
+    if (!phrase.is_object() || words == phrase.end() || !words->is_array()) continue;
+    for (const auto& word : *words)
+      if (const auto said = word.is_object() ? text_member(word, "text") : std::nullopt; said && !said->empty())
+        text += (text.empty() ? "" : " ") + *said;
+  }
+  return text;
+}
+
 // The clip record brought into step with its edited document.
 void take_edit(records::Clip& clip, const json::Value& change, const std::optional<json::Value>& spec,
                const engine::Edited& edited, std::uint64_t now) {
@@ -60,6 +76,7 @@ void take_edit(records::Clip& clip, const json::Value& change, const std::option
   clip.start_ms = whole_ms(span, "start", clip.start_ms);
   clip.end_ms = whole_ms(span, "end", clip.end_ms);
   clip.removed_ms = edited.removed_ms;
+  if (auto said = spoken_words(*spec)) clip.excerpt = std::move(*said);
 }
 
 std::optional<json::Value> read_document(const std::filesystem::path& path) {

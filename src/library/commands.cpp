@@ -2,8 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "core/log.h"
 #include "core/unicode.h"
 #include "core/uuid.h"
 #include "library/store_commands.h"
@@ -17,6 +19,7 @@ using enum ArgKind;
 using enum RunMode;
 using Context = CommandContext;
 
+constexpr const char* target = "quesk_desktop::library";
 constexpr const char* invalid_folder_text = "Choose a valid folder.";
 constexpr const char* invalid_file_text = "Choose a valid file.";
 
@@ -108,10 +111,29 @@ const std::vector<Command<Context>> table = {
      [](Context& c, const Args& args) -> Answer {
        const auto slug = slug_of(args.text("id"));
        if (!slug) return Error{invalid_file_text};
-       return answer_store_route(c.app_data, {Method::delete_, "media/" + *slug, {}});
+       auto answer = answer_store_route(c.app_data, {Method::delete_, "media/" + *slug, {}});
+       if (answer) {
+         std::error_code ignored;
+         std::filesystem::remove_all(c.previews / *slug, ignored);
+       }
+       return answer;
      }},
-    // Library entries have no thumbnails of their own.
-    {"library_media_thumbnail", async, {{"id", text}}, page_null, [](Context&, const Args&) { return answer_null(); }},
+    // Null whenever there is no sheet to show: the page then shows the entry's icon.
+    {"library_media_thumbnail",
+     async,
+     {{"id", text}},
+     page_type<std::optional<std::string>>,
+     [](Context& c, const Args& args) {
+       std::optional<std::string> found;
+       const auto slug = slug_of(args.text("id"));
+       if (!slug) return answer_record(found);
+       const auto store = open_repository(c.app_data);
+       auto sheet = store ? library_media_thumbnail(*store, c.previews, *slug)
+                          : Result<std::optional<std::filesystem::path>>{Error{store.error()}};
+       if (!sheet) core::log_warn(target, "a thumbnail could not be looked up", {{"error", sheet.error()}});
+       if (sheet && *sheet) found = (*sheet)->string();
+       return answer_record(found);
+     }},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@ namespace quesk::library {
 
 struct CommandContext {
   std::filesystem::path app_data;  // the store lies in its folder `local`
+  std::filesystem::path previews;  // the entries' thumbnails and proxies, one folder per entry
 };
 
 std::span<const command::Command<CommandContext>> commands();

@@ -9,6 +9,7 @@
 
 #include "core/clock.h"
 #include "core/files.h"
+#include "core/paths.h"
 #include "core/uuid.h"
 #include "library/database.h"
 #include "library/document.h"
@@ -86,7 +87,7 @@ Result<fs::path> resolve_media_file(const DocumentStore& store, std::string_view
 }
 
 Result<json::Value> insert_library_media(const DocumentStore& store, const fs::path& file, std::uint64_t duration_ms,
-                                         std::optional<double> frame_rate) {
+                                         std::optional<double> frame_rate, const LibraryPreviews& previews) {
   std::error_code error;
   const fs::path resolved = fs::canonical(file, error);
   if (error) return Error{error.message()};
@@ -101,7 +102,7 @@ Result<json::Value> insert_library_media(const DocumentStore& store, const fs::p
   if (!records::value_map_field_path(document, "local_path", resolved)) {
     return Error{"The file's path is not valid text. Rename the file or its folder and import it again."};
   }
-  const std::string id = core::Uuid::generate_v4().to_string();
+  const std::string id = previews.id.empty() ? core::Uuid::generate_v4().to_string() : previews.id;
   const std::string name = resolved.filename().string();
   records::value_map_field_u64(document, "added_at_ms", core::now_ms());
   records::value_map_field_u64(document, "durationMs", duration_ms);
@@ -113,6 +114,9 @@ Result<json::Value> insert_library_media(const DocumentStore& store, const fs::p
   records::value_map_field_string(document, "name", name);
   records::value_map_field_u64(document, "sizeBytes", size);
   records::value_map_field_string(document, "state", "ready");
+  document["thumbnail_columns"] = previews.thumbnail_columns ? json::Value(*previews.thumbnail_columns) : json::Value();
+  document["thumbnail_rows"] = previews.thumbnail_rows ? json::Value(*previews.thumbnail_rows) : json::Value();
+  document["thumbnails_path"] = previews.thumbnails_path ? json::Value(*previews.thumbnails_path) : json::Value();
   document["width"] = nullptr;
 
   auto db = open_database(store.folder());
@@ -123,6 +127,24 @@ Result<json::Value> insert_library_media(const DocumentStore& store, const fs::p
     return Error{inserted.error()};
   }
   return document;
+}
+
+Result<std::optional<fs::path>> library_media_thumbnail(const DocumentStore& store, const fs::path& prepared_root,
+                                                        std::string_view media_id) {
+  auto db = open_database(store.folder());
+  if (!db) return Error{db.error()};
+  auto media = get_document(*db, Collection::media, media_id);
+  if (!media) return Error{media.error()};
+  if (!*media) return std::optional<fs::path>{};
+  const json::Value* sheet = find_member(**media, "thumbnails_path");
+  if (!sheet || !sheet->is_string()) return std::optional<fs::path>{};
+  // A hand-edited store must not hand out files from elsewhere.
+  std::error_code error;
+  const fs::path file = fs::canonical(sheet->get<std::string>(), error);
+  if (error || !fs::is_regular_file(file, error)) return std::optional<fs::path>{};
+  const fs::path root = fs::weakly_canonical(prepared_root, error);
+  if (error || !core::lies_inside(file, root)) return std::optional<fs::path>{};
+  return std::optional<fs::path>{file};
 }
 
 }  // namespace quesk::library

@@ -76,9 +76,22 @@ Result<json::Value> write_processing_settings(const DocumentStore& store, const 
 Result<std::string> resolve_local_asset(const DocumentStore& store, std::string_view path);
 // The library media item's file, when it is still a regular file.
 Result<std::filesystem::path> resolve_media_file(const DocumentStore& store, std::string_view media_id);
+// Where the engine's files for library entries lie: one folder per entry id.
+inline std::filesystem::path previews_folder(const std::filesystem::path& media_dir) { return media_dir / "library"; }
+// What the engine made of an imported file so that the page can show and play it.
+struct LibraryPreviews {
+  std::string id;  // the entry's id, chosen before its files were made; empty for a fresh one
+  std::optional<std::string> thumbnails_path;
+  std::optional<std::uint32_t> thumbnail_columns, thumbnail_rows;
+};
 // Records an imported file as a new library media document and answers it.
 Result<json::Value> insert_library_media(const DocumentStore& store, const std::filesystem::path& file,
-                                         std::uint64_t duration_ms, std::optional<double> frame_rate);
+                                         std::uint64_t duration_ms, std::optional<double> frame_rate,
+                                         const LibraryPreviews& previews = {});
+// The entry's thumbnail sheet, when its document names a file inside `prepared_root`.
+Result<std::optional<std::filesystem::path>> library_media_thumbnail(const DocumentStore& store,
+                                                                     const std::filesystem::path& prepared_root,
+                                                                     std::string_view media_id);
 
 // The preferences answered when none are stored.
 json::Value default_preferences();

@@ -71,6 +71,11 @@ const std::vector<Command<Context>> table = {
      [](Context& c, const Args& args) {
        return answer(preview_account_media(c.jobs.paths.app_data, args.text("asset"), c.grant));
      }},
+    {"library_media_proxy",
+     async,
+     {{"asset", text}},
+     page_type<std::string>,
+     [](Context& c, const Args& args) { return answer(library_media_proxy(c.jobs, args.text("asset"))); }},
     {"import_account_media",
      async,
      {{"project", uuid}, {"asset", text}, {"name", text}},

@@ -126,26 +126,31 @@ records::ProjectMedia media_from_prepared(const core::Uuid& media_id, const fs::
   return media;
 }
 
+Result<json::Value> run_prepare(jobs::JobContext& context, const fs::path& file, const fs::path& into, bool quick) {
+  std::error_code ignored;
+  fs::create_directories(into, ignored);
+  std::vector<std::string> args{"prepare", engine::absolute_path(file).string(), "--into", into.string(), "--format",
+                                "json"};
+  if (quick) args.push_back("--quick");
+  json::Value answer;
+  auto text = engine::EngineRun(context.paths.engine, std::move(args)).answer();
+  if (text) {
+    if (auto parsed = json::parse_value(*text)) answer = std::move(*parsed);
+  } else {
+    core::log_info(target, "the media was not prepared", {{"path", core::display_path(file)}, {"error", text.error()}});
+    if (auto still = engine::check_media_file(file.native()); !still) return Error{still.error()};
+  }
+  return answer;
+}
+
 Result<records::ProjectMedia> prepare_media(jobs::JobContext& context, const fs::path& file,
                                             std::optional<std::string> source_url, const core::Uuid& project_id) {
   const auto media_id = core::Uuid::generate_v4();
   const fs::path prepared =
       context.paths.engine.tools.media_dir / project_id.to_string() / media_id.to_string() / "prepared";
-  std::error_code ignored;
-  fs::create_directories(prepared, ignored);
-  // Best effort: without the engine's answer the item still comes, with what is known.
-  json::Value answer;
-  auto text = engine::EngineRun(context.paths.engine, {"prepare", engine::absolute_path(file).string(), "--into",
-                                                       prepared.string(), "--format", "json"})
-                  .answer();
-  if (text) {
-    if (auto parsed = json::parse_value(*text)) answer = std::move(*parsed);
-  } else {
-    core::log_info(target, "the media was not prepared", {{"path", core::display_path(file)}, {"error", text.error()}});
-    // A file gone or replaced while it was prepared is no media item.
-    if (auto still = engine::check_media_file(file.native()); !still) return Error{still.error()};
-  }
-  auto media = media_from_prepared(media_id, file, std::move(source_url), answer);
+  auto answer = run_prepare(context, file, prepared);
+  if (!answer) return Error{answer.error()};
+  auto media = media_from_prepared(media_id, file, std::move(source_url), *answer);
   auto saved = repository::update_project(context.paths.library_root, project_id, [&](records::Project& project) {
     project.media.push_back(media);
     return Status{};
@@ -215,7 +220,22 @@ Result<json::Value> offline_import_library(jobs::JobContext& context, const std:
   if (!probed) return Error{probed.error()};
   auto store = library::open_document_store(context.paths.app_data / "local");
   if (!store) return Error{store.error()};
-  return library::insert_library_media(*store, path, probed->duration_ms, probed->frame_rate);
+  // A sheet of key frames for the cards: seconds even for a long recording.
+  const auto id = core::Uuid::generate_v4();
+  library::LibraryPreviews previews{.id = id.to_string()};
+  const fs::path into = library::previews_folder(context.paths.engine.tools.media_dir) / previews.id;
+  auto answer = run_prepare(context, path, into, true);
+  if (!answer) return Error{answer.error()};
+  const auto prepared = media_from_prepared(id, path, std::nullopt, *answer);
+  previews.thumbnails_path = prepared.thumbnails_path;
+  previews.thumbnail_columns = prepared.thumbnail_columns;
+  previews.thumbnail_rows = prepared.thumbnail_rows;
+  auto inserted = library::insert_library_media(*store, path, probed->duration_ms, probed->frame_rate, previews);
+  if (!inserted) {
+    std::error_code ignored;
+    fs::remove_all(into, ignored);
+  }
+  return inserted;
 }
 
 }  // namespace quesk::source

@@ -35,6 +35,11 @@ std::vector<std::uint64_t> read_beats_ms(const json::Value& value);
 records::ProjectMedia media_from_prepared(const core::Uuid& media_id, const std::filesystem::path& file,
                                           std::optional<std::string> source_url, const json::Value& answer);
 
+// The engine's `prepare` answer for the file, made into `into`; `quick` makes only a sheet of key
+// frames. Best effort: an empty answer when it made nothing, an error only when the file went.
+Result<json::Value> run_prepare(jobs::JobContext& context, const std::filesystem::path& file,
+                                const std::filesystem::path& into, bool quick = false);
+
 // Has the engine prepare the file (best effort), then adds the item to the project.
 Result<records::ProjectMedia> prepare_media(jobs::JobContext& context, const std::filesystem::path& file,
                                             std::optional<std::string> source_url, const core::Uuid& project_id);

@@ -1,9 +1,11 @@
 #include "source/lending.h"
 
+#include <optional>
 #include <system_error>
 
 #include "core/log.h"
 #include "core/paths.h"
+#include "library/store.h"
 #include "library/store_commands.h"
 
 namespace quesk::source {
@@ -30,6 +32,28 @@ Result<std::string> preview_account_media(const fs::path& app_data, const std::s
   if (error) return Error{"This file was moved or removed. Import it again from its current location."};
   if (auto granted = grant(canonical); !granted) return Error{granted.error()};
   return canonical.string();
+}
+
+Result<std::string> library_media_proxy(jobs::JobContext& context, const std::string& asset) {
+  const auto id = core::Uuid::parse(asset);
+  if (!id) return Error{"Choose a valid file."};
+  auto file = library::open_account_media(context.paths.app_data, id->to_string());
+  if (!file) return Error{file.error()};
+  const fs::path own = library::previews_folder(context.paths.engine.tools.media_dir) / id->to_string();
+  const fs::path proxy = own / "proxy.mp4";
+  std::error_code error;
+  if (fs::is_regular_file(proxy, error)) return proxy.string();
+  // Made aside and moved in whole, so that a run cut short never leaves a proxy that will not play.
+  const fs::path making = own / ("making-" + core::Uuid::generate_v4().to_string());
+  auto answer = run_prepare(context, *file, making);
+  std::optional<std::string> made;
+  if (answer && answer->is_object() && answer->contains("proxy") && (*answer)["proxy"].is_string())
+    made = (*answer)["proxy"].get<std::string>();
+  if (made) fs::rename(*made, proxy, error);
+  fs::remove_all(making, error);
+  if (!answer) return Error{answer.error()};
+  if (!made || !fs::is_regular_file(proxy, error)) return Error{no_proxy_text};
+  return proxy.string();
 }
 
 Result<json::Value> import_account_media(jobs::JobContext& context, const GrantFile& grant,

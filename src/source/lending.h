@@ -20,6 +20,13 @@ Result<std::string> fetch_account_media(const std::filesystem::path& app_data, c
 Result<std::string> preview_account_media(const std::filesystem::path& app_data, const std::string& asset,
                                           const GrantFile& grant);
 
+// A copy of the entry's video that the page can play, made once when first asked for, kept
+// among the entry's prepared files.
+Result<std::string> library_media_proxy(jobs::JobContext& context, const std::string& asset);
+
+inline constexpr const char* no_proxy_text =
+    "QueskCut could not make a version of this file that plays here. The file may be damaged.";
+
 // The entry's file prepared as media of the project; answers the new item's
 // members as one value, in name order.
 Result<json::Value> import_account_media(jobs::JobContext& context, const GrantFile& grant,

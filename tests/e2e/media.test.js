@@ -201,6 +201,52 @@ test("a new user files, finds, previews and removes media in the library", async
   }
 });
 
+test("imported videos and pictures show a frame, and a video the page cannot play previews from its proxy", async () => {
+  const folders = await freshFolders();
+  const media = makeMedia(folders.root);
+  const avi = join(folders.root, "old camera.avi");
+  ffmpeg("-i", `file:${media.video}`, "-t", "6", "-c:v", "mpeg4", "-c:a", "mp3", `file:${avi}`);
+  const answers = join(folders.root, "dialog-answers.json");
+  await writeFile(answers, JSON.stringify({ open: [avi, media.picture, media.sound] }));
+  const running = await startProgram(folders, { QUESK_DIALOG_ANSWERS: answers });
+  const browser = await launchBrowser();
+  try {
+    const { page, failures } = await openApp(browser, running);
+    await goToMedia(page);
+    for (const name of ["old camera.avi", "poster.png", "final mix.wav"]) {
+      await importFile(page);
+      await card(page, name).waitFor();
+    }
+    // A frame from the sheet of the video, and the picture's own thumbnail, each drawn.
+    for (const name of ["old camera.avi", "poster.png"]) {
+      await card(page, name).locator("img").waitFor();
+      await page.waitForFunction(
+        (wanted) =>
+          [...document.querySelectorAll("[data-testid=media-item]")]
+            .find((item) => item.querySelector(`button[title="${wanted}"]`))
+            ?.querySelector("img")?.naturalWidth > 0,
+        name,
+        { timeout: 30_000 },
+      );
+    }
+    assert.equal(await card(page, "final mix.wav").locator("img").count(), 0);
+    await screenshot(page, "media-10-thumbnails");
+
+    const dialog = await preview(page, "old camera.avi");
+    await page.waitForFunction(() => (document.querySelector("[role=dialog] video")?.readyState ?? 0) >= 1, null, {
+      timeout: 30_000,
+    });
+    const source = decodeURIComponent(await dialog.locator("video").evaluate((player) => player.currentSrc));
+    assert.match(source, /proxy\.mp4$/);
+    assert.equal(Math.round(await dialog.locator("video").evaluate((player) => player.duration)), 6);
+    assert.equal(await dialog.getByText(/could not be opened/).count(), 0);
+    await screenshot(page, "media-11-avi-preview");
+    assert.deepEqual(failures, []);
+  } finally {
+    await stopRun({ browser, running, folders });
+  }
+});
+
 test("a project started from a library video runs to clips and is then a folder of Media", async () => {
   const folders = await freshFolders();
   const video = makeVideo(folders.root);

@@ -54,10 +54,12 @@ test("a new user installs the models from the setup screen, resuming a cut downl
       "the verified first model is not asked for again",
     );
 
-    // No update service is built into this program: the row says so.
-    page.once("dialog", (dialog) => dialog.accept());
+    // No update service is built into this program: the row says so, asking nothing first.
+    const questions = [];
+    page.on("dialog", (dialog) => questions.push(dialog.message()) && dialog.dismiss());
     await page.getByRole("button", { name: "Install latest update" }).click();
     await page.getByText("Updates are not set up in this build of QueskCut.").waitFor();
+    assert.deepEqual(questions, []);
     await screenshot(page, "setup-5-update-row");
 
     await page.setViewportSize({ width: 900, height: 640 });

@@ -96,16 +96,22 @@ test("the page's questions and the file chooser come in the program's own dialog
   await waitFor("the setup screen", () => pageShows(page, "Install latest update"));
   await page.painted();
 
+  // Without an update service the update row asks nothing: it says so at once.
   await page.clickLater("button", "Install latest update");
-  const question = await waitFor("the update question", async () =>
+  await waitFor("the update row's answer", () => pageShows(page, "Updates are not set up in this build of QueskCut."));
+  assert.equal((await display.windows(TITLE)).length, 1, "no question was asked");
+
+  // The page's own question comes as a dialog of the window, and Escape answers no.
+  await page.evaluate(`void setTimeout(() => { window.__answered = window.confirm("Remove this folder?"); }, 100)`);
+  const question = await waitFor("the question", async () =>
     (await display.windows(TITLE)).find((w) => w.id !== window.id),
   );
   assert.match(await display.property(question.id, "WM_TRANSIENT_FOR"), new RegExp(`window id # ${window.id}`));
   assert.match(await display.property(question.id, "_NET_WM_NAME"), new RegExp(`= "${TITLE}"$`, "m"));
-  await display.screenshot("window-update-question");
+  await display.screenshot("window-question");
   await display.press(question.id, "Escape");
   await waitFor("the question to go", async () => (await display.windows(TITLE)).length === 1);
-  assert.equal(await pageShows(page, "Checking for updates"), false, "a cancelled question starts nothing");
+  assert.equal(await page.evaluate("window.__answered"), false, "Escape answers no");
 
   // A chooser the page gives no title is named after what it chooses.
   await page.evaluate(

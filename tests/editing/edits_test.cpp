@@ -95,6 +95,7 @@ TEST_F(Edits, TheRecordFollowsTheEditedDocument) {
   EXPECT_EQ(clip.start_ms, 21000u);
   EXPECT_EQ(clip.end_ms, 30000u);
   EXPECT_EQ(clip.removed_ms, 1000u);
+  EXPECT_EQ(clip.excerpt, "three") << "the words before the new start are gone";
   EXPECT_TRUE(clip.edited_at_ms.has_value());
   EXPECT_EQ(project.sync.state, records::SyncState::pending);
   EXPECT_EQ(project.clips[1].edited_at_ms, std::nullopt);
@@ -102,6 +103,10 @@ TEST_F(Edits, TheRecordFollowsTheEditedDocument) {
   edited = edit(1, R"({"hashtags":[]})");
   ASSERT_TRUE(edited);
   EXPECT_TRUE(load().clips[0].hashtags.empty());
+
+  // A corrected word reaches the card and Details as the clip now says it.
+  ASSERT_TRUE(edit(1, R"({"word_text":[{"phrase":0,"word":0,"text":"Three!"}]})"));
+  EXPECT_EQ(load().clips[0].excerpt, "Three!");
 }
 
 TEST_F(Edits, RefusalsReachTheUserAsSentences) {

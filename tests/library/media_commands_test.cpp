@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/paths.h"
+#include "core/uuid.h"
 #include "library/commands.h"
 #include "store_fixture.h"
 
@@ -15,6 +16,7 @@ class MediaCommands : public StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     context.app_data = root_ / "data";
+    context.previews = root_ / "media" / "library";
     for (const char* name : {"talk.mp4", "final mix.wav", "photo.png"}) {
       auto entry = insert_library_media(store(), make_file(name, 10), 1000, std::nullopt);
       ASSERT_TRUE(entry.ok()) << entry.error();
@@ -152,6 +154,48 @@ TEST_F(MediaCommands, EntriesAreFiledFavouredAndRemovedWithoutTouchingTheirFiles
   }
   EXPECT_EQ(listed(R"({"sort":"oldest"})"), (Names{"talk.mp4", "final mix.wav"}));
   EXPECT_TRUE(fs::is_regular_file(root_ / "chosen" / "photo.png"));
+}
+
+// A thumbnail is answered only for a sheet that is a file among the entries' own prepared files.
+TEST_F(MediaCommands, AThumbnailIsAnsweredOnlyForASheetAmongThePreparedFiles) {
+  const fs::path sheet = context.previews / "a" / "thumbnails.jpg";
+  quesk::testing::write_text(sheet, "jpeg");
+  quesk::testing::write_text(root_ / "elsewhere" / "secret.jpg", "not ours");
+  fs::create_directories(context.previews / "b");
+  fs::create_symlink(root_ / "elsewhere" / "secret.jpg", context.previews / "b" / "link.jpg");
+  const struct {
+    const char* what;
+    json::Value stored;  // the entry's `thumbnails_path`
+    std::string answer;
+  } cases[] = {
+      {"its sheet", (context.previews / "b" / ".." / "a" / "thumbnails.jpg").string(), "ok:\"" + sheet.string() + "\""},
+      {"no sheet", json::Value(), "ok:null"},
+      {"a number", 7, "ok:null"},
+      {"a sheet gone", (context.previews / "a" / "gone.jpg").string(), "ok:null"},
+      {"a folder", context.previews.string(), "ok:null"},
+      {"a file elsewhere", (root_ / "elsewhere" / "secret.jpg").string(), "ok:null"},
+      {"a link out", (context.previews / "b" / "link.jpg").string(), "ok:null"},
+      {"a way out", (context.previews / ".." / ".." / "elsewhere" / "secret.jpg").string(), "ok:null"},
+  };
+  const json::Value entry = parse(body_of("media", ids[0]).value());
+  for (const auto& c : cases) {
+    json::Value body = entry;
+    body["thumbnails_path"] = c.stored;
+    put("media", ids[0], json::write_value(body));
+    EXPECT_EQ(call("library_media_thumbnail", R"({"id":")" + ids[0] + R"("})"), c.answer) << c.what;
+  }
+  const std::string nobody = core::Uuid::generate_v4().to_string();
+  EXPECT_EQ(call("library_media_thumbnail", R"({"id":")" + nobody + R"("})"), "ok:null");
+}
+
+// Removing an entry takes its prepared files along, never the file it names.
+TEST_F(MediaCommands, RemovingAnEntryRemovesItsPreparedFiles) {
+  quesk::testing::write_text(context.previews / ids[0] / "proxy.mp4", "proxy");
+  quesk::testing::write_text(context.previews / ids[1] / "thumbnails.jpg", "sheet");
+  EXPECT_EQ(call("offline_remove_library_media", R"({"id":")" + ids[0] + R"("})"), R"(ok:{"deleted":true})");
+  EXPECT_FALSE(fs::exists(context.previews / ids[0]));
+  EXPECT_TRUE(fs::exists(context.previews / ids[1] / "thumbnails.jpg"));
+  EXPECT_TRUE(fs::is_regular_file(root_ / "chosen" / "talk.mp4"));
 }
 
 TEST_F(MediaCommands, AStoreThatCannotOpenAnswersItsOwnSentence) {

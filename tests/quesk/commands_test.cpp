@@ -218,5 +218,19 @@ TEST(Prepare, MakesAPlayableProxyThumbnailsAndWaveform) {
   EXPECT_TRUE(std::filesystem::exists(still["thumbnails"].get<std::string>()));
 }
 
+// A quick look at a recording whose only key frame is its first: the sheet still holds every tile.
+TEST(Prepare, AQuickLookMakesAWholeSheetFromKeyFramesAndNothingElse) {
+  const auto into = temp_folder("quick");
+  const auto run =
+      run_engine({"prepare", media().silent.string(), "--into", into.string(), "--format", "json", "--quick"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const auto answer = *json::parse_value(run.out);
+  EXPECT_FALSE(answer.contains("proxy"));
+  EXPECT_FALSE(answer.contains("peaks"));
+  EXPECT_GT(answer["duration_ms"].get<double>(), 0);
+  const auto sheet = video_facts(answer["thumbnails"].get<std::string>());
+  EXPECT_EQ(sheet.width, 10 * 160);
+}
+
 }  // namespace
 }  // namespace quesk::engine_test

@@ -11,6 +11,8 @@
 
 #include "fake_downloader.h"
 #include "job_fixture.h"
+#include "core/paths.h"
+#include "engine_support.h"
 #include "jobs/project_commands.h"
 #include "repository/project_store.h"
 
@@ -229,12 +231,16 @@ TEST_F(Intake, LibraryImportsKeepTheFileWhereItLiesOnceTheEngineCanReadIt) {
   const fs::path gif = root / "loop.gif";
   fs::copy_file(media.still, gif);
 
+  const fs::path avi = root / "old camera.avi";
+  engine_test::ffmpeg({"-i", media.short_clip.string(), "-c:v", "mpeg4", "-c:a", "mp3", avi.string()});
+
   auto picture = offline_import_library(*context, capital.string());
   ASSERT_TRUE(picture.ok()) << picture.error();
   std::vector<std::string> names;
   for (const auto& [name, value] : picture->items()) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{"added_at_ms", "durationMs", "favorited", "frame_rate", "height", "id",
-                                             "kind", "local_path", "name", "sizeBytes", "state", "width"}));
+                                             "kind", "local_path", "name", "sizeBytes", "state",
+                                             "thumbnail_columns", "thumbnail_rows", "thumbnails_path", "width"}));
   EXPECT_EQ((*picture)["kind"], "image");
   EXPECT_EQ((*picture)["local_path"], capital.string());
   EXPECT_EQ((*picture)["state"], "ready");
@@ -242,6 +248,25 @@ TEST_F(Intake, LibraryImportsKeepTheFileWhereItLiesOnceTheEngineCanReadIt) {
   auto silent = offline_import_library(*context, media.silent.string());
   ASSERT_TRUE(silent.ok()) << silent.error();  // no sound is no reason to refuse it
   EXPECT_GT((*silent)["durationMs"].get<std::uint64_t>(), 0u);
+  auto tone = offline_import_library(*context, media.tone.string());
+  ASSERT_TRUE(tone.ok()) << tone.error();
+  auto old_camera = offline_import_library(*context, avi.string());
+  ASSERT_TRUE(old_camera.ok()) << old_camera.error();
+
+  // Pictures and videos get a thumbnail sheet, each in the entry's own folder; nothing slower is made at import.
+  const struct {
+    const json::Value& entry;
+    bool sheet;
+  } prepared[] = {{*picture, true}, {*silent, true}, {*old_camera, true}, {*tone, false}};
+  for (const auto& [entry, sheet] : prepared) {
+    const std::string id = entry["id"].get<std::string>();
+    const fs::path own = context->paths.engine.tools.media_dir / "library" / id;
+    SCOPED_TRACE(entry["name"].get<std::string>());
+    EXPECT_EQ(entry["thumbnails_path"].is_string(), sheet);
+    if (sheet) EXPECT_TRUE(fs::is_regular_file(entry["thumbnails_path"].get<std::string>()));
+    if (sheet) EXPECT_TRUE(core::lies_inside(entry["thumbnails_path"].get<std::string>(), own));
+    EXPECT_FALSE(fs::exists(own / "proxy.mp4"));
+  }
 
   auto refused = offline_import_library(*context, media.text.string());
   ASSERT_FALSE(refused.ok());

@@ -12,6 +12,7 @@
 
 #include "job_fixture.h"
 #include "library/database.h"
+#include "engine/probe.h"
 #include "library/store.h"
 #include "support.h"
 
@@ -53,6 +54,28 @@ class Lending : public JobsTest {
   records::Project project;
 };
 
+// A video the page cannot play gets a copy that it can, made once; what is no video gets a sentence.
+TEST_F(Lending, AnEntryThePageCannotPlayGetsACopyThatPlaysMadeOnce) {
+  const fs::path avi = root / "old camera.avi";
+  engine_test::ffmpeg({"-i", engine_test::media().short_clip.string(), "-c:v", "mpeg4", "-c:a", "mp3", avi.string()});
+  const std::string entry = import_entry(avi);
+  const fs::path own = context->paths.engine.tools.media_dir / "library" / entry;
+
+  auto made = library_media_proxy(*context, entry);
+  ASSERT_TRUE(made.ok()) << made.error();
+  EXPECT_EQ(fs::path(*made), own / "proxy.mp4");
+  EXPECT_TRUE(engine::probe_stream_kinds(context->paths.engine, *made).value().picture);
+  const auto written = fs::last_write_time(*made);
+  EXPECT_EQ(library_media_proxy(*context, entry).value(), *made);
+  EXPECT_EQ(fs::last_write_time(*made), written) << "made once";
+  for (const auto& file : fs::directory_iterator(own))
+    EXPECT_FALSE(file.path().filename().string().starts_with("making-")) << file.path();
+
+  const fs::path words = root / "notes.mp4";
+  std::ofstream(words) << "no video at all";
+  EXPECT_EQ(library_media_proxy(*context, import_entry(words)).error(), no_proxy_text);
+}
+
 TEST_F(Lending, EntriesWithoutTheirFileAreRefusedWithTheStoresSentence) {
   const fs::path gone = root / "gone.mp4";
   std::ofstream(gone) << "soon gone";
@@ -77,7 +100,9 @@ TEST_F(Lending, EntriesWithoutTheirFileAreRefusedWithTheStoresSentence) {
     EXPECT_EQ(fetch_account_media(app_data(), asset).error(), sentence) << asset;
     EXPECT_EQ(preview_account_media(app_data(), asset, grant).error(), sentence) << asset;
     EXPECT_EQ(import_account_media(*context, grant, project.id, asset).error(), sentence) << asset;
+    EXPECT_EQ(library_media_proxy(*context, asset).error(), sentence) << asset;
   }
+  EXPECT_EQ(library_media_proxy(*context, "../../etc").error(), "Choose a valid file.");
   EXPECT_TRUE(load(project.id).media.empty());
   EXPECT_EQ(context->gate->active_work(), 0u);
 }

@@ -34,22 +34,29 @@ Kind classify(const std::filesystem::path& file) {
 constexpr unsigned sheet_columns = 10;
 constexpr int thumbnail_width = 160;
 
+// `quick`: no proxy, and the sheet from key frames only, so that a long recording takes seconds.
 void add_video_files(const Environment& env, const std::filesystem::path& file, const MediaFacts& facts,
-                     const std::filesystem::path& into, json::Value& answer) {
-  const auto proxy = into / "proxy.mp4";
-  auto argv = ffmpeg_command(env);
-  argv.insert(argv.end(), {"-i", media_url(file), "-vf", "scale=-2:'min(360,ih)',setsar=1", "-c:v", "libx264",
-                           "-preset", "veryfast", "-crf", "28", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "96k",
-                           "-movflags", "+faststart", media_url(proxy)});
-  run_ffmpeg(argv, "make a proxy of " + file.filename().string());
-  answer["proxy"] = proxy.string();
+                     const std::filesystem::path& into, bool quick, json::Value& answer) {
+  std::vector<std::string> argv;
+  if (!quick) {
+    const auto proxy = into / "proxy.mp4";
+    argv = ffmpeg_command(env);
+    argv.insert(argv.end(), {"-i", media_url(file), "-vf", "scale=-2:'min(360,ih)',setsar=1", "-c:v", "libx264",
+                             "-preset", "veryfast", "-crf", "28", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "96k",
+                             "-movflags", "+faststart", media_url(proxy)});
+    run_ffmpeg(argv, "make a proxy of " + file.filename().string());
+    answer["proxy"] = proxy.string();
+  }
 
   const auto sheet = into / "thumbnails.jpg";
   const double seconds = static_cast<double>(facts.duration_ms.value_or(1000)) / 1000.0;
-  const std::string filter = "fps=" + json::format_float(sheet_columns / std::max(seconds, 0.1)) +
+  // Key frames can end long before the recording does: the last one is held to its end, so the sheet fills.
+  const std::string held = quick ? "tpad=stop_mode=clone:stop_duration=" + json::format_float(seconds) + "," : "";
+  const std::string filter = held + "fps=" + json::format_float(sheet_columns / std::max(seconds, 0.1)) +
                              ",scale=" + std::to_string(thumbnail_width) + ":-2,tile=" + std::to_string(sheet_columns) +
                              "x1";
   argv = ffmpeg_command(env);
+  if (quick) argv.insert(argv.end(), {"-skip_frame", "nokey"});
   argv.insert(argv.end(), {"-i", media_url(file), "-an", "-vf", filter, "-frames:v", "1", media_url(sheet)});
   run_ffmpeg(argv, "make thumbnails of " + file.filename().string());
   answer["thumbnails"] = sheet.string();
@@ -73,7 +80,7 @@ void add_image_files(const Environment& env, const std::filesystem::path& file, 
 
 int prepare(std::span<const std::string> args) {
   constexpr std::array<std::string_view, 1> positionals{"the path of the file to prepare"};
-  constexpr std::array options{OptionSpec{"into", true}, format_option};
+  constexpr std::array options{OptionSpec{"into", true}, OptionSpec{"quick", false}, format_option};
   const auto parsed = Arguments::parse("prepare", args, positionals, options);
   check_format(parsed);
   const auto into_text = parsed.value("into");
@@ -89,7 +96,9 @@ int prepare(std::span<const std::string> args) {
 
   json::Value answer = json::Value::object();
   const Kind kind = classify(file);
-  if (kind == Kind::video && facts.has_video && !facts.still_image) add_video_files(env, file, facts, into, answer);
+  const bool quick = parsed.has("quick");
+  if (kind == Kind::video && facts.has_video && !facts.still_image)
+    add_video_files(env, file, facts, into, quick, answer);
   if (kind == Kind::image || (facts.has_video && facts.still_image)) add_image_files(env, file, into, answer);
   if (facts.duration_ms) answer["duration_ms"] = *facts.duration_ms;
   if (facts.has_video) {
@@ -103,6 +112,8 @@ int prepare(std::span<const std::string> args) {
     answer["audio_codec"] = facts.audio_codec;
     answer["audio_channels"] = facts.audio_channels;
     answer["audio_sample_rate"] = facts.audio_sample_rate;
+  }
+  if (facts.has_audio && !quick) {
     const auto pcm = decode_pcm(env, file, 8000);
     answer["peaks"] = waveform_peaks(pcm, 20, 20000);
     answer["beats_ms"] = beat_times_ms(pcm);

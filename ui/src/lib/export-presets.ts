@@ -6,15 +6,21 @@ export interface ExportPreset {
   name: string;
   describe: string;
   settings: ExportSettings;
+  /** What its button says, when "Export as" and the name do not read well. */
+  action?: string;
 }
 
+/** The clip in its own size and frame rate, its sound untouched: the editor's default, by the same name. */
+export const AS_THE_CLIP_IS: ExportPreset = {
+  id: "master",
+  name: "As the clip is",
+  describe: "MP4 in the clip's own size, its sound untouched",
+  settings: { container: "mp4", video_codec: "h264", copy_audio: true },
+  action: "Export as the clip is",
+};
+
+/** The formats made for the places clips are posted; the editor lists them after its default. */
 export const EXPORT_PRESETS: readonly ExportPreset[] = [
-  {
-    id: "master",
-    name: "Master",
-    describe: "Whatever the clip already is",
-    settings: { container: "mp4", video_codec: "h264", copy_audio: true },
-  },
   {
     id: "youtube",
     name: "YouTube",
@@ -35,4 +41,9 @@ export const EXPORT_PRESETS: readonly ExportPreset[] = [
   },
 ];
 
-export const exportPreset = (id: string | null) => EXPORT_PRESETS.find((preset) => preset.id === id) ?? null;
+/** Every export choice, the clip as it is first. */
+export const EXPORT_CHOICES: readonly ExportPreset[] = [AS_THE_CLIP_IS, ...EXPORT_PRESETS];
+
+export const exportPreset = (id: string | null) => EXPORT_CHOICES.find((preset) => preset.id === id) ?? null;
+
+export const exportAction = (preset: ExportPreset) => preset.action ?? `Export as ${preset.name}`;

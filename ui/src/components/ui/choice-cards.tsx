@@ -56,7 +56,10 @@ export function ChoiceCards({
   );
 }
 
-/** Any number of: toggle buttons; a toggle that may not be turned off is disabled while on. */
+/**
+ * Any number of: toggle buttons. A toggle that may not be turned off keeps its chosen look and
+ * says it cannot be turned off (aria-disabled) rather than looking unavailable.
+ */
 export function ToggleCards({
   label,
   choices,
@@ -76,14 +79,16 @@ export function ToggleCards({
     <div role="group" aria-label={label} className="grid grid-cols-1 gap-2 sm:grid-cols-3">
       {choices.map((choice) => {
         const on = chosen.includes(choice.value);
+        const held = on && locked(choice.value);
         return (
           <button
             key={choice.value}
             type="button"
             aria-pressed={on}
-            disabled={disabled || (on && locked(choice.value))}
-            className={CARD}
-            onClick={() => onToggle(choice.value, !on)}
+            aria-disabled={held || undefined}
+            disabled={disabled}
+            className={cn(CARD, held && "cursor-default hover:bg-accent")}
+            onClick={() => !held && onToggle(choice.value, !on)}
           >
             <CardText choice={choice} />
           </button>

@@ -41,6 +41,7 @@ export {
   inspectSource,
   jobQueue,
   libraryDigest,
+  libraryMediaThumbnail,
   listBrandKitChoices,
   listProjectMedia,
   listProjectsPage,
@@ -134,6 +135,10 @@ export const saveMediaFolder = (name: string, id: string | null = null) => contr
 export const moveLibraryMedia = (_item: unknown, id: string, folder: string | null) => contract.moveLibraryMedia(id, folder);
 export async function previewAccountMedia(asset: string, name: string) {
   return toAssetUrl(await contract.previewAccountMedia(asset, name));
+}
+/** A copy of a library video that the page can play, made when first asked for. */
+export async function libraryMediaProxy(asset: string) {
+  return toAssetUrl(await contract.libraryMediaProxy(asset));
 }
 
 // --- Clips and subjects

@@ -542,6 +542,7 @@ export const COMMAND_NAMES = [
   "offline_import_library",
   "fetch_account_media",
   "preview_account_media",
+  "library_media_proxy",
   "import_account_media",
   "reveal_path",
   "clip_spec",
@@ -672,6 +673,7 @@ export const listProjectMedia = (id: string) => invokeCommand<ProjectMedia[]>("l
 export const offlineImportLibrary = <T = unknown>(path: string) => invokeCommand<T>("offline_import_library", { path });
 export const fetchAccountMedia = (asset: string, name: string) => invokeCommand<string>("fetch_account_media", { asset, name });
 export const previewAccountMedia = (asset: string, name: string) => invokeCommand<string>("preview_account_media", { asset, name });
+export const libraryMediaProxy = (asset: string) => invokeCommand<string>("library_media_proxy", { asset });
 export const importAccountMedia = <T = unknown>(project: string, asset: string, name: string) => invokeCommand<T>("import_account_media", { project, asset, name });
 export const revealPath = (path: string) => invokeCommand<null>("reveal_path", { path });
 export const clipSpec = <T = unknown>(id: string, rank: number) => invokeCommand<T>("clip_spec", { id, rank });
@@ -692,7 +694,7 @@ export const deleteMediaFolder = <T = unknown>(id: string) => invokeCommand<T>("
 export const moveLibraryMedia = <T = unknown>(id: string, folder?: string | null) => invokeCommand<T>("move_library_media", { id, folder });
 export const favoriteLibraryMedia = <T = unknown>(id: string, favorited: boolean) => invokeCommand<T>("favorite_library_media", { id, favorited });
 export const offlineRemoveLibraryMedia = <T = unknown>(id: string) => invokeCommand<T>("offline_remove_library_media", { id });
-export const libraryMediaThumbnail = (id: string) => invokeCommand<null>("library_media_thumbnail", { id });
+export const libraryMediaThumbnail = (id: string) => invokeCommand<string | null>("library_media_thumbnail", { id });
 export const findFootage = (keywords: string[], wantedMs?: number | null) => invokeCommand<Footage[]>("find_footage", { keywords, wantedMs });
 export const fetchFootage = (id: string, footage: Footage) => invokeCommand<string>("fetch_footage", { id, footage });
 export const findSounds = (query: string, kind: string) => invokeCommand<Sound[]>("find_sounds", { query, kind });

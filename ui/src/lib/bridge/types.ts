@@ -54,6 +54,8 @@ export interface UpdateStatus {
   installed?: boolean;
   /** Where a verified package was kept for the package manager. */
   package?: string | null;
+  /** False in a build with no update service: nothing is checked or installed. */
+  set_up?: boolean;
 }
 
 export const PROFILES = ["eco", "balanced", "performance", "custom"] as const;

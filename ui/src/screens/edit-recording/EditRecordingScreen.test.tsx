@@ -63,7 +63,7 @@ describe("the new clip project screen", () => {
         options: {
           title: "Choose a video",
           multiple: false,
-          filters: [{ name: "Video", extensions: ["mp4", "mov", "m4v", "webm", "mkv"] }],
+          filters: [{ name: "Video", extensions: ["mp4", "mov", "m4v", "webm", "mkv", "avi"] }],
         },
       },
     ]);

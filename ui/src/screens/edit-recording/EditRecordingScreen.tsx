@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { CaptionFrame } from "@/components/caption-preview";
+import { CaptionStyleChoices } from "@/components/caption-style-choices";
 import { Page, PageHeader } from "@/components/page";
 import { ErrorText } from "@/components/ui/alert";
 import { Button } from "@/components/ui/button";
@@ -10,11 +10,11 @@ import { Spinner } from "@/components/ui/spinner";
 import { useJobsActions } from "@/jobs/JobsProvider";
 import { diskSpace, fetchAccountMedia } from "@/lib/bridge/commands";
 import { errorText } from "@/lib/bridge/ipc";
-import { captionStyleHint, captionStyleLabel } from "@/lib/caption-styles";
+import { NO_BRAND } from "@/lib/caption-styles";
 import { capitalise } from "@/lib/format";
+import { VIDEO_FORMATS_NOTE } from "@/lib/media-formats";
 import { SHAPES, STANDARD_CHOICES } from "@/lib/run-options";
 import { useAnswer } from "@/lib/use-answer";
-import { cn } from "@/lib/utils";
 import { useNavigate } from "@/navigation/navigation";
 import { FileSource, type SourceTab, SourceTabs } from "@/screens/new-project/FileSource";
 import type { LibraryVideo } from "@/screens/new-project/library-source";
@@ -26,7 +26,6 @@ import { useSourceFiles } from "@/screens/new-project/use-source-files";
 import { editRecordingOptions, type EditSource, namePlaceholder, projectName, suggestedName } from "./edit-recording";
 
 const NO_PATHS: readonly string[] = [];
-const NO_BRAND = { highlight: null, text: null, outline: null, uppercase: false, scale: 1 };
 const SHAPE_CHOICES = SHAPES.map(({ value, label, hint }) => ({ value, label, hint }));
 
 /** A project whose one clip is the whole recording, opened in the editor once made. */
@@ -101,7 +100,7 @@ export function EditRecordingScreen() {
           />
         ) : (
           <FileSource
-            note="Supports MP4, MOV, WebM or MKV."
+            note={VIDEO_FORMATS_NOTE}
             paths={files.paths}
             errors={files.errors}
             inspecting={files.inspecting}
@@ -143,7 +142,16 @@ export function EditRecordingScreen() {
         }
         disabled={!transcribe}
       >
-        <TemplateChoices value={captionStyle} onChange={setCaptionStyle} disabled={!transcribe} />
+        <CaptionStyleChoices
+          label="Caption template"
+          styles={STANDARD_CHOICES.caption_styles}
+          value={captionStyle}
+          onChange={setCaptionStyle}
+          disabled={!transcribe}
+          brand={NO_BRAND}
+          words={["Every", "word", "lands"]}
+          width={54}
+        />
       </FormSection>
 
       <p className="text-sm text-muted-foreground">
@@ -167,38 +175,3 @@ export function EditRecordingScreen() {
   );
 }
 
-/** The caption styles, each with its hint and a small card drawn in it. */
-function TemplateChoices({ value, onChange, disabled }: { value: string; onChange: (name: string) => void; disabled: boolean }) {
-  return (
-    <div role="radiogroup" aria-label="Caption template" className="grid grid-cols-1 gap-2 sm:grid-cols-2">
-      {STANDARD_CHOICES.caption_styles.map((style) => {
-        const hint = captionStyleHint(style);
-        const label = hint ? `${captionStyleLabel(style)} — ${hint}` : captionStyleLabel(style);
-        return (
-          <button
-            key={style}
-            type="button"
-            role="radio"
-            aria-checked={style === value}
-            aria-label={label}
-            disabled={disabled}
-            onClick={() => onChange(style)}
-            className={cn(
-              "flex items-center gap-3 rounded-md border p-2 text-left text-sm hover:bg-accent disabled:pointer-events-none disabled:opacity-50",
-              style === value && "border-primary bg-accent",
-            )}
-          >
-            <CaptionFrame
-              styleName={style}
-              brand={NO_BRAND}
-              words={["Every", "word", "lands"]}
-              width={54}
-              label="Caption preview"
-            />
-            <span>{label}</span>
-          </button>
-        );
-      })}
-    </div>
-  );
-}

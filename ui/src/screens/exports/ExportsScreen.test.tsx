@@ -48,14 +48,14 @@ describe("the exports screen", () => {
   });
 
   it.each([
-    ["Web", true],
-    ["Master", false],
-  ])("choosing %s shows the WebM warning: %s", async (name, warned) => {
+    ["Web", true, "Export as Web"],
+    ["As the clip is", false, "Export as the clip is"],
+  ])("choosing %s shows the WebM warning: %s", async (name, warned, action) => {
     await show();
     fireEvent.click(screen.getByRole("radio", { name: /^Web/ }));
     fireEvent.click(screen.getByRole("radio", { name: new RegExp(`^${name}`) }));
     expect(screen.queryByText(/WebM is not accepted by every platform/) !== null).toBe(warned);
-    expect(exportButton()).toHaveTextContent(`Export as ${name}`);
+    expect(exportButton()).toHaveTextContent(action);
   });
 
   it("sends the preset's settings with both switches, follows only this project's progress and lists what was written", async () => {
@@ -111,7 +111,7 @@ describe("the exports screen", () => {
     await show({
       export_clips: () => ({ directory: "/x", bytes: 10, clips: [{ rank: 1, path: "/x/a.mp4", bytes: 10, encoded: true }] }),
     });
-    await press("Export as Master");
+    await press("Export as the clip is");
     expect(screen.getByRole("region", { name: "Ready" })).toHaveTextContent("Exported 1 clip (10 B) to /x.");
   });
 
@@ -121,7 +121,7 @@ describe("the exports screen", () => {
         throw "That project is still running.";
       },
     });
-    await press("Export as Master");
+    await press("Export as the clip is");
     expect(screen.getByRole("alert")).toHaveTextContent("That project is still running.");
     expect(exportButton()).toBeEnabled();
     expect(fake.listening("export:progress")).toBe(0);
@@ -142,7 +142,7 @@ describe("the exports screen", () => {
       export_clips: () => ({ directory: "/exports/talk", bytes: 1, clips: [] }),
       reveal_path: reveal,
     });
-    await press("Export as Master");
+    await press("Export as the clip is");
     await press("Show the folder");
     expect(fake.callsOf("reveal_path")).toEqual([{ path: "/exports/talk" }]);
     expect(screen.queryByRole("alert")).not.toBeInTheDocument();
@@ -155,7 +155,7 @@ describe("the exports screen", () => {
       "plugin:app|facilities": () => ({ window: false, page_chooses: true }),
       export_clips: () => ({ directory: "/exports/talk", bytes: 1, clips: [] }),
     });
-    await press("Export as Master");
+    await press("Export as the clip is");
     const ready = screen.getByRole("region", { name: "Ready" });
     expect(ready).toHaveTextContent("Exported 0 clips (1 B) to /exports/talk.");
     expect(within(ready).getByRole("button", { name: "Copy the path" })).toBeVisible();
@@ -222,6 +222,6 @@ describe("the project picker", () => {
     });
     await open();
     expect(screen.getByRole("alert")).toHaveTextContent("The library could not be read.");
-    expect(screen.getByRole("radio", { name: /^Master/ })).toBeEnabled();
+    expect(screen.getByRole("radio", { name: /^As the clip is/ })).toBeEnabled();
   });
 });

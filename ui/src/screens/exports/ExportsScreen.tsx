@@ -13,11 +13,11 @@ import { errorText, listenEvent, type Unlisten } from "@/lib/bridge/ipc";
 import type { Exported, ExportProgress } from "@/lib/bridge/types";
 import { useNavigate } from "@/navigation/navigation";
 import { EmptyState } from "@/screens/projects/EmptyState";
-import { EXPORT_PRESETS } from "@/lib/export-presets";
+import { EXPORT_CHOICES, exportAction } from "@/lib/export-presets";
 import { exportedEntry, exportSettings, type PickedProject, presetOf, readyLine } from "./exports";
 import { ProjectPicker } from "./ProjectPicker";
 
-const PRESET_CHOICES = EXPORT_PRESETS.map(({ id, name, describe }) => ({ value: id, label: name, hint: describe }));
+const PRESET_CHOICES = EXPORT_CHOICES.map(({ id, name, describe }) => ({ value: id, label: name, hint: describe }));
 
 /** Every clip of one project, encoded in one of the formats, with what was written. */
 export function ExportsScreen() {
@@ -101,7 +101,7 @@ function ExportForm() {
         />
         <div className="flex flex-wrap gap-2 border-t pt-5">
           <Button disabled={exporting || !project} onClick={start}>
-            {exporting ? `Exporting ${Math.round(fraction * 100)}%` : `Export as ${preset.name}`}
+            {exporting ? `Exporting ${Math.round(fraction * 100)}%` : exportAction(preset)}
           </Button>
           <Button variant="outline" disabled={!project} onClick={() => project && navigate({ name: "project", id: project.id })}>
             Open the project

@@ -1,12 +1,12 @@
 // The export formats and what the exports screen reads from the program's answers.
 import { listProjectsPage } from "@/lib/bridge/commands";
 import type { Exported, ExportSettings, ProjectRow } from "@/lib/bridge/types";
-import { EXPORT_PRESETS, type ExportPreset, exportPreset } from "@/lib/export-presets";
+import { AS_THE_CLIP_IS, type ExportPreset, exportPreset } from "@/lib/export-presets";
 import { countWithNoun, formatBytes } from "@/lib/format";
 import type { PageAnswer } from "@/lib/use-pager";
 
 /** The preset of `id`; an id not in the list gives the first. */
-export const presetOf = (id: string): ExportPreset => exportPreset(id) ?? EXPORT_PRESETS[0];
+export const presetOf = (id: string): ExportPreset => exportPreset(id) ?? AS_THE_CLIP_IS;
 
 export const exportSettings = (preset: ExportPreset, captions: boolean, watermark: boolean): ExportSettings => ({
   ...preset.settings,

@@ -1,12 +1,14 @@
 // Filing an entry into a folder, and looking at or listening to an item.
 import { useEffect, useState } from "react";
+import { PlayableVideo } from "@/components/library-picture";
 import { ErrorText } from "@/components/ui/alert";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Label } from "@/components/ui/label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
-import { listMediaFolders, moveLibraryMedia, previewAccountMedia } from "@/lib/bridge/commands";
+import { libraryMediaProxy, listMediaFolders, moveLibraryMedia, previewAccountMedia } from "@/lib/bridge/commands";
 import { errorText } from "@/lib/bridge/ipc";
+import { UNPLAYABLE_TEXT } from "@/lib/library-previews";
 import { useAnswer } from "@/lib/use-answer";
 import type { MediaItem } from "./media-items";
 
@@ -72,8 +74,6 @@ export function MoveDialog({ item, onMoved, onClose }: { item: MediaItem; onMove
   );
 }
 
-const UNPLAYABLE_TEXT = "This file could not be opened. It may be unavailable or in a format this app cannot preview.";
-
 /** A clip plays from its own URL; a library entry is opened to the page first. */
 function useSource(item: MediaItem) {
   const [source, setSource] = useState<{ url: string | null; failure: string | null }>({
@@ -108,14 +108,15 @@ export function PreviewDialog({ item, onClose }: { item: MediaItem; onClose: () 
     body = <audio src={url} controls preload="metadata" className="w-full" aria-label={item.name} onError={fail} />;
   else
     body = (
-      <video
+      <PlayableVideo
         src={url}
+        fallback={item.source === "upload" ? () => libraryMediaProxy(item.id) : null}
         controls
         playsInline
         preload="metadata"
         className="max-h-[60vh] w-full"
         aria-label={item.name}
-        onError={fail}
+        onUnplayable={fail}
       />
     );
   return (

@@ -10,6 +10,8 @@ import {
   DropdownMenuSeparator,
   DropdownMenuTrigger,
 } from "@/components/ui/dropdown-menu";
+import { SheetFrame } from "@/components/library-picture";
+import { useLibraryThumbnail } from "@/lib/library-previews";
 import { cn } from "@/lib/utils";
 import { detailLine, durationBadge, favouriteLabel, type MediaItem, type MediaKind } from "./media-items";
 
@@ -30,6 +32,7 @@ export interface ItemActions {
 function Picture({ item, actions, className }: { item: MediaItem; actions: ItemActions; className?: string }) {
   const Icon = KIND_ICONS[item.kind];
   const badge = durationBadge(item.duration);
+  const sheetUrl = useLibraryThumbnail(item.id, item.sheet);
   return (
     <button
       type="button"
@@ -37,7 +40,9 @@ function Picture({ item, actions, className }: { item: MediaItem; actions: ItemA
       className={cn("relative flex items-center justify-center overflow-hidden rounded-md bg-muted", className)}
       onClick={() => actions.open(item)}
     >
-      {item.thumbnailUrl ? (
+      {sheetUrl && item.sheet ? (
+        <SheetFrame url={sheetUrl} sheet={item.sheet} />
+      ) : item.thumbnailUrl ? (
         <img
           src={item.thumbnailUrl}
           alt=""

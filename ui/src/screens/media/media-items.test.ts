@@ -35,11 +35,27 @@ describe("shown items", () => {
       created: "2024-01-02T00:00:00.000Z",
       favourite: true,
       thumbnailUrl: null,
+      sheet: null,
       url: null,
       project: null,
     });
     const bare = itemFromEntry({ id: "e2", kind: "sticker", name: "x", sizeBytes: null, durationMs: null, created_at: null });
     expect([bare.kind, bare.bytes, bare.duration, bare.favourite]).toEqual(["video", 0, null, false]);
+  });
+
+  it("carry the sheet the engine made at import, when it is whole", () => {
+    const made = { thumbnails_path: "/m/a/thumbnails.jpg", thumbnail_columns: 10, thumbnail_rows: 1 };
+    const cases: { given: Record<string, unknown>; sheet: { columns: number; rows: number } | null }[] = [
+      { given: made, sheet: { columns: 10, rows: 1 } },
+      { given: { ...made, thumbnails_path: null }, sheet: null },
+      { given: { ...made, thumbnail_columns: 0 }, sheet: null },
+      { given: { ...made, thumbnail_rows: 2.5 }, sheet: null },
+      { given: { ...made, thumbnail_columns: "10" }, sheet: null },
+    ];
+    for (const { given, sheet } of cases) {
+      const item = itemFromEntry({ id: "e3", kind: "video", name: "old camera.avi", ...given });
+      expect(item.sheet, JSON.stringify(given)).toEqual(sheet);
+    }
   });
 
   it("come from a clip, named, timed and versioned by its render and edit", () => {

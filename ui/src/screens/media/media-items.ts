@@ -5,6 +5,8 @@ import { offlineImportLibrary } from "@/lib/bridge/commands";
 import { errorText, toAssetUrl } from "@/lib/bridge/ipc";
 import type { JsonObject } from "@/lib/bridge/types";
 import { formatBytes, formatClock, formatMoment } from "@/lib/format";
+import { VIDEO_EXTENSIONS } from "@/lib/media-formats";
+import { entrySheet, type SheetLayout } from "@/lib/library-previews";
 
 export type MediaKind = "video" | "image" | "audio";
 export type MediaTab = "all" | "recent" | "favorites";
@@ -19,7 +21,7 @@ export const MEDIA_TABS: { value: MediaTab; label: string }[] = [
 export const FOLDER_NAME_LIMIT = 120;
 
 /** What the native open dialog offers for "Import local media". */
-export const IMPORT_FILTER = { name: "Media", extensions: ["mp4", "mov", "mkv", "webm", "wav", "mp3", "png", "jpg", "webp"] };
+export const IMPORT_FILTER = { name: "Media", extensions: [...VIDEO_EXTENSIONS, "wav", "mp3", "png", "jpg", "webp"] };
 
 export interface MediaItem {
   id: string;
@@ -31,6 +33,8 @@ export interface MediaItem {
   created: string | null;
   favourite: boolean;
   thumbnailUrl: string | null;
+  /** A library entry's thumbnail sheet, whose address the program gives on asking. */
+  sheet: SheetLayout | null;
   url: string | null;
   project: { id: string; name: string } | null;
 }
@@ -59,6 +63,7 @@ export function itemFromEntry(entry: JsonObject): MediaItem {
     created: typeof entry.created_at === "string" ? entry.created_at : null,
     favourite: entry.favorited === true,
     thumbnailUrl: null,
+    sheet: entrySheet(entry),
     url: null,
     project: null,
   };
@@ -78,6 +83,7 @@ export function itemFromClip(project: Pick<Project, "id" | "name" | "created_at_
     created: new Date(clip.rendered_at_ms ?? project.created_at_ms).toISOString(),
     favourite: false,
     thumbnailUrl: clip.cover_path ? toAssetUrl(clip.cover_path) + version : null,
+    sheet: null,
     url: toAssetUrl(clip.path) + version,
     project: { id: project.id, name: project.name },
   };

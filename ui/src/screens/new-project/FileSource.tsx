@@ -4,6 +4,7 @@ import { DropArea } from "@/components/drop-area";
 import { ErrorText } from "@/components/ui/alert";
 import { Button } from "@/components/ui/button";
 import type { OpenDialogOptions } from "@/lib/bridge/shell-facilities";
+import { VIDEO_FORMATS_NOTE } from "@/lib/media-formats";
 import { cn } from "@/lib/utils";
 import { fileName } from "./source-files";
 
@@ -71,7 +72,7 @@ export function SourceTabs({ tab, onTab }: { tab: SourceTab; onTab: (tab: Source
   );
 }
 
-const SEVERAL_NOTE = "Supports MP4, MOV, WebM or MKV.\nChoose several to process them all with these settings.";
+const SEVERAL_NOTE = `${VIDEO_FORMATS_NOTE}\nChoose several to process them all with these settings.`;
 
 export function FileSource({
   paths,

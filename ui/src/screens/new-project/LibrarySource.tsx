@@ -2,15 +2,17 @@
 // sorted and paged, one of them chosen, and a preview of the last one clicked.
 import { FileVideoIcon } from "lucide-react";
 import { useCallback, useState } from "react";
+import { PlayableVideo } from "@/components/library-picture";
 import { ErrorText } from "@/components/ui/alert";
 import { Button } from "@/components/ui/button";
 import { SearchBox } from "@/components/ui/search-box";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { type View, ViewToggle } from "@/components/view-toggle";
-import { listAccountMedia, previewAccountMedia } from "@/lib/bridge/commands";
+import { libraryMediaProxy, listAccountMedia, previewAccountMedia } from "@/lib/bridge/commands";
 import { errorText } from "@/lib/bridge/ipc";
 import type { JsonObject } from "@/lib/bridge/types";
 import { formatClock } from "@/lib/format";
+import { UNPLAYABLE_TEXT } from "@/lib/library-previews";
 import { usePager } from "@/lib/use-pager";
 import { cn } from "@/lib/utils";
 import {
@@ -40,6 +42,7 @@ function foldersOf(page: Page | null): { id: string; name: string }[] {
 
 function Preview({ video, chosen, onChoose }: { video: LibraryVideo | null; chosen: boolean; onChoose: () => void }) {
   const [player, setPlayer] = useState<{ id: string; url: string | null; failure: string | null } | null>(null);
+  const unplayable = () => video && setPlayer({ id: video.id, url: null, failure: UNPLAYABLE_TEXT });
   if (!video) return <p className="text-sm text-muted-foreground">Choose a video to preview</p>;
   const shown = player?.id === video.id ? player : null;
   const load = () =>
@@ -57,7 +60,16 @@ function Preview({ video, chosen, onChoose }: { video: LibraryVideo | null; chos
         <p className="text-xs text-muted-foreground">Added {new Date(video.created_at).toLocaleDateString()}</p>
       )}
       {shown?.url ? (
-        <video src={shown.url} controls playsInline preload="metadata" className="w-full rounded-md" aria-label={video.name} />
+        <PlayableVideo
+          src={shown.url}
+          fallback={() => libraryMediaProxy(video.id)}
+          controls
+          playsInline
+          preload="metadata"
+          className="w-full rounded-md"
+          aria-label={video.name}
+          onUnplayable={unplayable}
+        />
       ) : (
         <Button size="sm" variant="outline" onClick={load}>
           Preview

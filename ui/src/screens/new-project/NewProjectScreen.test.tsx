@@ -77,6 +77,15 @@ function storeDraft(draft: JsonObject, savedAt: unknown = Date.now()) {
 }
 
 describe("creating projects from local files", () => {
+  it("offers an AVI in the chooser and names it in the note, as the program reads it", async () => {
+    const { fake } = setUp({ dialog: ["/videos/old camera.avi"] });
+    expect(screen.getByText(/Supports MP4, MOV, M4V, WebM, MKV or AVI\./)).toBeInTheDocument();
+    await chooseFiles();
+    const [{ options }] = fake.callsOf("plugin:dialog|open") as { options: { filters: { extensions: string[] }[] } }[];
+    expect(options.filters[0].extensions).toContain("avi");
+    expect(screen.getByText("old camera.avi")).toBeInTheDocument();
+  });
+
   it("makes one project per picked file, in the order picked, and hands them all over", async () => {
     const { fake, onCreated } = setUp({ dialog: ["/videos/a.mp4", "/videos/b.mov", "/videos/c.mkv"] });
     await chooseFiles();

@@ -128,14 +128,24 @@ describe("the clip count of the form", () => {
 });
 
 describe("the choices of the form", () => {
-  it("never lets the last shape go", () => {
+  it("never lets the last shape go, which still looks chosen", () => {
     const seen = setUp();
-    expect(toggle("Shapes", /Vertical/)).toBeDisabled();
+    const held = (name: RegExp) => {
+      const button = toggle("Shapes", name);
+      expect(button).toBeEnabled();
+      expect(button).toHaveAttribute("aria-pressed", "true");
+      expect(button).toHaveAttribute("aria-disabled", "true");
+      return button;
+    };
+    fireEvent.click(held(/Vertical/));
+    expect(seen.values?.aspect_ratios ?? ["9:16"]).toEqual(["9:16"]);
     fireEvent.click(toggle("Shapes", /Square/));
     expect(seen.values?.aspect_ratios).toEqual(["9:16", "1:1"]);
+    expect(toggle("Shapes", /Vertical/)).not.toHaveAttribute("aria-disabled");
     fireEvent.click(toggle("Shapes", /Vertical/));
     expect(seen.values?.aspect_ratios).toEqual(["1:1"]);
-    expect(toggle("Shapes", /Square/)).toBeDisabled();
+    fireEvent.click(held(/Square/));
+    expect(seen.values?.aspect_ratios).toEqual(["1:1"]);
   });
 
   it("lets Automatic keep at least one layout, and is back to all of them with null", () => {
@@ -144,7 +154,7 @@ describe("the choices of the form", () => {
       fireEvent.click(toggle("Applicable auto layout", name));
     }
     expect(seen.values?.allowed_layouts).toEqual(["blurred_background"]);
-    expect(toggle("Applicable auto layout", /blurred edges/)).toBeDisabled();
+    expect(toggle("Applicable auto layout", /blurred edges/)).toHaveAttribute("aria-disabled", "true");
     expect(screen.getByText("Automatic needs at least one layout to choose from.")).toBeInTheDocument();
     expect(screen.queryByRole("switch", { name: "Pin the first speaker" })).not.toBeInTheDocument();
 
@@ -215,8 +225,8 @@ describe("the choices of the form", () => {
 describe("the caption look of the form", () => {
   const section = (title: string) => screen.getByRole("region", { name: title });
   const preview = () => screen.getByRole("img", { name: "Caption preview" });
-  const tile = (label: string) =>
-    within(screen.getByRole("list", { name: "Caption style samples" })).getByRole("img", { name: label });
+  const styles = () => screen.getByRole("radiogroup", { name: "Caption style" });
+  const tile = (label: string) => within(styles()).getByRole("img", { name: label });
 
   it.each<[string, Partial<RunOptions>, string, boolean]>([
     ["captions on", {}, "How should the captions look?", true],
@@ -250,10 +260,11 @@ describe("the caption look of the form", () => {
     expect(preview()).toBeInTheDocument();
   });
 
-  it("lists every style with its label and hint, the starting style first, each with a sample tile", () => {
+  it("lists every style once with its label and hint, the starting style first, each with its sample tile", () => {
     setUp();
-    const entries = within(screen.getByRole("radiogroup", { name: "Caption style" })).getAllByRole("radio");
-    expect(entries.map((entry) => entry.textContent)).toEqual([
+    const entries = within(styles()).getAllByRole("radio");
+    expect(screen.getAllByRole("radiogroup", { name: /Caption style/ })).toHaveLength(1);
+    expect(entries.map((entry) => entry.getAttribute("aria-label"))).toEqual([
       "Spotlight — The spoken word on a red block",
       "Bold social — Large, outlined, word highlighting",
       "Boxed — White on solid black, for screen recordings",
@@ -268,9 +279,8 @@ describe("the caption look of the form", () => {
       "Ticker — A small line along the bottom",
       "Warm — Cream and amber, for warm light",
     ]);
-    const tiles = within(screen.getByRole("list", { name: "Caption style samples" })).getAllByRole("img");
-    expect(tiles.map((each) => each.getAttribute("aria-label"))).toEqual(
-      entries.map((entry) => entry.textContent?.split(" — ")[0]),
+    expect(entries.map((entry) => within(entry).getByRole("img").getAttribute("aria-label"))).toEqual(
+      entries.map((entry) => entry.getAttribute("aria-label")?.split(" — ")[0]),
     );
     expect(within(tile("Karaoke")).getByText("THE QUICK BROWN")).toBeInTheDocument();
     expect(within(tile("Karaoke")).getByText("FOX").style.color).toBe("rgb(74, 222, 128)");

@@ -1,7 +1,5 @@
 // Local video files as sources of new projects.
 
-export const VIDEO_FILTER = { name: "Video", extensions: ["mp4", "mov", "m4v", "webm", "mkv"] };
-
 /** The file name without its folders. */
 export const fileName = (path: string) => path.split(/[\\/]/).pop() ?? path;
 

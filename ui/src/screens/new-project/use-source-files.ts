@@ -4,8 +4,9 @@ import { errorText } from "@/lib/bridge/ipc";
 import type { Probed } from "@/lib/bridge/types";
 import { openDialog } from "@/lib/bridge/shell-facilities";
 import { capitalise } from "@/lib/format";
+import { VIDEO_FILTER } from "@/lib/media-formats";
 import { useLatest } from "@/lib/use-answer";
-import { fileTitle, VIDEO_FILTER } from "./source-files";
+import { fileTitle } from "./source-files";
 
 const lengthOf = (inspected: Probed | null | undefined) => {
   const duration = inspected?.duration_ms;

@@ -50,11 +50,12 @@ describe("the setup screen", () => {
   it("installs once however often it is clicked, with the bar and the status line, then asks again", async () => {
     const installing = deferred<null>();
     let ready = false;
-    const { fake } = show({
+    const { fake, onBrowse } = show({
       offline_setup_status: () => report(ready),
       offline_install_models: () => installing.promise,
     });
     await act(async () => undefined);
+    expect(screen.queryByRole("button", { name: "Continue" })).not.toBeInTheDocument();
     await act(async () => fireEvent.click(step()));
     await act(async () => fireEvent.click(step()));
     expect(fake.callsOf("offline_install_models")).toHaveLength(1);
@@ -64,7 +65,8 @@ describe("the setup screen", () => {
     expect(screen.getByRole("progressbar", { name: "Downloading components" })).toHaveAttribute("aria-valuetext", "Working");
 
     await act(async () => fake.emit("offline:download", { bytes: 512 * 1024, model: MODELS[1], total: 1024 * 1024 }));
-    expect(screen.getByRole("progressbar", { name: "Downloading components" })).toHaveAttribute("aria-valuenow", "50");
+    // Half of the second of four: the bar stands where the line says.
+    expect(screen.getByRole("progressbar", { name: "Downloading components" })).toHaveAttribute("aria-valuenow", "38");
     expect(screen.getByText("Downloading 2 of 4 · 512.0 KB of 1.0 MB")).toBeInTheDocument();
 
     ready = true;
@@ -73,6 +75,8 @@ describe("the setup screen", () => {
     expect(step()).toBeDisabled();
     expect(screen.queryByRole("progressbar")).not.toBeInTheDocument();
     expect(fake.callsOf("offline_setup_status")).toHaveLength(2);
+    fireEvent.click(screen.getByRole("button", { name: "Continue" }));
+    expect(onBrowse).toHaveBeenCalledOnce();
   });
 
   it("shows the installation's sentence and offers it again", async () => {
@@ -101,23 +105,42 @@ describe("the setup screen", () => {
       ["1.0.5", null],
     ],
     [{ available: false }, "Your installed version is up to date.", null],
-  ])("installs the latest update once confirmed: %j", async (answer, note, installed) => {
-    const { fake, onUpdateInstalled } = show({ offline_setup_status: () => report(true), offline_update: () => answer });
+  ])("installs an offered update once confirmed: %j", async (answer, note, installed) => {
+    const { fake, onUpdateInstalled } = show({
+      offline_setup_status: () => report(true),
+      offline_update: ({ install }) => (install ? answer : { available: true, version: "1.0.5" }),
+    });
     await act(async () => undefined);
     const confirm = vi.spyOn(window, "confirm").mockReturnValueOnce(false).mockReturnValueOnce(true);
     await act(async () => fireEvent.click(updateButton()));
-    expect(fake.callsOf("offline_update")).toHaveLength(0);
+    expect(fake.callsOf("offline_update")).toEqual([{ install: false }]);
     await act(async () => fireEvent.click(updateButton()));
     expect(confirm).toHaveBeenLastCalledWith(CONFIRM_UPDATE);
-    expect(fake.callsOf("offline_update")).toEqual([{ install: true }]);
+    expect(fake.callsOf("offline_update")).toEqual([{ install: false }, { install: false }, { install: true }]);
     expect(screen.getByText(note)).toBeInTheDocument();
     if (installed) expect(onUpdateInstalled).toHaveBeenCalledWith(...installed);
     else expect(onUpdateInstalled).not.toHaveBeenCalled();
   });
 
+  it.each([
+    [{ available: false, set_up: false }, "Updates are not set up in this build of QueskCut."],
+    [{ available: false }, "Your installed version is up to date."],
+  ])("says at once, asking nothing, when there is nothing to install: %j", async (answer, note) => {
+    const { fake } = show({ offline_setup_status: () => report(true), offline_update: () => answer });
+    await act(async () => undefined);
+    const confirm = vi.spyOn(window, "confirm");
+    await act(async () => fireEvent.click(updateButton()));
+    expect(confirm).not.toHaveBeenCalled();
+    expect(fake.callsOf("offline_update")).toEqual([{ install: false }]);
+    expect(screen.getByText(note)).toBeInTheDocument();
+  });
+
   it("drops answers that arrive after it closed", async () => {
     const update = deferred<unknown>();
-    const { onUpdateInstalled, view } = show({ offline_setup_status: () => report(true), offline_update: () => update.promise });
+    const { onUpdateInstalled, view } = show({
+      offline_setup_status: () => report(true),
+      offline_update: ({ install }) => (install ? update.promise : { available: true, version: "1.0.5" }),
+    });
     await act(async () => undefined);
     vi.spyOn(window, "confirm").mockReturnValue(true);
     await act(async () => fireEvent.click(updateButton()));

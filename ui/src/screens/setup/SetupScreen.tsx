@@ -3,7 +3,13 @@
 import { CheckIcon, CircleArrowRightIcon, DownloadIcon, Loader2Icon, SettingsIcon } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { Button } from "@/components/ui/button";
-import { installUpdate, offlineInstallModelAgain, offlineInstallModels, offlineSetupStatus } from "@/lib/bridge/commands";
+import {
+  checkForUpdate,
+  installUpdate,
+  offlineInstallModelAgain,
+  offlineInstallModels,
+  offlineSetupStatus,
+} from "@/lib/bridge/commands";
 import { errorText, listenEvent } from "@/lib/bridge/ipc";
 import { appVersion } from "@/lib/bridge/shell-facilities";
 import type { DownloadProgress, ReadinessReport } from "@/lib/bridge/types";
@@ -109,15 +115,20 @@ export function SetupScreen({ onBrowse, onUpdateInstalled }: SetupScreenProps) {
       setProgress(null);
     });
 
-  const update = () => {
-    if (!window.confirm(CONFIRM_UPDATE)) return;
+  // Asks first what there is, so that nothing is asked of the user when nothing can be installed.
+  const update = () =>
     run("update", "offline_update", async () => {
+      const offered = await checkForUpdate();
+      if (!open.current) return;
+      if (!offered.available || !window.confirm(CONFIRM_UPDATE)) {
+        if (!offered.available) note("update", updateNote(offered));
+        return;
+      }
       const answer = await installUpdate();
       if (!open.current) return;
       if (answer.installed && answer.version) onUpdateInstalled(answer.version, answer.package ?? null);
       note("update", updateNote(answer));
     });
-  };
 
   const step: StepState = { status, failed, running, progress };
   const icon = stepIcon(step);
@@ -187,6 +198,11 @@ export function SetupScreen({ onBrowse, onUpdateInstalled }: SetupScreenProps) {
               {stepLabel(step)}
               <CircleArrowRightIcon aria-hidden="true" />
             </Button>
+            {ready && (
+              <Button variant="default" className="ml-2" onClick={onBrowse}>
+                Continue
+              </Button>
+            )}
             {bar && <SetupBar label={bar.label} fraction={bar.fraction} />}
             {statusLine && (
               <p className="text-sm tabular-nums text-muted-foreground" data-slot="setup-status-line">

@@ -55,9 +55,19 @@ describe("the install step", () => {
 
   it.each<[string, Partial<StepState>, { label: string; fraction: number | null } | null]>([
     [
-      "a known share",
+      "a quarter of the first of four",
       { running: "offline_install_models", status: report(false), progress: progress(MODELS[0], 25, 100) },
-      { label: "Downloading components", fraction: 0.25 },
+      { label: "Downloading components", fraction: 0.0625 },
+    ],
+    [
+      "the last of four begun, as its line says 4 of 4",
+      { running: "offline_install_models", status: report(false), progress: progress(MODELS[3], 12, 100) },
+      { label: "Downloading components", fraction: 0.78 },
+    ],
+    [
+      "a model the report does not list",
+      { running: "offline_install_models", status: report(false), progress: progress("stray", 25, 100) },
+      { label: "Downloading components", fraction: null },
     ],
     [
       "no total",
@@ -70,9 +80,9 @@ describe("the install step", () => {
       { label: "Downloading components", fraction: null },
     ],
     [
-      "the bytes reached the total",
+      "the first of four verifying",
       { running: "offline_install_models", status: report(false), progress: progress(MODELS[0], 100, 100) },
-      { label: "Downloading components", fraction: null },
+      { label: "Downloading components", fraction: 0.25 },
     ],
     [
       "no event yet",
@@ -112,6 +122,7 @@ describe("the update row's note", () => {
     [{ available: true, installed: true, version: "1.0.5" }, "Version 1.0.5 installed. Restart QueskCut to use the update."],
     [{ available: true, installed: false, version: "1.0.5" }, "Version 1.0.5 is available."],
     [{ available: false }, "Your installed version is up to date."],
+    [{ available: false, set_up: false }, "Updates are not set up in this build of QueskCut."],
   ])("%j", (answer, note) => {
     expect(updateNote(answer)).toBe(note);
   });

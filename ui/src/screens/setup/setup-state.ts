@@ -40,28 +40,40 @@ export interface Bar {
   fraction: number | null;
 }
 
-/** The bar under the step while its loader shows; none otherwise. */
+/** Where the download stands: the model's place among all of them, counted from 1, and whether it is being verified. */
+function downloadPlace({ status, running, progress }: StepState) {
+  if (running !== "offline_install_models" || !progress || !status || status.models.length === 0) return null;
+  const verifying = progress.total != null && progress.bytes >= progress.total;
+  return { position: status.models.indexOf(progress.model) + 1, count: status.models.length, verifying };
+}
+
+/** The bar under the step while its loader shows; none otherwise. It fills over all the models, as the line counts them. */
 export function stepBar(state: StepState): Bar | null {
   if (stepIcon(state) !== "loader") return null;
   const installing = state.running === "offline_install_models";
   const label = installing ? "Downloading components" : "Checking components";
+  const place = downloadPlace(state);
   const progress = state.progress;
-  if (!installing || !progress || !progress.total || progress.bytes >= progress.total) return { label, fraction: null };
-  return { label, fraction: Math.min(1, Math.max(0, progress.bytes / progress.total)) };
+  if (!place || place.position === 0 || !progress?.total) return { label, fraction: null };
+  const done = place.verifying ? 1 : Math.min(1, Math.max(0, progress.bytes / progress.total));
+  return { label, fraction: (place.position - 1 + done) / place.count };
 }
 
 /** "Downloading 2 of 4 · 1.5 GB of 2.9 GB", or "Verifying …" once the bytes reach the total. */
-export function stepStatusLine({ status, running, progress }: StepState): string | null {
-  if (running !== "offline_install_models" || !progress || !status) return null;
-  const verifying = progress.total != null && progress.bytes >= progress.total;
-  const position = status.models.indexOf(progress.model) + 1;
+export function stepStatusLine(state: StepState): string | null {
+  const place = downloadPlace(state);
+  const progress = state.progress;
+  if (!place || !progress) return null;
   const sizes =
     progress.total != null ? `${formatBytes(progress.bytes)} of ${formatBytes(progress.total)}` : formatBytes(progress.bytes);
-  return `${verifying ? "Verifying" : "Downloading"} ${position} of ${status.models.length} · ${sizes}`;
+  return `${place.verifying ? "Verifying" : "Downloading"} ${place.position} of ${place.count} · ${sizes}`;
 }
+
+export const UPDATES_NOT_SET_UP = "Updates are not set up in this build of QueskCut.";
 
 export interface UpdateAnswer {
   available: boolean;
+  set_up?: boolean;
   installed?: boolean;
   version?: string | null;
   package?: string | null;
@@ -69,6 +81,7 @@ export interface UpdateAnswer {
 
 /** The note under the update row after an answer. */
 export function updateNote(answer: UpdateAnswer): string {
+  if (answer.set_up === false) return UPDATES_NOT_SET_UP;
   if (answer.installed && answer.version) {
     return answer.package
       ? `Version ${answer.version} is downloaded and verified. Install ${answer.package} with your package manager, then restart QueskCut.`

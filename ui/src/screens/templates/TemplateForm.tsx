@@ -343,13 +343,6 @@ export function TemplateForm({
           </Part>
           <Part title="Caption style" hint="How captions look when this template is used.">
             <NativeSelect label="Caption style" value={form.caption_style} options={styles} onChange={set("caption_style")} />
-            <div className="flex flex-wrap gap-2" role="group" aria-label="Caption style samples">
-              {STANDARD_CHOICES.caption_styles.map((name) => (
-                <Pill key={name} role="radio" pressed={form.caption_style === name} onClick={() => set("caption_style")(name)}>
-                  {captionStyleLabel(name)}
-                </Pill>
-              ))}
-            </div>
             <div className="rounded-lg border p-3">
               <p className="text-sm font-medium">Preview</p>
               <p className="mb-2 text-sm text-muted-foreground">See how the captions will look.</p>

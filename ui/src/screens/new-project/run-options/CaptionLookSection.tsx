@@ -1,13 +1,12 @@
 import { RotateCcwIcon } from "lucide-react";
-import { CaptionFrame, CaptionPreview } from "@/components/caption-preview";
+import { CaptionPreview } from "@/components/caption-preview";
+import { CaptionStyleChoices } from "@/components/caption-style-choices";
 import { Button } from "@/components/ui/button";
-import { ChoiceCards } from "@/components/ui/choice-cards";
 import { FormSection } from "@/components/ui/form-section";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { Switch } from "@/components/ui/switch";
-import { BRAND_SCALE_BOUNDS, brandOutlineTooClose, captionStyleHint, captionStyleLabel } from "@/lib/caption-styles";
+import { BRAND_SCALE_BOUNDS, brandOutlineTooClose } from "@/lib/caption-styles";
 import { captionBrand, type RunOptionsFormValues } from "@/lib/run-options";
-import { cn } from "@/lib/utils";
 import type { SectionProps } from "./section-props";
 
 const NO_KIT = "none";
@@ -20,7 +19,7 @@ const SCALE = { ...BRAND_SCALE_BOUNDS, step: 0.05 };
 
 /** The words of the caption style samples; the second is the one being spoken. */
 const SAMPLE_WORDS = ["The quick brown", "fox"];
-const SAMPLE_WIDTH = 96;
+const SAMPLE_WIDTH = 54;
 
 function captionSectionHint(transcribe: boolean, captions: boolean): string {
   if (!transcribe) return "Transcription is off, so there are no captions to style.";
@@ -28,11 +27,6 @@ function captionSectionHint(transcribe: boolean, captions: boolean): string {
   return "How should the captions look?";
 }
 
-function captionStyleEntry(name: string) {
-  const label = captionStyleLabel(name);
-  const hint = captionStyleHint(name);
-  return { value: name, label: hint === null ? label : `${label} — ${hint}` };
-}
 
 function ColourField({
   member,
@@ -111,31 +105,16 @@ export function CaptionLookSection({
       )}
 
       <FormSection title="Caption style" hint={captionSectionHint(transcribe, captions)} disabled={!captions}>
-        <ChoiceCards
+        <CaptionStyleChoices
           label="Caption style"
-          columns="sm:grid-cols-2"
-          choices={choices.caption_styles.map(captionStyleEntry)}
+          styles={choices.caption_styles}
           value={values.caption_style}
-          disabled={!captions}
           onChange={(caption_style) => set({ caption_style })}
+          disabled={!captions}
+          brand={brand}
+          words={SAMPLE_WORDS}
+          width={SAMPLE_WIDTH}
         />
-        <ul aria-label="Caption style samples" className="flex gap-2 overflow-x-auto p-1">
-          {choices.caption_styles.map((name) => (
-            <li key={name} className="space-y-1">
-              <CaptionFrame
-                styleName={name}
-                brand={brand}
-                words={SAMPLE_WORDS}
-                width={SAMPLE_WIDTH}
-                label={captionStyleLabel(name)}
-                className={cn(name === values.caption_style && "ring-2 ring-primary")}
-              />
-              <span aria-hidden className="block text-center text-xs text-muted-foreground">
-                {captionStyleLabel(name)}
-              </span>
-            </li>
-          ))}
-        </ul>
       </FormSection>
 
       <FormSection title="Caption size" disabled={!captions}>
