@@ -2,13 +2,15 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <system_error>
@@ -102,18 +104,149 @@ struct Pipe {
   int release_read() { return std::exchange(read, -1); }
 };
 
-// The spawn attributes and file actions, released on every way out.
-struct SpawnSetup {
-  posix_spawnattr_t attributes;
-  posix_spawn_file_actions_t actions;
-  SpawnSetup() {
-    posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_init(&actions);
+// The program's file: a name without a slash is looked up on our PATH, as a
+// shell would, before the fork (the child may only make system calls).
+std::optional<std::string> program_file(const std::filesystem::path& program) {
+  const std::string name = program.string();
+  if (name.find('/') != std::string::npos) return name;
+  const char* search = std::getenv("PATH");
+  std::string_view folders = search && *search ? search : "/usr/local/bin:/usr/bin:/bin";
+  while (!folders.empty()) {
+    const auto colon = folders.find(':');
+    const std::string folder(folders.substr(0, colon));
+    folders.remove_prefix(colon == std::string_view::npos ? folders.size() : colon + 1);
+    const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+    struct stat facts {};
+    if (::stat(candidate.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+      return candidate;
   }
-  ~SpawnSetup() {
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+  return std::nullopt;
+}
+
+// What the forked child does, all prepared beforehand.
+struct Launch {
+  const char* file = nullptr;
+  char* const* argv = nullptr;
+  char* const* envp = nullptr;
+  int input = -1;  // -1: /dev/null
+  int output = -1;
+  int errors = -1;
+  bool own_group = true;
+  int death_signal = 0;
+};
+
+struct Launched {
+  pid_t pid = -1;
+  int error = 0;
+};
+
+// The child between fork and exec: system calls only. A failure is written
+// to `report` as its errno.
+[[noreturn]] void report_failure(int report) {
+  const int error = errno;
+  (void)!::write(report, &error, sizeof error);
+  ::_exit(127);
+}
+
+[[noreturn]] void become_child(const Launch& launch, pid_t parent, int report) {
+  const auto fail = [report] { report_failure(report); };
+  // No handler of ours may run here, and nothing ignored or blocked by us
+  // reaches the program.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &fallback, nullptr);
+  if (launch.death_signal != 0) {
+    if (::prctl(PR_SET_PDEATHSIG, launch.death_signal) != 0) fail();
+    if (::getppid() != parent) ::_exit(127);  // the parent died before the tie was made
   }
+  if (launch.own_group && ::setpgid(0, 0) != 0) fail();
+  const int input = launch.input >= 0 ? launch.input : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (input < 0) fail();
+  const int wanted[3] = {input, launch.output, launch.errors};
+  for (int target = 0; target < 3; ++target) {
+    // dup2 onto itself keeps close-on-exec: clear it instead.
+    const bool same = wanted[target] == target;
+    if (same ? ::fcntl(target, F_SETFD, 0) != 0 : ::dup2(wanted[target], target) < 0) fail();
+  }
+  if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) fail();
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::execve(launch.file, launch.argv, launch.envp);
+  report_failure(report);
+}
+
+// Children are forked on one thread that lives as long as the process: the
+// parent-death signal is sent when the thread that forked ends, not the process.
+class Spawner {
+ public:
+  static Spawner& instance() {
+    static Spawner* spawner = new Spawner;  // never destroyed: its thread runs until the process ends
+    return *spawner;
+  }
+
+  // The child's process id, or the errno of what failed.
+  Launched launch(const Launch& launch) {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return pending_ == nullptr; });
+    Request request{&launch};
+    pending_ = &request;
+    ready_.notify_all();
+    ready_.wait(lock, [&] { return request.done; });
+    return request.result;
+  }
+
+ private:
+  struct Request {
+    const Launch* launch;
+    Launched result{};
+    bool done = false;
+  };
+
+  Spawner() {
+    std::thread([this] { serve(); }).detach();
+  }
+
+  void serve() {
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, nullptr);  // the child starts with no handler able to run
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      ready_.wait(lock, [&] { return pending_ != nullptr; });
+      pending_->result = fork_child(*pending_->launch);
+      pending_->done = true;
+      pending_ = nullptr;
+      ready_.notify_all();
+    }
+  }
+
+  static Launched fork_child(const Launch& launch) {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return {-1, errno};
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) become_child(launch, parent, report[1]);
+    const int fork_error = errno;
+    ::close(report[1]);
+    if (pid < 0) {
+      ::close(report[0]);
+      return {-1, fork_error};
+    }
+    int error = 0;
+    ssize_t got;
+    while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (got <= 0) return {pid, 0};  // exec closed the report: the program runs
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return {-1, error};
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  Request* pending_ = nullptr;
 };
 
 }  // namespace
@@ -132,39 +265,19 @@ Result<std::shared_ptr<ChildProcess>> ChildProcess::start(const SpawnOptions& op
   if (::pipe2(fds, O_CLOEXEC) != 0) return Error{system_error_text(errno)};
   err.read = fds[0], err.write = fds[1];
 
-  SpawnSetup setup;
-  if (options.input) {
-    posix_spawn_file_actions_adddup2(&setup.actions, in.read, 0);
-  } else {
-    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-  }
-  posix_spawn_file_actions_adddup2(&setup.actions, out.write, 1);
-  posix_spawn_file_actions_adddup2(&setup.actions, err.write, 2);
-  posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
-
-  // Its own process group unless asked otherwise; no signal blocked or
-  // ignored because ours are (the application waits for its signals with them blocked).
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  const short group_flag = options.own_group ? POSIX_SPAWN_SETPGROUP : 0;
-  posix_spawnattr_setflags(&setup.attributes, group_flag | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  posix_spawnattr_setpgroup(&setup.attributes, 0);
-  posix_spawnattr_setsigmask(&setup.attributes, &none);
-  posix_spawnattr_setsigdefault(&setup.attributes, &all);
-
   std::vector<std::string> argv_texts{options.program.string()};
   argv_texts.insert(argv_texts.end(), options.arguments.begin(), options.arguments.end());
   auto argv = pointers(argv_texts);
   auto env_texts = child_environment(options);
   auto envp = pointers(env_texts);
+  const auto file = program_file(options.program);
+  if (!file) return Error{system_error_text(ENOENT)};
 
-  pid_t pid = 0;
-  const bool search_path = options.program.string().find('/') == std::string::npos;
-  const int started = search_path
-                          ? ::posix_spawnp(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), envp.data())
-                          : ::posix_spawn(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), envp.data());
-  if (started != 0) return Error{system_error_text(started)};
+  const Launch launch{file->c_str(), argv.data(), envp.data(), options.input ? in.read : -1,
+                      out.write,     err.write,   options.own_group, options.parent_death_signal};
+  const auto launched = Spawner::instance().launch(launch);
+  if (launched.pid < 0) return Error{system_error_text(launched.error)};
+  const pid_t pid = launched.pid;
 
   std::shared_ptr<ChildProcess> child(new ChildProcess(pid, options.own_group));
   child->on_output_ = std::move(on_output);

@@ -1,10 +1,12 @@
 #pragma once
-// Child processes: started with an argument vector (never a shell), stdin from
-// /dev/null or a given text, stdout and stderr read line by line on their own threads, each
-// child the leader of its own process group so that stopping it also stops
-// the programs it started.
+// Child processes: started with an argument vector (never a shell), tied to
+// this process's life, stdin from /dev/null or a given text, stdout and stderr
+// read line by line on their own threads, each child the leader of its own
+// process group so that stopping it also stops the programs it started.
 
 #include <sys/types.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <condition_variable>
@@ -35,6 +37,9 @@ struct SpawnOptions {
   bool own_group = true;
   // Written whole to the child's standard input, which is then closed; none: /dev/null.
   std::optional<std::string> input{};
+  // Sent to the child when this process ends, however it ends (even killed),
+  // so that nothing it started runs on without it; 0: none.
+  int parent_death_signal = SIGKILL;
 };
 
 // Standard output as it arrives, in pieces cut anywhere, bytes unchanged.

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <csignal>
+
 #include "core/log.h"
 #include "core/paths.h"
 #include "core/unicode.h"
@@ -82,6 +84,7 @@ Result<EngineEnd> EngineRun::run(const EventHandler& on_event, StopRegistration*
   core::SpawnOptions options{setup_.program, arguments_, engine_environment(setup_.tools)};
   options.environment.insert(options.environment.end(), extra_.begin(), extra_.end());
   options.input = input_;
+  options.parent_death_signal = SIGTERM;  // the engine then removes its half-made files and stops its children
   log_start(arguments_);
   EngineEnd end;
   auto exit_code = run_child(

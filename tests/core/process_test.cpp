@@ -9,6 +9,8 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "waiting.h"
 
@@ -91,6 +93,25 @@ TEST(Process, ArgumentsAreNeverReadByAShell) {
 TEST(Process, AProgramThatCannotStartIsAnError) {
   EXPECT_FALSE(ChildProcess::spawn(SpawnOptions{"/nonexistent/program", {}, {}}).ok());
   EXPECT_FALSE(ChildProcess::spawn(SpawnOptions{"no-such-program-on-the-path", {}, {}}).ok());
+}
+
+TEST(Process, AChildOutlivesTheThreadThatStartedItAndInheritsNoSignalSettings) {
+  ::signal(SIGPIPE, SIG_IGN);  // as the programs ignore it
+  std::shared_ptr<ChildProcess> child;
+  std::thread([&] {
+    auto started = ChildProcess::spawn(SpawnOptions{"sh", {"-c", "sleep 0.5; exec grep -E '^Sig(Blk|Ign)' /proc/self/status"}});
+    ASSERT_TRUE(started.ok()) << started.error();
+    child = *started;
+  }).join();
+  ASSERT_TRUE(child);
+  std::vector<std::string> lines;
+  std::optional<int> exit_code;
+  while (auto event = child->next_event()) {
+    if (event->kind == ProcessEvent::Kind::StdoutLine) lines.push_back(event->line);
+    if (event->kind == ProcessEvent::Kind::Exited) exit_code = event->exit_code;
+  }
+  EXPECT_EQ(exit_code, 0) << "the end of the starting thread must not end the child";
+  EXPECT_EQ(lines, (std::vector<std::string>{"SigBlk:\t0000000000000000", "SigIgn:\t0000000000000000"}));
 }
 
 TEST(Process, StoppingEndsTheChildAndWhatItStarted) {

@@ -3,9 +3,14 @@
 // kind of change draws, how it refuses and how it stops.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <regex>
 
@@ -17,6 +22,7 @@
 #include "engine_support.h"
 #include "pipeline_runs.h"
 #include "repository/project_store.h"
+#include "waiting.h"
 
 namespace quesk::engine_test {
 namespace {
@@ -77,6 +83,23 @@ std::size_t differing(const std::vector<unsigned char>& a, const std::vector<uns
        i < std::min({a.size(), b.size(), static_cast<std::size_t>(bottom * width)}); ++i)
     count += std::abs(a[i] - b[i]) > 40;
   return count;
+}
+
+// The live children of `parent`, read from /proc.
+std::vector<pid_t> children_of(pid_t parent) {
+  std::vector<pid_t> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto close = line.rfind(')');  // the name may hold spaces
+    char state = 0;
+    long parent_id = 0;
+    if (close == std::string::npos || std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent_id) != 2)
+      continue;
+    if (parent_id == parent && state != 'Z') children.push_back(std::atoi(entry.path().filename().c_str()));
+  }
+  return children;
 }
 
 bool any_partial_left(const fs::path& folder) {
@@ -584,6 +607,46 @@ TEST_F(Render, RefusesWhatIsNoClipDocumentAndLeavesNothingHalfMadeWhenStopped) {
   EXPECT_FALSE(std::filesystem::exists(killed));
   EXPECT_TRUE(std::filesystem::exists(living));
   std::filesystem::remove(living);
+}
+
+TEST_F(Render, AKilledRenderLeavesNoChildRunningAndTheNextRemovesItsHalfMadeFile) {
+  // What the killed engine started comes to this process, which can then see how it ended.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const auto name = spec_.filename().string();
+  const std::string video_name = name.substr(0, name.size() - 10) + ".mp4";
+  pid_t engine = 0;
+  std::vector<pid_t> children;
+  const auto killed = render(false, [&](const std::string& line) {
+    if (engine != 0 || line.find("render progress") == std::string::npos) return true;
+    // Its half-made video is named after the engine's process id.
+    for (const auto& entry : fs::directory_iterator(spec_.parent_path())) {
+      const auto file = entry.path().filename().string();
+      if (file.starts_with("." + video_name + ".") && file.ends_with(".partial"))
+        engine = std::atoi(file.substr(video_name.size() + 2).c_str());
+    }
+    if (engine == 0) return true;
+    children = children_of(engine);
+    ::kill(engine, SIGKILL);
+    return true;
+  });
+  ASSERT_NE(engine, 0) << killed.err;
+  EXPECT_NE(killed.exit_code, 0);
+  ASSERT_FALSE(children.empty()) << "ffmpeg runs while the render reports progress";
+  for (const pid_t child : children) {
+    int status = 0;
+    pid_t waited = 0;
+    EXPECT_TRUE(testing::wait_until([&] {
+      waited = ::waitpid(child, &status, WNOHANG);
+      return waited != 0;
+    })) << "a child of the killed engine still runs";
+    // Gone before the kill, the engine reaped it; otherwise it must have been
+    // ended, not left to finish its work.
+    if (waited == child) EXPECT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  }
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+
+  EXPECT_EQ(render(false).exit_code, 0);
+  EXPECT_FALSE(any_partial_left(spec_.parent_path()));
 }
 
 }  // namespace

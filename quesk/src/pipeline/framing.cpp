@@ -10,7 +10,8 @@
 namespace quesk::pipeline {
 namespace {
 
-constexpr double present_share = 0.3;       // of the clip, for a face to count as someone in it
+constexpr double present_share = 0.3;       // of the shots a face is in, for it to count as someone in the clip
+constexpr double background_width = 2.0 / 3;  // of a face on screen with it: smaller is someone in the background
 constexpr double pane_share = 0.5;          // of the clip, for someone to be given a pane of their own
 constexpr double widest_pane = 3.0;         // width over height: a wider pane shows a face as a sliver
 constexpr double face_room = 3.0;           // a person's pane is this many face heights tall: head and shoulders
@@ -35,6 +36,7 @@ double median(std::vector<double> values) {
 struct Person {
   std::vector<SubjectPoint> points;        // inside the clip's kept pieces, in time order
   double share = 0;                        // of the samples of the kept pieces
+  double presence = 0;                     // of the samples of the shots they are seen in
   double x = 0.5, y = 0.5;                 // median centre
   double face_width = 0, face_height = 0;  // median, fractions of the picture
   std::uint64_t first_seen = 0;
@@ -59,10 +61,18 @@ struct Person {
   }
 };
 
+// A stretch of the recording the crop may glide through: between cuts and scene changes.
+struct Stretch {
+  Span source;
+  std::uint64_t clip_start = 0;
+  std::uint64_t clip_of(std::uint64_t source_ms) const { return clip_start + (source_ms - source.start); }
+  bool holds(std::uint64_t source_ms) const { return source_ms >= source.start && source_ms < source.end; }
+};
+
 // The people seen in what the clip keeps, the most present first. Subjects at
 // one place are one person: a face lost and found again, or a whole head found
 // around a face.
-std::vector<Person> people_in(const Visual& visual, const Moment& moment) {
+std::vector<Person> people_in(const Visual& visual, const Moment& moment, const std::vector<Stretch>& stretches) {
   std::vector<Person> found;
   for (const auto& subject : visual.subjects) {
     Person person;
@@ -94,17 +104,20 @@ std::vector<Person> people_in(const Visual& visual, const Moment& moment) {
   std::uint64_t kept = 0;
   for (const auto& piece : moment.keep) kept += piece.length();
   const double samples = std::max(1.0, static_cast<double>(kept) / std::max<std::uint64_t>(1, visual.sample_every_ms));
-  for (auto& person : people) person.share = std::min(1.0, static_cast<double>(person.points.size()) / samples);
+  const double every = static_cast<double>(std::max<std::uint64_t>(1, visual.sample_every_ms));
+  for (auto& person : people) {
+    person.share = std::min(1.0, static_cast<double>(person.points.size()) / samples);
+    // A face detected now and then (turned, tilted) is still in the shots it is seen in.
+    double shot_samples = 0;
+    for (const auto& stretch : stretches)
+      if (std::any_of(person.points.begin(), person.points.end(), [&](const auto& p) { return stretch.holds(p.time); }))
+        shot_samples += static_cast<double>(stretch.source.length()) / every;
+    person.presence = std::min(1.0, static_cast<double>(person.points.size()) / std::max(1.0, shot_samples));
+  }
   std::stable_sort(people.begin(), people.end(), [](const Person& a, const Person& b) { return a.share > b.share; });
   return people;
 }
 
-// A stretch of the recording the crop may glide through: between cuts and scene changes.
-struct Stretch {
-  Span source;
-  std::uint64_t clip_start = 0;
-  std::uint64_t clip_of(std::uint64_t source_ms) const { return clip_start + (source_ms - source.start); }
-};
 
 std::vector<Stretch> stretches_of(const Moment& moment, const std::vector<std::uint64_t>& scene_changes) {
   std::vector<Stretch> out;
@@ -160,10 +173,10 @@ class Framer {
       : in_(in),
         moment_(moment),
         output_(output),
-        everyone_(people_in(in.visual, moment)),
-        stretches_(stretches_of(moment, in.media.scene_changes_ms)) {
+        stretches_(stretches_of(moment, in.media.scene_changes_ms)),
+        everyone_(people_in(in.visual, moment, stretches_)) {
     for (const auto& person : everyone_)
-      if (person.share >= present_share) people_.push_back(&person);
+      if (person.presence >= present_share && !in_background(person)) people_.push_back(&person);
     // Panes show people side by side: only those on screen together get one each.
     for (const auto& stretch : stretches_) {
       const auto together = std::count_if(people_.begin(), people_.end(), [&](const Person* p) {
@@ -308,10 +321,19 @@ class Framer {
         even_floor(in_.source.width), even_floor(in_.source.height), {{0, moment_.keep.front().start, 0, 0, false}}};
   }
 
+  // Much smaller than a face on screen with it: a passer-by or someone
+  // out of focus behind the person the shot is about.
+  bool in_background(const Person& person) const {
+    return std::any_of(everyone_.begin(), everyone_.end(), [&](const Person& other) {
+      return other.presence >= present_share && person.face_width < background_width * other.face_width &&
+             std::any_of(stretches_.begin(), stretches_.end(),
+                         [&](const Stretch& s) { return seen_in(person, s) > 0 && seen_in(other, s) > 0; });
+    });
+  }
+
   std::size_t seen_in(const Person& person, const Stretch& stretch) const {
-    return static_cast<std::size_t>(std::count_if(
-        person.points.begin(), person.points.end(),
-        [&](const SubjectPoint& p) { return p.time >= stretch.source.start && p.time < stretch.source.end; }));
+    return static_cast<std::size_t>(
+        std::count_if(person.points.begin(), person.points.end(), [&](const SubjectPoint& p) { return stretch.holds(p.time); }));
   }
 
   // Whom a crop meant for `own` holds through `stretch`: `own` while on screen;
@@ -389,10 +411,10 @@ class Framer {
   const FramingInputs& in_;
   const Moment& moment_;
   FrameSize output_;
-  std::vector<Person> everyone_;       // the most present first
-  std::vector<const Person*> people_;  // those of them seen in enough of the clip
-  std::size_t pane_people_ = 0;
   std::vector<Stretch> stretches_;
+  std::vector<Person> everyone_;       // the most present first
+  std::vector<const Person*> people_;  // those of them seen in enough of their shots, not in the background
+  std::size_t pane_people_ = 0;
 };
 
 }  // namespace

@@ -34,8 +34,10 @@ class Recogniser {
     const std::string hmm = (dir / "en-us").string();
     const std::string lm = (dir / "en-us.lm.bin").string();
     const std::string dict = (dir / "cmudict-en-us.dict").string();
+    // Beams wider than the defaults: the narrower search dropped the right
+    // words of whole sentences on some passes of a recording.
     config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict", dict.c_str(),
-                          "-bestpath", "yes", nullptr);
+                          "-bestpath", "yes", "-beam", "1e-80", "-wbeam", "1e-60", "-pbeam", "1e-80", nullptr);
     decoder_ = config_ ? ps_init(config_) : nullptr;
     // A front end of our own, whose voice detection drops long silences as the
     // recogniser's would, and which says where each frame it keeps lies.
@@ -124,21 +126,37 @@ class Recogniser {
   std::vector<std::vector<mfcc_t>> features_;
 };
 
-// Chunk ends in the middle of pauses, so that no word is cut in two.
-std::vector<Span> chunks(std::uint64_t total, const AudioAnalysis& audio) {
+// A chunk owns the words whose middle lies in `own`, which ends in the middle of
+// a pause so that no word is cut in two; it is decoded over `heard`: its own
+// span with the whole pauses at its edges, so that the recogniser meets each
+// stretch of speech after silence, as at the start of a recording.
+struct Chunk {
+  Span own;
+  Span heard;
+};
+
+std::vector<Chunk> chunks(std::uint64_t total, const AudioAnalysis& audio) {
   const std::uint64_t longest = longest_chunk_ms;
   const std::uint64_t shortest = longest / 3;
-  std::vector<Span> out;
+  std::vector<Chunk> out;
   std::uint64_t start = 0;
+  std::uint64_t heard_from = 0;
   while (start < total) {
     std::uint64_t end = std::min(total, start + longest);
+    std::uint64_t heard_to = end;
+    std::uint64_t next_heard_from = end;
     if (end < total) {
       for (const auto& pause : audio.silence) {
         const std::uint64_t middle = (pause.range.start + pause.range.end) / 2;
-        if (middle > start + shortest && middle <= start + longest) end = middle;
+        if (middle > start + shortest && middle <= start + longest) {
+          end = middle;
+          heard_to = pause.range.end;
+          next_heard_from = pause.range.start;
+        }
       }
     }
-    out.push_back({start, end});
+    out.push_back({{start, end}, {heard_from, heard_to}});
+    heard_from = next_heard_from;
     start = end;
   }
   return out;
@@ -220,14 +238,19 @@ Transcript transcribe(const runtime::Pcm& speech, const AudioAnalysis& audio, un
   std::mutex mutex;
   std::uint64_t decoded_ms = 0;
   share_out(
-      largest_first(parts.size(), [&](std::size_t i) { return parts[i].length(); }), threads,
+      largest_first(parts.size(), [&](std::size_t i) { return parts[i].heard.length(); }), threads,
       [] { return Recogniser(); },
       [&](Recogniser& recogniser, std::size_t i) {
-        const std::size_t first = parts[i].start * speech.sample_rate / 1000;
-        const std::size_t last = std::min(speech.samples.size(), parts[i].end * speech.sample_rate / 1000);
-        found[i] = recogniser.words(speech.samples.data() + first, last - first, parts[i].start);
+        const auto& [own, heard] = parts[i];
+        const std::size_t first = heard.start * speech.sample_rate / 1000;
+        const std::size_t last = std::min(speech.samples.size(), heard.end * speech.sample_rate / 1000);
+        found[i] = recogniser.words(speech.samples.data() + first, last - first, heard.start);
+        std::erase_if(found[i], [&](const Word& w) {
+          const auto middle = (w.start + w.end) / 2;
+          return middle < own.start || middle >= own.end;
+        });
         std::lock_guard lock(mutex);
-        decoded_ms += parts[i].length();
+        decoded_ms += own.length();
         if (progress) progress(static_cast<double>(decoded_ms) / total_ms);
       });
   std::vector<Word> words;
