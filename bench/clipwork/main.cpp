@@ -201,7 +201,7 @@ int main() {
   std::printf("  engine start and a refused change (floor) %8.1f ms\n", floor_ms);
   for (const auto& edit : edits) {
     for (const auto& [how, run] : {std::pair{"an engine per change", std::function(one_off)},
-                                    std::pair{"the engine kept running", std::function(kept)}}) {
+                                   std::pair{"the engine kept running", std::function(kept)}}) {
       reset();
       std::vector<double> changes, undos;
       for (int round = 0; round < rounds; ++round) {

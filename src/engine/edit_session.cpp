@@ -88,8 +88,8 @@ Status EditSession::start(const EngineSetup& setup) {
   }
   if (running->requests >= 0 && ::fcntl(running->requests, F_SETFL, 0) == 0) {
     const std::string option = "--" + std::string(records::edit_requests_option);
-    core::SpawnOptions options{setup.program, {"edit", option, core::display_path(pipe), "--format", "json"},
-                               running->environment};
+    core::SpawnOptions options{
+        setup.program, {"edit", option, core::display_path(pipe), "--format", "json"}, running->environment};
     core::log_info(target, "starting the engine for the clip editor's changes");
     if (auto engine = core::ChildProcess::spawn(options)) running->engine = std::move(*engine);
   }
@@ -98,7 +98,10 @@ Status EditSession::start(const EngineSetup& setup) {
   while (running->engine && !ready) {
     auto waited = running->engine->next_event_until(std::chrono::steady_clock::now() + start_limit);
     if (waited.timed_out || !waited.message || waited.message->kind == core::ProcessEvent::Kind::Exited) break;
-    ready = waited.message->kind == core::ProcessEvent::Kind::StdoutLine;
+    if (waited.message->kind != core::ProcessEvent::Kind::StdoutLine) continue;
+    // An engine that does not know the pipe answers something else, or nothing.
+    ready = waited.message->line == records::edit_requests_ready;
+    if (!ready) break;
   }
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);

@@ -14,6 +14,8 @@ struct CommandOption {
 
 // `quesk edit --requests <pipe>`: an engine kept running, one change per line of the pipe.
 inline constexpr std::string_view edit_requests_option = "requests";
+// Its first line, once it holds the pipe open.
+inline constexpr std::string_view edit_requests_ready = R"({"ready":true})";
 
 namespace pipeline_option {
 inline constexpr std::string_view output = "output";

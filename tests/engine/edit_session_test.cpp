@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -121,6 +122,28 @@ TEST_F(EditSessionTest, AnEngineThatDiedIsStartedAgainAndNoneOutlivesTheSession)
     EXPECT_EQ(running_engines().size(), 1u);
   }
   EXPECT_TRUE(testing::wait_until([] { return running_engines().empty(); }));
+}
+
+TEST_F(EditSessionTest, AnEngineThatCannotServeChangesIsStartedForEachOne) {
+  // An engine that refuses the pipe, or says something else first, answers one change per start.
+  const struct {
+    const char* name;
+    const char* serving;
+  } engines[] = {{"refuses", "echo 'not an option' >&2; exit 1"}, {"answers oddly", "echo '{}'; sleep 1"}};
+  for (const auto& c : engines) {
+    const auto script = root_ / "quesk";
+    std::ofstream(script)
+        << "#!/bin/sh\nif [ \"$2\" = --requests ]; then " << c.serving << "; fi\ncat >/dev/null\n"
+        << R"(echo '{"spec_path":"/s","duration_ms":1,"removed_ms":0,"caption_phrases":0,"needs_render":false}')"
+        << "\n";
+    ::chmod(script.c_str(), 0755);
+    EditSession session;
+    for (int change = 0; change < 2; ++change) {
+      const auto edited = session.edit({script, {}}, root_ / "c.spec.json", json::parse_value("{}").value());
+      ASSERT_TRUE(edited) << c.name << ": " << edited.error();
+      EXPECT_EQ(edited->spec_path, "/s") << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -187,7 +187,8 @@ TEST_F(Render, AnEditedClipIsRenderedAndTheProjectTakesIt) {
   // The cover is the clip's own picture at its moment, whole, as the render drew it.
   const auto name = spec_.filename().string();
   const auto cover = spec_.parent_path() / (name.substr(0, name.size() - 10) + ".jpg");
-  const double cover_s = std::min(document["cover"]["at_ms"].get<double>(), static_cast<double>(playing_ms()) - 100) / 1000;
+  const double cover_s =
+      std::min(document["cover"]["at_ms"].get<double>(), static_cast<double>(playing_ms()) - 100) / 1000;
   const auto picture = run_program({"ffmpeg", "-v", "error", "-nostdin", "-i", "file:" + cover.string(), "-vf",
                                     "scale=" + std::to_string(facts.width / 4) + ":" + std::to_string(facts.height / 4),
                                     "-f", "rawvideo", "-pix_fmt", "gray", "pipe:1"})

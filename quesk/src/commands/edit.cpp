@@ -133,9 +133,7 @@ std::string edit_document(const std::filesystem::path& spec_path, const json::Va
   return out;
 }
 
-std::string failure_answer(std::string_view sentence) {
-  return json::write_value(json::Value{{"error", sentence}});
-}
+std::string failure_answer(std::string_view sentence) { return json::write_value(json::Value{{"error", sentence}}); }
 
 // Changes read one line each, {"spec": path, "change": value}, from the named
 // pipe until its writer closes it; one answer line each on standard output,
@@ -146,7 +144,7 @@ int serve_edits(const std::filesystem::path& requests) {
   if (fd < 0 || ::fcntl(fd, F_SETFL, 0) != 0) fail("The pipe of changes could not be opened.");
   FILE* in = ::fdopen(fd, "r");
   if (!in) fail("The pipe of changes could not be opened.");
-  print_json_text(R"({"ready":true})");
+  print_json_text(std::string(records::edit_requests_ready));
   char* line = nullptr;
   std::size_t capacity = 0;
   while (::getline(&line, &capacity, in) > 0) {

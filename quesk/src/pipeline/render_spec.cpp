@@ -1091,8 +1091,8 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
   argv.insert(argv.end(), encoding.begin(), encoding.end());
   argv.insert(argv.end(), {"-f", settings.container, runtime::media_url(out)});
   if (cover)
-    argv.insert(argv.end(), {"-map", "[cover]", "-frames:v", "1", "-q:v", "3", "-f", "mjpeg",
-                             runtime::media_url(settings.cover)});
+    argv.insert(argv.end(),
+                {"-map", "[cover]", "-frames:v", "1", "-q:v", "3", "-f", "mjpeg", runtime::media_url(settings.cover)});
   runtime::run_ffmpeg(argv, "render " + out.filename().string(), range.length(), on_fraction);
   if (typeface_check.valid()) typeface_check.get();
 }
