@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <vector>
 
 #include "records/project.h"
 
@@ -20,6 +21,12 @@ double best_ms(int rounds, Work&& work) {
     best = std::min(best, took.count());
   }
   return best;
+}
+
+// The 95th percentile of some timings, in milliseconds.
+inline double p95(std::vector<double> took) {
+  std::sort(took.begin(), took.end());
+  return took[std::min(took.size() - 1, static_cast<std::size_t>(0.95 * static_cast<double>(took.size())))];
 }
 
 // A finished project of a typical size: eight clips with titles and covers.

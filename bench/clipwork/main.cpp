@@ -1,12 +1,14 @@
 // bench_clipwork: the clip editor's edit round trip through the engine, on a
-// one-minute clip of 180 caption words, beside the floor of any engine run
-// measured in the same run: starting the engine for a change it refuses.
+// one-minute clip of 180 caption words, with an engine started per change and
+// with the engine kept running, beside the floor of an engine start measured
+// in the same run: starting the engine for a change it refuses.
 // Following a face through a proxy, beside a plain decode of that proxy. And
 // the render of a 30 s 1080x1920 clip with burned captions, beside a plain
 // ffmpeg encode of the same size and length with the same encoder settings.
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "core/json.h"
 #include "core/process.h"
 #include "engine/edit.h"
+#include "engine/edit_session.h"
 #include "engine/render.h"
 #include "engine/track.h"
 #include "support.h"
@@ -153,6 +156,18 @@ void tracking_speed(const fs::path& folder, const engine::EngineSetup& setup) {
               frames * 1000 / track_ms, track_ms / decode_ms);
 }
 
+// A change and its undo, each timed from the call to the changed document read back.
+struct EditAndUndo {
+  const char* name;
+  const char* change;
+  const char* undo;
+};
+
+constexpr EditAndUndo edits[] = {
+    {"rename", R"({"title":"Renamed"})", R"({"title":"Bench"})"},
+    {"trim, phrases worked out again", R"({"start_ms":12000})", R"({"start_ms":10000})"},
+};
+
 }  // namespace
 
 int main() {
@@ -163,24 +178,40 @@ int main() {
   const auto reset = [&] {
     if (!core::write_file_atomically(spec, json::write_value(minute_spec(), json::Style::pretty))) std::exit(1);
   };
-  const auto timed = [&](const char* change, bool succeeds) {
-    return bench::best_ms(5, [&] {
-      reset();
-      if (engine::edit_with_engine(setup, spec, json::parse_value(change).value()).ok() != succeeds) {
-        std::fprintf(stderr, "the edit %s did not end as expected\n", change);
-        std::exit(1);
-      }
-    });
+  const auto changed = [&](const auto& edit, const char* change, bool succeeds) {
+    if (edit(json::parse_value(change).value()).ok() != succeeds) {
+      std::fprintf(stderr, "the edit %s did not end as expected\n", change);
+      std::exit(1);
+    }
+    if (!core::read_file(spec) || !json::parse_value(*core::read_file(spec))) std::exit(1);
   };
-  const double floor_ms = timed(R"({"no_such_member":1})", false);
-  const double wording_ms = timed(R"({"title":"Renamed"})", true);
-  const double trim_ms = timed(R"({"start_ms":12000,"cuts":[{"start_ms":30000,"end_ms":31000}]})", true);
-  std::printf("edit round trip, one-minute clip of 180 words (best of 5):\n");
+  const auto one_off = [&](const json::Value& change) { return engine::edit_with_engine(setup, spec, change); };
+  engine::EditSession session;
+  const auto kept = [&](const json::Value& change) { return session.edit(setup, spec, change); };
+
+  constexpr int rounds = 20;
+  reset();
+  std::vector<double> refused;
+  for (int round = 0; round < rounds; ++round)
+    refused.push_back(bench::best_ms(1, [&] { changed(one_off, R"({"no_such_member":1})", false); }));
+  const double floor_ms = bench::p95(refused);
+  changed(kept, R"({"title":"Bench"})", true);  // the engine's one start, before the timing
+  std::printf("edit and undo, one-minute clip of 180 words, from the call to the document read back (p95 of %d):\n",
+              rounds);
   std::printf("  engine start and a refused change (floor) %8.1f ms\n", floor_ms);
-  std::printf("  rename                                     %8.1f ms  (%.2fx the floor)\n", wording_ms,
-              wording_ms / floor_ms);
-  std::printf("  trim and cut, phrases worked out again     %8.1f ms  (%.2fx the floor)\n", trim_ms,
-              trim_ms / floor_ms);
+  for (const auto& edit : edits) {
+    for (const auto& [how, run] : {std::pair{"an engine per change", std::function(one_off)},
+                                   std::pair{"the engine kept running", std::function(kept)}}) {
+      reset();
+      std::vector<double> changes, undos;
+      for (int round = 0; round < rounds; ++round) {
+        changes.push_back(bench::best_ms(1, [&] { changed(run, edit.change, true); }));
+        undos.push_back(bench::best_ms(1, [&] { changed(run, edit.undo, true); }));
+      }
+      std::printf("  %-31s %-24s edit %7.1f ms, undo %7.1f ms (%.2fx, %.2fx the floor)\n", edit.name, how,
+                  bench::p95(changes), bench::p95(undos), bench::p95(changes) / floor_ms, bench::p95(undos) / floor_ms);
+    }
+  }
   tracking_speed(folder, setup);
 
   // The render: made once each, as a real render is; the plain encode first, as the floor.

@@ -5,7 +5,7 @@ import { spawnSync } from "node:child_process";
 import { join } from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
 import { freshFolders, invoke, launchBrowser, openApp, startProgram } from "../../tests/e2e/support/harness.js";
-import { writeLongClip } from "./clip.mjs";
+import { PROJECT_ID, writeLongClip } from "./clip.mjs";
 
 /** Starts counting the page's frames; `stopFrames` answers the intervals between them in ms. */
 const startFrames = (page) =>
@@ -147,6 +147,28 @@ async function applyKit(page) {
   });
 }
 
+/**
+ * An edit and its undo through the page's commands, each timed from the call until
+ * `clip_spec` answers the changed document: p95 over `rounds` of each.
+ */
+async function editAndUndo(page, rounds) {
+  const timedChange = async (title) => {
+    const started = performance.now();
+    const edited = await invoke(page, "edit_clip", { id: PROJECT_ID, rank: 1, change: { title } });
+    if (!edited.ok) throw new Error(edited.error);
+    const document = await invoke(page, "clip_spec", { id: PROJECT_ID, rank: 1 });
+    if (!document.ok || document.value.clip.title !== title) throw new Error("the document did not follow the edit");
+    return performance.now() - started;
+  };
+  const edits = [];
+  const undos = [];
+  for (let i = 0; i < rounds; i++) {
+    edits.push(await timedChange(`Renamed ${i}`));
+    undos.push(await timedChange("A long talk"));
+  }
+  return { edit: percentile(edits, 95), undo: percentile(undos, 95) };
+}
+
 async function main() {
   const folders = await freshFolders();
   const projectName = await writeLongClip(folders);
@@ -194,6 +216,9 @@ async function main() {
     await page.getByText("Saved", { exact: true }).waitFor({ timeout: 60_000 });
     report("applying a brand kit", await applyKit(page), idle);
 
+    // Last, as the editor open on the page takes these changes for someone else's.
+    const { edit, undo } = await editAndUndo(page, 20);
+
     console.log("Clip editor on a clip of 2,000 words, 40 pieces, 60 overlays and 100 markers (10-minute recording)");
     console.log("frame interval, ms".padEnd(44), "p50".padStart(8), "p95".padStart(8), "frames".padStart(8), "  idle p50");
     for (const row of rows)
@@ -207,6 +232,9 @@ async function main() {
     const applied = rows.find((row) => row.name === "applying a brand kit");
     console.log(
       `applying a brand kit: p95 ${applied.p95.toFixed(1)} ms against the idle page's p95 ${percentile(idleIntervals, 95).toFixed(1)} ms`,
+    );
+    console.log(
+      `an edit and its undo through edit_clip, until clip_spec answers the changed document: p95 ${edit.toFixed(1)} ms and ${undo.toFixed(1)} ms (idle frame ${idle.toFixed(1)} ms)`,
     );
     const shown = (ms) => (ms === null ? "no change" : `${ms.toFixed(0)} ms`);
     for (const { level, timeline, stage } of releases)

@@ -113,7 +113,7 @@ Result<engine::Edited> edit_clip(jobs::JobContext& jobs, const core::Uuid& id, s
   const auto& projects = jobs.paths.library_root;
   auto spec = repository::find_idle_project_clip(projects, id, rank, jobs.paths.engine.tools.jobs_dir);
   if (!spec) return Error{spec.error()};
-  auto edited = engine::edit_with_engine(jobs.paths.engine, *spec, change);
+  auto edited = jobs.edits->edit(jobs.paths.engine, *spec, change);
   if (!edited) return Error{edited.error()};
 
   const std::uint64_t now = core::now_ms();
@@ -145,7 +145,7 @@ Result<std::uint64_t> apply_to_project_clips(jobs::JobContext& jobs, const core:
   std::vector<std::filesystem::path> done;
   std::optional<std::string> first_failure;
   for (const auto& document : documents) {
-    auto edited = engine::edit_with_engine(jobs.paths.engine, document, change);
+    auto edited = jobs.edits->edit(jobs.paths.engine, document, change);
     if (edited) {
       done.push_back(document);
       continue;

@@ -4,13 +4,15 @@
 
 namespace quesk::engine {
 
-std::string edit_input(const json::Value& change) {
+json::Value edit_change(const json::Value& change) {
   json::Value sent = change;
   if (sent.is_object())
     for (const char* text : {"title", "description"})
       if (auto member = sent.find(text); member != sent.end() && member->is_null()) *member = "";
-  return json::write_value(sent);
+  return sent;
 }
+
+std::string edit_input(const json::Value& change) { return json::write_value(edit_change(change)); }
 
 Result<Edited> edit_with_engine(const EngineSetup& setup, const std::filesystem::path& spec,
                                 const json::Value& change) {

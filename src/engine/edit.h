@@ -34,6 +34,7 @@ struct Edited {
 };
 
 // The change as the engine reads it: a null title or description becomes "".
+json::Value edit_change(const json::Value& change);
 std::string edit_input(const json::Value& change);
 
 // Errors: the engine's failure text, or "the engine answered oddly: ..." for an unreadable answer.

@@ -8,6 +8,7 @@
 
 #include "core/event_sink.h"
 #include "download/runs.h"
+#include "engine/edit_session.h"
 #include "engine/run.h"
 #include "jobs/job_queue.h"
 #include "jobs/work_gate.h"
@@ -47,6 +48,8 @@ struct JobContext {
   core::EventSink emit;
   // How long a running engine may print nothing before the page is told.
   std::chrono::milliseconds silence_limit = engine_silence_limit;
+  // The engine kept running for the clip editor's changes.
+  std::shared_ptr<engine::EditSession> edits = std::make_shared<engine::EditSession>();
 };
 
 }  // namespace quesk::jobs

@@ -12,6 +12,11 @@ struct CommandOption {
   bool takes_value;
 };
 
+// `quesk edit --requests <pipe>`: an engine kept running, one change per line of the pipe.
+inline constexpr std::string_view edit_requests_option = "requests";
+// Its first line, once it holds the pipe open.
+inline constexpr std::string_view edit_requests_ready = R"({"ready":true})";
+
 namespace pipeline_option {
 inline constexpr std::string_view output = "output";
 inline constexpr std::string_view preset = "preset";

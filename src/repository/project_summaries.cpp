@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -52,10 +54,15 @@ std::int64_t now_ns() {
   return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
-// The summaries of one projects folder, by the name of each project's folder.
+// The summaries of one projects folder, by the name of each project's folder,
+// and the folder's entries as last read: while the folder keeps its stamp, no
+// entry was added, removed or renamed, and they need not be read again.
 struct FolderSummaries {
   std::mutex lock;
   std::unordered_map<std::string, KnownRecord> records;
+  RecordStamp entries_stamp;
+  bool entries_settled = false;
+  std::vector<std::string> entries;
 };
 
 FolderSummaries& summaries_of(const fs::path& projects) {
@@ -91,28 +98,83 @@ struct ListedRecord {
   std::shared_ptr<const ProjectSummary> summary;  // none until known or read
 };
 
-// The entries of the projects folder holding a project.json, in listing order.
-// An entry that cannot be read ends the listing there, as it does for a walk.
-ProjectStoreResult<std::vector<ListedRecord>> list_records(const fs::path& projects) {
-  const int folder = ::open(projects.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* listing = folder < 0 ? nullptr : ::fdopendir(folder);
+// Checks the records of `listed` in place, leaving out any that is not a
+// regular file. At thousands of projects these checks are most of a listing's
+// cost, and each stands alone, so a few threads share them.
+void stamp_records(int folder, std::vector<ListedRecord>& listed) {
+  constexpr std::size_t per_thread = 1'000;
+  constexpr unsigned most_threads = 4;
+  const unsigned threads = static_cast<unsigned>(std::clamp<std::size_t>(
+      listed.size() / per_thread, 1, std::min(most_threads, std::max(1u, std::thread::hardware_concurrency()))));
+  std::vector<char> regular(listed.size(), 0);
+  const auto stamp_share = [&](unsigned share) {
+    std::string record;
+    for (std::size_t i = share; i < listed.size(); i += threads) {
+      record.assign(listed[i].folder);
+      record += '/';
+      record += record_name;
+      struct stat status {};
+      if (::fstatat(folder, record.c_str(), &status, 0) != 0 || !S_ISREG(status.st_mode)) continue;
+      listed[i].stamp = stamp_from(status);
+      regular[i] = 1;
+    }
+  };
+  std::vector<std::jthread> helpers;
+  for (unsigned share = 1; share < threads; ++share) helpers.emplace_back(stamp_share, share);
+  stamp_share(0);
+  helpers.clear();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    if (!regular[i]) continue;
+    if (kept != i) listed[kept] = std::move(listed[i]);
+    ++kept;
+  }
+  listed.resize(kept);
+}
+
+// The names in the projects folder, read again only when it changed.
+std::optional<std::vector<std::string>> folder_entries(int folder, FolderSummaries& known, std::int64_t listed_at_ns) {
+  struct stat status {};
+  if (::fstat(folder, &status) != 0) return std::nullopt;
+  const RecordStamp stamp = stamp_from(status);
+  {
+    const std::lock_guard hold(known.lock);
+    if (known.entries_settled && known.entries_stamp == stamp) return known.entries;
+  }
+  const int reading = ::dup(folder);
+  DIR* listing = reading < 0 ? nullptr : ::fdopendir(reading);
   if (listing == nullptr) {
+    if (reading >= 0) ::close(reading);
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(listing);
+  const std::lock_guard hold(known.lock);
+  known.entries_stamp = stamp;
+  known.entries_settled = listed_at_ns - stamp.modified_ns >= settled_after_ns;
+  known.entries = names;
+  return names;
+}
+
+// The entries of the projects folder holding a project.json, in listing order.
+ProjectStoreResult<std::vector<ListedRecord>> list_records(const fs::path& projects, FolderSummaries& known,
+                                                           std::int64_t listed_at_ns) {
+  const int folder = ::open(projects.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  auto names = folder < 0 ? std::nullopt : folder_entries(folder, known, listed_at_ns);
+  if (!names) {
     const std::error_code error(errno, std::system_category());
     if (folder >= 0) ::close(folder);
     return ProjectStoreError::io("read the library directory", projects, error);
   }
   std::vector<ListedRecord> listed;
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    std::string record(name);
-    record += '/';
-    record += record_name;
-    struct stat status {};
-    if (::fstatat(folder, record.c_str(), &status, 0) != 0 || !S_ISREG(status.st_mode)) continue;
-    listed.push_back({std::string(name), stamp_from(status), nullptr});
-  }
-  ::closedir(listing);
+  listed.reserve(names->size());
+  for (auto& name : *names) listed.push_back({std::move(name), {}, nullptr});
+  stamp_records(folder, listed);
+  ::close(folder);
   return listed;
 }
 
@@ -120,9 +182,9 @@ ProjectStoreResult<std::vector<ListedRecord>> list_records(const fs::path& proje
 
 ProjectStoreResult<Summaries> summarize_projects(const fs::path& projects) {
   const std::int64_t listed_at_ns = now_ns();
-  auto listed = list_records(projects);
-  if (!listed) return listed.error();
   FolderSummaries& known = summaries_of(projects);
+  auto listed = list_records(projects, known, listed_at_ns);
+  if (!listed) return listed.error();
   {
     const std::lock_guard hold(known.lock);
     for (auto& record : *listed) {

@@ -4,7 +4,9 @@
 // size and modification time it had when the summary was made, so a listing
 // reads only the records that changed since the last one, whoever changed them.
 // A record written less than two seconds before it was read is read again on
-// the next listing. Not offered to other modules.
+// the next listing. The folder's own entries are read again only when its
+// time stamp moved (a project folder added, removed or renamed), or when it
+// was that young. Not offered to other modules.
 
 #include <cstdint>
 #include <filesystem>

@@ -207,8 +207,23 @@ TEST_F(Render, AnEditedClipIsRenderedAndTheProjectTakesIt) {
                       }).value();
   EXPECT_EQ(opened["render"]["needsRender"], false);
 
-  // The subtitles beside the clip say what the captions show.
+  // The cover is the clip's own picture at its moment, whole, as the render drew it.
   const auto name = spec_.filename().string();
+  const auto cover = spec_.parent_path() / (name.substr(0, name.size() - 10) + ".jpg");
+  const double cover_s =
+      std::min(document["cover"]["at_ms"].get<double>(), static_cast<double>(playing_ms()) - 100) / 1000;
+  const auto picture = run_program({"ffmpeg", "-v", "error", "-nostdin", "-i", "file:" + cover.string(), "-vf",
+                                    "scale=" + std::to_string(facts.width / 4) + ":" + std::to_string(facts.height / 4),
+                                    "-f", "rawvideo", "-pix_fmt", "gray", "pipe:1"})
+                           .out;
+  const std::vector<unsigned char> covered(picture.begin(), picture.end());
+  const auto shown = frame_pixels(*rendered, cover_s, facts.width / 4, facts.height / 4);
+  ASSERT_EQ(covered.size(), shown.size());
+  double apart = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) apart += std::abs(int{covered[i]} - int{shown[i]});
+  EXPECT_LT(apart / static_cast<double>(shown.size()), 4.0) << "mean difference from the clip at " << cover_s << " s";
+
+  // The subtitles beside the clip say what the captions show.
   const auto cues = srt_cues(read_text(spec_.parent_path() / (name.substr(0, name.size() - 10) + ".srt")));
   const auto lines = shown_lines(document);
   ASSERT_EQ(cues.size(), lines.size());

@@ -259,14 +259,19 @@ fs::path record_of(const fs::path& projects, const Project& project) {
   return projects / project.id.to_string() / "project.json";
 }
 
+// A project folder that holds no record when the first page is listed.
+constexpr const char* empty_folder_id = "0f8fad5b-d9cb-469f-a165-70867728950e";
+
 class ChangedBesideTheStoreTest : public LibraryScanTest, public ::testing::WithParamInterface<ChangeCase> {};
 
 TEST_P(ChangedBesideTheStoreTest, ShowsOnTheNextPage) {
   auto alpha = planted("Alpha", 1);
   const auto bravo = planted("Bravo", 2);
-  // Written an hour ago, so that the first listing keeps what it read of them.
-  for (const auto& project : {alpha, bravo})
-    fs::last_write_time(record_of(projects_, project), fs::file_time_type::clock::now() - std::chrono::hours(1));
+  fs::create_directories(projects_ / empty_folder_id);
+  // Written an hour ago, so that the first listing keeps what it read of them and of the folder's entries.
+  const auto hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const auto& project : {alpha, bravo}) fs::last_write_time(record_of(projects_, project), hour_ago);
+  fs::last_write_time(projects_, hour_ago);
   const ProjectQuery by_name{ProjectTab::all, "", ProjectSort::name, 0, 12, false};
   ASSERT_EQ(names(list_projects_for_page(projects_, by_name)->projects), (std::vector<std::string>{"Alpha", "Bravo"}));
 
@@ -327,6 +332,19 @@ INSTANTIATE_TEST_SUITE_P(Changes, ChangedBesideTheStoreTest,
                                                         write_text(record_of(projects, added), pretty(added));
                                                       },
                                                       {"Alpha", "Bravo", "Charlie"}},
+                                           ChangeCase{"RecordWrittenIntoAFolderThatHadNone",
+                                                      [](const fs::path& projects, Project&) {
+                                                        auto delta = sample_project("Delta", 4);
+                                                        delta.id = core::Uuid::parse(empty_folder_id).value();
+                                                        write_text(record_of(projects, delta), pretty(delta));
+                                                      },
+                                                      {"Alpha", "Bravo", "Delta"}},
+                                           ChangeCase{"FolderRenamedAway",
+                                                      [](const fs::path& projects, Project& alpha) {
+                                                        fs::rename(projects / alpha.id.to_string(),
+                                                                   projects / "kept aside");
+                                                      },
+                                                      {"Bravo"}},
                                            ChangeCase{"SavedByTheStore",
                                                       [](const fs::path& projects, Project& alpha) {
                                                         alpha.name = "Alpha, renamed";

@@ -1,5 +1,6 @@
 // `edit`: one change from the clip editor applied to a clip's spec document.
-// Standard input holds the change; failures are one plain sentence.
+// Standard input holds the change; failures are one plain sentence. With
+// `--requests`, one engine serves change after change from a pipe.
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 #include "clip/change.h"
@@ -72,15 +74,9 @@ void write_path_or_null(json::Writer& w, const std::filesystem::path& path) {
   }
 }
 
-}  // namespace
-
-int edit(std::span<const std::string> args) {
-  constexpr std::array<std::string_view, 1> positionals{"the clip's document"};
-  const auto parsed = parse_with_format_option("edit", args, positionals);
-  const auto files = clip::SpecFiles::of(parsed.positional(0));
-  auto change = json::parse_value(read_standard_input());
-  if (!change) fail("The change could not be read: " + change.error());
-
+// Applies the change to the document and answers what the edit did, as JSON text.
+std::string edit_document(const std::filesystem::path& spec_path, const json::Value& change) {
+  const auto files = clip::SpecFiles::of(spec_path);
   const SpecLock lock(files.spec);
   json::Value spec = clip::read_spec(files.spec);
   const auto transcript = read_side_file<pipeline::Transcript>(files.job / "transcript.json");
@@ -103,7 +99,7 @@ int edit(std::span<const std::string> args) {
     auto value = json::parse_value(*bytes);
     return value ? std::optional<json::Value>(std::move(*value)) : std::nullopt;
   };
-  const auto result = clip::apply_change(spec, *change, context);
+  const auto result = clip::apply_change(spec, change, context);
   spec["render_digest"] = pipeline::render_digest(spec);
   if (auto written = core::write_file_atomically(files.spec, json::write_value(spec, json::Style::pretty)); !written)
     fail("The changed document could not be saved: " + written.error());
@@ -134,7 +130,56 @@ int edit(std::span<const std::string> args) {
   w.key("cover_path");
   write_path_or_null(w, files.cover());
   w.end_object();
-  print_json_text(std::move(out));
+  return out;
+}
+
+std::string failure_answer(std::string_view sentence) { return json::write_value(json::Value{{"error", sentence}}); }
+
+// Changes read one line each, {"spec": path, "change": value}, from the named
+// pipe until its writer closes it; one answer line each on standard output,
+// {"error": sentence} for a change that could not be made.
+int serve_edits(const std::filesystem::path& requests) {
+  // Without blocking: a writer that is already gone leaves the pipe at its end at once.
+  const int fd = ::open(requests.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 || ::fcntl(fd, F_SETFL, 0) != 0) fail("The pipe of changes could not be opened.");
+  FILE* in = ::fdopen(fd, "r");
+  if (!in) fail("The pipe of changes could not be opened.");
+  print_json_text(std::string(records::edit_requests_ready));
+  char* line = nullptr;
+  std::size_t capacity = 0;
+  while (::getline(&line, &capacity, in) > 0) {
+    std::string answer;
+    try {
+      auto request = json::parse_value(line);
+      if (!request || !request->is_object() || !(*request)["spec"].is_string())
+        fail("The change could not be read: it names no clip's document.");
+      answer = edit_document((*request)["spec"].get<std::string>(), (*request)["change"]);
+    } catch (const Failure& failure) {
+      answer = failure_answer(failure.sentence);
+    } catch (const std::exception& error) {
+      answer = failure_answer(std::string("The engine stopped on an unexpected fault: ") + error.what() + ".");
+    }
+    print_json_text(std::move(answer));
+  }
+  std::free(line);
+  std::fclose(in);
+  return 0;
+}
+
+}  // namespace
+
+int edit(std::span<const std::string> args) {
+  if (!args.empty() && args[0] == "--" + std::string(records::edit_requests_option)) {
+    constexpr std::array options{format_option, OptionSpec{records::edit_requests_option, true}};
+    const auto parsed = Arguments::parse("edit", args, {}, options);
+    check_format(parsed);
+    return serve_edits(*parsed.value(records::edit_requests_option));
+  }
+  constexpr std::array<std::string_view, 1> positionals{"the clip's document"};
+  const auto parsed = parse_with_format_option("edit", args, positionals);
+  auto change = json::parse_value(read_standard_input());
+  if (!change) fail("The change could not be read: " + change.error());
+  print_json_text(edit_document(parsed.positional(0), *change));
   return 0;
 }
 

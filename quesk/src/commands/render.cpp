@@ -57,13 +57,16 @@ int render(std::span<const std::string> args) {
   const auto target = settings.preview ? files.beside(".preview.mp4") : files.video();
   for (const auto& made : {target, files.cover(), files.subtitles()}) remove_stale_partial_files(made);
   PartialFile video(partial_name(target));
+  // Everything beside the video is made whole before any of it replaces the old.
+  PartialFile cover(partial_name(files.cover()));
+  if (!settings.preview) {
+    const auto playing = clip::playing_ms(spec);
+    settings.cover = cover.path();
+    settings.cover_at_ms =
+        std::min(pipeline::ms_or(pipeline::get(spec, "cover"), "at_ms", 0), playing > 100 ? playing - 100 : 0);
+  }
   pipeline::render_spec(env, spec, recording, settings, video.path(), progress_lines("render"));
   if (!settings.preview) {
-    // Everything beside the video is made whole before any of it replaces the old.
-    PartialFile cover(partial_name(files.cover()));
-    const auto playing = clip::playing_ms(spec);
-    const auto at = pipeline::ms_or(pipeline::get(spec, "cover"), "at_ms", 0);
-    pipeline::grab_cover(env, video.path(), std::min(at, playing > 100 ? playing - 100 : 0), cover.path());
     PartialFile subtitles(partial_name(files.subtitles()));
     write_whole(subtitles, pipeline::srt_document(pipeline::shown_phrases(spec)), files.subtitles());
     video.keep_as(target);

@@ -249,12 +249,15 @@ void render_clip(const RenderInputs& in, const ClipWork& work, unsigned threads,
   spec["render_digest"] = spec_digest;
   write_work_file(work.spec, json::write_value(spec, json::Style::pretty));
   runtime::PartialFile video(runtime::partial_name(work.video));
+  runtime::PartialFile cover(runtime::partial_name(work.cover));
   RenderSettings settings;
   settings.threads = threads;
   settings.encoding = runtime::clip_encoding(in.options.preview);
+  settings.cover = cover.path();
+  settings.cover_at_ms = std::min(cover_ms, playing > 100 ? playing - 100 : 0);
   render_spec(in.env, spec, in.options.source, settings, video.path(), on_fraction);
   video.keep_as(work.video);
-  grab_cover(in.env, work.video, std::min(cover_ms, playing > 100 ? playing - 100 : 0), work.cover);
+  cover.keep_as(work.cover);
   write_work_file(std::filesystem::path(work.video).replace_extension(".rendered.json"),
                   json::write_value(json::Value{{"spec_digest", spec_digest}}, json::Style::pretty));
   write_work_file(work.done_mark, work.key);

@@ -1061,7 +1061,11 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
   }
 
   const std::string cut = "trim=start=" + seconds(range.start) + ":end=" + seconds(range.end);
-  g.add("[" + picture + "]" + cut + ",setpts=PTS-STARTPTS,scale=" + size_text(size) + ",setsar=1,format=yuv420p[vout]");
+  const bool cover = !settings.cover.empty();
+  g.add("[" + picture + "]" + cut + ",setpts=PTS-STARTPTS,scale=" + size_text(size) + ",setsar=1,format=yuv420p" +
+        (cover ? ",split=2[vout][vcover]" : "[vout]"));
+  // The cover is the first picture at its moment; the branch ends there, so it holds no frames back.
+  if (cover) g.add("[vcover]trim=start=" + seconds(settings.cover_at_ms) + ",trim=end_frame=1[cover]");
   std::string sound_map = "[aout]";
   if (settings.audio_from.empty()) {
     g.add("[" + sound + "]a" + cut + ",asetpts=PTS-STARTPTS[aout]");
@@ -1086,6 +1090,9 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
   const auto encoding = settings.encoding.empty() ? runtime::clip_encoding(settings.preview) : settings.encoding;
   argv.insert(argv.end(), encoding.begin(), encoding.end());
   argv.insert(argv.end(), {"-f", settings.container, runtime::media_url(out)});
+  if (cover)
+    argv.insert(argv.end(),
+                {"-map", "[cover]", "-frames:v", "1", "-q:v", "3", "-f", "mjpeg", runtime::media_url(settings.cover)});
   runtime::run_ffmpeg(argv, "render " + out.filename().string(), range.length(), on_fraction);
   if (typeface_check.valid()) typeface_check.get();
 }

@@ -29,6 +29,8 @@ struct RenderSettings {
   std::filesystem::path subtitles;    // a subtitle file carried as a track of its own; none: no track
   std::string subtitle_codec;         // the track's codec: "mov_text" or "webvtt"
   std::filesystem::path audio_from;   // a file whose first sound stream is taken instead of the mix; none: the mix
+  std::filesystem::path cover;        // a JPEG of the picture at `cover_at_ms`, made in the same pass; none: no cover
+  std::uint64_t cover_at_ms = 0;      // in the clip's own time
 };
 
 // The recording a document names, or the job's proxy when that is gone.
