@@ -2,7 +2,7 @@ import { act, fireEvent, screen } from "@testing-library/react";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import type { Overlay } from "../model/document";
 import { makeDocument, overlay } from "../model/document-fixture";
-import { renderPanel } from "../panels/test-editor";
+import { renderPanel } from "../frame/test-editor";
 import { OverlayLayer } from "./OverlayLayer";
 import { standInPointerEvents } from "@/test/pointer-events";
 

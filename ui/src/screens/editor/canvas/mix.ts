@@ -5,10 +5,10 @@ import { toAssetUrl } from "@/lib/bridge/ipc";
 import type { AudioSection, ClipDocument, Overlay } from "../model/document";
 import { layerTrack } from "../model/sequence";
 import { detachedSoundTime, mediaEntryOf, spanTimeOf, type Piece, transitionAt } from "../model/timeline";
-import { dbToGain, fadeFactor, layerGainAt, musicBedGainAt, speechGainAt, speechLevelAt } from "../panels/audio-model";
+import { dbToGain, fadeFactor, layerGainAt, musicBedGainAt, speechGainAt, speechLevelAt } from "../model/audio-model";
 import type { SoundTrack } from "../session/EditorStore";
 import type { DeckHolds, DeckSlot } from "./deck-plan";
-import { motionAt } from "./motion";
+import { motionAt } from "../model/motion";
 
 export interface MixInput {
   view: Pick<ClipDocument, "audio" | "overlays" | "waveform" | "source" | "media">;

@@ -5,14 +5,13 @@ import { layerTrack, overlayTrack, type TimelineLists } from "../model/sequence"
 import {
   disabled,
   processing,
-  TRACK_NAMES,
   type Availability,
   type CommandContext,
   type CommandEditor,
   type Selection,
   type Target,
-  type TrackName,
 } from "./types";
+import { TRACK_NAMES, type TrackName } from "../model/tracks";
 
 export const NOTHING_SELECTED = "Select something on the timeline first.";
 export const SAVE_FIRST = "Wait for your changes to finish saving.";

@@ -18,15 +18,14 @@ import {
   AVAILABLE,
   disabled,
   HIDDEN,
-  TRACK_NAMES,
   type Availability,
   type Command,
   type CommandContext,
   type CommandEditor,
   type MixGroup,
-  type TrackName,
   type TrimMode,
 } from "./types";
+import { TRACK_NAMES, type TrackName } from "../model/tracks";
 
 const SELECT_CLIP = "Select a clip on the timeline first.";
 

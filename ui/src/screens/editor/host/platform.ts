@@ -1,5 +1,6 @@
 // The one object through which the clip editor reaches the program: every
 // member calls its command for the open project and clip.
+import type { TemplateChoice } from "../model/template-look";
 import { brandKits, type BrandKits } from "@/lib/brand-kits";
 import {
   applyToProjectClips,
@@ -67,14 +68,6 @@ export interface ExportChoice {
   id: string;
   name: string;
   describe: string;
-}
-
-export interface TemplateChoice {
-  id: string;
-  name: string;
-  layout: string | null;
-  captionStyle: string | null;
-  brandKitId: number | null;
 }
 
 export interface Exported {

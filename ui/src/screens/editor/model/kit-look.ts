@@ -3,7 +3,7 @@
 import type { AdoptedKit } from "@/lib/brand-kits";
 import type { EditCommand } from "./change";
 import type { CaptionLook, Overlay } from "./document";
-import type { EditorView } from "../session/EditorStore";
+import type { EditorView } from "./editor-view";
 
 const CORNERS = ["top_left", "top_right", "bottom_left", "bottom_right"];
 const NEW_MUSIC_FADES = { fadeInMs: 500, fadeOutMs: 800 };

@@ -2,6 +2,8 @@
 // change pipeline. Each edit is compiled, put on the history, folded into one
 // pending change, sent after a pause and followed until the engine has
 // applied it; nothing is lost to a refusal, a reload or a change made elsewhere.
+import { clipDuration, type EditorView } from "../model/editor-view";
+import { type Selection, selectedIds, selectionOf } from "../model/selection";
 import { errorText, isNoAnswer } from "@/lib/bridge/ipc";
 import {
   changeDerivesView,
@@ -12,7 +14,7 @@ import {
   mergeChanges,
 } from "../model/change";
 import { viewOf } from "../model/view";
-import { shownExportRange, storedExportRange } from "../timeline/view-model";
+import { shownExportRange, storedExportRange } from "../model/timeline-view";
 import { EditConflict, type EditorPlatform, type Exported } from "../host/platform";
 import type { WireChange } from "../model/change";
 import type { ClipDocument, Overlay } from "../model/document";
@@ -44,15 +46,8 @@ export const SAVE_BEFORE_EXPORT = "Wait for your changes to finish saving before
 
 export type SaveState = "saved" | "unsaved" | "saving" | "offline" | "failed" | "conflict" | "recovery";
 export type Busy = null | "rendering" | "previewing" | "exporting";
-export type EditorView = ClipDocument;
-export type Selection = { kind: "none" } | { kind: "overlay"; id: string } | { kind: "items"; ids: string[] };
 export type SoundTrack = "audio" | "voiceover" | "music" | "sfx";
 
-export const selectedIds = (selection: Selection): string[] =>
-  selection.kind === "overlay" ? [selection.id] : selection.kind === "items" ? selection.ids : [];
-
-export const selectionOf = (ids: string[]): Selection =>
-  ids.length === 0 ? { kind: "none" } : ids.length === 1 ? { kind: "overlay", id: ids[0] } : { kind: "items", ids };
 export type ExportRange = { start: number; end: number };
 export type PictureSize = { width: number; height: number };
 
@@ -150,15 +145,6 @@ const merged = (earlier: WireChange | null, later: WireChange | null) =>
   earlier && later ? mergeChanges(earlier, later) : (earlier ?? later);
 const sameKeys = (a: readonly string[], b: readonly string[]) =>
   a.length === b.length && a.every((key, index) => key === b[index]);
-
-/** The clip's length: the end of its last piece, else its kept segments, else its span. */
-export function clipDuration(view: EditorView): number {
-  const last = view.sequence.at(-1);
-  if (last) return last.timelineEndMs;
-  const segments = view.edit.segments;
-  if (segments.length > 0) return segments.reduce((sum, { source }) => sum + (source.end - source.start), 0);
-  return Math.max(0, view.source.spanEndMs - view.source.spanStartMs);
-}
 
 function hasTrack(view: EditorView, track: SoundTrack): boolean {
   const layer = (kind: string) => view.audio.layers.some((each) => each.kind === kind);

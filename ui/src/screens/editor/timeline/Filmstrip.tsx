@@ -1,6 +1,6 @@
 import { useEffect, useSyncExternalStore } from "react";
 import type { SequenceEntry } from "../model/document";
-import { useEditor } from "../frame/EditorContext";
+import { useEditor } from "../kit/EditorContext";
 import { grabberOf } from "./frame-grabber";
 import { useLanes } from "./TrackRow";
 import { Waveform } from "./Waveform";
@@ -15,7 +15,7 @@ import {
   TILE_PX,
   waveformBars,
   msToPx,
-} from "./view-model";
+} from "../model/timeline-view";
 
 const WAVE_PX = 14;
 

@@ -2,14 +2,14 @@
 // their grips, and for sounds their fades and volume points.
 import type { PointerEvent as ReactPointerEvent, ReactNode } from "react";
 import { cn } from "@/lib/utils";
-import { useCommands } from "../commands/CommandsProvider";
-import type { TrackName } from "../commands/types";
+import { useCommands } from "../kit/commands-context";
+import type { TrackName } from "../model/tracks";
 import type { ClipDocument, Overlay, SoundLayer } from "../model/document";
 import { layerTrack, overlayTrack } from "../model/sequence";
-import { dragLayerFade, layerOutputTime } from "../panels/audio-model";
-import { useEditor } from "../frame/EditorContext";
+import { dragLayerFade, layerOutputTime } from "../model/audio-model";
+import { useEditor } from "../kit/EditorContext";
 import { EdgeGrips, pressOf, TrackRow, useDraggable, useLanes } from "./TrackRow";
-import type { ActiveDrag } from "./use-grip-drag";
+import type { ActiveDrag } from "../kit/use-grip-drag";
 import {
   bedBeats,
   dragDescribing,
@@ -23,7 +23,7 @@ import {
   type TimedItemKind,
   VOLUME_DESCRIBING,
   volumePointLabel,
-} from "./view-model";
+} from "../model/timeline-view";
 
 const OVERLAY_KINDS: Readonly<Record<string, TimedItemKind>> = { video: "broll", image: "image", text: "text" };
 const LAYER_KINDS: Readonly<Record<string, TimedItemKind>> = { voiceover: "voiceover", music: "music", effect: "effect" };

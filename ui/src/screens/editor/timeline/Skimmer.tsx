@@ -3,9 +3,9 @@ import { useEffect, useRef } from "react";
 import type { SequenceEntry } from "../model/document";
 import { formatTimecode } from "../model/timecode";
 import { pieceAt } from "../model/timeline";
-import { useEditor } from "../frame/EditorContext";
+import { useEditor } from "../kit/EditorContext";
 import { useLanes } from "./TrackRow";
-import { mediaEntryOf } from "./view-model";
+import { mediaEntryOf } from "../model/timeline-view";
 
 const BOX_PX = 170;
 const PICTURE = { width: 160, height: 90 };

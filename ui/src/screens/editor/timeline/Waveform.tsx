@@ -1,4 +1,4 @@
-import { type Bar, msToPx } from "./view-model";
+import { type Bar, msToPx } from "../model/timeline-view";
 
 /** Bars mirrored about the middle, up to `reach` of the height each way; clip time `originMs` sits at x 0. */
 export function Waveform({

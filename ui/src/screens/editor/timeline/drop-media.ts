@@ -3,7 +3,7 @@ import type { EditCommand } from "../model/change";
 import type { ClipDocument, MediaEntry } from "../model/document";
 import { insertionIndex, layOut } from "../model/sequence";
 import { viewSequence } from "../model/change";
-import { placeMedium } from "../panels/placing";
+import { placeMedium } from "../model/placing";
 
 /** The drag data type that carries a project medium's id. */
 export const MEDIA_DRAG_TYPE = "text/quesk-media";

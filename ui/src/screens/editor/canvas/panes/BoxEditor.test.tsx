@@ -4,7 +4,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { standInPointerEvents } from "@/test/pointer-events";
 import type { ClipDocument, PieceFraming } from "../../model/document";
 import { makeDocument, sequenceEntry, SPAN } from "../../model/document-fixture";
-import { renderPanel, TestCommands } from "../../panels/test-editor";
+import { renderPanel, TestCommands } from "../../frame/test-editor";
 import { BoxEditor } from "./BoxEditor";
 
 // The room leaves a 400 × 225 px picture of the 16:9 recording under the hint and the buttons.

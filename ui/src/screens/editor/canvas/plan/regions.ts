@@ -5,9 +5,9 @@
 import type { ClipDocument, CropAndLayout, CropPoint, EngineCropKeyframe } from "../../model/document";
 import { engineWindowAt } from "../../model/framing";
 import { fileTimeOf, mediaEntryOf, type Piece } from "../../model/timeline";
-import { boxArea, clampShape } from "../panes/box-geometry";
-import { containedBox, coveringBox, placed, type Size, type StageWindow, stageWindowAt } from "../stage-window";
-import { aboveVideoBelow, layoutCells } from "./cells";
+import { boxArea, clampShape } from "../../model/box-geometry";
+import { containedBox, coveringBox, placed, type Size, type StageWindow, stageWindowAt } from "../../model/stage-window";
+import { aboveVideoBelow, layoutCells } from "../../model/cells";
 
 /** A rectangle: in fractions of a picture for a region's source, in px of the surface for its destination. */
 export type Rect = StageWindow;

@@ -3,7 +3,7 @@ import { act, fireEvent, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { ClipDocument, FrameSection, ManualFraming } from "../../model/document";
 import { makeDocument, mediaEntry, sequenceEntry } from "../../model/document-fixture";
-import { renderPanel, TestCommands } from "../test-editor";
+import { renderPanel, TestCommands } from "../../frame/test-editor";
 import { FramingPanel } from "./FramingPanel";
 
 const base = makeDocument();

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { overlay } from "../../model/document-fixture";
-import { DEFAULT_TEXT_LOOK } from "../../canvas/text-look";
+import { DEFAULT_TEXT_LOOK } from "../../model/text-overlay";
 import type { Overlay, TextLook } from "../../model/document";
 import { addLine, addPresetLine, BOX_COLOUR, hasLook, switchLook, TEXT_PRESETS } from "./text-rules";
 

@@ -4,9 +4,9 @@ import { type KeyboardEvent, type PointerEvent as ReactPointerEvent, useEffect, 
 import { cn } from "@/lib/utils";
 import type { Marker } from "../../model/document";
 import { timelinePieces } from "../../model/timeline";
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
-import { isMenuPress } from "../../commands/ContextMenu";
-import { useCommands } from "../../commands/CommandsProvider";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
+import { isMenuPress } from "../../kit/ContextMenu";
+import { useCommands } from "../../kit/commands-context";
 import {
   itemWidthPx,
   type MarkerCategory,
@@ -17,8 +17,8 @@ import {
   snapDrag,
   snapsNow,
   snapTargets,
-} from "../view-model";
-import { draggedMarkerAt, markerOnClip, replaceMarker } from "./marker-model";
+} from "../../model/timeline-view";
+import { draggedMarkerAt, markerOnClip, replaceMarker } from "../../model/marker-model";
 import { MarkerDialog } from "./MarkerDialog";
 
 export const MARKERS_ROW_PX = 24;
