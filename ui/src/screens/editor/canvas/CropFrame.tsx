@@ -6,7 +6,7 @@ import { Button } from "@/components/ui/button";
 import { useEditor, useSnapshot } from "../kit/EditorContext";
 import type { Overlay, OverlayCrop } from "../model/document";
 import { RangeField } from "../kit/RangeField";
-import type { PictureSize } from "../session/EditorStore";
+import type { PictureSize } from "../session/store-types";
 import { type FrameShape, overlayArea } from "../model/overlay-placement";
 import { draggedCrop, wheelZoom } from "../model/stage-window";
 

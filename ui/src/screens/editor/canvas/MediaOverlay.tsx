@@ -3,7 +3,7 @@
 // is not here.
 import { useEffect, useRef, useState } from "react";
 import type { Overlay } from "../model/document";
-import type { PictureSize } from "../session/EditorStore";
+import type { PictureSize } from "../session/store-types";
 import { motionAt } from "../model/motion";
 import { keepsSound } from "./mix";
 import type { PreviewMixer } from "./mixer";

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { AudioSection, ClipDocument, MixPart } from "../model/document";
 import { makeDocument, mediaEntry, overlay, sequenceEntry, soundLayer } from "../model/document-fixture";
 import { timelinePieces } from "../model/timeline";
-import type { SoundTrack } from "../session/EditorStore";
+import type { SoundTrack } from "../session/store-types";
 import { deckPlan, assignDecks } from "./deck-plan";
 import { type MixGains, mixAt, pieceSoundFileTime, pieceSounds } from "./mix";
 

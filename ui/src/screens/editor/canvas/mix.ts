@@ -6,7 +6,7 @@ import type { AudioSection, ClipDocument, Overlay } from "../model/document";
 import { layerTrack } from "../model/sequence";
 import { detachedSoundTime, mediaEntryOf, spanTimeOf, type Piece, transitionAt } from "../model/timeline";
 import { dbToGain, fadeFactor, layerGainAt, musicBedGainAt, speechGainAt, speechLevelAt } from "../model/audio-model";
-import type { SoundTrack } from "../session/EditorStore";
+import type { SoundTrack } from "../session/store-types";
 import type { DeckHolds, DeckSlot } from "./deck-plan";
 import { motionAt } from "../model/motion";
 

@@ -1,6 +1,6 @@
 // Commands on the clip's pieces, the tracks and the timeline's drag mode.
 import type { SequenceEntry } from "../model/document";
-import type { SoundTrack } from "../session/EditorStore";
+import type { SoundTrack } from "../session/store-types";
 import {
   DEFAULT_TRANSITION_MS,
   isRefusal,

@@ -2,7 +2,7 @@
 import type { TrackName } from "../model/tracks";
 import type { EditCommand } from "../model/change";
 import type { ClipDocument, Marker, Mix, Overlay, SequenceEntry, SoundLayer } from "../model/document";
-import type { SaveState, SoundTrack } from "../session/EditorStore";
+import type { SaveState, SoundTrack } from "../session/store-types";
 import type { Selection } from "../model/selection";
 import type { SubjectFollow } from "../session/follow-flow";
 import type { GuideName, PreviewQuality, TrimMode as BaseTrimMode } from "../session/preferences";

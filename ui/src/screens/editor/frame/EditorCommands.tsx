@@ -2,7 +2,8 @@
 import { useMemo, type ReactNode } from "react";
 import { useEditor, useSnapshot } from "../kit/EditorContext";
 import { viewSequence } from "../model/change";
-import type { EditorStore, Snapshot } from "../session/EditorStore";
+import type { EditorStore } from "../session/EditorStore";
+import type { Snapshot } from "../session/store-types";
 import { CommandsProvider, type ShortcutSettings } from "./CommandsProvider";
 import type { ShortcutMap } from "../commands/keymap";
 import { COMMANDS, contextFor, type CommandHost } from "../commands/registry";

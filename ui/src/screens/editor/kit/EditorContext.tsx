@@ -1,7 +1,8 @@
 import { createContext, useContext, useSyncExternalStore } from "react";
 import type { CommandSurfaces } from "../commands/types";
 import type { EditorPlatform } from "../host/platform";
-import type { EditorStore, Snapshot } from "../session/EditorStore";
+import type { EditorStore } from "../session/EditorStore";
+import type { Snapshot } from "../session/store-types";
 import type { Playback } from "../session/playback";
 
 export type TimelineSurfaces = Pick<CommandSurfaces, "editMarker" | "zoomTimeline">;

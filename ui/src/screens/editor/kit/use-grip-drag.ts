@@ -4,7 +4,7 @@ import { viewSequence } from "../model/change";
 import type { ClipDocument, SequenceEntry } from "../model/document";
 import { dragClip, layOut, pieceLength } from "../model/sequence";
 import { timelinePieces } from "../model/timeline";
-import type { Snapshot } from "../session/EditorStore";
+import type { Snapshot } from "../session/store-types";
 import { useEditor } from "./EditorContext";
 import {
   type Dragged,

@@ -1,5 +1,5 @@
 // Why a panel's control is held right now, from the store's snapshot.
-import type { Snapshot } from "./EditorStore";
+import type { Snapshot } from "./store-types";
 import type { TrackName as StoreTrack } from "./preferences";
 import { type EditorHold, heldReason, type TrackName } from "../model/held";
 

@@ -6,7 +6,7 @@ import { useCommands } from "../kit/commands-context";
 import { SOUND_TRACKS } from "../commands/timeline";
 import { TRACK_NAMES, type TrackName } from "../model/tracks";
 import type { StartEnd } from "../model/document";
-import type { Snapshot } from "../session/EditorStore";
+import type { Snapshot } from "../session/store-types";
 import type { TimelineDrag } from "../kit/use-grip-drag";
 import { type Grip, type Press, rowHeightPx, TRACK_HEADER_PX } from "../model/timeline-view";
 
