@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
-import type { CaptionsSection } from "../model/document";
+import type { CaptionsSection } from "../model/document-captions";
 import { makeDocument } from "../model/document-fixture";
 import { TOO_LONG_NOTICE } from "../kit/caption-layer";
 import { CAPTION_PLACEMENT_KEY, CaptionLayer, type CaptionLayerProps } from "./CaptionLayer";

@@ -3,7 +3,8 @@
 import { MoveVertical } from "lucide-react";
 import { type KeyboardEvent, type PointerEvent, useState } from "react";
 import { captionBlockStyle, captionWordStyle } from "@/components/caption-preview";
-import type { CaptionWord, ClipDocument } from "../model/document";
+import type { ClipDocument } from "../model/document";
+import type { CaptionWord } from "../model/document-captions";
 import { useFontReadiness } from "../kit/typefaces";
 import { captionBlock, draggedAnchor, type Measure, nudgedAnchor, placementToSend } from "../kit/caption-layer";
 

@@ -4,7 +4,7 @@
 import { type PointerEvent, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { useEditor, useSnapshot } from "../kit/EditorContext";
-import type { Overlay, OverlayCrop } from "../model/document";
+import type { Overlay, OverlayCrop } from "../model/document-layers";
 import { RangeField } from "../kit/RangeField";
 import type { PictureSize } from "../session/store-types";
 import { type FrameShape, overlayArea } from "../model/overlay-placement";

@@ -1,6 +1,6 @@
 // The guides the View menu turns on, drawn over the stage: safe areas, thirds,
 // a grid, the centre lines and where feeds put their buttons.
-import type { FrameSection } from "../model/document";
+import type { FrameSection } from "../model/document-frame";
 import { useSnapshot } from "../kit/EditorContext";
 
 const percent = (fraction: number) => `${fraction * 100}%`;

@@ -2,7 +2,7 @@
 // far into its entrance or exit as the playhead is; a dashed box when the file
 // is not here.
 import { useEffect, useRef, useState } from "react";
-import type { Overlay } from "../model/document";
+import type { Overlay } from "../model/document-layers";
 import type { PictureSize } from "../session/store-types";
 import { motionAt } from "../model/motion";
 import { keepsSound } from "./mix";

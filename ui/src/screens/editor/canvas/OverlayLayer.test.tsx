@@ -1,6 +1,6 @@
 import { act, fireEvent, screen } from "@testing-library/react";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
-import type { Overlay } from "../model/document";
+import type { Overlay } from "../model/document-layers";
 import { makeDocument, overlay } from "../model/document-fixture";
 import { renderPanel } from "../frame/test-editor";
 import { OverlayLayer } from "./OverlayLayer";

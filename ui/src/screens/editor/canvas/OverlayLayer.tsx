@@ -6,7 +6,8 @@
 // picture-in-picture window moves and resizes the same way.
 import { Fragment, type PointerEvent, useEffect, useState } from "react";
 import { useEditor, useSnapshot } from "../kit/EditorContext";
-import type { Area, Overlay, OverlayCrop } from "../model/document";
+import type { Area } from "../model/document";
+import type { Overlay, OverlayCrop } from "../model/document-layers";
 import { speakerArea } from "../model/overlay-rules";
 import { overlayTrack } from "../model/sequence";
 import { heldNow } from "../session/held-now";

@@ -1,6 +1,6 @@
 import { render, screen } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import type { Overlay } from "../model/document";
+import type { Overlay } from "../model/document-layers";
 import { DEFAULT_TEXT_LOOK, newTextOverlay } from "../model/text-overlay";
 import { TextOverlay } from "./TextOverlay";
 

@@ -1,6 +1,6 @@
 // A line of text laid over the preview, in its look, where it is placed and as
 // far into its entrance or exit as the playhead is.
-import type { Overlay } from "../model/document";
+import type { Overlay } from "../model/document-layers";
 import { motionAt } from "../model/motion";
 import { type FrameShape, overlayArea } from "../model/overlay-placement";
 import { textLines, textLookStyle } from "../kit/text-look";

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { ClipDocument, PieceFraming } from "../model/document";
+import type { ClipDocument } from "../model/document";
+import type { PieceFraming } from "../model/document-frame";
 import { makeDocument, sequenceEntry } from "../model/document-fixture";
 import type { Selection } from "../model/selection";
 import { layoutTitle } from "./layout-title";

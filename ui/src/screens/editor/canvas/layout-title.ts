@@ -1,6 +1,7 @@
 // What the canvas bar's "Layout:" menu reads: how the selected pieces are
 // framed, else how the clip is.
-import type { ClipDocument, PieceFraming, SequenceEntry } from "../model/document";
+import type { ClipDocument } from "../model/document";
+import type { PieceFraming, SequenceEntry } from "../model/document-frame";
 import { layoutShort } from "../model/framing-rules";
 import type { Selection } from "../model/selection";
 

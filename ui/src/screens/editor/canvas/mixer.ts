@@ -1,6 +1,6 @@
 // The preview's one audio graph: every source through its own gain into the
 // preview volume, then the level meter's analyser, then the speakers.
-import type { Music, SoundLayer } from "../model/document";
+import type { Music, SoundLayer } from "../model/document-layers";
 import { layerFileTime } from "../model/audio-model";
 import { type MixGains, type PieceSound, pieceSoundFileTime } from "./mix";
 import { keepPlayerAt } from "./player-sync";

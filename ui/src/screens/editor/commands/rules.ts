@@ -1,6 +1,8 @@
 // Rules many commands share: holds, track locks, the items a command acts on and how they are named.
 import type { EditCommand } from "../model/change";
-import type { Marker, Overlay, SequenceEntry, SoundLayer } from "../model/document";
+import type { Marker } from "../model/document";
+import type { Overlay, SoundLayer } from "../model/document-layers";
+import type { SequenceEntry } from "../model/document-frame";
 import { layerTrack, overlayTrack, type TimelineLists } from "../model/sequence";
 import {
   disabled,

@@ -1,5 +1,5 @@
 // Commands on the clip's pieces, the tracks and the timeline's drag mode.
-import type { SequenceEntry } from "../model/document";
+import type { SequenceEntry } from "../model/document-frame";
 import type { SoundTrack } from "../session/store-types";
 import {
   DEFAULT_TRANSITION_MS,

@@ -1,7 +1,9 @@
 // What an editor command is, and the narrow view of the editor it reads and acts on.
 import type { TrackName } from "../model/tracks";
 import type { EditCommand } from "../model/change";
-import type { ClipDocument, Marker, Mix, Overlay, SequenceEntry, SoundLayer } from "../model/document";
+import type { ClipDocument, Marker } from "../model/document";
+import type { Mix, Overlay, SoundLayer } from "../model/document-layers";
+import type { SequenceEntry } from "../model/document-frame";
 import type { SaveState, SoundTrack } from "../session/store-types";
 import type { Selection } from "../model/selection";
 import type { SubjectFollow } from "../session/follow-flow";

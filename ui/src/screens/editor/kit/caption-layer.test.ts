@@ -11,7 +11,7 @@ import {
   TOO_LONG_NOTICE,
   wordAt,
 } from "./caption-layer";
-import type { CaptionsSection } from "../model/document";
+import type { CaptionsSection } from "../model/document-captions";
 import { captions, EMPTY_LOOK, phrase, word } from "../canvas/test-captions";
 
 const SAID = phrase(0, 1000, [word("hello", 100, 400), word("big", 500, 800), word("world", 800, 1000)]);

@@ -12,7 +12,9 @@ import {
 } from "@/lib/caption-styles";
 import { fontStack } from "./typefaces";
 import { LOOK_BOUNDS, mergeLook, withinBounds } from "../model/caption-look";
-import type { CaptionPhrase, CaptionsSection, CaptionWord, SafeZones, StartEnd } from "../model/document";
+import type { StartEnd } from "../model/document";
+import type { CaptionPhrase, CaptionsSection, CaptionWord } from "../model/document-captions";
+import type { SafeZones } from "../model/document-frame";
 
 export const TOO_LONG_NOTICE = "A word is too long to fit the frame, even smaller. It will break across two lines.";
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { TextLook } from "../model/document";
+import type { TextLook } from "../model/document-captions";
 import { textLines, textLookStyle } from "./text-look";
 import { DEFAULT_TEXT_LOOK, newTextOverlay } from "../model/text-overlay";
 

@@ -3,7 +3,7 @@
 import { DEFAULT_TEXT_COLOUR, DEFAULT_TEXT_LOOK } from "../model/text-overlay";
 import type { CSSProperties } from "react";
 import { type Colour, cssColour, parseColour, tone } from "@/lib/caption-styles";
-import type { TextLook } from "../model/document";
+import type { TextLook } from "../model/document-captions";
 import { fontStack } from "./typefaces";
 
 const BLACK: Colour = [0, 0, 0, 255];

@@ -1,23 +1,16 @@
 // A press on a timeline handle: followed live, snapped, cancelled by Escape, and one edit on release.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { viewSequence } from "../model/change";
-import type { ClipDocument, SequenceEntry } from "../model/document";
+import type { ClipDocument } from "../model/document";
+import type { SequenceEntry } from "../model/document-frame";
 import { dragClip, layOut, pieceLength } from "../model/sequence";
 import { timelinePieces } from "../model/timeline";
 import type { Snapshot } from "../session/store-types";
 import { useEditor } from "./EditorContext";
-import {
-  type Dragged,
-  dragTransitionLength,
-  type Grip,
-  isClick,
-  mediaEntryOf,
-  pxPerSecond,
-  shownExportRange,
-  snapDrag,
-  snapsNow,
-  snapTargets,
-} from "../model/timeline-view";
+import { mediaEntryOf } from "../model/timeline-view";
+import { shownExportRange } from "../model/timeline-ranges";
+import { type Dragged, dragTransitionLength, type Grip, isClick, snapDrag, snapsNow, snapTargets } from "../model/timeline-drag";
+import { pxPerSecond } from "../model/timeline-zoom";
 
 /** What a press took hold of. */
 export type Handle =

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Mix, SoundLayer } from "./document";
+import type { Mix, SoundLayer } from "./document-layers";
 import {
   addAudioLayer,
   dbToGain,

@@ -1,7 +1,9 @@
 // The editor's audio model: the gains the preview mixer plays and the values the
 // audio panel's and the timeline's handles produce.
 import type { EditCommand } from "./change";
-import type { AudioSection, EnvelopePoint, Mix, Music, SequenceEntry, SoundLayer, StartEnd, Waveform } from "./document";
+import type { StartEnd } from "./document";
+import type { AudioSection, EnvelopePoint, Mix, Music, SoundLayer, Waveform } from "./document-layers";
+import type { SequenceEntry } from "./document-frame";
 import { layNewSoundLayer } from "./sound-layer";
 import { clamp, snapToFrame } from "./timecode";
 import { rangeKeepingLength } from "./placing";

@@ -1,7 +1,8 @@
 // The boxes of a layout with panes: each box is the part of the recording one pane shows, held by its centre, its
 // zoom (1 = the widest window of its shape) and its shape (width ÷ height of that part).
 import { roundTo } from "./change";
-import type { Area, CropPoint } from "./document";
+import type { Area } from "./document";
+import type { CropPoint } from "./document-frame";
 import { clamp } from "./timecode";
 import { aboveVideoBelow, layoutCells } from "./cells";
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { type CaptionStyle, type Colour, findCaptionStyle } from "@/lib/caption-styles";
 import { mergeLook } from "./caption-look";
-import type { CaptionLook } from "./document";
+import type { CaptionLook } from "./document-captions";
 import { EMPTY_LOOK } from "../canvas/test-captions";
 
 function styleNamed(name: string): CaptionStyle {

@@ -1,7 +1,7 @@
 // A clip's caption look laid over its caption style or template: what the
 // editor draws. A member left null keeps the template's own.
 import { type CaptionStyle, type Colour, parseColour } from "@/lib/caption-styles";
-import type { CaptionLook } from "./document";
+import type { CaptionLook } from "./document-captions";
 
 type Bounds = readonly [low: number, high: number];
 

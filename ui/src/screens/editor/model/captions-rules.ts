@@ -2,7 +2,8 @@
 import { type CaptionStyle, hex, isVisible, PLACEMENT_ANCHORS } from "@/lib/caption-styles";
 import { normaliseWord, replaceKeepingPunctuation, wordCore } from "./word-text";
 import type { EditCommand } from "./change";
-import type { CaptionHighlight, CaptionLook, CaptionPhrase, CaptionWord, Waveform } from "./document";
+import type { Waveform } from "./document-layers";
+import type { CaptionHighlight, CaptionLook, CaptionPhrase, CaptionWord } from "./document-captions";
 import { speechLevels } from "./audio-model";
 
 export interface WordPlace {

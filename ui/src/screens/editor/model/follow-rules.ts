@@ -1,9 +1,10 @@
 // The rules of following a subject: names, the stretch tracked, the boxes drawn and the tracked box shown.
 import { clamp, formatTimecode } from "./timecode";
 import { type Piece, recordingRangeOnClip } from "./timeline";
-import { isClick } from "./timeline-view";
+import { isClick } from "./timeline-drag";
 import type { EditCommand } from "./change";
-import type { Area, FollowAnchor, FollowReview, FollowSection, FollowTarget, StartEnd } from "./document";
+import type { Area, StartEnd } from "./document";
+import type { FollowAnchor, FollowReview, FollowSection, FollowTarget } from "./document-frame";
 
 /** A subject being drawn in the choosing dialog. */
 export type SubjectDraft = Omit<FollowTarget, "track">;

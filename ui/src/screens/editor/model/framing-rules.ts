@@ -1,6 +1,6 @@
 // The framing panel's texts and slider rules: layouts, shapes, fallbacks and framing by hand.
 import { clampPunch, clampZoom, maxPunchForZoom } from "./change";
-import type { LayoutFallback, ManualFraming } from "./document";
+import type { LayoutFallback, ManualFraming } from "./document-frame";
 
 export interface LayoutEntry {
   label: string;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { OverlayMotion } from "./document";
+import type { OverlayMotion } from "./document-layers";
 import { DEFAULT_MOTION, type MotionState, motionAt } from "./motion";
 
 const motion = (enter: string, exit: string, ms = 400): OverlayMotion => ({ enter, exit, ms });

@@ -1,5 +1,6 @@
 // How an overlay comes in and goes out: one rule for the preview and the panels.
-import type { OverlayMotion, StartEnd } from "./document";
+import type { StartEnd } from "./document";
+import type { OverlayMotion } from "./document-layers";
 
 /** Where an overlay stands at a moment: the shifts are fractions of the frame. */
 export interface MotionState {

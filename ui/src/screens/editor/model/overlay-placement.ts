@@ -1,6 +1,8 @@
 // Where an overlay sits on the frame, and how a drag moves or resizes it.
 // Every length is a fraction of the frame's width (x) or height (y).
-import type { Area, FrameSection, Overlay, SafeZones } from "./document";
+import type { Area } from "./document";
+import type { Overlay } from "./document-layers";
+import type { FrameSection, SafeZones } from "./document-frame";
 
 export type FrameShape = Pick<FrameSection, "width" | "height" | "safeZones">;
 

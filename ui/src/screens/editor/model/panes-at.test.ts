@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { ClipDocument, CropAndLayout } from "./document";
+import type { ClipDocument } from "./document";
+import type { CropAndLayout } from "./document-frame";
 import { makeDocument, sequenceEntry, SPAN } from "./document-fixture";
 import { momentOf } from "./playhead-framing";
 import { clipsWithFraming, framingWith, panesAt } from "./panes-at";

@@ -1,7 +1,8 @@
 // The panes of the cut at the playhead: the boxes a layout with panes shows, or the point a filled cut keeps in
 // view, and the sequence change that gives the cut new ones.
 import { viewSequence } from "./change";
-import type { Area, ClipDocument, CropAndLayout, PieceFraming, SequenceEntry } from "./document";
+import type { Area, ClipDocument } from "./document";
+import type { CropAndLayout, PieceFraming, SequenceEntry } from "./document-frame";
 import { shapeRatio } from "./framing";
 import { setClipMembers } from "./sequence";
 import { BOX_LAYOUTS, byHandRefusal, cutAt, holdsStill, type Moment, SHOWS_WHOLE_PICTURE } from "./playhead-framing";

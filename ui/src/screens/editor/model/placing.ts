@@ -1,5 +1,6 @@
 import { type EditCommand, mediaPaths, NEUTRAL_COLOUR, viewSequence } from "./change";
-import type { ClipDocument, MediaEntry, SequenceEntry, StartEnd } from "./document";
+import type { ClipDocument, MediaEntry, StartEnd } from "./document";
+import type { SequenceEntry } from "./document-frame";
 import { layOut } from "./sequence";
 
 /** Shortest line of text or medium laid over the clip from the playhead. */

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { ClipDocument, FrameSection, PieceFraming } from "./document";
+import type { ClipDocument } from "./document";
+import type { FrameSection, PieceFraming } from "./document-frame";
 import { makeDocument, sequenceEntry, SPAN } from "./document-fixture";
 import {
   byHandRefusal,

@@ -1,7 +1,8 @@
 // How the clip is framed at the playhead: which cut is there, whether the hand window may frame it, and the hand
 // framing that holds the window's centre at the playhead.
 import { clampPunch, clampZoom } from "./change";
-import type { ClipDocument, FrameSection, ManualFraming } from "./document";
+import type { ClipDocument } from "./document";
+import type { FrameSection, ManualFraming } from "./document-frame";
 import { addPositionAt, shapeWindow } from "./framing";
 import { clamp } from "./timecode";
 import { clipTimeOfRecording, pieceAt, type Piece, spanTimeOf, timelinePieces } from "./timeline";

@@ -18,7 +18,7 @@ import {
   type TimelineLists,
 } from "./sequence";
 import { NEUTRAL_COLOUR } from "./change";
-import type { SequenceEntry } from "./document";
+import type { SequenceEntry } from "./document-frame";
 
 const piece = (id: string, sourceStartMs: number, sourceEndMs: number, over: Partial<SequenceEntry> = {}): SequenceEntry => ({
   id,

@@ -1,6 +1,7 @@
 // Timeline edits: each takes the clip's lists and gives new ones (null when nothing changes), or a refusal to show.
 import { clamp, snapToFrame } from "./timecode";
-import type { PieceAudio, SequenceEntry, StartEnd } from "./document";
+import type { StartEnd } from "./document";
+import type { PieceAudio, SequenceEntry } from "./document-frame";
 import { pieceUnder, speedOf } from "./timeline";
 
 export const SHORTEST_PIECE_MS = 40;

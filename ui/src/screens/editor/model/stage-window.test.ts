@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ManualKeyframe } from "./document";
+import type { ManualKeyframe } from "./document-frame";
 import type { FrameFraming, RecordingFacts } from "./framing";
 import { levelDb, FLOOR_DB } from "../canvas/level";
 import {

@@ -1,7 +1,7 @@
 // The part of the recording the stage shows at a moment, and where that puts
 // the recording's picture on a stage of a given size.
 import { clampPunch, clampZoom } from "./change";
-import type { ManualFraming } from "./document";
+import type { ManualFraming } from "./document-frame";
 import { engineWindowAt, type FrameFraming, type RecordingFacts, shapeWindow } from "./framing";
 
 /** In fractions of the recording: the window's top-left corner and size. */

@@ -1,5 +1,7 @@
 // A new text overlay and the look it starts with.
-import type { Overlay, StartEnd, TextLook } from "./document";
+import type { StartEnd } from "./document";
+import type { Overlay } from "./document-layers";
+import type { TextLook } from "./document-captions";
 import { DEFAULT_MOTION } from "./motion";
 
 export const DEFAULT_TEXT_LOOK: TextLook = {

@@ -1,12 +1,10 @@
 import { describe, expect, it } from "vitest";
 import { makeDocument, marker, mediaEntry, overlay, phrasesOf, sequenceEntry, soundLayer } from "./document-fixture";
-import type { Overlay, SoundLayer } from "./document";
+import type { Overlay, SoundLayer } from "./document-layers";
 import { layOut } from "./sequence";
 import type { Selection } from "./selection";
 import { timelinePieces } from "./timeline";
 import {
-  bedBeats,
-  dragDescribing,
   filmstripTiles,
   grabStepMs,
   itemsInBand,
@@ -22,38 +20,46 @@ import {
   shownTracks,
   speechLevelsAt,
   waveformBars,
-  dragTimedItem,
-  dragTransitionLength,
-  dragVolumePoint,
-  fitLevel,
+} from "./timeline-view";
+import {
   goToMoment,
-  followPlayheadScroll,
-  isClick,
-  isDrawn,
   laneKeyTarget,
   markerFromDialog,
   markerLabel,
   moveLaneHandle,
-  msToPx,
+  selectionBarButtons,
+  shownExportRange,
+  storedExportRange,
+} from "./timeline-ranges";
+import {
+  bedBeats,
+  dragDescribing,
+  dragTimedItem,
+  dragTransitionLength,
+  dragVolumePoint,
+  isClick,
   pieceDragDescribing,
+  snapDrag,
+  snapPoint,
+  snapTargets,
+  snapsNow,
+  volumePointLabel,
+} from "./timeline-drag";
+import {
+  fitLevel,
+  followPlayheadScroll,
+  isDrawn,
+  msToPx,
   pinchZoom,
   pxPerSecond,
   pxToMs,
   rulerLabel,
   rulerStepMs,
   scrollKeepingPointer,
-  selectionBarButtons,
-  shownExportRange,
-  snapDrag,
-  snapPoint,
-  snapTargets,
-  snapsNow,
-  storedExportRange,
   timelineWidthPx,
-  volumePointLabel,
   wheelZoom,
   zoomToRange,
-} from "./timeline-view";
+} from "./timeline-zoom";
 
 describe("zoom", () => {
   it.each([

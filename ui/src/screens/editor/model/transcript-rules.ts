@@ -2,7 +2,8 @@
 import { lockedTrackReason } from "./held";
 import { type EditCommand, uncutParts, viewSpan } from "./change";
 import { SHORTEST_WORD_MS, wordBounds } from "./caption-moves";
-import type { CaptionPhrase, CaptionWord, ClipDocument, StartEnd } from "./document";
+import type { ClipDocument, StartEnd } from "./document";
+import type { CaptionPhrase, CaptionWord } from "./document-captions";
 import { WHOLE_CLIP } from "./sequence";
 import type { CorrectWord, WordPlace } from "./captions-rules";
 import { normaliseWord, replaceKeepingPunctuation } from "./word-text";

@@ -10,25 +10,20 @@ import {
   type WireOverlay,
   type WireSequenceClip,
 } from "./change";
+import type { ClipDocument, EditRemoval, MediaEntry, SourceInfo, StartEnd } from "./document";
+import type { Overlay } from "./document-layers";
+import type { CaptionPhrase, CaptionWord } from "./document-captions";
 import type {
-  CaptionPhrase,
-  CaptionWord,
-  ClipDocument,
   CropAndLayout,
   CropPoint,
-  EditRemoval,
   FollowSection,
   FrameSection,
   ManualFraming,
-  MediaEntry,
-  Overlay,
   PieceAudio,
   PieceFraming,
   PieceMedia,
   SequenceEntry,
-  SourceInfo,
-  StartEnd,
-} from "./document";
+} from "./document-frame";
 import { shapeWindow } from "./framing";
 import { lookFromWire } from "./look-wire";
 

@@ -1,6 +1,7 @@
 // What the caption and word commands offer and run, over the words a word or words target names.
 import { type BreakKind, type EditCommand, highlightColour, ownColour } from "./change";
-import type { CaptionHighlight, CaptionLook, CaptionPhrase, CaptionWord, Marker, StartEnd } from "./document";
+import type { Marker, StartEnd } from "./document";
+import type { CaptionHighlight, CaptionLook, CaptionPhrase, CaptionWord } from "./document-captions";
 import { WHOLE_CLIP } from "./sequence";
 import { type ColourWord, keyWordColour, type WordPlace } from "./captions-rules";
 import { type EditorHold, heldReason, type TrackName } from "./held";

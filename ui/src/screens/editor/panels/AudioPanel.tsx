@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { Button } from "@/components/ui/button";
 import { errorText } from "@/lib/bridge/ipc";
-import type { Cleanup, MixPart } from "../model/document";
+import type { Cleanup, MixPart } from "../model/document-layers";
 import { formatTimecode } from "../model/timecode";
 import { useEditor, useSnapshot } from "../kit/EditorContext";
 import { clipDuration } from "../model/editor-view";

@@ -12,7 +12,7 @@ import { errorText } from "@/lib/bridge/ipc";
 import { CAPTION_STYLES, captionStyleLabel, findCaptionStyle, hex, NO_BRAND } from "@/lib/caption-styles";
 import { mergeLook } from "../model/caption-look";
 import { useEditor, useSnapshot } from "../kit/EditorContext";
-import type { CaptionLook } from "../model/document";
+import type { CaptionLook } from "../model/document-captions";
 import { keyWordLines, keyWordsAskReason, picksOf } from "../model/key-words-ask";
 import { isEmptyLook } from "../model/look-wire";
 import { TYPEFACES } from "../model/typeface-files";

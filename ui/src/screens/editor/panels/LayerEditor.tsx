@@ -1,5 +1,5 @@
 import { Button } from "@/components/ui/button";
-import type { SoundLayer } from "../model/document";
+import type { SoundLayer } from "../model/document-layers";
 import { formatTimecode } from "../model/timecode";
 import { useEditor, useSnapshot } from "../kit/EditorContext";
 import { clipDuration } from "../model/editor-view";

@@ -7,7 +7,7 @@ import { type EditorView } from "../model/editor-view";
 import { type Selection, selectedIds, selectionOf } from "../model/selection";
 import { compileChange, type EditCommand } from "../model/change";
 import type { WireChange } from "../model/change";
-import type { Overlay } from "../model/document";
+import type { Overlay } from "../model/document-layers";
 import { type CanvasZoom, type GuideName, preferences, type PreviewQuality, type TrackName, type TrimMode } from "./preferences";
 
 /** The open clip's store: edits and their history, and every setting, over the saving and output parts. */

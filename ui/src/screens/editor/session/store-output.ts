@@ -1,7 +1,7 @@
 // Renders, the exact preview and exports of the clip, and following a subject.
 import { clipDuration } from "../model/editor-view";
 import { errorText } from "@/lib/bridge/ipc";
-import { storedExportRange } from "../model/timeline-view";
+import { storedExportRange } from "../model/timeline-ranges";
 import { FollowFlow } from "./follow-flow";
 import { preferences } from "./preferences";
 

@@ -3,7 +3,7 @@ import type { EditCommand } from "../model/change";
 import { clipDuration, type EditorView } from "../model/editor-view";
 import { changeDerivesView, changeNeedsRender, describeChange } from "../model/change";
 import { viewOf } from "../model/view";
-import { shownExportRange } from "../model/timeline-view";
+import { shownExportRange } from "../model/timeline-ranges";
 import { type Exported } from "../host/platform";
 import type { WireChange } from "../model/change";
 import type { ClipDocument } from "../model/document";

@@ -13,7 +13,9 @@ import {
 import { formatTimecode } from "../model/timecode";
 import { useEditor } from "../kit/EditorContext";
 import { EdgeGrips, pressOf, TrackRow, useDraggable, useLanes } from "./TrackRow";
-import { type Grip, itemWidthPx, msToPx, phraseId } from "../model/timeline-view";
+import { phraseId } from "../model/timeline-view";
+import { type Grip } from "../model/timeline-drag";
+import { itemWidthPx, msToPx } from "../model/timeline-zoom";
 
 const EDGES = { start: "Move where this caption starts", end: "Move where this caption ends" } as const;
 

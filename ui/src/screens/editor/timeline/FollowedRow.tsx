@@ -6,7 +6,7 @@ import type { StartEnd } from "../model/document";
 import { formatTimecode } from "../model/timecode";
 import { recordingRangeOnClip, timelinePieces } from "../model/timeline";
 import { reviewFlagTitle, reviewOnClip } from "../model/follow-rules";
-import { itemWidthPx, msToPx } from "../model/timeline-view";
+import { itemWidthPx, msToPx } from "../model/timeline-zoom";
 
 export const FOLLOWED_ROW_PX = 16;
 const FLAG_PX = 4;

@@ -3,7 +3,7 @@ import { useState } from "react";
 import { cn } from "@/lib/utils";
 import { formatTimecode } from "../model/timecode";
 import { useEditor } from "../kit/EditorContext";
-import { goToMoment } from "../model/timeline-view";
+import { goToMoment } from "../model/timeline-ranges";
 
 interface Props {
   playheadMs: number;

@@ -1,6 +1,6 @@
 // Hovering over the Video row while nothing plays or drags shows the picture at that moment above the pointer.
 import { useEffect, useRef } from "react";
-import type { SequenceEntry } from "../model/document";
+import type { SequenceEntry } from "../model/document-frame";
 import { formatTimecode } from "../model/timecode";
 import { pieceAt } from "../model/timeline";
 import { useEditor } from "../kit/EditorContext";

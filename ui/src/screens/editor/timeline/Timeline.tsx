@@ -47,31 +47,31 @@ import { draggedPieces, useTimelineDrag } from "../kit/use-grip-drag";
 import { useStoredView } from "./use-stored-view";
 import { VideoRow } from "./VideoRow";
 import {
+  itemsInBand,
+  rowHeightPx,
+  rowItems,
+  selectionAfterBand,
+  selectionAfterPress,
+  shownTracks,
+  TRACK_HEADER_PX,
+} from "../model/timeline-view";
+import { isClick, snapPoint, snapsNow } from "../model/timeline-drag";
+import {
   DEFAULT_ZOOM,
   fitLevel,
   followPlayheadScroll,
-  isClick,
   isDrawn,
-  itemsInBand,
   MAX_ZOOM,
   msToPx,
   pxToMs,
-  rowHeightPx,
-  rowItems,
   rulerLabel,
   rulerStepMs,
   scrollKeepingPointer,
-  selectionAfterBand,
-  selectionAfterPress,
   shownWindow,
-  shownTracks,
-  snapPoint,
-  snapsNow,
   stepZoom,
   timelineWidthPx,
-  TRACK_HEADER_PX,
   wheelZoom,
-} from "../model/timeline-view";
+} from "../model/timeline-zoom";
 
 const RULER_PX = 24;
 

@@ -8,7 +8,8 @@ import { TRACK_NAMES, type TrackName } from "../model/tracks";
 import type { StartEnd } from "../model/document";
 import type { Snapshot } from "../session/store-types";
 import type { TimelineDrag } from "../kit/use-grip-drag";
-import { type Grip, type Press, rowHeightPx, TRACK_HEADER_PX } from "../model/timeline-view";
+import { type Press, rowHeightPx, TRACK_HEADER_PX } from "../model/timeline-view";
+import { type Grip } from "../model/timeline-drag";
 
 /** What every row reads from the timeline. */
 export interface Lanes {

@@ -4,7 +4,7 @@ import { cn } from "@/lib/utils";
 import { useCommands } from "../kit/commands-context";
 import { transitionName } from "../commands/timeline";
 import { viewSequence } from "../model/change";
-import type { SequenceEntry } from "../model/document";
+import type { SequenceEntry } from "../model/document-frame";
 import { DEFAULT_TRANSITION_MS, isRefusal, splitAt } from "../model/sequence";
 import { formatTimecode } from "../model/timecode";
 import { LAYOUT_CATALOGUE } from "../model/framing-rules";
@@ -14,17 +14,9 @@ import { Filmstrip } from "./Filmstrip";
 import { type Skim, Skimmer } from "./Skimmer";
 import { pressOf, TrackRow, useDraggable, useLanes } from "./TrackRow";
 import { type Handle, piecesAfterDrag } from "../kit/use-grip-drag";
-import {
-  type Grip,
-  itemWidthPx,
-  msToPx,
-  pieceDragDescribing,
-  pieceReadout,
-  snapPoint,
-  snapsNow,
-  TRACK_HEADER_PX,
-  TRANSITION_DESCRIBING,
-} from "../model/timeline-view";
+import { pieceReadout, TRACK_HEADER_PX } from "../model/timeline-view";
+import { type Grip, pieceDragDescribing, snapPoint, snapsNow, TRANSITION_DESCRIBING } from "../model/timeline-drag";
+import { itemWidthPx, msToPx } from "../model/timeline-zoom";
 
 const GRIPS = [
   { grip: "start", side: "left-0", label: "Start of piece", title: "Trim the start" },

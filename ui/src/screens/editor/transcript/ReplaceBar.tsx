@@ -3,7 +3,7 @@ import { useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { useEditor } from "../kit/EditorContext";
-import type { CaptionPhrase } from "../model/document";
+import type { CaptionPhrase } from "../model/document-captions";
 import { replaceAll, replaceAllLabel } from "../model/transcript-rules";
 import { normaliseWord } from "../model/word-text";
 

@@ -4,7 +4,7 @@ import { Button } from "@/components/ui/button";
 import { CommandButton } from "../kit/CommandButton";
 import type { Target } from "../commands/types";
 import { useEditor, useSnapshot } from "../kit/EditorContext";
-import type { CaptionPhrase } from "../model/document";
+import type { CaptionPhrase } from "../model/document-captions";
 import { formatTimecode } from "../model/timecode";
 import type { WordPlace } from "../model/captions-rules";
 import { clipDuration } from "../model/editor-view";

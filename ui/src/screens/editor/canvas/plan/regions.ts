@@ -2,7 +2,8 @@
 // engine renders it: a list of regions, each a part of a picture drawn into a
 // rectangle of the surface. One window of the recording is one region; layouts
 // with panes, a frame strip, a video below or blurred edges make several.
-import type { ClipDocument, CropAndLayout, CropPoint, EngineCropKeyframe } from "../../model/document";
+import type { ClipDocument } from "../../model/document";
+import type { CropAndLayout, CropPoint, EngineCropKeyframe } from "../../model/document-frame";
 import { engineWindowAt } from "../../model/framing";
 import { fileTimeOf, mediaEntryOf, type Piece } from "../../model/timeline";
 import { boxArea, clampShape } from "../../model/box-geometry";

@@ -1,6 +1,6 @@
 import { useEditor, useSnapshot } from "../EditorContext";
 import { viewSequence } from "../../model/change";
-import type { ColourGrade } from "../../model/document";
+import type { ColourGrade } from "../../model/document-frame";
 import { setClipMembers } from "../../model/sequence";
 import { formatTimecode } from "../../model/timecode";
 import { limitOf } from "../use-grip-drag";

@@ -1,5 +1,5 @@
 // A piece's timing typed in: where it starts and ends in its file.
-import type { SequenceEntry } from "../../model/document";
+import type { SequenceEntry } from "../../model/document-frame";
 import { layOut, SHORTEST_PIECE_MS } from "../../model/sequence";
 import { clamp, snapToFrame } from "../../model/timecode";
 import { frameLengthMs, type LayerTimeField } from "../../model/audio-model";

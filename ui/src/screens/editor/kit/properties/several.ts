@@ -1,6 +1,7 @@
 // What several selected items have in common, and the same change made to each of them.
 import { DEFAULT_TEXT_COLOUR } from "../../model/text-overlay";
-import type { Overlay, SequenceEntry } from "../../model/document";
+import type { Overlay } from "../../model/document-layers";
+import type { SequenceEntry } from "../../model/document-frame";
 
 /** A text's size as a fraction of the frame's height when it has none of its own. */
 export const DEFAULT_TEXT_SIZE = 0.06;

@@ -1,5 +1,5 @@
 // Compilers of edits to caption words found by where they start: hiding, timing, breaks.
-import type { CaptionWord } from "../document";
+import type { CaptionWord } from "../document-captions";
 import { type BreakKind, type WireChange } from "./wire";
 import { ms, same } from "./wire-forms";
 import { compileWordList, wordByKey, wordKey } from "./words";

@@ -1,18 +1,8 @@
 // The edits the editor makes, before they are compiled to changes.
-import type {
-  CaptionHighlight,
-  CaptionLook,
-  CaptionWord,
-  Cleanup,
-  FollowSection,
-  ManualFraming,
-  Marker,
-  Mix,
-  Overlay,
-  SequenceEntry,
-  SoundLayer,
-  StartEnd,
-} from "../document";
+import type { Marker, StartEnd } from "../document";
+import type { Cleanup, Mix, Overlay, SoundLayer } from "../document-layers";
+import type { CaptionHighlight, CaptionLook, CaptionWord } from "../document-captions";
+import type { FollowSection, ManualFraming, SequenceEntry } from "../document-frame";
 import { type BreakKind } from "./wire";
 
 export type EditCommand =

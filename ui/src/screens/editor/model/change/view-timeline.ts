@@ -1,5 +1,6 @@
 // The clip's pieces as the view holds them, and the cuts and sequences made from them.
-import type { ClipDocument, MediaEntry, PieceFraming, SequenceEntry, StartEnd } from "../document";
+import type { ClipDocument, MediaEntry, StartEnd } from "../document";
+import type { PieceFraming, SequenceEntry } from "../document-frame";
 import { type WireSequenceClip } from "./wire";
 import { NEUTRAL_COLOUR, ms, same, sequenceClipWire } from "./wire-forms";
 

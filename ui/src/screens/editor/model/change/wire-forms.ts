@@ -1,19 +1,15 @@
 // The wire forms of the document's records, and the bounds the engine holds too.
+import type { Marker, StartEnd } from "../document";
+import type { Mix, Music, Overlay, SoundLayer } from "../document-layers";
 import type {
   ColourGrade,
   FollowSection,
   ManualFraming,
-  Marker,
-  Mix,
-  Music,
-  Overlay,
   PieceAudio,
   PieceFraming,
   PieceMedia,
   SequenceEntry,
-  SoundLayer,
-  StartEnd,
-} from "../document";
+} from "../document-frame";
 import {
   type WireAudio,
   type WireBox,

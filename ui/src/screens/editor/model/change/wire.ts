@@ -1,5 +1,7 @@
 // The change vocabulary the engine reads.
-import type { CaptionHighlight, Cleanup, ColourGrade, Mix, Overlay, PieceFraming, PieceMedia, Transition } from "../document";
+import type { Cleanup, Mix, Overlay } from "../document-layers";
+import type { CaptionHighlight } from "../document-captions";
+import type { ColourGrade, PieceFraming, PieceMedia, Transition } from "../document-frame";
 import { type LookWire } from "../look-wire";
 
 export interface WireRange {

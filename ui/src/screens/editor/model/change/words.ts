@@ -1,5 +1,6 @@
 // Caption words found by where they start in the recording, and their colours.
-import type { CaptionHighlight, CaptionWord, ClipDocument } from "../document";
+import type { ClipDocument } from "../document";
+import type { CaptionHighlight, CaptionWord } from "../document-captions";
 import { ms } from "./wire-forms";
 
 export const wordKey = (word: CaptionWord) => ms(word.sourceRange.start);

@@ -2,7 +2,7 @@
 import { Button } from "@/components/ui/button";
 import { CommandButton } from "../../kit/CommandButton";
 import { useEditor, useSnapshot } from "../../kit/EditorContext";
-import type { Overlay } from "../../model/document";
+import type { Overlay } from "../../model/document-layers";
 import {
   OVERLAY_FRAMING_LABELS,
   overlayFramingKind,

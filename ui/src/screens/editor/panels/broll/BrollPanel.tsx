@@ -1,6 +1,6 @@
 // The B-roll tool: the videos laid over the clip, and how the chosen one shares the frame with the speaker.
 import { useEditor, useSnapshot } from "../../kit/EditorContext";
-import type { Overlay } from "../../model/document";
+import type { Overlay } from "../../model/document-layers";
 import { formatTimecode } from "../../model/timecode";
 import { IdeasSection } from "../ideas/IdeasSection";
 import { OverlayChoices } from "../OverlayChoices";

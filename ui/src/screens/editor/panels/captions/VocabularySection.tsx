@@ -4,7 +4,7 @@ import { Button } from "@/components/ui/button";
 import { errorText } from "@/lib/bridge/ipc";
 import { useAnswer } from "@/lib/use-answer";
 import { useEditor } from "../../kit/EditorContext";
-import type { CaptionPhrase } from "../../model/document";
+import type { CaptionPhrase } from "../../model/document-captions";
 import { putRightLabel, vocabularyCorrections } from "../../model/captions-rules";
 
 export function VocabularySection({ phrases, held }: { phrases: readonly CaptionPhrase[]; held: string | null }) {

@@ -6,7 +6,8 @@ import { useCommands } from "../../kit/commands-context";
 import { followChange, NOTHING_FOLLOWED } from "../../commands/follow";
 import { entriesFor } from "../../commands/registry";
 import { useEditor, useSnapshot } from "../../kit/EditorContext";
-import type { FollowSection, StartEnd } from "../../model/document";
+import type { StartEnd } from "../../model/document";
+import type { FollowSection } from "../../model/document-frame";
 import { formatTimecode } from "../../model/timecode";
 import { recordingRangeOnClip, timelinePieces } from "../../model/timeline";
 import {

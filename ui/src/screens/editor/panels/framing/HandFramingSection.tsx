@@ -3,7 +3,7 @@ import { Trash2 } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import { CommandButton } from "../../kit/CommandButton";
 import { useEditor, useSnapshot } from "../../kit/EditorContext";
-import type { ManualKeyframe } from "../../model/document";
+import type { ManualKeyframe } from "../../model/document-frame";
 import { currentZoom, withoutPosition, withPunch, withZoom } from "../../model/framing";
 import { formatTimecode } from "../../model/timecode";
 import { clipTimeOfRecording, timelinePieces } from "../../model/timeline";

@@ -5,7 +5,7 @@ import { useEditor, useSnapshot } from "../../kit/EditorContext";
 import type { Marker } from "../../model/document";
 import { clipDuration } from "../../model/editor-view";
 import { markerOnClip } from "../../model/marker-model";
-import { MARKER_CATEGORIES, markerLabel } from "../../model/timeline-view";
+import { MARKER_CATEGORIES, markerLabel } from "../../model/timeline-ranges";
 import { heldNow } from "../../session/held-now";
 import { Section } from "../../kit/Section";
 import { chapterLines, chaptersOf, hasChapters, NO_CHAPTERS_YET, chapterTime, withChapters } from "./chapters";

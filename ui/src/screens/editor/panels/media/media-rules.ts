@@ -5,7 +5,8 @@ import { formatBytes, formatDimensions, joinParts } from "@/lib/format";
 import { DEFAULT_MOTION } from "../../model/motion";
 import type { EditorMedia } from "../../host/media";
 import { type EditCommand, mediaPaths } from "../../model/change";
-import type { ClipDocument, MediaEntry, Overlay, StartEnd } from "../../model/document";
+import type { ClipDocument, MediaEntry, StartEnd } from "../../model/document";
+import type { Overlay } from "../../model/document-layers";
 import { layOverRange, mediumLengthMs, placeMedium } from "../../model/placing";
 
 /** How often the list is read again while something in it is still arriving. */

@@ -6,7 +6,7 @@ import { useEditor, useSnapshot } from "../../kit/EditorContext";
 import type { MarkerNote } from "../../model/document";
 import { clipDuration } from "../../model/editor-view";
 import { markerOnClip } from "../../model/marker-model";
-import { markerLabel } from "../../model/timeline-view";
+import { markerLabel } from "../../model/timeline-ranges";
 import { heldNow } from "../../session/held-now";
 import { chapterTime } from "../markers/chapters";
 import { noteRefusal, withNote } from "../markers/marker-rules";

@@ -2,7 +2,7 @@ import { useId, useState } from "react";
 import { Input } from "@/components/ui/input";
 import { CommandButton } from "../../kit/CommandButton";
 import { useEditor, useSnapshot } from "../../kit/EditorContext";
-import type { Overlay, OverlayMotion } from "../../model/document";
+import type { Overlay, OverlayMotion } from "../../model/document-layers";
 import { overlayTrack } from "../../model/sequence";
 import { clipDuration } from "../../model/editor-view";
 import { retimedRange, type LayerTimeField } from "../../model/audio-model";

@@ -2,7 +2,7 @@
 import { Button } from "@/components/ui/button";
 import { Switch } from "@/components/ui/switch";
 import { useEditor, useSnapshot } from "../../kit/EditorContext";
-import type { Overlay } from "../../model/document";
+import type { Overlay } from "../../model/document-layers";
 import type { EditCommand } from "../../model/change";
 import { formatTimecode } from "../../model/timecode";
 import { clipDuration } from "../../model/editor-view";

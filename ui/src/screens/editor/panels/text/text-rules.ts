@@ -2,7 +2,9 @@
 // ready-made ones, and the two looks the panel switches.
 import { DEFAULT_TEXT_LOOK, newTextOverlay } from "../../model/text-overlay";
 import type { EditCommand } from "../../model/change";
-import type { Area, Overlay, TextLook } from "../../model/document";
+import type { Area } from "../../model/document";
+import type { Overlay } from "../../model/document-layers";
+import type { TextLook } from "../../model/document-captions";
 import { newLineRange, rangeKeepingLength } from "../../model/placing";
 
 export const NEW_LINE_TEXT = "Say something";

@@ -8,7 +8,7 @@ import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@
 import type { Marker } from "../../model/document";
 import { formatTimecode, parseTimecode } from "../../model/timecode";
 import { useEditor } from "../../kit/EditorContext";
-import { MARKER_CATEGORIES, type MarkerCategory, markerFromDialog, markerLabel } from "../../model/timeline-view";
+import { MARKER_CATEGORIES, type MarkerCategory, markerFromDialog, markerLabel } from "../../model/timeline-ranges";
 import { removeMarker, replaceMarker } from "../../model/marker-model";
 
 const AT_HELP = "A timecode, or seconds.";

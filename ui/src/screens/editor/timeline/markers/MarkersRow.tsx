@@ -7,17 +7,9 @@ import { timelinePieces } from "../../model/timeline";
 import { useEditor, useSnapshot } from "../../kit/EditorContext";
 import { isMenuPress } from "../../kit/ContextMenu";
 import { useCommands } from "../../kit/commands-context";
-import {
-  itemWidthPx,
-  type MarkerCategory,
-  markerLabel,
-  msToPx,
-  pxPerSecond,
-  pxToMs,
-  snapDrag,
-  snapsNow,
-  snapTargets,
-} from "../../model/timeline-view";
+import { type MarkerCategory, markerLabel } from "../../model/timeline-ranges";
+import { snapDrag, snapsNow, snapTargets } from "../../model/timeline-drag";
+import { itemWidthPx, msToPx, pxPerSecond, pxToMs } from "../../model/timeline-zoom";
 import { draggedMarkerAt, markerOnClip, replaceMarker } from "../../model/marker-model";
 import { MarkerDialog } from "./MarkerDialog";
 

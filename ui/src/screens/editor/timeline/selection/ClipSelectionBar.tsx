@@ -6,7 +6,7 @@ import { formatTimecode } from "../../model/timecode";
 import { usePlayback } from "../../kit/use-playback";
 import { clipDuration } from "../../model/editor-view";
 import { useEditor, useSnapshot } from "../../kit/EditorContext";
-import { selectionBarButtons } from "../../model/timeline-view";
+import { selectionBarButtons } from "../../model/timeline-ranges";
 import { selectionHeld } from "./selection-held";
 
 const AS_IT_IS = "as-it-is";

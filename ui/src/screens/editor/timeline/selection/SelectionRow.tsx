@@ -3,7 +3,8 @@ import { type KeyboardEvent, type PointerEvent as ReactPointerEvent, useRef } fr
 import { formatTimecode } from "../../model/timecode";
 import { clipDuration } from "../../model/editor-view";
 import { useEditor, useSnapshot } from "../../kit/EditorContext";
-import { type LaneHandle, laneKeyTarget, moveLaneHandle, msToPx, pxToMs } from "../../model/timeline-view";
+import { type LaneHandle, laneKeyTarget, moveLaneHandle } from "../../model/timeline-ranges";
+import { msToPx, pxToMs } from "../../model/timeline-zoom";
 import { selectionHeld } from "./selection-held";
 
 export const SELECTION_ROW_PX = 16;
