@@ -6,7 +6,7 @@ import { clipSpec, openingProject, projectOpened, projectSource } from "@/lib/br
 import { errorText } from "@/lib/bridge/ipc";
 import type { ClipDocument } from "../model/document";
 import { VideoEditor } from "./VideoEditor";
-import { makeEditorPlatform } from "../host/platform";
+import { makeEditorPlatform } from "../host/desktop-platform";
 import { chooseSourceUrl, type SourceState } from "../host/source";
 
 interface Opened {

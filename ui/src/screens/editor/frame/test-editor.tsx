@@ -6,7 +6,7 @@ import { installFakeBridge } from "@/test/fake-bridge";
 import { EditorCommands } from "./EditorCommands";
 import { EditorContext, TimelineSlot, TranscriptSlot } from "../kit/EditorContext";
 import { VideoEditor } from "./VideoEditor";
-import { makeEditorPlatform } from "../host/platform";
+import { makeEditorPlatform } from "../host/desktop-platform";
 import type { ClipDocument } from "../model/document";
 import { makeDocument } from "../model/document-fixture";
 import { EditorStore } from "../session/EditorStore";
