@@ -6,7 +6,7 @@ import react from "@vitejs/plugin-react";
 import { type Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 import { faviconSvg, fillStartupPage } from "./src/layout/startup-page";
-import { EDITOR_FONT_FOLDER, editorFontFiles } from "./src/screens/editor/typeface-files";
+import { EDITOR_FONT_FOLDER, editorFontFiles } from "./src/screens/editor/model/typeface-files";
 
 const themePath = fileURLToPath(new URL("./src/theme.css", import.meta.url));
 

@@ -146,8 +146,10 @@ function specDocument(recording) {
 
 /** Writes the project into `folders`' library, as the program keeps it, and answers its name. */
 export async function writeLongClip(folders) {
+  const project = projectRecord(PROJECT_ID, "A long talk");
   const media = join(folders.root, "media");
-  const job = join(folders.root, "job");
+  // The program opens only a clip document inside the job's own work folder.
+  const job = join(folders.appData, "jobs", project.job.engine_job_id);
   await mkdir(media, { recursive: true });
   await mkdir(join(job, "clips"), { recursive: true });
   const recording = join(media, "long talk.mp4");
@@ -161,7 +163,6 @@ export async function writeLongClip(folders) {
   });
   const spec = join(job, "clips", "clip-1.spec.json");
   await writeJson(spec, specDocument(recording));
-  const project = projectRecord(PROJECT_ID, "A long talk");
   project.source_path = recording;
   project.source_filename = "long talk.mp4";
   project.job.working_directory = job;

@@ -4,7 +4,7 @@ import { NO_ACCOUNT } from "@/lib/account";
 import { useCapabilities } from "@/lib/capabilities";
 import { useNavigate } from "@/navigation/navigation";
 import type { ScreenOf } from "@/navigation/screens";
-import { EditorHost } from "./host/EditorHost";
+import { EditorHost } from "./frame/EditorHost";
 
 /** The clip editor's place; closing it goes back to the clip's project, which may have changed. */
 export function EditorScreen({ screen }: { screen: ScreenOf<"editor"> }) {

@@ -2,8 +2,8 @@
 // theatre the region asks for the system's full screen; a refusal leaves the
 // theatre to the window, and leaving full screen by the system ends it.
 import { useEffect, useState } from "react";
-import { useEditor, useSnapshot } from "../frame/EditorContext";
-import { installTypefaces } from "../typefaces";
+import { useEditor, useSnapshot } from "../kit/EditorContext";
+import { installTypefaces } from "../kit/typefaces";
 import { Stage } from "./Stage";
 import { TransportBar } from "./TransportBar";
 

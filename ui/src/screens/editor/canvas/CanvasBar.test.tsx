@@ -3,7 +3,7 @@ import { fireEvent, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { ClipDocument } from "../model/document";
 import { makeDocument } from "../model/document-fixture";
-import { renderPanel, TestCommands } from "../panels/test-editor";
+import { renderPanel, TestCommands } from "../frame/test-editor";
 import { CanvasBar } from "./CanvasBar";
 
 const base = makeDocument();

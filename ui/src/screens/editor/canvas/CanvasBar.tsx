@@ -4,14 +4,14 @@
 import { Check, Keyboard } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "@/components/ui/dropdown-menu";
-import { CommandButton } from "../commands/CommandButton";
-import { useCommands } from "../commands/CommandsProvider";
-import { MenuBody, MoreActionsMenu } from "../commands/ContextMenu";
+import { CommandButton } from "../kit/CommandButton";
+import { useCommands } from "../kit/commands-context";
+import { MenuBody, MoreActionsMenu } from "../kit/ContextMenu";
 import { entriesFor, menuEntries } from "../commands/registry";
 import type { Target } from "../commands/types";
-import { useSnapshot } from "../frame/EditorContext";
-import { LAYOUT_CATALOGUE, SHAPE_NAMES, shapeText } from "../panels/framing-rules";
-import { TemplateButton } from "../panels/template/TemplateButton";
+import { useSnapshot } from "../kit/EditorContext";
+import { LAYOUT_CATALOGUE, SHAPE_NAMES, shapeText } from "../model/framing-rules";
+import { TemplateButton } from "./template/TemplateButton";
 import { layoutTitle, selectedPieces } from "./layout-title";
 
 export const SHAPE_NOT_RENDERED = "Which shapes a moment is rendered in is chosen when the run is set up.";

@@ -1,8 +1,8 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
-import type { CaptionsSection } from "../model/document";
+import type { CaptionsSection } from "../model/document-captions";
 import { makeDocument } from "../model/document-fixture";
-import { TOO_LONG_NOTICE } from "./caption-layer";
+import { TOO_LONG_NOTICE } from "../kit/caption-layer";
 import { CAPTION_PLACEMENT_KEY, CaptionLayer, type CaptionLayerProps } from "./CaptionLayer";
 import { captions, EMPTY_LOOK, phrase, word } from "./test-captions";
 import { standInPointerEvents } from "@/test/pointer-events";

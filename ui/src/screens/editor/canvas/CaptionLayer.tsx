@@ -3,9 +3,10 @@
 import { MoveVertical } from "lucide-react";
 import { type KeyboardEvent, type PointerEvent, useState } from "react";
 import { captionBlockStyle, captionWordStyle } from "@/components/caption-preview";
-import type { CaptionWord, ClipDocument } from "../model/document";
-import { useFontReadiness } from "../typefaces";
-import { captionBlock, draggedAnchor, type Measure, nudgedAnchor, placementToSend } from "./caption-layer";
+import type { ClipDocument } from "../model/document";
+import type { CaptionWord } from "../model/document-captions";
+import { useFontReadiness } from "../kit/typefaces";
+import { captionBlock, draggedAnchor, type Measure, nudgedAnchor, placementToSend } from "../kit/caption-layer";
 
 /** Arrow-key moves of the captions merge into one undo step under this key. */
 export const CAPTION_PLACEMENT_KEY = "caption-placement";

@@ -3,12 +3,12 @@
 // slider zoom it, "Reset" shows the whole picture and "Done" or a press outside ends.
 import { type PointerEvent, useState } from "react";
 import { Button } from "@/components/ui/button";
-import { useEditor, useSnapshot } from "../frame/EditorContext";
-import type { Overlay, OverlayCrop } from "../model/document";
-import { RangeField } from "../panels/RangeField";
-import type { PictureSize } from "../session/EditorStore";
-import { type FrameShape, overlayArea } from "./overlay-placement";
-import { draggedCrop, wheelZoom } from "./stage-window";
+import { useEditor, useSnapshot } from "../kit/EditorContext";
+import type { Overlay, OverlayCrop } from "../model/document-layers";
+import { RangeField } from "../kit/RangeField";
+import type { PictureSize } from "../session/store-types";
+import { type FrameShape, overlayArea } from "../model/overlay-placement";
+import { draggedCrop, wheelZoom } from "../model/stage-window";
 
 const WHOLE_PICTURE: OverlayCrop = { x: 0.5, y: 0.5, zoom: 1 };
 const percent = (fraction: number) => `${fraction * 100}%`;
@@ -42,7 +42,9 @@ export function CropFrame({ overlay, frame, width, height, picture, onDraft }: C
       coalesce,
     );
   const moved = (event: PointerEvent) =>
-    picture && press ? draggedCrop(overlay.crop, picture, box.width, box.height, event.clientX - press.x, event.clientY - press.y) : null;
+    picture && press
+      ? draggedCrop(overlay.crop, picture, box.width, box.height, event.clientX - press.x, event.clientY - press.y)
+      : null;
 
   return (
     <div data-slot="crop" className="absolute inset-0 z-20">

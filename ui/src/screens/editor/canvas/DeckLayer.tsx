@@ -7,7 +7,7 @@ import type { Piece } from "../model/timeline";
 import { gradeFilter } from "./colour-grade";
 import { type PictureElement, PlanCanvas } from "./plan/PlanCanvas";
 import { isPlainWindow, pictureBoxOf, type Region } from "./plan/regions";
-import type { Size } from "./stage-window";
+import type { Size } from "../model/stage-window";
 import type { Layer } from "./transitions";
 
 function layerStyle(layer: Layer, width: number, height: number) {

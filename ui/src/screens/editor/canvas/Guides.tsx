@@ -1,7 +1,7 @@
 // The guides the View menu turns on, drawn over the stage: safe areas, thirds,
 // a grid, the centre lines and where feeds put their buttons.
-import type { FrameSection } from "../model/document";
-import { useSnapshot } from "../frame/EditorContext";
+import type { FrameSection } from "../model/document-frame";
+import { useSnapshot } from "../kit/EditorContext";
 
 const percent = (fraction: number) => `${fraction * 100}%`;
 const SAFE_INSETS = [0.035, 0.05];

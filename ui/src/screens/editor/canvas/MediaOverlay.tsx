@@ -2,14 +2,14 @@
 // far into its entrance or exit as the playhead is; a dashed box when the file
 // is not here.
 import { useEffect, useRef, useState } from "react";
-import type { Overlay } from "../model/document";
-import type { PictureSize } from "../session/EditorStore";
-import { motionAt } from "./motion";
+import type { Overlay } from "../model/document-layers";
+import type { PictureSize } from "../session/store-types";
+import { motionAt } from "../model/motion";
 import { keepsSound } from "./mix";
 import type { PreviewMixer } from "./mixer";
-import { type FrameShape, overlayArea } from "./overlay-placement";
+import { type FrameShape, overlayArea } from "../model/overlay-placement";
 import { keepPlayerAt } from "./player-sync";
-import { croppedPictureBox } from "./stage-window";
+import { croppedPictureBox } from "../model/stage-window";
 
 const percent = (fraction: number) => `${fraction * 100}%`;
 
@@ -51,7 +51,8 @@ export function MediaOverlay({ overlay, t, frame, width, height, hidden, moving,
     return mixer.attach(overlay.id, video);
   }, [mixer, overlay]);
 
-  const shown = picture && box.width > 0 && box.height > 0 ? croppedPictureBox(picture, overlay.crop, box.width, box.height) : null;
+  const shown =
+    picture && box.width > 0 && box.height > 0 ? croppedPictureBox(picture, overlay.crop, box.width, box.height) : null;
   const pictureStyle = { ...(shown ?? { left: 0, top: 0, width: "100%", height: "100%" }), position: "absolute" as const };
   return (
     <div

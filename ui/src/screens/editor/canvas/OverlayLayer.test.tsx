@@ -1,8 +1,8 @@
 import { act, fireEvent, screen } from "@testing-library/react";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
-import type { Overlay } from "../model/document";
+import type { Overlay } from "../model/document-layers";
 import { makeDocument, overlay } from "../model/document-fixture";
-import { renderPanel } from "../panels/test-editor";
+import { renderPanel } from "../frame/test-editor";
 import { OverlayLayer } from "./OverlayLayer";
 import { standInPointerEvents } from "@/test/pointer-events";
 

@@ -5,11 +5,12 @@
 // B-roll framed against the speaker shows the speaker's window over it; a
 // picture-in-picture window moves and resizes the same way.
 import { Fragment, type PointerEvent, useEffect, useState } from "react";
-import { useEditor, useSnapshot } from "../frame/EditorContext";
-import type { Area, Overlay, OverlayCrop } from "../model/document";
+import { useEditor, useSnapshot } from "../kit/EditorContext";
+import type { Area } from "../model/document";
+import type { Overlay, OverlayCrop } from "../model/document-layers";
 import { speakerArea } from "../model/overlay-rules";
 import { overlayTrack } from "../model/sequence";
-import { heldNow } from "../panels/held-now";
+import { heldNow } from "../session/held-now";
 import { CropFrame } from "./CropFrame";
 import { MediaOverlay } from "./MediaOverlay";
 import type { PreviewMixer } from "./mixer";
@@ -23,7 +24,7 @@ import {
   snapLines,
   type SnapLines,
   snapsNow,
-} from "./overlay-placement";
+} from "../model/overlay-placement";
 import { overlaysShown } from "./overlays-shown";
 import { SpeakerWindow, type StagePicture } from "./plan/SpeakerWindow";
 import { TextOverlay } from "./TextOverlay";

@@ -3,12 +3,12 @@
 // them, and the preview's sound mixed as the clip will sound.
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { Spinner } from "@/components/ui/spinner";
-import { useCommands } from "../commands/CommandsProvider";
-import { useEditor, useSnapshot } from "../frame/EditorContext";
+import { useCommands } from "../kit/commands-context";
+import { useEditor, useSnapshot } from "../kit/EditorContext";
 import { shapeRatio } from "../model/framing";
 import { fileTimeOf, mediaEntryOf, type Piece, timelinePieces, transitionAt } from "../model/timeline";
-import { usePlayhead, usePlaying } from "../panels/use-playback";
-import { clipDuration } from "../session/EditorStore";
+import { usePlayhead, usePlaying } from "../kit/use-playback";
+import { clipDuration } from "../model/editor-view";
 import { CaptionLayer } from "./CaptionLayer";
 import type { DeckSlot } from "./deck-plan";
 import { deckGrade, DeckLayer } from "./DeckLayer";
@@ -28,7 +28,7 @@ import { previewScale } from "./plan/paint";
 import type { PictureElement } from "./plan/PlanCanvas";
 import type { StagePicture } from "./plan/SpeakerWindow";
 import { pictureBoxOf, pictureSizeOf, planRegions, type Region, showsVideoBelow } from "./plan/regions";
-import { canvasSize, type Size } from "./stage-window";
+import { canvasSize, type Size } from "../model/stage-window";
 import { transitionLayers } from "./transitions";
 
 const DEFAULT_ASPECT = 9 / 16;

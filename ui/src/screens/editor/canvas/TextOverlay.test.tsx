@@ -1,7 +1,7 @@
 import { render, screen } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import type { Overlay } from "../model/document";
-import { DEFAULT_TEXT_LOOK, newTextOverlay } from "./text-look";
+import type { Overlay } from "../model/document-layers";
+import { DEFAULT_TEXT_LOOK, newTextOverlay } from "../model/text-overlay";
 import { TextOverlay } from "./TextOverlay";
 
 const FRAME = { width: 1080, height: 1920, safeZones: { top: 0, bottom: 0, left: 0, right: 0 } };

@@ -1,9 +1,9 @@
 // A line of text laid over the preview, in its look, where it is placed and as
 // far into its entrance or exit as the playhead is.
-import type { Overlay } from "../model/document";
-import { motionAt } from "./motion";
-import { type FrameShape, overlayArea } from "./overlay-placement";
-import { textLines, textLookStyle } from "./text-look";
+import type { Overlay } from "../model/document-layers";
+import { motionAt } from "../model/motion";
+import { type FrameShape, overlayArea } from "../model/overlay-placement";
+import { textLines, textLookStyle } from "../kit/text-look";
 
 /** A text overlay's size when it has none: a fraction of the frame height. */
 const DEFAULT_TEXT_SIZE = 0.06;

@@ -5,11 +5,11 @@ import { Pause, Play, Repeat, SkipBack, SkipForward, Volume2, VolumeX } from "lu
 import { useEffect, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
-import { useEditor, useSnapshot } from "../frame/EditorContext";
-import { clipDuration } from "../session/EditorStore";
+import { useEditor, useSnapshot } from "../kit/EditorContext";
+import { clipDuration } from "../model/editor-view";
 import { formatTimecode } from "../model/timecode";
 import { FLOOR_DB, levelDb, meterShare } from "./level";
-import { usePlayhead, usePlaying } from "../panels/use-playback";
+import { usePlayhead, usePlaying } from "../kit/use-playback";
 
 const SPEEDS = [0.5, 0.75, 1, 1.25, 1.5, 2];
 

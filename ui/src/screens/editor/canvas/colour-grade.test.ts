@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ColourGrade } from "../model/document";
+import type { ColourGrade } from "../model/document-frame";
 import { gradeFilter } from "./colour-grade";
 
 const PLAIN: ColourGrade = { exposure: 0, contrast: 1, saturation: 1, warmth: 0, look: null };

@@ -1,6 +1,6 @@
 // A piece's colour grade as the preview draws it: one colour matrix per grade,
 // named so that pieces with the same grade share one filter.
-import type { ColourGrade } from "../model/document";
+import type { ColourGrade } from "../model/document-frame";
 
 export interface GradeFilter {
   /** An id fit for `url(#…)`: built from numbers and a known look only. */

@@ -1,13 +1,17 @@
 import { describe, expect, it } from "vitest";
 import { makeDocument, sequenceEntry } from "../model/document-fixture";
-import type { SequenceEntry } from "../model/document";
+import type { SequenceEntry } from "../model/document-frame";
 import { type Piece, timelinePieces } from "../model/timeline";
 import { assignDecks, deckPlan, deckRate, type DeckHolds, type DeckSlot, loopTurn } from "./deck-plan";
 
 /** Pieces of the recording, each [timeline start, timeline end, source start] with any more members. */
 function piecesOf(...entries: [number, number, number, Partial<SequenceEntry>?][]): Piece[] {
   const sequence = entries.map(([start, end, from, members], index) =>
-    sequenceEntry(`clip-${index}`, { start: from, end: from + end - start }, { timelineStartMs: start, timelineEndMs: end, ...members }),
+    sequenceEntry(
+      `clip-${index}`,
+      { start: from, end: from + end - start },
+      { timelineStartMs: start, timelineEndMs: end, ...members },
+    ),
   );
   return timelinePieces(makeDocument({ sequence }));
 }

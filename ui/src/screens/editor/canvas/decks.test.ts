@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { makeDocument, mediaEntry, sequenceEntry } from "../model/document-fixture";
-import type { SequenceEntry } from "../model/document";
+import type { SequenceEntry } from "../model/document-frame";
 import { mediaEntryOf, type Piece, timelinePieces } from "../model/timeline";
 import { Playback } from "../session/playback";
 import { Decks } from "./decks";

@@ -1,8 +1,9 @@
 // What the canvas bar's "Layout:" menu reads: how the selected pieces are
 // framed, else how the clip is.
-import type { ClipDocument, PieceFraming, SequenceEntry } from "../model/document";
-import { layoutShort } from "../panels/framing-rules";
-import type { Selection } from "../session/EditorStore";
+import type { ClipDocument } from "../model/document";
+import type { PieceFraming, SequenceEntry } from "../model/document-frame";
+import { layoutShort } from "../model/framing-rules";
+import type { Selection } from "../model/selection";
 
 /** The pieces of the sequence among the selected items. */
 export function selectedPieces(view: Pick<ClipDocument, "sequence">, selection: Selection): SequenceEntry[] {
@@ -16,7 +17,8 @@ const FRAMING_NAMES: Readonly<Record<Exclude<PieceFraming["kind"], "layout">, st
   fill: "Fill",
 };
 
-const framingName = (framing: PieceFraming) => (framing.kind === "layout" ? layoutShort(framing.layout) : FRAMING_NAMES[framing.kind]);
+const framingName = (framing: PieceFraming) =>
+  framing.kind === "layout" ? layoutShort(framing.layout) : FRAMING_NAMES[framing.kind];
 
 export function layoutTitle(view: Pick<ClipDocument, "sequence" | "follow" | "frame">, selection: Selection): string {
   const pieces = selectedPieces(view, selection);

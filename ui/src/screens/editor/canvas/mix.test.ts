@@ -1,8 +1,9 @@
 import { describe, expect, it } from "vitest";
-import type { AudioSection, ClipDocument, MixPart } from "../model/document";
+import type { ClipDocument } from "../model/document";
+import type { AudioSection, MixPart } from "../model/document-layers";
 import { makeDocument, mediaEntry, overlay, sequenceEntry, soundLayer } from "../model/document-fixture";
 import { timelinePieces } from "../model/timeline";
-import type { SoundTrack } from "../session/EditorStore";
+import type { SoundTrack } from "../session/store-types";
 import { deckPlan, assignDecks } from "./deck-plan";
 import { type MixGains, mixAt, pieceSoundFileTime, pieceSounds } from "./mix";
 

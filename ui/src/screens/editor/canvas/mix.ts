@@ -2,13 +2,14 @@
 // sound, each sound layer, the video overlays that keep their sound and the music bed,
 // with the solo, the preview volume and mute over them all.
 import { toAssetUrl } from "@/lib/bridge/ipc";
-import type { AudioSection, ClipDocument, Overlay } from "../model/document";
+import type { ClipDocument } from "../model/document";
+import type { AudioSection, Overlay } from "../model/document-layers";
 import { layerTrack } from "../model/sequence";
 import { detachedSoundTime, mediaEntryOf, spanTimeOf, type Piece, transitionAt } from "../model/timeline";
-import { dbToGain, fadeFactor, layerGainAt, musicBedGainAt, speechGainAt, speechLevelAt } from "../panels/audio-model";
-import type { SoundTrack } from "../session/EditorStore";
+import { dbToGain, fadeFactor, layerGainAt, musicBedGainAt, speechGainAt, speechLevelAt } from "../model/audio-model";
+import type { SoundTrack } from "../session/store-types";
 import type { DeckHolds, DeckSlot } from "./deck-plan";
-import { motionAt } from "./motion";
+import { motionAt } from "../model/motion";
 
 export interface MixInput {
   view: Pick<ClipDocument, "audio" | "overlays" | "waveform" | "source" | "media">;

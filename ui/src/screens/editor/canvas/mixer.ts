@@ -1,7 +1,7 @@
 // The preview's one audio graph: every source through its own gain into the
 // preview volume, then the level meter's analyser, then the speakers.
-import type { Music, SoundLayer } from "../model/document";
-import { layerFileTime } from "../panels/audio-model";
+import type { Music, SoundLayer } from "../model/document-layers";
+import { layerFileTime } from "../model/audio-model";
 import { type MixGains, type PieceSound, pieceSoundFileTime } from "./mix";
 import { keepPlayerAt } from "./player-sync";
 

@@ -1,5 +1,5 @@
 // Which overlays the canvas holds at the playhead.
-import type { Overlay } from "../model/document";
+import type { Overlay } from "../model/document-layers";
 
 /** A video this close to its start is loaded, hidden, so that it plays at once. */
 const VIDEO_LEAD_MS = 1000;

@@ -1,5 +1,5 @@
 // Small caption sections for the caption tests.
-import type { CaptionLook, CaptionPhrase, CaptionsSection, CaptionWord } from "../model/document";
+import type { CaptionLook, CaptionPhrase, CaptionsSection, CaptionWord } from "../model/document-captions";
 import { lookFromWire } from "../model/look-wire";
 
 export const EMPTY_LOOK: CaptionLook = lookFromWire({});

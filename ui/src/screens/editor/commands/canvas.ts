@@ -1,5 +1,6 @@
 // Commands on the picture: placing, ordering, framing and cropping overlays, the preview and its guides.
-import type { Area, Overlay } from "../model/document";
+import type { Area } from "../model/document";
+import type { Overlay } from "../model/document-layers";
 import { overlayFramingKind, overlayFramingRefusal, withOverlayFraming, type OverlayFramingKind } from "../model/overlay-rules";
 import { overlayTrack } from "../model/sequence";
 import { clamp } from "../model/timecode";

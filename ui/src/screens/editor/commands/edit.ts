@@ -1,6 +1,7 @@
 // Delete, ripple delete, duplicate, the clipboard and nudges of the selected items.
 import { moveAsEdit, moveCaptions } from "../model/caption-moves";
-import { clipLength, duplicateClip, isRefusal, layOut, pasteAt, rippleDeleteClips } from "../model/sequence";
+import { clipLength, duplicateClip, isRefusal, layOut } from "../model/sequence";
+import { pasteAt, rippleDeleteClips } from "../model/sequence-ripple";
 import { clamp, snapToFrame } from "../model/timecode";
 import {
   describedItems,

@@ -1,6 +1,6 @@
 // Following a subject: pinning a moment, tracking, correcting and the settings of the follow framing.
 import type { EditCommand } from "../model/change";
-import type { FollowSection } from "../model/document";
+import type { FollowSection } from "../model/document-frame";
 import { fileTimeOf, pieceAt, timelinePieces } from "../model/timeline";
 import { held } from "./rules";
 import {

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { ClipDocument, ManualFraming } from "../model/document";
+import type { ClipDocument } from "../model/document";
+import type { ManualFraming } from "../model/document-frame";
 import { followSection, makeDocument, sequenceEntry, SPAN } from "../model/document-fixture";
 import { IDLE_FOLLOW } from "../session/follow-flow";
 import { FRAMING_COMMANDS } from "./framing";

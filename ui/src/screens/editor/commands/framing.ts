@@ -1,5 +1,5 @@
 // Commands of the clip's framing: the layout the engine frames it with, framing by hand, and handing it back.
-import { LAYOUT_CATALOGUE, layoutLabel } from "../panels/framing-rules";
+import { LAYOUT_CATALOGUE, layoutLabel } from "../model/framing-rules";
 import {
   byHandRefusal,
   cutAt,
@@ -13,9 +13,9 @@ import {
   NOT_MEASURED,
   playheadSourceMs,
   VIDEO_BELOW_DROPPED,
-} from "../panels/framing/playhead-framing";
-import { MAX_BOXES, swappedBoxes } from "../canvas/panes/box-geometry";
-import { type BoxedPanes, clipsWithFraming, framingWith, type PanesAt, panesAt, placesBoxes } from "../canvas/panes/panes-at";
+} from "../model/playhead-framing";
+import { MAX_BOXES, swappedBoxes } from "../model/box-geometry";
+import { type BoxedPanes, clipsWithFraming, framingWith, type PanesAt, panesAt, placesBoxes } from "../model/panes-at";
 import { addPositionAt } from "../model/framing";
 import { clipTimeOfRecording } from "../model/timeline";
 import { held } from "./rules";

@@ -1,8 +1,9 @@
 // Markers on the timeline and the In to Out range.
 import type { Marker } from "../model/document";
-import { clipLength, isRefusal, rippleDeleteRange, WHOLE_CLIP } from "../model/sequence";
+import { clipLength, isRefusal, WHOLE_CLIP } from "../model/sequence";
+import { rippleDeleteRange } from "../model/sequence-ripple";
 import { clamp, snapToFrame } from "../model/timecode";
-import { inTimeOrder } from "../timeline/markers/marker-model";
+import { inTimeOrder } from "../model/marker-model";
 import { frameMs, frameRateOf, held, isLocked, listsOf, lockText, sendLists } from "./rules";
 import { AVAILABLE, disabled, HIDDEN, type Availability, type Command, type CommandContext, type CommandEditor } from "./types";
 

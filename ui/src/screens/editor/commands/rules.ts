@@ -1,18 +1,19 @@
 // Rules many commands share: holds, track locks, the items a command acts on and how they are named.
 import type { EditCommand } from "../model/change";
-import type { Marker, Overlay, SequenceEntry, SoundLayer } from "../model/document";
+import type { Marker } from "../model/document";
+import type { Overlay, SoundLayer } from "../model/document-layers";
+import type { SequenceEntry } from "../model/document-frame";
 import { layerTrack, overlayTrack, type TimelineLists } from "../model/sequence";
 import {
   disabled,
   processing,
-  TRACK_NAMES,
   type Availability,
   type CommandContext,
   type CommandEditor,
   type Selection,
   type Target,
-  type TrackName,
 } from "./types";
+import { TRACK_NAMES, type TrackName } from "../model/tracks";
 
 export const NOTHING_SELECTED = "Select something on the timeline first.";
 export const SAVE_FIRST = "Wait for your changes to finish saving.";

@@ -1,5 +1,7 @@
 // A plain editor for command tests: a state, laid-out pieces, and a log of what the commands asked for.
-import type { ClipDocument, Marker, Overlay, SequenceEntry, SoundLayer } from "../model/document";
+import type { ClipDocument, Marker } from "../model/document";
+import type { Overlay, SoundLayer } from "../model/document-layers";
+import type { SequenceEntry } from "../model/document-frame";
 import {
   makeDocument,
   marker as documentMarker,

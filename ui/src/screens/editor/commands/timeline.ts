@@ -1,6 +1,6 @@
 // Commands on the clip's pieces, the tracks and the timeline's drag mode.
-import type { SequenceEntry } from "../model/document";
-import type { SoundTrack } from "../session/EditorStore";
+import type { SequenceEntry } from "../model/document-frame";
+import type { SoundTrack } from "../session/store-types";
 import {
   DEFAULT_TRANSITION_MS,
   isRefusal,
@@ -18,15 +18,14 @@ import {
   AVAILABLE,
   disabled,
   HIDDEN,
-  TRACK_NAMES,
   type Availability,
   type Command,
   type CommandContext,
   type CommandEditor,
   type MixGroup,
-  type TrackName,
   type TrimMode,
 } from "./types";
+import { TRACK_NAMES, type TrackName } from "../model/tracks";
 
 const SELECT_CLIP = "Select a clip on the timeline first.";
 

@@ -1,9 +1,9 @@
 // Showing the captions, and the commands on words picked in the transcript.
-import { newTextOverlay } from "../canvas/text-look";
+import { newTextOverlay } from "../model/text-overlay";
 import type { EditCommand } from "../model/change";
 import { clipLength } from "../model/sequence";
-import type { TrackName as HeldTrack } from "../panels/held";
-import { cutLeavesNothing } from "../transcript/transcript-rules";
+import type { TrackName as HeldTrack } from "../model/held";
+import { cutLeavesNothing } from "../model/transcript-rules";
 import {
   captionsToggle,
   clearHighlight,
@@ -23,16 +23,9 @@ import {
   wordRule,
   wordsRange,
   wordsTextLine,
-} from "../transcript/word-commands";
-import {
-  AVAILABLE,
-  HIDDEN,
-  TRACK_NAMES,
-  type Availability,
-  type Command,
-  type CommandContext,
-  type CommandEditor,
-} from "./types";
+} from "../model/word-commands";
+import { AVAILABLE, HIDDEN, type Availability, type Command, type CommandContext, type CommandEditor } from "./types";
+import { TRACK_NAMES } from "../model/tracks";
 
 const WORD_TRACKS: readonly string[] = ["Captions", "Video", "Text"] satisfies HeldTrack[];
 const isWordTrack = (name: string): name is HeldTrack => WORD_TRACKS.includes(name);

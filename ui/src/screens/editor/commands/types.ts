@@ -1,7 +1,11 @@
 // What an editor command is, and the narrow view of the editor it reads and acts on.
+import type { TrackName } from "../model/tracks";
 import type { EditCommand } from "../model/change";
-import type { ClipDocument, Marker, Mix, Overlay, SequenceEntry, SoundLayer } from "../model/document";
-import type { SaveState, Selection, SoundTrack } from "../session/EditorStore";
+import type { ClipDocument, Marker } from "../model/document";
+import type { Mix, Overlay, SoundLayer } from "../model/document-layers";
+import type { SequenceEntry } from "../model/document-frame";
+import type { SaveState, SoundTrack } from "../session/store-types";
+import type { Selection } from "../model/selection";
 import type { SubjectFollow } from "../session/follow-flow";
 import type { GuideName, PreviewQuality, TrimMode as BaseTrimMode } from "../session/preferences";
 
@@ -44,20 +48,6 @@ export function reasonOf(availability: Availability): string | null {
   if (availability.state === "available" || availability.state === "hidden") return null;
   return availability.reason ?? STATE_TEXT[availability.state] ?? null;
 }
-
-export const TRACKS = ["video", "broll", "overlay", "text", "captions", "audio", "voiceover", "music", "sfx"] as const;
-export type TrackName = (typeof TRACKS)[number];
-export const TRACK_NAMES: Readonly<Record<TrackName, string>> = {
-  video: "Video",
-  broll: "B-roll",
-  overlay: "Images",
-  text: "Text",
-  captions: "Captions",
-  audio: "Audio",
-  voiceover: "Voiceover",
-  music: "Music",
-  sfx: "Effects",
-};
 
 export interface WordAt {
   phrase: number;

@@ -3,7 +3,7 @@ import { DownloadLink } from "@/components/exported-files";
 import { Button } from "@/components/ui/button";
 import { Band } from "@/layout/Band";
 import { PlaybackBand } from "@/layout/PlaybackBand";
-import { useEditor, useSnapshot } from "./EditorContext";
+import { useEditor, useSnapshot } from "../kit/EditorContext";
 import { conflictText, MADE_ELSEWHERE, OUT_OF_DATE, preparingText, recoveryText } from "./frame-texts";
 
 /** The lines under the header that report what the session needs the user to know. */

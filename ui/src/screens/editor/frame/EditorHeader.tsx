@@ -5,8 +5,8 @@ import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { Progress } from "@/components/ui/progress";
 import { Spinner } from "@/components/ui/spinner";
-import { ExportSelectionButton } from "../commands/ExportSelectionButton";
-import { useEditor, useSnapshot } from "./EditorContext";
+import { ExportSelectionButton } from "./ExportSelectionButton";
+import { useEditor, useSnapshot } from "../kit/EditorContext";
 import { historyLabel, historyRefusal, renderRefusal, SAVE_TEXTS, scoreBadge } from "./frame-texts";
 
 /** Back, the clip's name, where saving stands, undo and redo, and Render. */

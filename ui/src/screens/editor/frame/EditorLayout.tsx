@@ -8,7 +8,7 @@ import { ToolRail } from "../panels/ToolRail";
 import { toolLabel } from "../panels/tools";
 import { type Panel, preferences } from "../session/preferences";
 import { Timeline } from "../timeline/Timeline";
-import { useEditor, useSnapshot } from "./EditorContext";
+import { useEditor, useSnapshot } from "../kit/EditorContext";
 import { ResizeHandle } from "./ResizeHandle";
 import { useWide } from "./use-wide";
 import { TranscriptPanel } from "../transcript/TranscriptPanel";

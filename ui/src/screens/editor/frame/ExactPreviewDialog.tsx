@@ -2,7 +2,7 @@ import { ErrorText } from "@/components/ui/alert";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Progress } from "@/components/ui/progress";
 import { Spinner } from "@/components/ui/spinner";
-import { useEditor, useSnapshot } from "./EditorContext";
+import { useEditor, useSnapshot } from "../kit/EditorContext";
 
 /** The preview render of the clip as it stands, with its progress and failure. */
 export function ExactPreviewDialog() {

@@ -5,7 +5,7 @@ import { installFakeBridge } from "@/test/fake-bridge";
 import { setMedia } from "@/test/media";
 import { makeDocument } from "../model/document-fixture";
 import { VideoEditor } from "./VideoEditor";
-import { testPlatform } from "../panels/test-editor";
+import { testPlatform } from "./test-editor";
 
 const WIDE = "(min-width: 1024px)";
 

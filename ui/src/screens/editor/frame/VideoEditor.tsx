@@ -1,14 +1,15 @@
 import { useEffect, useMemo, useState } from "react";
-import { EditorCommands } from "../commands/EditorCommands";
+import { EditorCommands } from "./EditorCommands";
 import { defaultKeysOf } from "../commands/keymap";
 import type { EditorPlatform } from "../host/platform";
 import type { ClipDocument } from "../model/document";
-import { clipDuration, EditorStore } from "../session/EditorStore";
+import { EditorStore } from "../session/EditorStore";
+import { clipDuration } from "../model/editor-view";
 import { openJournal } from "../session/journal";
 import { Playback } from "../session/playback";
 import { preferences } from "../session/preferences";
 import { EditorBanners } from "./EditorBanners";
-import { type Editor, EditorContext, TimelineSlot, TranscriptSlot } from "./EditorContext";
+import { type Editor, EditorContext, TimelineSlot, TranscriptSlot } from "../kit/EditorContext";
 import { EditorHeader } from "./EditorHeader";
 import { EditorLayout } from "./EditorLayout";
 import { ExactPreviewDialog } from "./ExactPreviewDialog";

@@ -1,5 +1,5 @@
 // What the editor's header and banners say about the session's state.
-import { CHANGED_ELSEWHERE, type SaveState, type Snapshot } from "../session/EditorStore";
+import { CHANGED_ELSEWHERE, type SaveState, type Snapshot } from "../session/store-types";
 
 export const SAVE_TEXTS: Record<SaveState, string> = {
   saved: "Saved",

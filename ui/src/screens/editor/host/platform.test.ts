@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { installFakeBridge } from "@/test/fake-bridge";
-import { EditConflict, makeEditorPlatform, type PlatformFacts } from "./platform";
+import { EditConflict, type PlatformFacts } from "./platform";
+import { makeEditorPlatform } from "./desktop-platform";
 
 const ID = "0f8fad5b-d9cb-469f-a165-70867728950e";
 const SENT = { title: "A", edited_at_ms: 1000, base_revision: 3 };
@@ -133,7 +134,11 @@ describe("exportSelection", () => {
       { watermark: true, range_start_ms: 10, range_end_ms: 11 },
     ],
   ])("sends %s", async (_label, range, choice, settings) => {
-    const { fake, platform } = platformWith({ ...inWindow, export_clips: exported([{ path: "/exports/p/1.mp4" }]), reveal_path: () => null });
+    const { fake, platform } = platformWith({
+      ...inWindow,
+      export_clips: exported([{ path: "/exports/p/1.mp4" }]),
+      reveal_path: () => null,
+    });
     await expect(platform.exportSelection(range, choice)).resolves.toEqual({
       path: "/exports/p/1.mp4",
       note: "Exported 1.mp4 to /exports/p.",

@@ -9,7 +9,7 @@ import {
   wordBounds,
   type CaptionEdge,
 } from "./caption-moves";
-import type { CaptionPhrase, CaptionWord, WordShift } from "./document";
+import type { CaptionPhrase, CaptionWord, WordShift } from "./document-captions";
 
 const word = (start: number, end: number, shift: WordShift | null = null): CaptionWord => ({
   phrase: 0,

@@ -2,7 +2,8 @@
 // never shrink a word below 20 ms and never shift a word more than 10 s from where the engine put it.
 import { clamp, snapToFrame } from "./timecode";
 import type { EditCommand } from "./change";
-import type { CaptionPhrase, CaptionWord, StartEnd, WordShift } from "./document";
+import type { StartEnd } from "./document";
+import type { CaptionPhrase, CaptionWord, WordShift } from "./document-captions";
 
 /** A word's new shifts; a word's range already holds its present shift. */
 export interface WordMove {

@@ -16,7 +16,9 @@ import {
   type EditCommand,
   type WireChange,
 } from "./change";
-import type { ClipDocument, FollowSection, ManualFraming, Music } from "./document";
+import type { ClipDocument } from "./document";
+import type { Music } from "./document-layers";
+import type { FollowSection, ManualFraming } from "./document-frame";
 import { makeDocument, marker, mediaEntry, overlay, phrasesOf, sequenceEntry, soundLayer, SPAN } from "./document-fixture";
 import { lookFromWire } from "./look-wire";
 

@@ -1,7 +1,7 @@
 // Ideas for footage and sounds to lay over a clip, asked of the account service: what is sent
 // about the clip, and which elements of the answer are kept.
-import type { EditorView } from "../session/EditorStore";
-import { clipDuration } from "../session/EditorStore";
+import type { EditorView } from "./editor-view";
+import { clipDuration } from "./editor-view";
 import type { StartEnd } from "./document";
 
 export type IdeaKind = "footage" | "sound";

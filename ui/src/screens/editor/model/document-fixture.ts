@@ -1,16 +1,9 @@
 // Small editable clip documents for tests and benchmarks, built as the program
 // answers them; every part can be replaced.
-import type {
-  CaptionPhrase,
-  ClipDocument,
-  FollowSection,
-  MediaEntry,
-  Marker,
-  Overlay,
-  SequenceEntry,
-  SoundLayer,
-  StartEnd,
-} from "./document";
+import type { ClipDocument, MediaEntry, Marker, StartEnd } from "./document";
+import type { Overlay, SoundLayer } from "./document-layers";
+import type { CaptionPhrase } from "./document-captions";
+import type { FollowSection, SequenceEntry } from "./document-frame";
 import { lookFromWire } from "./look-wire";
 
 export const SPAN: StartEnd = { start: 10_000, end: 40_000 };

@@ -1,6 +1,6 @@
 // A stock sound, once fetched, laid under the clip as a new audio layer from the playhead.
 import type { EditCommand } from "./change";
-import type { SoundLayer } from "./document";
+import type { SoundLayer } from "./document-layers";
 import { layNewSoundLayer } from "./sound-layer";
 
 export type SoundKind = "music" | "effect";

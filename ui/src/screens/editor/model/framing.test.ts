@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { clampPunch, maxPunchForZoom } from "./change";
-import type { ManualFraming, ManualKeyframe } from "./document";
+import type { ManualFraming, ManualKeyframe } from "./document-frame";
 import {
   addPositionAt,
   currentZoom,

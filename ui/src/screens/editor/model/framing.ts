@@ -1,7 +1,8 @@
 // Geometry of framing the recording by hand: the window of the clip's shape, the zoom it stands for, and the
 // positions that hold the window's centre at moments of the recording.
 import { clampPunch, clampZoom } from "./change";
-import type { CropKeyframe, FrameSection, ManualFraming, ManualKeyframe, SourceInfo } from "./document";
+import type { SourceInfo } from "./document";
+import type { CropKeyframe, FrameSection, ManualFraming, ManualKeyframe } from "./document-frame";
 
 /** What the framing geometry reads of the document's frame. */
 export type FrameFraming = Pick<FrameSection, "aspectRatio" | "layout" | "manual" | "keyframes" | "cropWidth" | "cropHeight">;

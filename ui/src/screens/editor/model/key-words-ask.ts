@@ -1,5 +1,5 @@
 // Asking the account service which caption word of each phrase to light up.
-import type { CaptionPhrase } from "./document";
+import type { CaptionPhrase } from "./document-captions";
 
 const MOST_PHRASES = 2000;
 const MOST_WORDS = 200;

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { AdoptedKit } from "@/lib/brand-kits";
 import { compileChange, type EditCommand } from "./change";
-import type { ClipDocument, Overlay } from "./document";
+import type { ClipDocument } from "./document";
+import type { Overlay } from "./document-layers";
 import { makeDocument, overlay } from "./document-fixture";
 import { kitLookChange } from "./kit-look";
 import { lookFromWire } from "./look-wire";

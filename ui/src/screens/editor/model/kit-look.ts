@@ -2,8 +2,9 @@
 // watermark as a full-length corner picture and its music bed, as one edit.
 import type { AdoptedKit } from "@/lib/brand-kits";
 import type { EditCommand } from "./change";
-import type { CaptionLook, Overlay } from "./document";
-import type { EditorView } from "../session/EditorStore";
+import type { Overlay } from "./document-layers";
+import type { CaptionLook } from "./document-captions";
+import type { EditorView } from "./editor-view";
 
 const CORNERS = ["top_left", "top_right", "bottom_left", "bottom_right"];
 const NEW_MUSIC_FADES = { fadeInMs: 500, fadeOutMs: 800 };

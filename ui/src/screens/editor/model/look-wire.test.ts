@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { CaptionLook } from "./document";
+import type { CaptionLook } from "./document-captions";
 import { isEmptyLook, lookFromWire, lookToWire, writeColour } from "./look-wire";
 
 const emptyLook = lookFromWire({});

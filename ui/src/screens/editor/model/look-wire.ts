@@ -1,4 +1,4 @@
-import type { CaptionLook } from "./document";
+import type { CaptionLook } from "./document-captions";
 
 /** The look's members beside their wire keys, in the order the wire form holds them. */
 export const LOOK_WIRE_KEYS = [

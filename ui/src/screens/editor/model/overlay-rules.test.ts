@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Overlay } from "./document";
+import type { Overlay } from "./document-layers";
 import { overlay } from "./document-fixture";
 import {
   overlayFramingKind,

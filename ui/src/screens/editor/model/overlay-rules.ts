@@ -1,5 +1,6 @@
 // How a piece of b-roll shares the frame with the speaker, and when it may.
-import type { Area, Overlay } from "./document";
+import type { Area } from "./document";
+import type { Overlay } from "./document-layers";
 import { shapeRatio } from "./framing";
 
 export type OverlayFramingKind = "fill" | "picture_in_picture" | "split";

@@ -1,24 +1,20 @@
 import { describe, expect, it } from "vitest";
 import {
   clipLength,
-  dragClip,
   duplicateClip,
   layOut,
   muteToggled,
-  pasteAt,
-  rippleDeleteClips,
-  rippleDeleteRange,
   setClipMembers,
   splitAt,
   unlinkedSound,
-  type ClipDrag,
-  type DragMode,
   type TimedItem,
   type TimedMarker,
   type TimelineLists,
 } from "./sequence";
+import { pasteAt, rippleDeleteClips, rippleDeleteRange } from "./sequence-ripple";
+import { dragClip, type ClipDrag, type DragMode } from "./sequence-drag";
 import { NEUTRAL_COLOUR } from "./change";
-import type { SequenceEntry } from "./document";
+import type { SequenceEntry } from "./document-frame";
 
 const piece = (id: string, sourceStartMs: number, sourceEndMs: number, over: Partial<SequenceEntry> = {}): SequenceEntry => ({
   id,

@@ -1,6 +1,7 @@
 // A sound laid under the clip as a new audio layer, at its own level, with no fades or envelope yet.
 import type { EditCommand } from "./change";
-import type { SoundLayer, StartEnd } from "./document";
+import type { StartEnd } from "./document";
+import type { SoundLayer } from "./document-layers";
 
 /** The next layer, playing the file over `range` from its start, and the edit that lays it. */
 export function layNewSoundLayer(

@@ -1,10 +1,18 @@
 // A template given to the open clip: its layout, and its brand kit's look or else its caption style.
 import type { AdoptedKit } from "@/lib/brand-kits";
-import type { TemplateChoice } from "../host/platform";
-import type { EditorView } from "../session/EditorStore";
+import type { EditorView } from "./editor-view";
 import type { EditCommand } from "./change";
 import { kitLookChange } from "./kit-look";
 import { layOut } from "./sequence";
+
+/** A template the user may give the clip: its layout and its caption style or brand kit. */
+export interface TemplateChoice {
+  id: string;
+  name: string;
+  layout: string | null;
+  captionStyle: string | null;
+  brandKitId: number | null;
+}
 
 /** The cuts framed by a layout of their own other than the template's: they keep theirs. */
 export const cutsKeepingTheirLayout = (view: EditorView, layout: string | null) =>

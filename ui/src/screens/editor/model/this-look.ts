@@ -1,6 +1,6 @@
 // A clip's caption look kept as a brand kit, or given to the project's other clips.
 import type { CaptionLook as KitLook } from "@/lib/brand-kits";
-import type { CaptionsSection } from "./document";
+import type { CaptionsSection } from "./document-captions";
 import { lookToWire } from "./look-wire";
 
 /** The look as a new kit under `name`: its style, colours, capitals and size; an outline of "none" is no outline. */

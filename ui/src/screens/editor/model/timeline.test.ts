@@ -16,7 +16,8 @@ import {
   transitionAt,
 } from "./timeline";
 import { NEUTRAL_COLOUR } from "./change";
-import type { ClipDocument, MarkerPathPoint, SequenceEntry } from "./document";
+import type { ClipDocument } from "./document";
+import type { MarkerPathPoint, SequenceEntry } from "./document-frame";
 import { makeDocument } from "./document-fixture";
 
 const entry = (id: string, over: Partial<SequenceEntry>): SequenceEntry => ({

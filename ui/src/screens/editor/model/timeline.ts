@@ -1,17 +1,15 @@
 // The clip's timeline as pieces that map clip time to file time, and the lookups every tool shares.
 import { NEUTRAL_COLOUR, viewSequence } from "./change";
+import type { ClipDocument, MediaEntry, StartEnd } from "./document";
 import type {
-  ClipDocument,
   ColourGrade,
   MarkerPathPoint,
-  MediaEntry,
   PieceAudio,
   PieceFraming,
   PieceMedia,
   SequenceEntry,
-  StartEnd,
   Transition,
-} from "./document";
+} from "./document-frame";
 
 export interface Piece {
   /** Where the piece sits on the clip's timeline. */

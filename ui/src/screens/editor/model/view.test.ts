@@ -17,7 +17,8 @@ import {
   type WireChange,
   type WireFollow,
 } from "./change";
-import type { ClipDocument, FollowSection, ManualFraming } from "./document";
+import type { ClipDocument } from "./document";
+import type { FollowSection, ManualFraming } from "./document-frame";
 import { makeDocument, marker, mediaEntry, overlay, phrasesOf, sequenceEntry, soundLayer, SPAN } from "./document-fixture";
 import { lookFromWire, lookToWire } from "./look-wire";
 import { viewOf } from "./view";

@@ -2,7 +2,7 @@ import { IDBFactory } from "fake-indexeddb";
 import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { AudioPanel } from "./AudioPanel";
-import { renderPanel } from "./test-editor";
+import { renderPanel } from "../frame/test-editor";
 
 const CLIP_MS = 30_000;
 

@@ -1,18 +1,18 @@
 import { useState } from "react";
 import { Button } from "@/components/ui/button";
 import { errorText } from "@/lib/bridge/ipc";
-import type { Cleanup, MixPart } from "../model/document";
+import type { Cleanup, MixPart } from "../model/document-layers";
 import { formatTimecode } from "../model/timecode";
-import { useEditor, useSnapshot } from "../frame/EditorContext";
-import { clipDuration } from "../session/EditorStore";
-import { addAudioLayer, type MixTrack, musicChange, signedDbText } from "./audio-model";
-import { heldNow } from "./held-now";
+import { useEditor, useSnapshot } from "../kit/EditorContext";
+import { clipDuration } from "../model/editor-view";
+import { addAudioLayer, type MixTrack, musicChange, signedDbText } from "../model/audio-model";
+import { heldNow } from "../session/held-now";
 import { IdeasSection } from "./ideas/IdeasSection";
 import { LayerEditor } from "./LayerEditor";
-import { RangeField } from "./RangeField";
-import { Section } from "./Section";
+import { RangeField } from "../kit/RangeField";
+import { Section } from "../kit/Section";
 import { SoundFinder } from "./sounds/SoundFinder";
-import { usePlayback } from "./use-playback";
+import { usePlayback } from "../kit/use-playback";
 
 const MIX_ROWS: readonly { track: MixTrack; label: string }[] = [
   { track: "speech", label: "The clip" },

@@ -3,7 +3,7 @@ import { act, fireEvent, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { makeDocument, phrasesOf } from "../model/document-fixture";
 import { CaptionsPanel } from "./CaptionsPanel";
-import { renderPanel } from "./test-editor";
+import { renderPanel } from "../frame/test-editor";
 
 type Answers = NonNullable<Parameters<typeof renderPanel>[1]>["answers"];
 

@@ -10,13 +10,13 @@ import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
 import { CaptionFrame } from "@/components/caption-preview";
 import { errorText } from "@/lib/bridge/ipc";
 import { CAPTION_STYLES, captionStyleLabel, findCaptionStyle, hex, NO_BRAND } from "@/lib/caption-styles";
-import { mergeLook } from "../canvas/caption-look";
-import { useEditor, useSnapshot } from "../frame/EditorContext";
-import type { CaptionLook } from "../model/document";
+import { mergeLook } from "../model/caption-look";
+import { useEditor, useSnapshot } from "../kit/EditorContext";
+import type { CaptionLook } from "../model/document-captions";
 import { keyWordLines, keyWordsAskReason, picksOf } from "../model/key-words-ask";
 import { isEmptyLook } from "../model/look-wire";
-import { TYPEFACES } from "../typeface-files";
-import { oneWeightNote } from "../typefaces";
+import { TYPEFACES } from "../model/typeface-files";
+import { oneWeightNote } from "../kit/typefaces";
 import {
   type EffectMember,
   DEFAULT_KEY_WORD_COLOUR,
@@ -36,11 +36,11 @@ import {
   switchEffect,
   withHighlight,
   withoutHighlight,
-} from "./captions-rules";
+} from "../model/captions-rules";
 import { ThisLook } from "./captions/ThisLook";
 import { VocabularySection } from "./captions/VocabularySection";
 import { WordBeingSaid } from "./captions/WordBeingSaid";
-import { type EditorHold, heldReason } from "./held";
+import { type EditorHold, heldReason } from "../model/held";
 
 const EFFECTS: readonly { member: EffectMember; label: string }[] = [
   { member: "outlineColor", label: "Outline" },

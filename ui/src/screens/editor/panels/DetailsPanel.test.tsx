@@ -3,7 +3,7 @@ import { fireEvent, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { DetailsPanel } from "./DetailsPanel";
 import { HistoryPanel } from "./HistoryPanel";
-import { renderPanel } from "./test-editor";
+import { renderPanel } from "../frame/test-editor";
 
 beforeEach(() => {
   vi.stubGlobal("indexedDB", new IDBFactory());

@@ -1,9 +1,9 @@
 import { useId, useState } from "react";
 import { Input } from "@/components/ui/input";
-import { useEditor, useSnapshot } from "../frame/EditorContext";
-import { heldReason } from "./held";
-import { holdOf } from "./held-now";
-import { Section } from "./Section";
+import { useEditor, useSnapshot } from "../kit/EditorContext";
+import { heldReason } from "../model/held";
+import { holdOf } from "../session/held-now";
+import { Section } from "../kit/Section";
 import { hashtagsOf } from "./wording";
 
 type Field = "title" | "description" | "hashtags";

@@ -1,6 +1,6 @@
 import { Button } from "@/components/ui/button";
-import { useEditor, useSnapshot } from "../frame/EditorContext";
-import { Section } from "./Section";
+import { useEditor, useSnapshot } from "../kit/EditorContext";
+import { Section } from "../kit/Section";
 import { historyEntries } from "./wording";
 
 /** Every step since the clip opened; choosing one steps the clip to it. */

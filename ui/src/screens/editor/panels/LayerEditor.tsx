@@ -1,8 +1,8 @@
 import { Button } from "@/components/ui/button";
-import type { SoundLayer } from "../model/document";
+import type { SoundLayer } from "../model/document-layers";
 import { formatTimecode } from "../model/timecode";
-import { useEditor, useSnapshot } from "../frame/EditorContext";
-import { clipDuration } from "../session/EditorStore";
+import { useEditor, useSnapshot } from "../kit/EditorContext";
+import { clipDuration } from "../model/editor-view";
 import {
   envelopePointPlace,
   envelopeSliderDb,
@@ -12,11 +12,11 @@ import {
   signedDbText,
   trackOfLayer,
   trimLayerStart,
-} from "./audio-model";
-import { heldNow } from "./held-now";
-import { RangeField } from "./RangeField";
-import { TimeField } from "./TimeField";
-import { usePlayback } from "./use-playback";
+} from "../model/audio-model";
+import { heldNow } from "../session/held-now";
+import { RangeField } from "../kit/RangeField";
+import { TimeField } from "../kit/TimeField";
+import { usePlayback } from "../kit/use-playback";
 
 const LOCKED_TRACK = { voiceover: "voiceover", music: "music", effects: "sfx" } as const;
 

@@ -1,7 +1,7 @@
 // The overlays a panel works on, one button each; the chosen one is pressed.
 import type { ReactNode } from "react";
 import { Button } from "@/components/ui/button";
-import type { Overlay } from "../model/document";
+import type { Overlay } from "../model/document-layers";
 
 export interface OverlayChoicesProps {
   overlays: readonly Overlay[];

@@ -1,5 +1,5 @@
 import type { ComponentType } from "react";
-import { useSnapshot } from "../frame/EditorContext";
+import { useSnapshot } from "../kit/EditorContext";
 import { AudioPanel } from "./AudioPanel";
 import { BrandPanel } from "./brand/BrandPanel";
 import { BrollPanel } from "./broll/BrollPanel";

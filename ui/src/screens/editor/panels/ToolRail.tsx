@@ -1,5 +1,5 @@
 import { Button } from "@/components/ui/button";
-import { useEditor, useSnapshot } from "../frame/EditorContext";
+import { useEditor, useSnapshot } from "../kit/EditorContext";
 import { offeredTools } from "./tools";
 
 /** The column of tools beside the panel; a tool opens its panel, or closes it when already open. */

@@ -6,16 +6,16 @@ import type { EditCommand, WireChange } from "../model/change";
 import { makeDocument, marker, soundLayer } from "../model/document-fixture";
 import type { ClipDocument } from "../model/document";
 import { viewOf } from "../model/view";
+import { EditorStore } from "./EditorStore";
 import {
   CHANGED_ELSEWHERE,
-  EditorStore,
   GIVE_UP_MS,
   KEPT_OFFLINE,
   LATEST_UNREADABLE,
   NOT_PICKED_UP,
   SAVE_BEFORE_EXPORT,
   type StorePlatform,
-} from "./EditorStore";
+} from "./store-types";
 import { type JournalEntry, openJournal } from "./journal";
 
 const START = 1_800_000_000_000;

@@ -1,10 +1,10 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { type FakeBridge, installFakeBridge } from "@/test/fake-bridge";
-import { testPlatform } from "../panels/test-editor";
+import { testPlatform } from "../frame/test-editor";
 import { followSection, makeDocument } from "../model/document-fixture";
 import type { ClipDocument } from "../model/document";
-import { NO_BOX_INSIDE_STRETCH, type SubjectDraft } from "../panels/follow-rules";
+import { NO_BOX_INSIDE_STRETCH, type SubjectDraft } from "../model/follow-rules";
 import { EditorStore } from "./EditorStore";
 import { openJournal } from "./journal";
 

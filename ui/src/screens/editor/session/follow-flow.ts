@@ -15,7 +15,7 @@ import {
   type StoredTracking,
   type SubjectDraft,
   subjectsToTrack,
-} from "../panels/follow-rules";
+} from "../model/follow-rules";
 
 export type FollowMode = "idle" | "choosing" | "tracking";
 

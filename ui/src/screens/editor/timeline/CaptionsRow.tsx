@@ -1,8 +1,8 @@
 // The Captions row: one item per phrase, moved whole or by its edges under the caption timing rules.
 import type { PointerEvent as ReactPointerEvent } from "react";
 import { cn } from "@/lib/utils";
-import { useCommands } from "../commands/CommandsProvider";
-import type { TrackName } from "../commands/types";
+import { useCommands } from "../kit/commands-context";
+import type { TrackName } from "../model/tracks";
 import {
   captionRangeAfterEdgeMove,
   captionRangeAfterMove,
@@ -11,9 +11,11 @@ import {
   moveCaptions,
 } from "../model/caption-moves";
 import { formatTimecode } from "../model/timecode";
-import { useEditor } from "../frame/EditorContext";
+import { useEditor } from "../kit/EditorContext";
 import { EdgeGrips, pressOf, TrackRow, useDraggable, useLanes } from "./TrackRow";
-import { type Grip, itemWidthPx, msToPx, phraseId } from "./view-model";
+import { phraseId } from "../model/timeline-view";
+import { type Grip } from "../model/timeline-drag";
+import { itemWidthPx, msToPx } from "../model/timeline-zoom";
 
 const EDGES = { start: "Move where this caption starts", end: "Move where this caption ends" } as const;
 

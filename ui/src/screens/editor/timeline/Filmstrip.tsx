@@ -1,21 +1,20 @@
 import { useEffect, useSyncExternalStore } from "react";
-import type { SequenceEntry } from "../model/document";
-import { useEditor } from "../frame/EditorContext";
+import type { SequenceEntry } from "../model/document-frame";
+import { useEditor } from "../kit/EditorContext";
 import { grabberOf } from "./frame-grabber";
 import { useLanes } from "./TrackRow";
 import { Waveform } from "./Waveform";
 import {
   filmstripTiles,
   grabStepMs,
-  itemWidthPx,
   mediaEntryOf,
   pieceLevels,
   sheetCell,
   TILE_HEIGHT_PX,
   TILE_PX,
   waveformBars,
-  msToPx,
-} from "./view-model";
+} from "../model/timeline-view";
+import { itemWidthPx, msToPx } from "../model/timeline-zoom";
 
 const WAVE_PX = 14;
 

@@ -1,12 +1,12 @@
 // The Followed row: the stretches the framing follows, where the subjects drifted apart, and
 // where the tracker asks for a correction.
 import { useMemo } from "react";
-import { useEditor, useSnapshot } from "../frame/EditorContext";
+import { useEditor, useSnapshot } from "../kit/EditorContext";
 import type { StartEnd } from "../model/document";
 import { formatTimecode } from "../model/timecode";
 import { recordingRangeOnClip, timelinePieces } from "../model/timeline";
-import { reviewFlagTitle, reviewOnClip } from "../panels/follow-rules";
-import { itemWidthPx, msToPx } from "./view-model";
+import { reviewFlagTitle, reviewOnClip } from "../model/follow-rules";
+import { itemWidthPx, msToPx } from "../model/timeline-zoom";
 
 export const FOLLOWED_ROW_PX = 16;
 const FLAG_PX = 4;

@@ -1,6 +1,6 @@
 import { fireEvent, screen } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { renderEditor } from "../panels/test-editor";
+import { renderEditor } from "../frame/test-editor";
 
 // A 30 s clip at 30 fps.
 const playhead = () => screen.getByLabelText("Playhead and clip length").textContent?.split(" / ")[0];

@@ -2,8 +2,8 @@
 import { useState } from "react";
 import { cn } from "@/lib/utils";
 import { formatTimecode } from "../model/timecode";
-import { useEditor } from "../frame/EditorContext";
-import { goToMoment } from "./view-model";
+import { useEditor } from "../kit/EditorContext";
+import { goToMoment } from "../model/timeline-ranges";
 
 interface Props {
   playheadMs: number;

@@ -2,14 +2,16 @@
 // their grips, and for sounds their fades and volume points.
 import type { PointerEvent as ReactPointerEvent, ReactNode } from "react";
 import { cn } from "@/lib/utils";
-import { useCommands } from "../commands/CommandsProvider";
-import type { TrackName } from "../commands/types";
-import type { ClipDocument, Overlay, SoundLayer } from "../model/document";
+import { useCommands } from "../kit/commands-context";
+import type { TrackName } from "../model/tracks";
+import type { ClipDocument } from "../model/document";
+import type { Overlay, SoundLayer } from "../model/document-layers";
 import { layerTrack, overlayTrack } from "../model/sequence";
-import { dragLayerFade, layerOutputTime } from "../panels/audio-model";
-import { useEditor } from "../frame/EditorContext";
+import { dragLayerFade, layerOutputTime } from "../model/audio-model";
+import { useEditor } from "../kit/EditorContext";
 import { EdgeGrips, pressOf, TrackRow, useDraggable, useLanes } from "./TrackRow";
-import type { ActiveDrag } from "./use-grip-drag";
+import type { ActiveDrag } from "../kit/use-grip-drag";
+import { rowHeightPx } from "../model/timeline-view";
 import {
   bedBeats,
   dragDescribing,
@@ -17,13 +19,11 @@ import {
   dragVolumePoint,
   FADE_DESCRIBING,
   type Grip,
-  itemWidthPx,
-  msToPx,
-  rowHeightPx,
   type TimedItemKind,
   VOLUME_DESCRIBING,
   volumePointLabel,
-} from "./view-model";
+} from "../model/timeline-drag";
+import { itemWidthPx, msToPx } from "../model/timeline-zoom";
 
 const OVERLAY_KINDS: Readonly<Record<string, TimedItemKind>> = { video: "broll", image: "image", text: "text" };
 const LAYER_KINDS: Readonly<Record<string, TimedItemKind>> = { voiceover: "voiceover", music: "music", effect: "effect" };

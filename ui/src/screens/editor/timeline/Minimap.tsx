@@ -1,7 +1,7 @@
 // "The whole clip": a thin bar showing the part of the clip in view; a press or a drag centres the view there.
 import { type PointerEvent as ReactPointerEvent, useRef } from "react";
 import { centredScroll, minimapTime, visibleShare } from "./minimap-model";
-import { timelineWidthPx } from "./view-model";
+import { timelineWidthPx } from "../model/timeline-zoom";
 
 interface Props {
   level: number;

@@ -1,11 +1,11 @@
 // Hovering over the Video row while nothing plays or drags shows the picture at that moment above the pointer.
 import { useEffect, useRef } from "react";
-import type { SequenceEntry } from "../model/document";
+import type { SequenceEntry } from "../model/document-frame";
 import { formatTimecode } from "../model/timecode";
 import { pieceAt } from "../model/timeline";
-import { useEditor } from "../frame/EditorContext";
+import { useEditor } from "../kit/EditorContext";
 import { useLanes } from "./TrackRow";
-import { mediaEntryOf } from "./view-model";
+import { mediaEntryOf } from "../model/timeline-view";
 
 const BOX_PX = 170;
 const PICTURE = { width: 160, height: 90 };

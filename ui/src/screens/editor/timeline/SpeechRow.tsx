@@ -1,9 +1,10 @@
-import type { SequenceEntry } from "../model/document";
-import { selectionOf } from "../session/EditorStore";
-import { useEditor } from "../frame/EditorContext";
+import type { SequenceEntry } from "../model/document-frame";
+import { selectionOf } from "../model/selection";
+import { useEditor } from "../kit/EditorContext";
 import { TrackRow, useLanes } from "./TrackRow";
 import { Waveform } from "./Waveform";
-import { msToPx, pieceLevels, rowHeightPx, waveformBars } from "./view-model";
+import { pieceLevels, rowHeightPx, waveformBars } from "../model/timeline-view";
+import { msToPx } from "../model/timeline-zoom";
 
 /** The Audio row: one item spanning the clip, the speech waveform of every piece. */
 export function SpeechRow({ pieces }: { pieces: readonly SequenceEntry[] }) {

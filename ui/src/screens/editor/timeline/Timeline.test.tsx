@@ -7,7 +7,7 @@ import type { ClipDocument } from "../model/document";
 import { makeDocument, overlay, sequenceEntry, soundLayer } from "../model/document-fixture";
 import { layOut } from "../model/sequence";
 import { VideoEditor } from "../frame/VideoEditor";
-import { testPlatform } from "../panels/test-editor";
+import { testPlatform } from "../frame/test-editor";
 import { standInPointerEvents } from "@/test/pointer-events";
 
 // A 30 s clip at 30 fps whose first words end every 400 ms; jsdom has no width, so the

@@ -22,14 +22,14 @@ import {
 } from "react";
 import { Button } from "@/components/ui/button";
 import { cn } from "@/lib/utils";
-import { CommandButton } from "../commands/CommandButton";
-import { useCommands } from "../commands/CommandsProvider";
+import { CommandButton } from "../kit/CommandButton";
+import { useCommands } from "../kit/commands-context";
 import { held } from "../commands/rules";
 import { clipLength } from "../model/sequence";
 import { clamp, formatTimecode, snapToFrame } from "../model/timecode";
-import { type TimelineSurfaces, useEditor, useSnapshot } from "../frame/EditorContext";
-import { usePlayhead } from "../panels/use-playback";
-import { selectedIds } from "../session/EditorStore";
+import { type TimelineSurfaces, useEditor, useSnapshot } from "../kit/EditorContext";
+import { usePlayhead } from "../kit/use-playback";
+import { selectedIds } from "../model/selection";
 import { preferences } from "../session/preferences";
 import { CaptionsRow } from "./CaptionsRow";
 import { dropMedia, MEDIA_DRAG_TYPE } from "./drop-media";
@@ -43,35 +43,35 @@ import { SelectionRow, SELECTION_ROW_PX } from "./selection/SelectionRow";
 import { SpeechRow } from "./SpeechRow";
 import { TimelineInspector } from "./TimelineInspector";
 import { type Lanes, LanesContext } from "./TrackRow";
-import { draggedPieces, useTimelineDrag } from "./use-grip-drag";
+import { draggedPieces, useTimelineDrag } from "../kit/use-grip-drag";
 import { useStoredView } from "./use-stored-view";
 import { VideoRow } from "./VideoRow";
+import {
+  itemsInBand,
+  rowHeightPx,
+  rowItems,
+  selectionAfterBand,
+  selectionAfterPress,
+  shownTracks,
+  TRACK_HEADER_PX,
+} from "../model/timeline-view";
+import { isClick, snapPoint, snapsNow } from "../model/timeline-drag";
 import {
   DEFAULT_ZOOM,
   fitLevel,
   followPlayheadScroll,
-  isClick,
   isDrawn,
-  itemsInBand,
   MAX_ZOOM,
   msToPx,
   pxToMs,
-  rowHeightPx,
-  rowItems,
   rulerLabel,
   rulerStepMs,
   scrollKeepingPointer,
-  selectionAfterBand,
-  selectionAfterPress,
   shownWindow,
-  shownTracks,
-  snapPoint,
-  snapsNow,
   stepZoom,
   timelineWidthPx,
-  TRACK_HEADER_PX,
   wheelZoom,
-} from "./view-model";
+} from "../model/timeline-zoom";
 
 const RULER_PX = 24;
 

@@ -1,8 +1,8 @@
 import { memo, useState } from "react";
-import { useCommands } from "../commands/CommandsProvider";
-import { useSnapshot } from "../frame/EditorContext";
-import { CaptionStart } from "../panels/properties/CaptionStart";
-import { PieceInspector } from "../panels/properties/PieceInspector";
+import { useCommands } from "../kit/commands-context";
+import { useSnapshot } from "../kit/EditorContext";
+import { CaptionStart } from "../kit/properties/CaptionStart";
+import { PieceInspector } from "../kit/properties/PieceInspector";
 
 /**
  * The one selected piece, or caption phrase, under the timeline's toolbar, while Properties is

@@ -2,13 +2,14 @@
 import { ChevronDownIcon, ChevronRightIcon, LockIcon, LockOpenIcon } from "lucide-react";
 import { type ComponentProps, createContext, type PointerEvent as ReactPointerEvent, type ReactNode, useContext } from "react";
 import { cn } from "@/lib/utils";
-import { useCommands } from "../commands/CommandsProvider";
+import { useCommands } from "../kit/commands-context";
 import { SOUND_TRACKS } from "../commands/timeline";
-import { TRACK_NAMES, type TrackName } from "../commands/types";
+import { TRACK_NAMES, type TrackName } from "../model/tracks";
 import type { StartEnd } from "../model/document";
-import type { Snapshot } from "../session/EditorStore";
-import type { TimelineDrag } from "./use-grip-drag";
-import { type Grip, type Press, rowHeightPx, TRACK_HEADER_PX } from "./view-model";
+import type { Snapshot } from "../session/store-types";
+import type { TimelineDrag } from "../kit/use-grip-drag";
+import { type Press, rowHeightPx, TRACK_HEADER_PX } from "../model/timeline-view";
+import { type Grip } from "../model/timeline-drag";
 
 /** What every row reads from the timeline. */
 export interface Lanes {

@@ -1,30 +1,22 @@
 import { UnlinkIcon, Volume2Icon, VolumeXIcon } from "lucide-react";
 import { type PointerEvent as ReactPointerEvent, useState } from "react";
 import { cn } from "@/lib/utils";
-import { useCommands } from "../commands/CommandsProvider";
+import { useCommands } from "../kit/commands-context";
 import { transitionName } from "../commands/timeline";
 import { viewSequence } from "../model/change";
-import type { SequenceEntry } from "../model/document";
+import type { SequenceEntry } from "../model/document-frame";
 import { DEFAULT_TRANSITION_MS, isRefusal, splitAt } from "../model/sequence";
 import { formatTimecode } from "../model/timecode";
-import { LAYOUT_CATALOGUE } from "../panels/framing-rules";
-import { useEditor } from "../frame/EditorContext";
-import { usePlayback } from "../panels/use-playback";
+import { LAYOUT_CATALOGUE } from "../model/framing-rules";
+import { useEditor } from "../kit/EditorContext";
+import { usePlayback } from "../kit/use-playback";
 import { Filmstrip } from "./Filmstrip";
 import { type Skim, Skimmer } from "./Skimmer";
 import { pressOf, TrackRow, useDraggable, useLanes } from "./TrackRow";
-import { type Handle, piecesAfterDrag } from "./use-grip-drag";
-import {
-  type Grip,
-  itemWidthPx,
-  msToPx,
-  pieceDragDescribing,
-  pieceReadout,
-  snapPoint,
-  snapsNow,
-  TRACK_HEADER_PX,
-  TRANSITION_DESCRIBING,
-} from "./view-model";
+import { type Handle, piecesAfterDrag } from "../kit/use-grip-drag";
+import { pieceReadout, TRACK_HEADER_PX } from "../model/timeline-view";
+import { type Grip, pieceDragDescribing, snapPoint, snapsNow, TRANSITION_DESCRIBING } from "../model/timeline-drag";
+import { itemWidthPx, msToPx } from "../model/timeline-zoom";
 
 const GRIPS = [
   { grip: "start", side: "left-0", label: "Start of piece", title: "Trim the start" },

@@ -1,4 +1,5 @@
-import { type Bar, msToPx } from "./view-model";
+import { type Bar } from "../model/timeline-view";
+import { msToPx } from "../model/timeline-zoom";
 
 /** Bars mirrored about the middle, up to `reach` of the height each way; clip time `originMs` sits at x 0. */
 export function Waveform({

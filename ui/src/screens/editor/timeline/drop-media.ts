@@ -1,9 +1,10 @@
 // A medium of the project dropped on the timeline becomes a new piece playing all of it.
 import type { EditCommand } from "../model/change";
 import type { ClipDocument, MediaEntry } from "../model/document";
-import { insertionIndex, layOut } from "../model/sequence";
+import { layOut } from "../model/sequence";
+import { insertionIndex } from "../model/sequence-drag";
 import { viewSequence } from "../model/change";
-import { placeMedium } from "../panels/placing";
+import { placeMedium } from "../model/placing";
 
 /** The drag data type that carries a project medium's id. */
 export const MEDIA_DRAG_TYPE = "text/quesk-media";

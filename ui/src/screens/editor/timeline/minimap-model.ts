@@ -1,6 +1,6 @@
 // The minimap's maths: which part of the clip the tracks show, and the scroll that centres a time.
 import { clamp } from "../model/timecode";
-import { msToPx } from "./view-model";
+import { msToPx } from "../model/timeline-zoom";
 
 /** The part in view as fractions of the whole timeline's width. */
 export function visibleShare(scrollLeftPx: number, viewWidthPx: number, timelinePx: number): { start: number; size: number } {

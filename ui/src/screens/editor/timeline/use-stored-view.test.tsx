@@ -2,8 +2,8 @@ import { cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
 import { beforeAll, describe, expect, it } from "vitest";
 import { standInPointerEvents } from "@/test/pointer-events";
 import { makeDocument } from "../model/document-fixture";
-import { renderEditor } from "../panels/test-editor";
-import { TRACK_HEADER_PX } from "./view-model";
+import { renderEditor } from "../frame/test-editor";
+import { TRACK_HEADER_PX } from "../model/timeline-view";
 
 // A 30 s clip at 30 fps; jsdom has no width, so without a stored zoom the timeline stays at level 2.
 const KEY = `quesk.editor.view.${makeDocument().clip.id}`;

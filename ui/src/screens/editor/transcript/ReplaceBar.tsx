@@ -2,10 +2,10 @@
 import { useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
-import { useEditor } from "../frame/EditorContext";
-import type { CaptionPhrase } from "../model/document";
-import { replaceAll, replaceAllLabel } from "./transcript-rules";
-import { normaliseWord } from "./word-text";
+import { useEditor } from "../kit/EditorContext";
+import type { CaptionPhrase } from "../model/document-captions";
+import { replaceAll, replaceAllLabel } from "../model/transcript-rules";
+import { normaliseWord } from "../model/word-text";
 
 export function ReplaceBar({ phrases, search }: { phrases: readonly CaptionPhrase[]; search: string }) {
   const { store, platform } = useEditor();

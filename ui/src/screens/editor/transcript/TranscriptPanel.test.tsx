@@ -5,7 +5,7 @@ import { installFakeBridge } from "@/test/fake-bridge";
 import { setMedia } from "@/test/media";
 import { makeDocument, phrasesOf } from "../model/document-fixture";
 import { VideoEditor } from "../frame/VideoEditor";
-import { testPlatform } from "../panels/test-editor";
+import { testPlatform } from "../frame/test-editor";
 
 const WORDS = [
   ["Hello,", "brave", "world"],

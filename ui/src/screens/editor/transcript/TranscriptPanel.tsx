@@ -7,12 +7,13 @@ import { SearchBox } from "@/components/ui/search-box";
 import { Spinner } from "@/components/ui/spinner";
 import { cssColour, parseColour } from "@/lib/caption-styles";
 import { cn } from "@/lib/utils";
-import type { CaptionPhrase, CaptionWord, StartEnd } from "../model/document";
-import { useCommands } from "../commands/CommandsProvider";
-import { usePlaybackValue } from "../panels/use-playback";
-import { useEditor, useSnapshot } from "../frame/EditorContext";
-import { type EditorHold, heldReason } from "../panels/held";
-import type { WordPlace } from "../panels/captions-rules";
+import type { StartEnd } from "../model/document";
+import type { CaptionPhrase, CaptionWord } from "../model/document-captions";
+import { useCommands } from "../kit/commands-context";
+import { usePlaybackValue } from "../kit/use-playback";
+import { useEditor, useSnapshot } from "../kit/EditorContext";
+import { type EditorHold, heldReason } from "../model/held";
+import type { WordPlace } from "../model/captions-rules";
 import {
   commitRetypedWord,
   type CorrectionOffer,
@@ -28,9 +29,9 @@ import {
   wordAfterKey,
   wordLayoutKey,
   wordTitle,
-} from "./transcript-rules";
+} from "../model/transcript-rules";
 import { ReplaceBar } from "./ReplaceBar";
-import { targetedWords } from "./word-commands";
+import { targetedWords } from "../model/word-commands";
 import { selectionTarget, type WordSelection, WordToolbar } from "./WordToolbar";
 
 const placeKey = ({ phrase, word }: WordPlace) => `${phrase}:${word}`;

@@ -1,15 +1,15 @@
 // What to do with the words selected in the transcript: the word commands for them, and the
 // timing of a single word.
 import { Button } from "@/components/ui/button";
-import { CommandButton } from "../commands/CommandButton";
+import { CommandButton } from "../kit/CommandButton";
 import type { Target } from "../commands/types";
-import { useEditor, useSnapshot } from "../frame/EditorContext";
-import type { CaptionPhrase } from "../model/document";
+import { useEditor, useSnapshot } from "../kit/EditorContext";
+import type { CaptionPhrase } from "../model/document-captions";
 import { formatTimecode } from "../model/timecode";
-import type { WordPlace } from "../panels/captions-rules";
-import { clipDuration } from "../session/EditorStore";
-import { stepWordEdge, type StepWay, type WordEdge, wordTimingKey } from "./transcript-rules";
-import { type TargetedWord, targetedWords } from "./word-commands";
+import type { WordPlace } from "../model/captions-rules";
+import { clipDuration } from "../model/editor-view";
+import { stepWordEdge, type StepWay, type WordEdge, wordTimingKey } from "../model/transcript-rules";
+import { type TargetedWord, targetedWords } from "../model/word-commands";
 
 export interface WordSelection {
   anchor: WordPlace;

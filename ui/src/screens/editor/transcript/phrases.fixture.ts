@@ -1,4 +1,4 @@
-import type { CaptionPhrase } from "../model/document";
+import type { CaptionPhrase } from "../model/document-captions";
 
 /**
  * Caption phrases from texts, one word every 500 ms (400 ms long), clip time equal to recording

@@ -2,7 +2,7 @@ import { IDBFactory } from "fake-indexeddb";
 import { act, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { followSection, makeDocument } from "../../model/document-fixture";
-import { renderPanel, TestCommands } from "../../panels/test-editor";
+import { renderPanel, TestCommands } from "../../frame/test-editor";
 import { StageFollow } from "./StageFollow";
 
 const picture = { left: -100, top: 0, width: 400, height: 225 };

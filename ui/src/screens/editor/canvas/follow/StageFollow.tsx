@@ -1,10 +1,10 @@
 // What the framing follows, drawn over the recording on the stage: each subject's tracked box
 // and the tracking marker; and the dialog that chooses what to follow.
-import { useSnapshot } from "../../frame/EditorContext";
+import { useSnapshot } from "../../kit/EditorContext";
 import { markerPositionsAt } from "../../model/timeline";
-import { panelSubjectName, trackedBoxAt } from "../../panels/follow-rules";
-import { SubjectDialog } from "../../panels/follow/SubjectDialog";
-import { useTrackings } from "./use-trackings";
+import { panelSubjectName, trackedBoxAt } from "../../model/follow-rules";
+import { SubjectDialog } from "../../kit/follow/SubjectDialog";
+import { useTrackings } from "../../kit/use-trackings";
 
 const MARKER_SIDE = 0.08;
 const MARKER_BORDER = 0.1;

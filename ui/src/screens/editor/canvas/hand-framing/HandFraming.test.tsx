@@ -4,7 +4,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { standInPointerEvents } from "@/test/pointer-events";
 import type { ClipDocument } from "../../model/document";
 import { makeDocument, sequenceEntry, SPAN } from "../../model/document-fixture";
-import { renderPanel } from "../../panels/test-editor";
+import { renderPanel } from "../../frame/test-editor";
 import { HandFraming } from "./HandFraming";
 
 // A 9:16 stage 180 px wide over a 16:9 recording: the window is 0.31640625 of the recording's width.

@@ -1,18 +1,11 @@
 // Framing by hand on the stage: a drag moves the window over the recording, and each drag keeps the framing at the
 // playhead as one position.
 import { type PointerEvent, type ReactNode, useRef } from "react";
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
-import {
-  BOX_LAYOUTS,
-  framingCentredAt,
-  handWindowRefusal,
-  type Moment,
-  momentOf,
-  windowAt,
-} from "../../panels/framing/playhead-framing";
-import { usePlayback } from "../../panels/use-playback";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
+import { BOX_LAYOUTS, framingCentredAt, handWindowRefusal, type Moment, momentOf, windowAt } from "../../model/playhead-framing";
+import { usePlayback } from "../../kit/use-playback";
 import { PaneOutlines, useBoxesPlaced } from "../panes/BoxEditor";
-import { panesAt } from "../panes/panes-at";
+import { panesAt } from "../../model/panes-at";
 
 interface Drag {
   pointer: number;

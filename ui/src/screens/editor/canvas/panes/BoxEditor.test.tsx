@@ -2,9 +2,10 @@ import { IDBFactory } from "fake-indexeddb";
 import { act, fireEvent, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { standInPointerEvents } from "@/test/pointer-events";
-import type { ClipDocument, PieceFraming } from "../../model/document";
+import type { ClipDocument } from "../../model/document";
+import type { PieceFraming } from "../../model/document-frame";
 import { makeDocument, sequenceEntry, SPAN } from "../../model/document-fixture";
-import { renderPanel, TestCommands } from "../../panels/test-editor";
+import { renderPanel, TestCommands } from "../../frame/test-editor";
 import { BoxEditor } from "./BoxEditor";
 
 // The room leaves a 400 × 225 px picture of the 16:9 recording under the hint and the buttons.

@@ -3,13 +3,13 @@
 // one edit when released. Escape during a drag puts the box back.
 import { X } from "lucide-react";
 import { type PointerEvent, useEffect, useMemo, useRef, useState } from "react";
-import { CommandButton } from "../../commands/CommandButton";
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
+import { CommandButton } from "../../kit/CommandButton";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
 import type { Area } from "../../model/document";
 import { clamp } from "../../model/timecode";
-import { momentOf, playheadSourceMs } from "../../panels/framing/playhead-framing";
-import { usePlayback } from "../../panels/use-playback";
-import { BOX_COLOURS, type Box, CORNERS, boxArea, boxCentredAt, boxResized, type Point } from "./box-geometry";
+import { momentOf, playheadSourceMs } from "../../model/playhead-framing";
+import { usePlayback } from "../../kit/use-playback";
+import { BOX_COLOURS, type Box, CORNERS, boxArea, boxCentredAt, boxResized, type Point } from "../../model/box-geometry";
 import {
   type BoxedPanes,
   boxesOf,
@@ -19,7 +19,7 @@ import {
   panesAt,
   placesBoxes,
   shapeOf,
-} from "./panes-at";
+} from "../../model/panes-at";
 import { fittedPicture, RecordingPicture } from "./RecordingPicture";
 
 const BOXES_HINT = "Drag a box to move it, or a corner to resize it. Esc when done.";

@@ -3,7 +3,7 @@ import { act, fireEvent, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { standInPointerEvents } from "@/test/pointer-events";
 import { makeDocument, sequenceEntry, SPAN } from "../../model/document-fixture";
-import { renderPanel } from "../../panels/test-editor";
+import { renderPanel } from "../../frame/test-editor";
 import { PaneChooser } from "./PaneChooser";
 
 const twoRows = makeDocument({

@@ -1,11 +1,11 @@
 // Choosing a pane of the frame: a press on the picture (not on an overlay) chooses the pane under it, which the
 // pane commands then act on; the chosen pane is outlined in its box's colour.
 import { useEffect, useRef } from "react";
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
-import { momentOf } from "../../panels/framing/playhead-framing";
-import { usePlayhead } from "../../panels/use-playback";
-import { BOX_COLOURS } from "./box-geometry";
-import { panesAt } from "./panes-at";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
+import { momentOf } from "../../model/playhead-framing";
+import { usePlayhead } from "../../kit/use-playback";
+import { BOX_COLOURS } from "../../model/box-geometry";
+import { panesAt } from "../../model/panes-at";
 
 /** Where a press reaches the picture itself rather than something drawn over it. */
 const ON_PICTURE = "[data-slot=stage], [data-slot=overlay-layer], [data-slot=deck-layer], [data-slot=deck-layer] *";

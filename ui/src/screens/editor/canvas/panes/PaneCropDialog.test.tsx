@@ -1,9 +1,10 @@
 import { IDBFactory } from "fake-indexeddb";
 import { act, fireEvent, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import type { ClipDocument, PieceFraming } from "../../model/document";
+import type { ClipDocument } from "../../model/document";
+import type { PieceFraming } from "../../model/document-frame";
 import { makeDocument, sequenceEntry, SPAN } from "../../model/document-fixture";
-import { renderPanel } from "../../panels/test-editor";
+import { renderPanel } from "../../frame/test-editor";
 import { PaneCropDialog } from "./PaneCropDialog";
 
 const twoBoxes: PieceFraming = {

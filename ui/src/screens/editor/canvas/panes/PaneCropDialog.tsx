@@ -4,12 +4,21 @@ import { type KeyboardEvent, type PointerEvent, useEffect, useRef, useState } fr
 import { ErrorText } from "@/components/ui/alert";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
 import type { Area } from "../../model/document";
 import { clamp } from "../../model/timecode";
-import { type Moment, momentOf, playheadSourceMs } from "../../panels/framing/playhead-framing";
-import { usePlayhead } from "../../panels/use-playback";
-import { BOX_COLOURS, type Box, boxArea, boxCentredAt, boxWithShape, type Point, ratioText, type Size } from "./box-geometry";
+import { type Moment, momentOf, playheadSourceMs } from "../../model/playhead-framing";
+import { usePlayhead } from "../../kit/use-playback";
+import {
+  BOX_COLOURS,
+  type Box,
+  boxArea,
+  boxCentredAt,
+  boxWithShape,
+  type Point,
+  ratioText,
+  type Size,
+} from "../../model/box-geometry";
 import {
   type BoxedPanes,
   boxesOf,
@@ -19,7 +28,7 @@ import {
   framingWith,
   panesAt,
   shapeOf,
-} from "./panes-at";
+} from "../../model/panes-at";
 import { fittedPicture, RecordingPicture } from "./RecordingPicture";
 
 const STEP = 0.01;

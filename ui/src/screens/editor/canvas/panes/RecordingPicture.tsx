@@ -1,7 +1,7 @@
 // The whole recording at one moment, drawn at a given size, with what is placed on it drawn over it.
 import { forwardRef, type HTMLAttributes, type ReactNode, useEffect, useImperativeHandle, useRef } from "react";
 import { cn } from "@/lib/utils";
-import { useEditor } from "../../frame/EditorContext";
+import { useEditor } from "../../kit/EditorContext";
 
 /** Seeks a paused picture exactly, a playing one only when it drifts this far. */
 const DRIFT_MS = 250;

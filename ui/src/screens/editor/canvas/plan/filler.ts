@@ -1,5 +1,5 @@
 // The video below the panes: muted, looping, starting at its `fromMs` with the clip.
-import type { Filler } from "../../model/document";
+import type { Filler } from "../../model/document-frame";
 import { keepPlayerAt } from "../player-sync";
 
 /** The video below's own length: the document's, else what the loaded file says; null while neither is known. */

@@ -1,8 +1,9 @@
 import { describe, expect, it } from "vitest";
-import type { ClipDocument, CropAndLayout, EnginePane, FrameSection, PieceFraming } from "../../model/document";
+import type { ClipDocument } from "../../model/document";
+import type { CropAndLayout, EnginePane, FrameSection, PieceFraming } from "../../model/document-frame";
 import { makeDocument, mediaEntry, sequenceEntry, SPAN } from "../../model/document-fixture";
 import { type Piece, timelinePieces } from "../../model/timeline";
-import { layoutCells } from "./cells";
+import { layoutCells } from "../../model/cells";
 import { isPlainWindow, pictureBoxOf, pictureSizeOf, planRegions, type Rect, type Region, regionsInWindow } from "./regions";
 
 const FRAME = { width: 1080, height: 1920 };

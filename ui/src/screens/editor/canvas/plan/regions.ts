@@ -2,12 +2,13 @@
 // engine renders it: a list of regions, each a part of a picture drawn into a
 // rectangle of the surface. One window of the recording is one region; layouts
 // with panes, a frame strip, a video below or blurred edges make several.
-import type { ClipDocument, CropAndLayout, CropPoint, EngineCropKeyframe } from "../../model/document";
+import type { ClipDocument } from "../../model/document";
+import type { CropAndLayout, CropPoint, EngineCropKeyframe } from "../../model/document-frame";
 import { engineWindowAt } from "../../model/framing";
 import { fileTimeOf, mediaEntryOf, type Piece } from "../../model/timeline";
-import { boxArea, clampShape } from "../panes/box-geometry";
-import { containedBox, coveringBox, placed, type Size, type StageWindow, stageWindowAt } from "../stage-window";
-import { aboveVideoBelow, layoutCells } from "./cells";
+import { boxArea, clampShape } from "../../model/box-geometry";
+import { containedBox, coveringBox, placed, type Size, type StageWindow, stageWindowAt } from "../../model/stage-window";
+import { aboveVideoBelow, layoutCells } from "../../model/cells";
 
 /** A rectangle: in fractions of a picture for a region's source, in px of the surface for its destination. */
 export type Rect = StageWindow;

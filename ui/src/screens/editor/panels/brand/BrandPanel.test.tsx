@@ -2,7 +2,7 @@ import { IDBFactory } from "fake-indexeddb";
 import { act, cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { makeDocument } from "../../model/document-fixture";
-import { renderPanel } from "../test-editor";
+import { renderPanel } from "../../frame/test-editor";
 import { BrandPanel, NO_CHANGE } from "./BrandPanel";
 
 const KITS = [

@@ -6,11 +6,11 @@ import { Spinner } from "@/components/ui/spinner";
 import type { BrandKits, KitChoice } from "@/lib/brand-kits";
 import { errorText } from "@/lib/bridge/ipc";
 import { useAnswer, useLatest } from "@/lib/use-answer";
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
 import { kitLookChange } from "../../model/kit-look";
-import { clipDuration } from "../../session/EditorStore";
-import { heldNow } from "../held-now";
-import { Section } from "../Section";
+import { clipDuration } from "../../model/editor-view";
+import { heldNow } from "../../session/held-now";
+import { Section } from "../../kit/Section";
 
 export const NO_CHANGE = "This clip already looks the way that kit asks.";
 

@@ -1,16 +1,16 @@
 // How a b-roll shares the frame with the speaker: the framings, the halves, and where the speaker goes.
 import { Button } from "@/components/ui/button";
-import { CommandButton } from "../../commands/CommandButton";
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
-import type { Overlay } from "../../model/document";
+import { CommandButton } from "../../kit/CommandButton";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
+import type { Overlay } from "../../model/document-layers";
 import {
   OVERLAY_FRAMING_LABELS,
   overlayFramingKind,
   overlayFramingLabel,
   type OverlayFramingKind,
 } from "../../model/overlay-rules";
-import { heldNow } from "../held-now";
-import { Section } from "../Section";
+import { heldNow } from "../../session/held-now";
+import { Section } from "../../kit/Section";
 import { type Half, halfOf, putInHalf } from "./broll-rules";
 
 const FRAMINGS: readonly { command: string; kind: OverlayFramingKind }[] = [

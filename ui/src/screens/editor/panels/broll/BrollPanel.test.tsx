@@ -1,10 +1,10 @@
 import { IDBFactory } from "fake-indexeddb";
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import type { Overlay } from "../../model/document";
+import type { Overlay } from "../../model/document-layers";
 import { makeDocument, overlay } from "../../model/document-fixture";
 import { NOT_ALONE, TOO_WIDE_TO_SPLIT } from "../../model/overlay-rules";
-import { renderPanel, TestCommands } from "../test-editor";
+import { renderPanel, TestCommands } from "../../frame/test-editor";
 import { BrollPanel } from "./BrollPanel";
 
 /** The panel among the editor's commands, over a clip with these overlays, the first b-roll chosen. */

@@ -1,10 +1,10 @@
 // The B-roll tool: the videos laid over the clip, and how the chosen one shares the frame with the speaker.
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
-import type { Overlay } from "../../model/document";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
+import type { Overlay } from "../../model/document-layers";
 import { formatTimecode } from "../../model/timecode";
 import { IdeasSection } from "../ideas/IdeasSection";
 import { OverlayChoices } from "../OverlayChoices";
-import { Section } from "../Section";
+import { Section } from "../../kit/Section";
 import { BrollFraming, framingName } from "./BrollFraming";
 import { FootageFinder } from "./FootageFinder";
 

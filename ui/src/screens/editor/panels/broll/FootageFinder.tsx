@@ -3,9 +3,9 @@ import { useEffect, useRef, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Spinner } from "@/components/ui/spinner";
 import { errorText } from "@/lib/bridge/ipc";
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
 import type { FootageItem } from "../../host/platform";
-import { Section } from "../Section";
+import { Section } from "../../kit/Section";
 import { type BrollSlot, brollSlotsOf, footageOverSlot, slotLabel } from "./broll-rules";
 
 const SHOWN_RESULTS = 6;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Overlay } from "../../model/document";
+import type { Overlay } from "../../model/document-layers";
 import { overlay } from "../../model/document-fixture";
 import { brollSlotsOf, footageOverSlot, halfOf, putInHalf, slotLabel } from "./broll-rules";
 

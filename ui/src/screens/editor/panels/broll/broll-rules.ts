@@ -2,7 +2,8 @@
 // stretches of the clip where stock footage would sit well.
 import type { PickedMedia } from "../../host/platform";
 import type { EditCommand } from "../../model/change";
-import type { Area, Overlay, StartEnd } from "../../model/document";
+import type { Area, StartEnd } from "../../model/document";
+import type { Overlay } from "../../model/document-layers";
 import { overlayOf } from "../media/media-rules";
 
 export type Half = "left" | "right";

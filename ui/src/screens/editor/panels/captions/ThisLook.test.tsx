@@ -3,7 +3,7 @@ import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { makeDocument } from "../../model/document-fixture";
 import { lookFromWire } from "../../model/look-wire";
-import { renderPanel } from "../test-editor";
+import { renderPanel } from "../../frame/test-editor";
 import { MADE_ELSEWHERE, NONE_TO_GIVE, ThisLook } from "./ThisLook";
 
 /** A clip with a look of its own: no outline, capitals and a typeface the kit does not keep. */

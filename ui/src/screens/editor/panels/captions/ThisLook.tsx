@@ -8,7 +8,7 @@ import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
 import { errorText } from "@/lib/bridge/ipc";
 import { useLatest } from "@/lib/use-answer";
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
 import { everyClipTexts, lookAsKit, lookForEveryClip } from "../../model/this-look";
 
 const FIRST_NAME = "My captions";

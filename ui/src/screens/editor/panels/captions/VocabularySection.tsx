@@ -3,9 +3,9 @@ import { useState } from "react";
 import { Button } from "@/components/ui/button";
 import { errorText } from "@/lib/bridge/ipc";
 import { useAnswer } from "@/lib/use-answer";
-import { useEditor } from "../../frame/EditorContext";
-import type { CaptionPhrase } from "../../model/document";
-import { putRightLabel, vocabularyCorrections } from "../captions-rules";
+import { useEditor } from "../../kit/EditorContext";
+import type { CaptionPhrase } from "../../model/document-captions";
+import { putRightLabel, vocabularyCorrections } from "../../model/captions-rules";
 
 export function VocabularySection({ phrases, held }: { phrases: readonly CaptionPhrase[]; held: string | null }) {
   const { store, platform } = useEditor();

@@ -1,10 +1,10 @@
 // The word at the playhead: a colour of its own, or what it should say.
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
-import { phraseAt, wordAt } from "../../canvas/caption-layer";
-import { useEditor } from "../../frame/EditorContext";
-import type { CaptionPhrase } from "../../model/document";
-import { usePlayback } from "../use-playback";
+import { phraseAt, wordAt } from "../../kit/caption-layer";
+import { useEditor } from "../../kit/EditorContext";
+import type { CaptionPhrase } from "../../model/document-captions";
+import { usePlayback } from "../../kit/use-playback";
 
 export const WORD_SWATCHES = ["#ffd60a", "#ff453a", "#30d158", "#0a84ff", "#ffffff"] as const;
 

@@ -3,9 +3,9 @@ import { act, fireEvent, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { followSection, makeDocument } from "../../model/document-fixture";
 import type { ClipDocument } from "../../model/document";
-import { renderPanel, TestCommands } from "../test-editor";
+import { renderPanel, TestCommands } from "../../frame/test-editor";
 import { FollowPanel } from "./FollowPanel";
-import { SubjectDialog } from "./SubjectDialog";
+import { SubjectDialog } from "../../kit/follow/SubjectDialog";
 
 const seen = { x: 0.2, y: 0.2, width: 0.2, height: 0.3, confidence: 0.9 };
 

@@ -1,12 +1,13 @@
 // The Follow tool: pinning a subject, a running tracking, what is followed and how it is framed.
 import { useMemo } from "react";
 import { Button } from "@/components/ui/button";
-import { CommandButton } from "../../commands/CommandButton";
-import { useCommands } from "../../commands/CommandsProvider";
+import { CommandButton } from "../../kit/CommandButton";
+import { useCommands } from "../../kit/commands-context";
 import { followChange, NOTHING_FOLLOWED } from "../../commands/follow";
 import { entriesFor } from "../../commands/registry";
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
-import type { FollowSection, StartEnd } from "../../model/document";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
+import type { StartEnd } from "../../model/document";
+import type { FollowSection } from "../../model/document-frame";
 import { formatTimecode } from "../../model/timecode";
 import { recordingRangeOnClip, timelinePieces } from "../../model/timeline";
 import {
@@ -19,12 +20,12 @@ import {
   reviewOnClip,
   SUBJECT_KINDS,
   type SubjectKind,
-} from "../follow-rules";
-import { RangeField } from "../RangeField";
-import { Section } from "../Section";
-import { Choices } from "./Choices";
+} from "../../model/follow-rules";
+import { RangeField } from "../../kit/RangeField";
+import { Section } from "../../kit/Section";
+import { Choices } from "../../kit/follow/Choices";
 import { SourceMonitor } from "./SourceMonitor";
-import { followingText, TrackingProgress } from "./SubjectDialog";
+import { followingText, TrackingProgress } from "../../kit/follow/SubjectDialog";
 
 const kindLabel = (kind: string) => SUBJECT_KINDS[kind as SubjectKind] ?? SUBJECT_KINDS.object;
 

@@ -1,13 +1,14 @@
 // A small picture of the whole recording at the playhead, with where the tracker had each subject
 // and the part of the recording the clip shows.
 import { useEffect, useMemo, useRef } from "react";
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
-import { stageWindowAt } from "../../canvas/stage-window";
-import { useTrackings } from "../../canvas/follow/use-trackings";
-import type { Area, FollowSection } from "../../model/document";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
+import { stageWindowAt } from "../../model/stage-window";
+import { useTrackings } from "../../kit/use-trackings";
+import type { Area } from "../../model/document";
+import type { FollowSection } from "../../model/document-frame";
 import { fileTimeOf, pieceAt, timelinePieces } from "../../model/timeline";
-import { panelSubjectName, trackedBoxAt } from "../follow-rules";
-import { usePlayback } from "../use-playback";
+import { panelSubjectName, trackedBoxAt } from "../../model/follow-rules";
+import { usePlayback } from "../../kit/use-playback";
 
 /** Seeks a paused picture exactly, a playing one only when it drifts this far. */
 const DRIFT_MS = 250;

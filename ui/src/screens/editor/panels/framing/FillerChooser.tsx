@@ -2,12 +2,12 @@
 import { useState } from "react";
 import { Button } from "@/components/ui/button";
 import { errorText } from "@/lib/bridge/ipc";
-import { CommandButton } from "../../commands/CommandButton";
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
+import { CommandButton } from "../../kit/CommandButton";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
 import type { EditCommand } from "../../model/change";
 import { formatTimecode } from "../../model/timecode";
-import { heldNow } from "../held-now";
-import { RangeField } from "../RangeField";
+import { heldNow } from "../../session/held-now";
+import { RangeField } from "../../kit/RangeField";
 
 /** `withLayout`: the layout that comes with the video, in one undo step. */
 export function FillerChooser({ withLayout }: { withLayout?: string }) {

@@ -1,9 +1,10 @@
 import { IDBFactory } from "fake-indexeddb";
 import { act, fireEvent, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import type { ClipDocument, FrameSection, ManualFraming } from "../../model/document";
+import type { ClipDocument } from "../../model/document";
+import type { FrameSection, ManualFraming } from "../../model/document-frame";
 import { makeDocument, mediaEntry, sequenceEntry } from "../../model/document-fixture";
-import { renderPanel, TestCommands } from "../test-editor";
+import { renderPanel, TestCommands } from "../../frame/test-editor";
 import { FramingPanel } from "./FramingPanel";
 
 const base = makeDocument();

@@ -16,8 +16,8 @@ import { useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Spinner } from "@/components/ui/spinner";
 import { cn } from "@/lib/utils";
-import { useCommands } from "../../commands/CommandsProvider";
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
+import { useCommands } from "../../kit/commands-context";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
 import type { GuideName } from "../../session/preferences";
 import {
   coverageLine,
@@ -29,8 +29,8 @@ import {
   pendingChoiceText,
   redecidedSentence,
   shapeText,
-} from "../framing-rules";
-import { Section } from "../Section";
+} from "../../model/framing-rules";
+import { Section } from "../../kit/Section";
 import { FillerChooser } from "./FillerChooser";
 import { HandFramingSection } from "./HandFramingSection";
 

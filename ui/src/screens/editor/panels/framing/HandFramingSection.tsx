@@ -1,17 +1,17 @@
 // Framing by hand in the panel: the mode, the zoom, and each position with its punch-in.
 import { Trash2 } from "lucide-react";
 import { Button } from "@/components/ui/button";
-import { CommandButton } from "../../commands/CommandButton";
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
-import type { ManualKeyframe } from "../../model/document";
+import { CommandButton } from "../../kit/CommandButton";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
+import type { ManualKeyframe } from "../../model/document-frame";
 import { currentZoom, withoutPosition, withPunch, withZoom } from "../../model/framing";
 import { formatTimecode } from "../../model/timecode";
 import { clipTimeOfRecording, timelinePieces } from "../../model/timeline";
-import { handFramingStatus, punchSlider, timesText } from "../framing-rules";
-import { heldNow } from "../held-now";
-import { RangeField } from "../RangeField";
-import { Section } from "../Section";
-import { paneRefusal } from "./playhead-framing";
+import { handFramingStatus, punchSlider, timesText } from "../../model/framing-rules";
+import { heldNow } from "../../session/held-now";
+import { RangeField } from "../../kit/RangeField";
+import { Section } from "../../kit/Section";
+import { paneRefusal } from "../../model/playhead-framing";
 
 const ZOOM_RUN = "framing-zoom";
 

@@ -4,7 +4,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { makeDocument } from "../../model/document-fixture";
 import { AudioPanel } from "../AudioPanel";
 import { BrollPanel } from "../broll/BrollPanel";
-import { renderPanel, TestCommands } from "../test-editor";
+import { renderPanel, TestCommands } from "../../frame/test-editor";
 
 const idea = (kind: string, what: string) => ({ kind, start_ms: 1000, end_ms: 3000, what, why: "It is described", keywords: [] });
 

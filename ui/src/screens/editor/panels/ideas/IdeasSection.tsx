@@ -4,11 +4,11 @@ import { useSyncExternalStore } from "react";
 import { Button } from "@/components/ui/button";
 import { Spinner } from "@/components/ui/spinner";
 import { errorText } from "@/lib/bridge/ipc";
-import { useEditor } from "../../frame/EditorContext";
+import { useEditor } from "../../kit/EditorContext";
 import type { EditorPlatform } from "../../host/platform";
 import { type Idea, type IdeaKind, ideasAsk, ideasFrom } from "../../model/clip-ideas";
 import { minutesSeconds } from "../broll/broll-rules";
-import { Section } from "../Section";
+import { Section } from "../../kit/Section";
 
 type Intelligence = NonNullable<EditorPlatform["intelligence"]>;
 

@@ -1,13 +1,13 @@
 import { useId, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
 import type { Marker } from "../../model/document";
-import { clipDuration } from "../../session/EditorStore";
-import { markerOnClip } from "../../timeline/markers/marker-model";
-import { MARKER_CATEGORIES, markerLabel } from "../../timeline/view-model";
-import { heldNow } from "../held-now";
-import { Section } from "../Section";
+import { clipDuration } from "../../model/editor-view";
+import { markerOnClip } from "../../model/marker-model";
+import { MARKER_CATEGORIES, markerLabel } from "../../model/timeline-ranges";
+import { heldNow } from "../../session/held-now";
+import { Section } from "../../kit/Section";
 import { chapterLines, chaptersOf, hasChapters, NO_CHAPTERS_YET, chapterTime, withChapters } from "./chapters";
 import {
   ALL_MARKERS,

@@ -1,6 +1,6 @@
 // Chapters for a description, drawn from the clip's markers.
 import type { Marker } from "../../model/document";
-import { categoryName } from "../../timeline/view-model";
+import { categoryName } from "../../model/timeline-ranges";
 
 /** Chapters closer together than this, or to the clip's end, are not kept. */
 export const SHORTEST_CHAPTER_MS = 10_000;

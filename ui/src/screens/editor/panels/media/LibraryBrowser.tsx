@@ -4,7 +4,7 @@ import { useCallback, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { type LoadPage, usePager } from "@/lib/use-pager";
-import { useEditor } from "../../frame/EditorContext";
+import { useEditor } from "../../kit/EditorContext";
 import type { EditorMedia } from "../../host/media";
 import { libraryDetail } from "./media-rules";
 

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ProjectMedia } from "@/lib/bridge/contract.gen";
 import type { ClipDocument } from "../../model/document";
 import { makeDocument, mediaEntry } from "../../model/document-fixture";
-import { renderPanel } from "../test-editor";
+import { renderPanel } from "../../frame/test-editor";
 import { ARRIVING_POLL_MS } from "./media-rules";
 import { MediaPanel } from "./MediaPanel";
 

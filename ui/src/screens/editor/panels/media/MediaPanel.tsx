@@ -4,13 +4,13 @@ import { type FormEvent, useCallback, useEffect, useId, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { errorText } from "@/lib/bridge/ipc";
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
 import type { EditorMedia, MediaKind } from "../../host/media";
-import { clipDuration } from "../../session/EditorStore";
-import { heldNow } from "../held-now";
-import { Section } from "../Section";
+import { clipDuration } from "../../model/editor-view";
+import { heldNow } from "../../session/held-now";
+import { Section } from "../../kit/Section";
 import { LibraryBrowser } from "./LibraryBrowser";
-import { usePlayback } from "../use-playback";
+import { usePlayback } from "../../kit/use-playback";
 import {
   ARRIVING_POLL_MS,
   type Fetching,

@@ -2,11 +2,12 @@
 // three things done with one: placing it on the timeline, laying it over the
 // clip and pointing a missing one at another file.
 import { formatBytes, formatDimensions, joinParts } from "@/lib/format";
-import { DEFAULT_MOTION } from "../../canvas/motion";
+import { DEFAULT_MOTION } from "../../model/motion";
 import type { EditorMedia } from "../../host/media";
 import { type EditCommand, mediaPaths } from "../../model/change";
-import type { ClipDocument, MediaEntry, Overlay, StartEnd } from "../../model/document";
-import { layOverRange, mediumLengthMs, placeMedium } from "../placing";
+import type { ClipDocument, MediaEntry, StartEnd } from "../../model/document";
+import type { Overlay } from "../../model/document-layers";
+import { layOverRange, mediumLengthMs, placeMedium } from "../../model/placing";
 
 /** How often the list is read again while something in it is still arriving. */
 export const ARRIVING_POLL_MS = 3000;

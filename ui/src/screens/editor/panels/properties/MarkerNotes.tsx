@@ -1,16 +1,16 @@
 import { useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
-import { CommandButton } from "../../commands/CommandButton";
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
+import { CommandButton } from "../../kit/CommandButton";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
 import type { MarkerNote } from "../../model/document";
-import { clipDuration } from "../../session/EditorStore";
-import { markerOnClip } from "../../timeline/markers/marker-model";
-import { markerLabel } from "../../timeline/view-model";
-import { heldNow } from "../held-now";
+import { clipDuration } from "../../model/editor-view";
+import { markerOnClip } from "../../model/marker-model";
+import { markerLabel } from "../../model/timeline-ranges";
+import { heldNow } from "../../session/held-now";
 import { chapterTime } from "../markers/chapters";
 import { noteRefusal, withNote } from "../markers/marker-rules";
-import { Section } from "../Section";
+import { Section } from "../../kit/Section";
 
 const noteNow = (author: string, text: string): MarkerNote => ({ atMs: Date.now(), author, text });
 

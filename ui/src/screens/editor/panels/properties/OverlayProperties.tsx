@@ -1,17 +1,17 @@
 import { useId, useState } from "react";
 import { Input } from "@/components/ui/input";
-import { CommandButton } from "../../commands/CommandButton";
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
-import type { Overlay, OverlayMotion } from "../../model/document";
+import { CommandButton } from "../../kit/CommandButton";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
+import type { Overlay, OverlayMotion } from "../../model/document-layers";
 import { overlayTrack } from "../../model/sequence";
-import { clipDuration } from "../../session/EditorStore";
-import { retimedRange, type LayerTimeField } from "../audio-model";
-import { heldNow } from "../held-now";
-import { RangeField } from "../RangeField";
-import { Section } from "../Section";
-import { TimeField } from "../TimeField";
+import { clipDuration } from "../../model/editor-view";
+import { retimedRange, type LayerTimeField } from "../../model/audio-model";
+import { heldNow } from "../../session/held-now";
+import { RangeField } from "../../kit/RangeField";
+import { Section } from "../../kit/Section";
+import { TimeField } from "../../kit/TimeField";
 import { BrollFraming } from "../broll/BrollFraming";
-import { CommandButtons, groupIds } from "./CommandChoice";
+import { CommandButtons, groupIds } from "../../kit/properties/CommandChoice";
 import { areaWithField, type AreaField } from "./placement-fields";
 
 const MOTIONS: readonly [string, string][] = [

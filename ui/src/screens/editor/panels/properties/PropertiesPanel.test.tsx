@@ -4,7 +4,7 @@ import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { standInPointerEvents } from "@/test/pointer-events";
 import { makeDocument, marker, mediaEntry, overlay, phrasesOf, sequenceEntry } from "../../model/document-fixture";
 import type { ClipDocument } from "../../model/document";
-import { renderEditor, renderPanel, TestCommands } from "../test-editor";
+import { renderEditor, renderPanel, TestCommands } from "../../frame/test-editor";
 import { PropertiesPanel } from "./PropertiesPanel";
 
 beforeAll(standInPointerEvents);

@@ -1,15 +1,15 @@
-import { useCommands } from "../../commands/CommandsProvider";
-import { useSnapshot } from "../../frame/EditorContext";
+import { useCommands } from "../../kit/commands-context";
+import { useSnapshot } from "../../kit/EditorContext";
 import { viewSequence } from "../../model/change";
 import { formatTimecode } from "../../model/timecode";
-import { clipDuration } from "../../session/EditorStore";
-import { layoutLabel } from "../framing-rules";
+import { clipDuration } from "../../model/editor-view";
+import { layoutLabel } from "../../model/framing-rules";
 import { LayerEditor } from "../LayerEditor";
-import { Section } from "../Section";
-import { CaptionStart } from "./CaptionStart";
+import { Section } from "../../kit/Section";
+import { CaptionStart } from "../../kit/properties/CaptionStart";
 import { MarkerNotes } from "./MarkerNotes";
 import { OverlayProperties } from "./OverlayProperties";
-import { PieceInspector } from "./PieceInspector";
+import { PieceInspector } from "../../kit/properties/PieceInspector";
 import { SeveralItems } from "./SeveralItems";
 
 /** What is selected, to change; with nothing selected, what the clip holds. */

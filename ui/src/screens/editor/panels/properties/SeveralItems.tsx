@@ -1,10 +1,10 @@
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
 import { viewSequence } from "../../model/change";
-import { heldNow } from "../held-now";
-import { RangeField } from "../RangeField";
-import { Section } from "../Section";
-import { CommandChoice, groupIds } from "./CommandChoice";
-import { DEFAULT_TEXT_SIZE, framingCommandOf, severalFacts, shared, withShared, type Shared } from "./several";
+import { heldNow } from "../../session/held-now";
+import { RangeField } from "../../kit/RangeField";
+import { Section } from "../../kit/Section";
+import { CommandChoice, groupIds } from "../../kit/properties/CommandChoice";
+import { DEFAULT_TEXT_SIZE, framingCommandOf, severalFacts, shared, withShared, type Shared } from "../../kit/properties/several";
 
 const MIXED = "Mixed";
 const sharedText = <T,>(value: Shared<T>, text: (value: T) => string) =>

@@ -1,5 +1,5 @@
 // "X", "Y", "W" and "H" of an overlay's box, typed as percentages of the frame.
-import { roundArea } from "../../canvas/overlay-placement";
+import { roundArea } from "../../model/overlay-placement";
 import type { Area } from "../../model/document";
 
 const FIELDS = ["x", "y", "width", "height"] as const;

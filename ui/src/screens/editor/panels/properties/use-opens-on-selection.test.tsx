@@ -2,7 +2,7 @@ import { IDBFactory } from "fake-indexeddb";
 import { act } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { makeDocument, marker } from "../../model/document-fixture";
-import { renderPanel } from "../test-editor";
+import { renderPanel } from "../../frame/test-editor";
 import { useOpensPropertiesOnSelection } from "./use-opens-on-selection";
 
 beforeEach(() => {

@@ -1,6 +1,6 @@
 import { useEffect } from "react";
-import { useEditor } from "../../frame/EditorContext";
-import type { Selection } from "../../session/EditorStore";
+import { useEditor } from "../../kit/EditorContext";
+import type { Selection } from "../../model/selection";
 
 const isEmpty = (selection: Selection) => selection.kind === "none" || (selection.kind === "items" && selection.ids.length === 0);
 

@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-libra
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { makeDocument } from "../../model/document-fixture";
 import { AudioPanel } from "../AudioPanel";
-import { renderPanel } from "../test-editor";
+import { renderPanel } from "../../frame/test-editor";
 import { CANNOT_ADD } from "./SoundFinder";
 
 const PROJECT_MEDIA = { id: "m9", kind: "audio", name: "Rain — Someone", path: "/media/rain.wav", duration_ms: null };

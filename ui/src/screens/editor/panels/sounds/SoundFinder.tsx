@@ -5,14 +5,14 @@ import { Input } from "@/components/ui/input";
 import { Spinner } from "@/components/ui/spinner";
 import { errorText } from "@/lib/bridge/ipc";
 import { useLatest } from "@/lib/use-answer";
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
 import type { EditorPlatform } from "../../host/platform";
 import { type FoundSound, foundSoundLayer, type SoundKind } from "../../model/found-sound";
-import { clipDuration } from "../../session/EditorStore";
+import { clipDuration } from "../../model/editor-view";
 import { minutesSeconds } from "../broll/broll-rules";
-import { heldNow } from "../held-now";
-import { Section } from "../Section";
-import { usePlayback } from "../use-playback";
+import { heldNow } from "../../session/held-now";
+import { Section } from "../../kit/Section";
+import { usePlayback } from "../../kit/use-playback";
 
 const KINDS: readonly { value: SoundKind; label: string }[] = [
   { value: "music", label: "Music" },

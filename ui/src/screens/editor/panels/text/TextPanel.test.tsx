@@ -1,7 +1,7 @@
 import { IDBFactory } from "fake-indexeddb";
 import { act, fireEvent, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { renderPanel } from "../test-editor";
+import { renderPanel } from "../../frame/test-editor";
 import { BOX_COLOUR } from "./text-rules";
 import { TextPanel } from "./TextPanel";
 

@@ -1,15 +1,15 @@
 // The Text tool: a new line at the playhead, ready-made lines, the clip's lines and two looks for the chosen one.
 import { Button } from "@/components/ui/button";
 import { Switch } from "@/components/ui/switch";
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
-import type { Overlay } from "../../model/document";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
+import type { Overlay } from "../../model/document-layers";
 import type { EditCommand } from "../../model/change";
 import { formatTimecode } from "../../model/timecode";
-import { clipDuration } from "../../session/EditorStore";
-import { heldNow } from "../held-now";
+import { clipDuration } from "../../model/editor-view";
+import { heldNow } from "../../session/held-now";
 import { OverlayChoices } from "../OverlayChoices";
-import { Section } from "../Section";
-import { usePlayback } from "../use-playback";
+import { Section } from "../../kit/Section";
+import { usePlayback } from "../../kit/use-playback";
 import { addLine, addPresetLine, hasLook, type LookSwitch, switchLook, TEXT_PRESETS } from "./text-rules";
 
 const LOOKS: readonly { which: LookSwitch; label: string }[] = [

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { overlay } from "../../model/document-fixture";
-import { DEFAULT_TEXT_LOOK } from "../../canvas/text-look";
-import type { Overlay, TextLook } from "../../model/document";
+import { DEFAULT_TEXT_LOOK } from "../../model/text-overlay";
+import type { Overlay } from "../../model/document-layers";
+import type { TextLook } from "../../model/document-captions";
 import { addLine, addPresetLine, BOX_COLOUR, hasLook, switchLook, TEXT_PRESETS } from "./text-rules";
 
 const CLIP_MS = 20_000;

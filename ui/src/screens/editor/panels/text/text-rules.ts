@@ -1,9 +1,11 @@
 // Lines of text laid over the clip from the Text panel: a plain line, the
 // ready-made ones, and the two looks the panel switches.
-import { DEFAULT_TEXT_LOOK, newTextOverlay } from "../../canvas/text-look";
+import { DEFAULT_TEXT_LOOK, newTextOverlay } from "../../model/text-overlay";
 import type { EditCommand } from "../../model/change";
-import type { Area, Overlay, TextLook } from "../../model/document";
-import { newLineRange, rangeKeepingLength } from "../placing";
+import type { Area } from "../../model/document";
+import type { Overlay } from "../../model/document-layers";
+import type { TextLook } from "../../model/document-captions";
+import { newLineRange, rangeKeepingLength } from "../../model/placing";
 
 export const NEW_LINE_TEXT = "Say something";
 const ADDING_TEXT = "adding text";

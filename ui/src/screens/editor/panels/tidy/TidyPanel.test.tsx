@@ -3,7 +3,7 @@ import { fireEvent, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { StartEnd } from "../../model/document";
 import { makeDocument, phrasesOf } from "../../model/document-fixture";
-import { renderPanel } from "../test-editor";
+import { renderPanel } from "../../frame/test-editor";
 import { TidyPanel } from "./TidyPanel";
 
 beforeEach(() => {

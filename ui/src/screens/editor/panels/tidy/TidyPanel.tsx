@@ -1,13 +1,13 @@
 import { useState } from "react";
 import { Button } from "@/components/ui/button";
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
 import { uncutParts, viewSpan } from "../../model/change";
 import type { StartEnd } from "../../model/document";
 import { formatTimecode } from "../../model/timecode";
-import { cutState, cutWith } from "../../transcript/transcript-rules";
-import { heldNow } from "../held-now";
-import { RangeField } from "../RangeField";
-import { Section } from "../Section";
+import { cutState, cutWith } from "../../model/transcript-rules";
+import { heldNow } from "../../session/held-now";
+import { RangeField } from "../../kit/RangeField";
+import { Section } from "../../kit/Section";
 import {
   cutsWithout,
   fillerItems,

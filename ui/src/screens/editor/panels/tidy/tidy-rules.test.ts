@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { phrasesOf, SPAN } from "../../model/document-fixture";
-import type { CaptionPhrase } from "../../model/document";
+import type { CaptionPhrase } from "../../model/document-captions";
 import { bareWord, cutsWithout, fillerItems, openItems, pauseItems, removalLabel } from "./tidy-rules";
 
 /** Words at the given recording times, one phrase. */

@@ -1,6 +1,7 @@
 // Filler words and long pauses the Tidy panel offers to cut, and the cuts it puts back.
 import { uncutParts } from "../../model/change";
-import type { CaptionPhrase, CaptionWord, EditRemoval, StartEnd } from "../../model/document";
+import type { EditRemoval, StartEnd } from "../../model/document";
+import type { CaptionPhrase, CaptionWord } from "../../model/document-captions";
 
 export const FILLER_WORDS = ["um", "uh", "erm", "ah", "er", "hmm", "like", "basically", "actually", "literally", "honestly"];
 export const PAUSE_LONGER_THAN_MS = 700;

@@ -7,9 +7,9 @@ import { Label } from "@/components/ui/label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import type { Marker } from "../../model/document";
 import { formatTimecode, parseTimecode } from "../../model/timecode";
-import { useEditor } from "../../frame/EditorContext";
-import { MARKER_CATEGORIES, type MarkerCategory, markerFromDialog, markerLabel } from "../view-model";
-import { removeMarker, replaceMarker } from "./marker-model";
+import { useEditor } from "../../kit/EditorContext";
+import { MARKER_CATEGORIES, type MarkerCategory, markerFromDialog, markerLabel } from "../../model/timeline-ranges";
+import { removeMarker, replaceMarker } from "../../model/marker-model";
 
 const AT_HELP = "A timecode, or seconds.";
 const LASTS_HELP = "Seconds that end inside this clip.";

@@ -3,7 +3,7 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { pick } from "@/test/select";
 import { standInPointerEvents } from "@/test/pointer-events";
 import { makeDocument, marker } from "../../model/document-fixture";
-import { renderEditor } from "../../panels/test-editor";
+import { renderEditor } from "../../frame/test-editor";
 
 // A 30 s clip at 30 fps; jsdom has no width, so the timeline stays at 12 px per second.
 const openWithMarkers = () =>

@@ -4,21 +4,13 @@ import { type KeyboardEvent, type PointerEvent as ReactPointerEvent, useEffect, 
 import { cn } from "@/lib/utils";
 import type { Marker } from "../../model/document";
 import { timelinePieces } from "../../model/timeline";
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
-import { isMenuPress } from "../../commands/ContextMenu";
-import { useCommands } from "../../commands/CommandsProvider";
-import {
-  itemWidthPx,
-  type MarkerCategory,
-  markerLabel,
-  msToPx,
-  pxPerSecond,
-  pxToMs,
-  snapDrag,
-  snapsNow,
-  snapTargets,
-} from "../view-model";
-import { draggedMarkerAt, markerOnClip, replaceMarker } from "./marker-model";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
+import { isMenuPress } from "../../kit/ContextMenu";
+import { useCommands } from "../../kit/commands-context";
+import { type MarkerCategory, markerLabel } from "../../model/timeline-ranges";
+import { snapDrag, snapsNow, snapTargets } from "../../model/timeline-drag";
+import { itemWidthPx, msToPx, pxPerSecond, pxToMs } from "../../model/timeline-zoom";
+import { draggedMarkerAt, markerOnClip, replaceMarker } from "../../model/marker-model";
 import { MarkerDialog } from "./MarkerDialog";
 
 export const MARKERS_ROW_PX = 24;

@@ -3,8 +3,8 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { pick } from "@/test/select";
 import { standInPointerEvents } from "@/test/pointer-events";
 import { makeDocument } from "../../model/document-fixture";
-import { renderEditor } from "../../panels/test-editor";
-import { TRACK_HEADER_PX } from "../view-model";
+import { renderEditor } from "../../frame/test-editor";
+import { TRACK_HEADER_PX } from "../../model/timeline-view";
 
 // A 30 s clip at 30 fps; jsdom has no width, so the timeline stays at 12 px per second.
 const bar = () => within(screen.getByRole("group", { name: "Clip selection" }));

@@ -3,10 +3,10 @@ import { useEffect } from "react";
 import { Button } from "@/components/ui/button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { formatTimecode } from "../../model/timecode";
-import { usePlayback } from "../../panels/use-playback";
-import { clipDuration } from "../../session/EditorStore";
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
-import { selectionBarButtons } from "../view-model";
+import { usePlayback } from "../../kit/use-playback";
+import { clipDuration } from "../../model/editor-view";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
+import { selectionBarButtons } from "../../model/timeline-ranges";
 import { selectionHeld } from "./selection-held";
 
 const AS_IT_IS = "as-it-is";

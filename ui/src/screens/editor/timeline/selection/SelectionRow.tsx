@@ -1,9 +1,10 @@
 // The "Selection" lane: the In to Out band with a handle at each end, dragged or moved by keys.
 import { type KeyboardEvent, type PointerEvent as ReactPointerEvent, useRef } from "react";
 import { formatTimecode } from "../../model/timecode";
-import { clipDuration } from "../../session/EditorStore";
-import { useEditor, useSnapshot } from "../../frame/EditorContext";
-import { type LaneHandle, laneKeyTarget, moveLaneHandle, msToPx, pxToMs } from "../view-model";
+import { clipDuration } from "../../model/editor-view";
+import { useEditor, useSnapshot } from "../../kit/EditorContext";
+import { type LaneHandle, laneKeyTarget, moveLaneHandle } from "../../model/timeline-ranges";
+import { msToPx, pxToMs } from "../../model/timeline-zoom";
 import { selectionHeld } from "./selection-held";
 
 export const SELECTION_ROW_PX = 16;

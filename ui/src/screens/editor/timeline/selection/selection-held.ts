@@ -1,4 +1,4 @@
-import type { Snapshot } from "../../session/EditorStore";
+import type { Snapshot } from "../../session/store-types";
 
 /** The In to Out range stays as it is while the editor is busy, works out a change or prepares the clip. */
 export const selectionHeld = (snapshot: Pick<Snapshot, "busy" | "deriving" | "view">) =>
