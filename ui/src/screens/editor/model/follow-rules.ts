@@ -1,9 +1,9 @@
 // The rules of following a subject: names, the stretch tracked, the boxes drawn and the tracked box shown.
 import { clamp, formatTimecode } from "./timecode";
-import { type Piece, recordingRangeOnClip } from "./timeline";
+import { coveredRecording, type Piece, recordingRangeOnClip, timelinePieces } from "./timeline";
 import { isClick } from "./timeline-drag";
 import type { EditCommand } from "./change";
-import type { Area, StartEnd } from "./document";
+import type { Area, ClipDocument, StartEnd } from "./document";
 import type { FollowAnchor, FollowReview, FollowSection, FollowTarget } from "./document-frame";
 
 /** A subject being drawn in the choosing dialog. */
@@ -165,6 +165,17 @@ export function stretchFor(asked: StretchAsked, bounds: StretchBounds): StartEnd
   return {
     start: Math.min(Math.max(start, bounds.span.start), pinMs),
     end: Math.max(Math.min(end, bounds.span.end), pinMs + 1),
+  };
+}
+
+/** How far the sliders reach either side of the pin. */
+export function reachLimits(view: ClipDocument, pinMs: number, fit: boolean) {
+  const extent = fit
+    ? { start: 0, end: view.source.durationMs }
+    : coveredRecording(timelinePieces(view), { start: view.source.spanStartMs, end: view.source.spanEndMs });
+  return {
+    before: Math.min(LONGEST_STRETCH_MS, Math.max(0, pinMs - extent.start)),
+    after: Math.min(LONGEST_STRETCH_MS, Math.max(0, extent.end - pinMs)),
   };
 }
 

@@ -1,19 +1,15 @@
 // The captions tool panel: the style, the typeface, the effects, highlights, the vocabulary, the
 // height, the word being said, key words and the subtitle file.
-import { type ReactNode, useState } from "react";
 import { Button } from "@/components/ui/button";
-import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { Switch } from "@/components/ui/switch";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
 import { CaptionFrame } from "@/components/caption-preview";
-import { errorText } from "@/lib/bridge/ipc";
 import { CAPTION_STYLES, captionStyleLabel, findCaptionStyle, hex, NO_BRAND } from "@/lib/caption-styles";
 import { mergeLook } from "../model/caption-look";
 import { useEditor, useSnapshot } from "../kit/EditorContext";
 import type { CaptionLook } from "../model/document-captions";
-import { keyWordLines, keyWordsAskReason, picksOf } from "../model/key-words-ask";
 import { isEmptyLook } from "../model/look-wire";
 import { TYPEFACES } from "../model/typeface-files";
 import { oneWeightNote } from "../kit/typefaces";
@@ -21,22 +17,15 @@ import {
   type EffectMember,
   DEFAULT_KEY_WORD_COLOUR,
   effectRow,
-  keyWordColour,
-  keyWordsFromAnswer,
-  lightUpKeyWords,
   pickEffectColour,
-  pickKeyWords,
   placementPercent,
-  type SubtitleFormat,
-  saveSubtitlesReason,
   spacingText,
-  subtitleFileName,
-  subtitleLines,
-  subtitleText,
   switchEffect,
-  withHighlight,
-  withoutHighlight,
 } from "../model/captions-rules";
+import { HighlightsSection } from "./captions/HighlightsSection";
+import { KeyWordsSection } from "./captions/KeyWordsSection";
+import { ColourRow, Section, SliderRow, SwitchRow } from "./captions/rows";
+import { SubtitleFileSection } from "./captions/SubtitleFileSection";
 import { ThisLook } from "./captions/ThisLook";
 import { VocabularySection } from "./captions/VocabularySection";
 import { WordBeingSaid } from "./captions/WordBeingSaid";
@@ -81,77 +70,9 @@ const EMPTY_LOOK: CaptionLook = {
   highlightScale: null,
 };
 
-function SwitchRow(props: {
-  label: string;
-  checked: boolean;
-  disabled: boolean;
-  reason: string | null;
-  onChange: (on: boolean) => void;
-}) {
-  return (
-    <div className="flex items-center gap-2" title={props.reason ?? undefined}>
-      <Switch aria-label={props.label} checked={props.checked} disabled={props.disabled} onCheckedChange={props.onChange} />
-      <span>{props.label}</span>
-    </div>
-  );
-}
-
-function SliderRow(props: {
-  label: string;
-  value: number;
-  min: number;
-  max: number;
-  step: number;
-  shown: string;
-  disabled: boolean;
-  onChange: (value: number) => void;
-}) {
-  return (
-    <label className="flex flex-col gap-1">
-      <span className="flex justify-between">
-        {props.label}
-        <span className="text-muted-foreground">{props.shown}</span>
-      </span>
-      <input
-        type="range"
-        min={props.min}
-        max={props.max}
-        step={props.step}
-        value={props.value}
-        disabled={props.disabled}
-        onChange={(event) => props.onChange(Number(event.target.value))}
-      />
-    </label>
-  );
-}
-
-function ColourRow(props: { label: string; value: string; disabled: boolean; onChange: (colour: string) => void }) {
-  return (
-    <label className="flex items-center justify-between gap-2">
-      {props.label}
-      <input
-        type="color"
-        aria-label={props.label}
-        value={props.value}
-        disabled={props.disabled}
-        onChange={(event) => props.onChange(event.target.value)}
-      />
-    </label>
-  );
-}
-
-function Section({ title, children }: { title: string; children: ReactNode }) {
-  return (
-    <section aria-label={title} className="flex flex-col gap-2 border-b pb-3">
-      <h3 className="text-sm font-medium">{title}</h3>
-      {children}
-    </section>
-  );
-}
-
 export function CaptionsPanel() {
-  const { store, platform } = useEditor();
-  const { view, document, locked, busy, save } = useSnapshot();
+  const { store } = useEditor();
+  const { view, document, locked, busy } = useSnapshot();
   const captions = view.captions;
   const hold: EditorHold = {
     preparing: document.preparing !== null,
@@ -164,66 +85,6 @@ export function CaptionsPanel() {
   // Moving one control over and over is one undo step.
   const changeLook = (change: Partial<CaptionLook>, member: keyof CaptionLook) =>
     store.run({ kind: "captionLook", look: { ...captions.look, ...change } }, `look:${member}`);
-
-  const [highlightText, setHighlightText] = useState("");
-  const [keyWordsStatus, setKeyWordsStatus] = useState<string | null>(null);
-  const [format, setFormat] = useState<SubtitleFormat>("srt");
-  const [subtitlesStatus, setSubtitlesStatus] = useState<string | null>(null);
-  const [chosenKeyColour, setKeyColour] = useState<string | null>(null);
-  const colour = keyWordColour(captions.look);
-  const keyColour = chosenKeyColour ?? colour;
-
-  const pickForMe = () => {
-    const chosen = pickKeyWords(captions.phrases, view.waveform, view.source.spanStartMs);
-    const { commands, status } = lightUpKeyWords(chosen, captions.phrases, keyColour);
-    if (commands) store.run({ kind: "batch", describing: "lighting up key words", commands });
-    setKeyWordsStatus(status);
-  };
-
-  const [asking, setAsking] = useState(false);
-  const askReason = keyWordsAskReason(save === "saved", captions.phrases);
-  const { intelligence } = platform;
-  const askForThem = async (asker: NonNullable<typeof intelligence>) => {
-    const asked = captions.phrases.map((phrase) => phrase.words.length);
-    setAsking(true);
-    try {
-      const answer = await asker.keyWords(keyWordLines(captions.phrases));
-      const phrases = store.view().captions.phrases;
-      const chosen = keyWordsFromAnswer(picksOf(answer), phrases, asked);
-      if ("status" in chosen) return setKeyWordsStatus(chosen.status);
-      const { commands, status } = lightUpKeyWords(chosen, phrases, keyColour);
-      if (commands) store.run({ kind: "batch", describing: "lighting up key words", commands });
-      setKeyWordsStatus(status);
-    } catch (failure) {
-      setKeyWordsStatus(errorText(failure));
-    } finally {
-      setAsking(false);
-    }
-  };
-
-  const addHighlight = () => {
-    const highlights = withHighlight(captions.highlights, highlightText, colour);
-    if (highlights) store.run({ kind: "captionHighlights", highlights });
-    setHighlightText("");
-  };
-
-  const lines = subtitleLines(captions.phrases);
-  const subtitlesReason = saveSubtitlesReason({
-    prepared: document.preparing === null,
-    saved: save === "saved",
-    language: null,
-    editable: hold.editable,
-    lines,
-  });
-  const saveSubtitles = async () => {
-    const name = subtitleFileName(document.clip.title ?? "", document.clip.rank, null, format);
-    try {
-      const saved = await platform.subtitles.save(name, subtitleText(lines, format));
-      setSubtitlesStatus(saved ? `Saved “${name}”.` : null);
-    } catch (failure) {
-      setSubtitlesStatus(errorText(failure));
-    }
-  };
 
   const typeface = captions.look.typeface;
   const heavyNote = oneWeightNote([typeface ?? "inter"]);
@@ -434,49 +295,7 @@ export function CaptionsPanel() {
         </TabsContent>
       </Tabs>
       <Section title="Highlighted wherever they are said">
-        {captions.highlights.length === 0 ? (
-          <p className="text-muted-foreground text-xs">
-            None yet. Select a word in the transcript and choose “Highlight wherever it is said”, or add one here.
-          </p>
-        ) : (
-          <ul className="flex flex-wrap gap-1">
-            {captions.highlights.map(({ text, color }) => (
-              <li key={text} className="bg-secondary flex items-center gap-1 rounded-sm pl-2">
-                <span aria-hidden="true" className="size-2 rounded-full" style={{ background: color }} />
-                {text}
-                <Button
-                  variant="ghost"
-                  size="sm"
-                  aria-label={`Stop highlighting ${text}`}
-                  title={`Stop highlighting ${text}`}
-                  disabled={held !== null}
-                  onClick={() =>
-                    store.run({ kind: "captionHighlights", highlights: withoutHighlight(captions.highlights, text) })
-                  }
-                >
-                  ×
-                </Button>
-              </li>
-            ))}
-          </ul>
-        )}
-        <form
-          className="flex gap-1"
-          onSubmit={(event) => {
-            event.preventDefault();
-            addHighlight();
-          }}
-        >
-          <Input
-            aria-label="A word to highlight wherever it is said"
-            placeholder="A word"
-            value={highlightText}
-            onChange={(event) => setHighlightText(event.target.value)}
-          />
-          <Button type="submit" size="sm" disabled={held !== null}>
-            Highlight
-          </Button>
-        </form>
+        <HighlightsSection highlights={captions.highlights} look={captions.look} held={held} />
       </Section>
       <Section title="Vocabulary">
         <VocabularySection phrases={captions.phrases} held={held} />
@@ -497,46 +316,10 @@ export function CaptionsPanel() {
         <WordBeingSaid phrases={captions.phrases} held={held} />
       </Section>
       <Section title="Key words">
-        <p className="text-muted-foreground text-xs">
-          One word a caption at most: a number, a name, a word in capitals or one said louder than the rest.
-        </p>
-        <ColourRow label="Key word colour" value={keyColour} disabled={held !== null} onChange={setKeyColour} />
-        <Button variant="outline" size="sm" disabled={held !== null} onClick={pickForMe}>
-          Pick them for me
-        </Button>
-        {intelligence && (
-          <Button
-            variant="outline"
-            size="sm"
-            disabled={held !== null || askReason !== null || asking}
-            title={askReason ?? undefined}
-            onClick={() => void askForThem(intelligence)}
-          >
-            Ask for them
-          </Button>
-        )}
-        {keyWordsStatus && <p role="status">{keyWordsStatus}</p>}
+        <KeyWordsSection held={held} />
       </Section>
       <Section title="Subtitle file">
-        <p className="text-muted-foreground text-xs">
-          The captions as they stand, timed to the finished clip, for a player to show beside it.
-        </p>
-        <Label className="sr-only" htmlFor="subtitle-format">
-          Subtitle format
-        </Label>
-        <Select value={format} onValueChange={(value) => setFormat(value as SubtitleFormat)}>
-          <SelectTrigger id="subtitle-format" aria-label="Subtitle format">
-            <SelectValue />
-          </SelectTrigger>
-          <SelectContent>
-            <SelectItem value="srt">SRT</SelectItem>
-            <SelectItem value="vtt">VTT</SelectItem>
-          </SelectContent>
-        </Select>
-        <Button size="sm" disabled={subtitlesReason !== null} title={subtitlesReason ?? undefined} onClick={saveSubtitles}>
-          Save subtitles
-        </Button>
-        {subtitlesStatus && <p role="status">{subtitlesStatus}</p>}
+        <SubtitleFileSection />
       </Section>
     </div>
   );

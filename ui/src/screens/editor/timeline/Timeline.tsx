@@ -1,47 +1,33 @@
 import {
-  BookmarkPlusIcon,
-  CopyIcon,
-  LocateFixedIcon,
-  MagnetIcon,
-  MinusIcon,
-  PlusIcon,
-  ScissorsIcon,
-  Trash2Icon,
-  UnlinkIcon,
-} from "lucide-react";
-import {
   type DragEvent as ReactDragEvent,
   type MouseEvent as ReactMouseEvent,
   type PointerEvent as ReactPointerEvent,
-  type ReactNode,
   useEffect,
   useLayoutEffect,
   useMemo,
   useRef,
   useState,
 } from "react";
-import { Button } from "@/components/ui/button";
-import { cn } from "@/lib/utils";
-import { CommandButton } from "../kit/CommandButton";
 import { useCommands } from "../kit/commands-context";
 import { held } from "../commands/rules";
 import { clipLength } from "../model/sequence";
-import { clamp, formatTimecode, snapToFrame } from "../model/timecode";
+import { clamp, snapToFrame } from "../model/timecode";
 import { type TimelineSurfaces, useEditor, useSnapshot } from "../kit/EditorContext";
-import { usePlayhead } from "../kit/use-playback";
 import { selectedIds } from "../model/selection";
 import { preferences } from "../session/preferences";
 import { CaptionsRow } from "./CaptionsRow";
 import { dropMedia, MEDIA_DRAG_TYPE } from "./drop-media";
 import { FOLLOWED_ROW_PX, FollowedRow } from "./FollowedRow";
-import { GoToMoment } from "./GoToMoment";
 import { OverlayRows, SoundRows } from "./ItemRows";
 import { MarkersRow, MARKERS_ROW_PX } from "./markers/MarkersRow";
 import { Minimap } from "./Minimap";
+import { NamedRow } from "./NamedRow";
+import { PlayheadHandle, PlayheadLine, Ruler } from "./Ruler";
 import { ClipSelectionBar } from "./selection/ClipSelectionBar";
 import { SelectionRow, SELECTION_ROW_PX } from "./selection/SelectionRow";
 import { SpeechRow } from "./SpeechRow";
 import { TimelineInspector } from "./TimelineInspector";
+import { TimelineToolbar } from "./TimelineToolbar";
 import { type Lanes, LanesContext } from "./TrackRow";
 import { draggedPieces, useTimelineDrag } from "../kit/use-grip-drag";
 import { useStoredView } from "./use-stored-view";
@@ -61,11 +47,8 @@ import {
   fitLevel,
   followPlayheadScroll,
   isDrawn,
-  MAX_ZOOM,
   msToPx,
   pxToMs,
-  rulerLabel,
-  rulerStepMs,
   scrollKeepingPointer,
   shownWindow,
   stepZoom,
@@ -75,103 +58,12 @@ import {
 
 const RULER_PX = 24;
 
-/** The ruler's ticks over the part in view. */
-function Ruler({ level, scrollLeft, widthPx }: { level: number; scrollLeft: number; widthPx: number }) {
-  const step = rulerStepMs(level);
-  const first = Math.floor(pxToMs(scrollLeft, level) / step) * step;
-  const last = pxToMs(scrollLeft + widthPx, level);
-  const ticks: number[] = [];
-  for (let ms = first; ms <= last; ms += step) ticks.push(ms);
-  return (
-    <>
-      {ticks.map((ms) => (
-        <span
-          key={ms}
-          className="absolute top-0 h-full border-l border-muted-foreground/40 pl-1 text-[10px] leading-6 text-muted-foreground select-none"
-          style={{ left: msToPx(ms, level) }}
-        >
-          {rulerLabel(ms, step)}
-          <span
-            className="absolute bottom-0 h-1.5 border-l border-muted-foreground/30"
-            style={{ left: msToPx(step / 2, level) }}
-          />
-        </span>
-      ))}
-    </>
-  );
-}
-
-const TOOL_COMMANDS = [
-  ["timeline.clip.split", ScissorsIcon],
-  ["edit.duplicate", CopyIcon],
-  ["edit.delete", Trash2Icon],
-  ["timeline.clip.audio.toggleLink", UnlinkIcon],
-  ["marker.add", BookmarkPlusIcon],
-  ["view.toggleSnapping", MagnetIcon],
-  ["view.followPlayhead", LocateFixedIcon],
-] as const;
-
-const MODES = [
-  ["trim", "Trim"],
-  ["roll", "Roll"],
-  ["slip", "Slip"],
-  ["slide", "Slide"],
-  ["cut", "Cut"],
-] as const;
-
 interface RubberBand {
   x0: number;
   y0: number;
   x1: number;
   y1: number;
   adds: boolean;
-}
-
-// The parts that move with the playhead, drawn apart so that playing does not draw every row again.
-
-function PlayheadMoment({ lengthMs, frameRate }: { lengthMs: number; frameRate: number | null }) {
-  return <GoToMoment playheadMs={usePlayhead()} lengthMs={lengthMs} frameRate={frameRate} />;
-}
-
-function PlayheadHandle({ level, lengthMs }: { level: number; lengthMs: number }) {
-  const playhead = usePlayhead();
-  return (
-    <div
-      role="slider"
-      aria-label="Drag the playhead"
-      aria-valuemin={0}
-      aria-valuemax={Math.round(lengthMs)}
-      aria-valuenow={Math.round(playhead)}
-      title="Drag the playhead"
-      className="absolute top-0 z-10 h-3 w-3 -translate-x-1/2 cursor-grab rounded-b-sm bg-red-500"
-      style={{ left: msToPx(playhead, level) }}
-    />
-  );
-}
-
-function PlayheadLine({ level }: { level: number }) {
-  return (
-    <div
-      aria-hidden
-      className="pointer-events-none absolute top-0 bottom-0 z-20 w-px bg-red-500"
-      style={{ left: TRACK_HEADER_PX + msToPx(usePlayhead(), level) }}
-    />
-  );
-}
-
-/** A row above the tracks: its name fixed while its lane scrolls. */
-function NamedRow({ name, heightPx, children }: { name: string; heightPx: number; children: ReactNode }) {
-  return (
-    <div className="flex" style={{ height: heightPx }}>
-      <div
-        className="sticky left-0 z-20 flex shrink-0 items-center border-r border-b bg-muted px-2 text-xs font-medium"
-        style={{ width: TRACK_HEADER_PX }}
-      >
-        {name}
-      </div>
-      <div className="relative flex-1">{children}</div>
-    </div>
-  );
 }
 
 /** The clip's tracks under the canvas: ruler, rows, playhead, zoom, scrolling, selection and drags. */
@@ -389,39 +281,7 @@ export function Timeline() {
     <LanesContext.Provider value={lanes}>
       <div className="flex h-full flex-col text-sm" data-editor-surface="timeline">
         <ClipSelectionBar />
-        <div role="toolbar" aria-label="Timeline tools" className="flex items-center gap-1 border-b px-2 py-1">
-          {TOOL_COMMANDS.map(([command, Icon]) => (
-            <CommandButton key={command} command={command} variant="ghost" size="icon-sm">
-              <Icon />
-            </CommandButton>
-          ))}
-          <div role="radiogroup" aria-label="Trim mode" className="flex rounded-md border p-0.5">
-            {MODES.map(([mode, name]) => (
-              <button
-                key={mode}
-                type="button"
-                role="radio"
-                aria-checked={snapshot.trimMode === mode}
-                className={cn("rounded px-2 py-0.5 text-xs", snapshot.trimMode === mode && "bg-primary text-primary-foreground")}
-                onClick={() => commands.run(`timeline.mode.${mode}`)}
-              >
-                {name}
-              </button>
-            ))}
-          </div>
-          <Button variant="ghost" size="icon-sm" aria-label="Zoom out" disabled={level <= 0} onClick={() => zoomAs("out")}>
-            <MinusIcon />
-          </Button>
-          <Button variant="ghost" size="icon-sm" aria-label="Zoom in" disabled={level >= MAX_ZOOM} onClick={() => zoomAs("in")}>
-            <PlusIcon />
-          </Button>
-          <Button variant="ghost" size="sm" onClick={() => zoomAs("fit")}>
-            Fit
-          </Button>
-          <span className="ml-auto font-mono text-xs tabular-nums" aria-label="Playhead and clip length">
-            <PlayheadMoment lengthMs={lengthMs} frameRate={frameRate} /> / {formatTimecode(lengthMs, frameRate)}
-          </span>
-        </div>
+        <TimelineToolbar level={level} lengthMs={lengthMs} frameRate={frameRate} zoomAs={zoomAs} />
         <TimelineInspector pressing={pressing} />
         <Minimap level={level} lengthMs={lengthMs} scroll={scroll} scrollTo={(left) => scroller.current?.scrollTo({ left })} />
         <div

@@ -9,33 +9,30 @@ import { useCommands } from "../commands-context";
 import { entriesFor } from "../../commands/registry";
 import { DRAW_A_BOX_FIRST } from "../../commands/follow";
 import { useEditor, useSnapshot } from "../EditorContext";
-import type { Area, ClipDocument } from "../../model/document";
+import type { Area } from "../../model/document";
 import { clamp, formatTimecode } from "../../model/timecode";
-import { coveredRecording, fileTimeOf, pieceAt, recordingRangeOnClip, timelinePieces } from "../../model/timeline";
+import { fileTimeOf, pieceAt, recordingRangeOnClip, timelinePieces } from "../../model/timeline";
 import type { SubjectFollow } from "../../session/follow-flow";
 import {
   addSubject,
   boxCountText,
   dialogSubjectName,
   isAtPin,
-  LONGEST_STRETCH_MS,
   MOST_SUBJECTS,
   outsideStretchWarning,
   type Point,
   putBox,
   recordingFrameMs,
-  stretchLengthText,
   SUBJECT_KINDS,
   type SubjectDraft,
   type SubjectKind,
   trackedBoxAt,
 } from "../../model/follow-rules";
-import { RangeField } from "../RangeField";
 import { Choices } from "./Choices";
 import { centreOf, drawnPicture, ZOOMS } from "./picture";
+import { StretchSection } from "./StretchSection";
 import { SubjectPicture } from "./SubjectPicture";
 
-const STRETCH_STEP_MS = 500;
 const NAME_LENGTH = 80;
 
 /** "Following · 40%", or "Following…" until the tracking has moved. */
@@ -71,22 +68,11 @@ export function SubjectDialog() {
   );
 }
 
-/** How far the sliders reach either side of the pin. */
-function reachLimits(view: ClipDocument, pinMs: number, fit: boolean) {
-  const extent = fit
-    ? { start: 0, end: view.source.durationMs }
-    : coveredRecording(timelinePieces(view), { start: view.source.spanStartMs, end: view.source.spanEndMs });
-  return {
-    before: Math.min(LONGEST_STRETCH_MS, Math.max(0, pinMs - extent.start)),
-    after: Math.min(LONGEST_STRETCH_MS, Math.max(0, extent.end - pinMs)),
-  };
-}
-
 function Choosing({ flow, pinMs, onHide }: { flow: SubjectFollow; pinMs: number; onHide: () => void }) {
   const { store, platform, playback } = useEditor();
   const { view } = useSnapshot();
   const { commands, context, run } = useCommands();
-  const { draft, selected, beforeMs, afterMs, fit, mode } = flow;
+  const { draft, selected, mode } = flow;
   const tracking = mode === "tracking";
   const frameRate = view.source.frameRate;
   const aspect = view.source.width > 0 && view.source.height > 0 ? view.source.width / view.source.height : 16 / 9;
@@ -159,7 +145,6 @@ function Choosing({ flow, pinMs, onHide }: { flow: SubjectFollow; pinMs: number;
   };
 
   const stretch = store.stretchFor(pinMs);
-  const limits = reachLimits(view, pinMs, fit);
   const warning = outsideStretchWarning(draft, stretch);
   const [follow] = entriesFor(commands, ["follow.track"], context());
   const followReason = follow && follow.availability.state !== "available" ? (follow.reason ?? DRAW_A_BOX_FIRST) : null;
@@ -303,57 +288,7 @@ function Choosing({ flow, pinMs, onHide }: { flow: SubjectFollow; pinMs: number;
         )}
       </section>
 
-      <section aria-label="How long to follow it" className="flex flex-col gap-2">
-        <div className="flex items-center justify-between">
-          <h3 className="text-sm font-medium">How long to follow it</h3>
-          <Button
-            variant="outline"
-            size="sm"
-            disabled={tracking}
-            onClick={() => store.reachAround(limits.before, limits.after, fit)}
-          >
-            {fit ? "Whole recording" : "Whole clip"}
-          </Button>
-        </div>
-        <div className="grid gap-3 sm:grid-cols-2">
-          <RangeField
-            label="Before the pin"
-            value={Math.min(beforeMs, limits.before)}
-            min={0}
-            max={Math.max(limits.before, STRETCH_STEP_MS)}
-            step={STRETCH_STEP_MS}
-            shown={stretchLengthText(Math.min(beforeMs, limits.before))}
-            disabled={tracking || limits.before === 0}
-            onChange={(value) => store.reachAround(value, afterMs, fit)}
-          />
-          <RangeField
-            label="After the pin"
-            value={Math.min(afterMs, limits.after)}
-            min={0}
-            max={Math.max(limits.after, STRETCH_STEP_MS)}
-            step={STRETCH_STEP_MS}
-            shown={stretchLengthText(Math.min(afterMs, limits.after))}
-            disabled={tracking || limits.after === 0}
-            onChange={(value) => store.reachAround(beforeMs, value, fit)}
-          />
-        </div>
-        <p className="text-sm">
-          Follows {stretchLengthText(stretch.end - stretch.start)} of the recording{fit ? "" : ", inside the clip"}.
-        </p>
-        {view.sequence.length > 0 ? (
-          <p className="text-xs text-muted-foreground">This clip is arranged on the timeline; trim it there.</p>
-        ) : (
-          <label className="flex items-center gap-2 text-sm">
-            <input
-              type="checkbox"
-              checked={fit}
-              disabled={tracking}
-              onChange={(event) => store.reachAround(beforeMs, afterMs, event.target.checked)}
-            />
-            Fit the clip to this stretch
-          </label>
-        )}
-      </section>
+      <StretchSection flow={flow} pinMs={pinMs} stretch={stretch} />
 
       {[warning, status].map((text) =>
         text ? (
