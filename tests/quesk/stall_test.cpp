@@ -61,7 +61,7 @@ TEST(Stall, AStageThatStopsMakingProgressEndsTheRunWithASentenceNamingIt) {
   };
   const std::vector<Case> cases{
       {"normalizing", "*speech.wav", {}},
-      {"rendering", "*/clips/*.mp4", {"--no-transcription"}},
+      {"rendering", "*/clips/.*.mp4.*.partial", {"--no-transcription"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stage);
