@@ -1,7 +1,7 @@
 import { IDBFactory } from "fake-indexeddb";
 import { render } from "@testing-library/react";
 import type { ReactNode } from "react";
-import { vi } from "vitest";
+import { onTestFinished, vi } from "vitest";
 import { installFakeBridge } from "@/test/fake-bridge";
 import { EditorCommands } from "./EditorCommands";
 import { EditorContext, TimelineSlot, TranscriptSlot } from "../kit/EditorContext";
@@ -42,6 +42,8 @@ export function renderPanel(
   installFakeBridge(answers);
   const platform = testPlatform(accountSync);
   const store = new EditorStore({ document, platform, journal: openJournal() });
+  // A store left running would send its pending change to the next test's bridge.
+  onTestFinished(() => store.dispose());
   const playback = new Playback({ rate: 1, loop: false, volume: 1, muted: false });
   playback.setLength(clipDuration(document));
   render(
