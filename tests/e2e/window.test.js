@@ -136,7 +136,7 @@ test("a window without the decoders says which package plays the clips", { timeo
 test("a file dragged onto the window's drop area is taken by its path", { timeout: 90_000 }, async (t) => {
   const { page } = bare.running;
   if (!page) return t.skip("built without WebKitGTK");
-  if (!existsSync(DRAG_SOURCE)) return t.skip("no drag source built");
+  assert.ok(existsSync(DRAG_SOURCE), `${DRAG_SOURCE} is built with the window (target browser_test_programs)`);
   const { display } = bare;
   const window = await mainWindow(display);
   const talk = makeVideo(bare.folders.root, "dropped talk.mp4");
@@ -290,8 +290,8 @@ test("a new talk goes from the program's chooser through a run to exported clips
 
   await page.evaluate(`void (location.hash = "#/exports")`);
   await waitFor("the talk's project chosen for export", () => pageShows(page, "window talk"));
-  await waitFor("the export button", () => canPress(page, "Export as Master"));
-  await page.clickLater("button", "Export as Master");
+  await waitFor("the export button", () => canPress(page, "Export as the clip is"));
+  await page.clickLater("button", "Export as the clip is");
   const sentence = await waitFor(
     "the export",
     () => page.evaluate(`document.body.innerText.match(/Exported \\d+ clips? \\(.+\\) to .+\\./)?.[0]`),

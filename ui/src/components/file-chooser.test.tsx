@@ -27,10 +27,11 @@ const tree: Record<string, { name: string; folder: boolean }[]> = {
   "/home/u/Videos": [file("talk.mp4"), file("walk.mp4")],
 };
 
-function setUp() {
+function setUp(homeListed: Promise<void> = Promise.resolve()) {
   const fake = installFakeBridge({
     "plugin:app|facilities": () => ({ window: false, page_chooses: true }),
-    "plugin:dialog|list": ({ path }) => {
+    "plugin:dialog|list": async ({ path }) => {
+      if (path === null) await homeListed;
       const at = ((path as string | null) ?? "/home/u").replace(/\/$/, "") || "/";
       if (!tree[at]) throw `Nothing was found at ${at}.`;
       return { path: at, parent: at === "/" ? null : at.slice(0, at.lastIndexOf("/")) || "/", home: "/home/u", entries: tree[at] };
@@ -83,5 +84,16 @@ describe("the page's own chooser", () => {
     expect(await within(dialog).findByText("Nothing was found at /home/u/none.")).toBeVisible();
     fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
     await expect(chosen).resolves.toEqual([]);
+  });
+
+  it("keeps a path typed before the home folder was listed", async () => {
+    let listHome = () => {};
+    setUp(new Promise((listed) => (listHome = listed)));
+    act(() => void openDialog({ multiple: true }));
+    fireEvent.change(await screen.findByRole("textbox", { name: "Path" }), { target: { value: "/home/u/Videos/" } });
+    await screen.findByRole("button", { name: "talk.mp4" });
+    await act(async () => listHome());
+    expect(path()).toHaveValue("/home/u/Videos/");
+    expect(screen.getByRole("button", { name: "walk.mp4" })).toBeVisible();
   });
 });

@@ -54,10 +54,10 @@ function ChooserDialog({ options, onClose }: { options: OpenDialogOptions; onClo
   const { folder, prefix } = splitTyped(typed);
   const title = options.title ?? (options.directory ? "Choose a folder" : options.multiple ? "Choose files" : "Choose a file");
 
-  // Opens where a native dialog would: the home folder.
+  // Opens where a native dialog would: the home folder, unless a path was typed while it was asked for.
   useEffect(() => {
     listFolder(null, options).then(
-      (home) => setTyped(asFolder(home.path)),
+      (home) => setTyped((was) => was || asFolder(home.path)),
       (failure: unknown) => setUnlisted(capitalise(errorText(failure))),
     );
   }, [options]);
