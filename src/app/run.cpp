@@ -260,7 +260,8 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   shell::FolderSet openable;
   for (const auto& folder : {paths.app_data, tools.jobs_dir, tools.sources_dir, paths.library_root})
     openable.add(folder);
-  const shell::Opener opener(openable);
+  const shell::Opener opener(openable, "xdg-open",
+                             shell::display_present() ? shell::Desktop::shown : shell::Desktop::absent);
   const auto reveal = [&opener](const std::filesystem::path& path) { return opener.reveal(path); };
   shell::Dialogs& dialogs = display ? display->dialogs() : *prepared_dialogs;
   CommandContexts contexts = command_contexts(state, request_restart,

@@ -39,13 +39,21 @@ Status Opener::open_url(std::string_view url) const {
 Status Opener::open_path(const fs::path& path) const {
   auto allowed = allowed_path(path);
   if (!allowed) return Error{allowed.error()};
+  if (desktop_ == Desktop::absent) return nothing_shown(*allowed);
   return start(allowed->string());
 }
 
 Status Opener::reveal(const fs::path& path) const {
   auto allowed = allowed_path(path);
   if (!allowed) return Error{allowed.error()};
+  if (desktop_ == Desktop::absent) return nothing_shown(*allowed);
   return start(allowed->parent_path().string());
+}
+
+// Without a display xdg-open fails after it has started, which would read as done.
+Status Opener::nothing_shown(const fs::path& path) {
+  return Error{"QueskCut is running without a display, so no file manager can show it. It is at " + path.string() +
+               "."};
 }
 
 Result<fs::path> Opener::allowed_path(const fs::path& path) const {

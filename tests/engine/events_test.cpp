@@ -73,8 +73,8 @@ TEST(EngineEvent, ReadsTheElevenKindsFromLogLines) {
       // A built-in model standing in, whatever the warning's words; its role is the stage that says so.
       {R"({"level":"WARN","target":"quesk::speech","fields":{"message":"the Whisper model is not used (x); using the packaged English recogniser","path":"/m/ggml-large-v3.bin","reason":"it is not a ggml model file","stand_in":"pocketsphinx-en-us"}})",
        fallback("speech", "pocketsphinx-en-us", "it is not a ggml model file")},
-      {R"({"level":"WARN","target":"quesk::faces","fields":{"message":"m","reason":"Failed to parse ONNX model","stand_in":"face-cascade"}})",
-       fallback("faces", "face-cascade", "Failed to parse ONNX model")},
+      {R"({"level":"WARN","target":"quesk::faces","fields":{"message":"m","reason":"it is not an ONNX model OpenCV can read","stand_in":"face-cascade"}})",
+       fallback("faces", "face-cascade", "it is not an ONNX model OpenCV can read")},
       {R"({"level":"INFO","target":"quesk::faces","fields":{"message":"m","reason":"r","stand_in":"face-cascade"}})",
        std::nullopt},
       {R"({"level":"WARN","target":"ort::logging","fields":{"message":"m","reason":"r","stand_in":"face-cascade"}})",

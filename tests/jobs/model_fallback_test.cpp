@@ -27,7 +27,7 @@ EngineEvent fell_back(const ModelFallback& fallback) {
 
 TEST(ModelFallbacks, FollowTheStagesThatChooseTheModels) {
   const ModelFallback speech{"speech", "pocketsphinx-en-us", "it is not a ggml model file"};
-  const ModelFallback faces{"faces", "face-cascade", "Failed to parse ONNX model"};
+  const ModelFallback faces{"faces", "face-cascade", "it is not an ONNX model OpenCV can read"};
   const ModelFallback speech_again{"speech", "pocketsphinx-en-us", "it ends inside its header"};
   using Kind = EngineEvent::Kind;
   const struct {

@@ -190,10 +190,10 @@ TEST_F(InstallModelsTest, VerifiedModelsThatDoNotLoadAreReportedWithTheirStandIn
   const std::vector<Expected> expected{
       {"large-v3", false, false, "it is not a ggml model file"},
       {"pocketsphinx-en-us", true, true, ""},
-      {"face-detector", false, false, "Failed to parse ONNX model"},
+      {"face-detector", false, false, "it is not an ONNX model OpenCV can read"},
       {"face-cascade", true, true, ""},
-      {"subject-detector", false, false, "Failed to parse ONNX model"},
-      {"word-aligner", false, false, "Failed to parse ONNX model"},
+      {"subject-detector", false, false, "it is not an ONNX model OpenCV can read"},
+      {"word-aligner", false, false, "it is not an ONNX model OpenCV can read"},
   };
   ASSERT_EQ(report.model_use.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {

@@ -191,6 +191,17 @@ TEST_F(ShellCommandsTest, TheOpenerStartsItsProgramWithOneArgumentForOurOwnThing
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "The program that opens links and files (" + (temp_.path() / "no-such-program").string() +
                                 ") could not be started: No such file or directory.");
+
+  // Without a display a file manager cannot show anything; the answer says where the file is instead.
+  const Opener headless(own_folders_, (temp_.path() / "no-such-program").string(), Desktop::absent);
+  const auto where = "QueskCut is running without a display, so no file manager can show it. It is at " + clip + ".";
+  const auto shown = headless.reveal(clip);
+  ASSERT_FALSE(shown);
+  EXPECT_EQ(shown.error(), where);
+  const auto opened = headless.open_path(clip);
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error(), where);
+  EXPECT_EQ(headless.reveal("/etc/hostname").error(), only_own);
 }
 
 TEST_F(ShellCommandsTest, ThePagesChooserListsWhatADialogWouldOfferAndChecksWhatIsChosen) {

@@ -101,6 +101,9 @@ class OnnxDetector : public Detector {
 };
 
 // OpenCV's own words, first line only: its messages run on with source positions.
+// A file that is not ONNX at all: the reader either says it cannot parse it or asks for absurd sizes.
+constexpr char not_onnx[] = "it is not an ONNX model OpenCV can read";
+
 std::string opencv_reason(const cv::Exception& e) {
   std::string text = e.err.empty() ? e.what() : e.err;
   text = text.substr(0, text.find('\n'));
@@ -108,7 +111,7 @@ std::string opencv_reason(const cv::Exception& e) {
     const auto close = text.find(") ", inner);
     if (close != std::string::npos) text.erase(0, close + 2);
   }
-  return text;
+  return text.starts_with("Failed to parse") ? not_onnx : text;
 }
 
 // The ONNX model when it loads, the packaged cascade otherwise.
@@ -184,8 +187,7 @@ std::optional<std::string> face_detector_fault(const std::filesystem::path& mode
   } catch (const cv::Exception& e) {
     return opencv_reason(e);
   } catch (const std::exception&) {
-    // A file that is not ONNX at all can make the reader ask for absurd sizes.
-    return "it is not an ONNX model OpenCV can read";
+    return not_onnx;
   }
 }
 
@@ -196,8 +198,7 @@ std::optional<std::string> onnx_import_fault(const std::filesystem::path& model)
   } catch (const cv::Exception& e) {
     return opencv_reason(e);
   } catch (const std::exception&) {
-    // A file that is not ONNX at all can make the reader ask for absurd sizes.
-    return "it is not an ONNX model OpenCV can read";
+    return not_onnx;
   }
 }
 
