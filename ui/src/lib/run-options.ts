@@ -37,6 +37,9 @@ export const PRESETS: readonly Choice[] = [
   { value: "pets", label: "Pets & Animals", hint: "Companions and animal moments" },
 ];
 
+/** The content type's name as the user chose it; an unknown value as it is. */
+export const presetLabel = (value: string) => PRESETS.find((preset) => preset.value === value)?.label ?? value;
+
 export const PACES: readonly Choice[] = [
   { value: "natural", label: "Natural", hint: "Only cuts genuine dead air" },
   { value: "fast", label: "Fast", hint: 'Tightens pauses and drops "um"' },

@@ -4,7 +4,7 @@ import { Button } from "@/components/ui/button";
 import type { Project } from "@/lib/bridge/types";
 import { captionStyleLabel } from "@/lib/caption-styles";
 import { formatClock, joinParts } from "@/lib/format";
-import { PRESETS } from "@/lib/run-options";
+import { presetLabel } from "@/lib/run-options";
 import { useNavigate } from "@/navigation/navigation";
 import { ProjectActions } from "./ProjectActions";
 import { activeStatus, coverAddress, siteTint } from "./project-view";
@@ -71,7 +71,7 @@ function SourceSummary({ project, cover, site }: { project: Project; cover: stri
             site,
             joinParts([
               !project.source_site && project.source_filename,
-              options && (PRESETS.find(({ value }) => value === options.preset)?.label ?? options.preset),
+              options && presetLabel(options.preset),
               options && (options.captions ? captionStyleLabel(options.caption_style) : "no captions"),
             ]),
           ])}

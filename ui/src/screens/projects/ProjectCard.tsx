@@ -4,6 +4,7 @@ import { StateBadge } from "@/components/job/job-badges";
 import { isFinal } from "@/lib/job-display";
 import { Progress } from "@/components/ui/progress";
 import { countWithNoun, formatClock, formatPercent, joinParts, timeAgo } from "@/lib/format";
+import { presetLabel } from "@/lib/run-options";
 import type { ProjectRowView } from "@/lib/project-rows";
 import { useNavigate } from "@/navigation/navigation";
 
@@ -58,7 +59,7 @@ export function ProjectListCard({ card }: { card: ProjectRowView }) {
         <span className="block truncate text-xs text-muted-foreground">
           {joinParts([
             card.source_site,
-            card.preset,
+            presetLabel(card.preset),
             card.duration_ms !== null && formatClock(card.duration_ms),
             timeAgo(card.created_at_ms),
           ])}
@@ -84,7 +85,7 @@ export function ProjectGridCard({ card }: { card: ProjectRowView }) {
         <StateBadge state={card.state} />
       </span>
       <span className="block truncate px-1 text-xs text-muted-foreground">
-        {joinParts([card.preset, clipCountText(card.clips_count), timeAgo(card.created_at_ms)])}
+        {joinParts([presetLabel(card.preset), clipCountText(card.clips_count), timeAgo(card.created_at_ms)])}
       </span>
       <Processing card={card} className="mx-1 mb-1 w-auto" />
     </CardButton>

@@ -286,7 +286,7 @@ describe("a project card", () => {
     await press("Grid view");
     const [running, done] = screen.getAllByRole("button").filter((b) => b.dataset.slot === "project-card");
     expect(within(running).getByRole("progressbar")).toHaveAttribute("aria-valuenow", "88");
-    expect(done).toHaveTextContent(/podcast · 4 clips · /);
+    expect(done).toHaveTextContent(/Podcast · 4 clips · /);
     expect(within(done).queryByRole("progressbar")).not.toBeInTheDocument();
   });
 });
