@@ -6,26 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "repository/project_store.h"
+#include "clip_document.h"
 #include "temp_folder.h"
 
 namespace quesk::editing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A clip of 10 s from 20 s into the recording, with three caption words.
-constexpr const char* small_spec =
-    R"({"version":7,"revision":0,"metadata":{"title":"Old","description":"D","hashtags":["x"]},
-  "source":{"span":{"start":20000,"end":30000},"media":[],
-    "edit":{"segments":[{"source":{"start":20000,"end":30000},"output":{"start":0,"end":10000},"media":null}],"removals":[]}},
-  "frame":{"width":1080,"height":1920,"reframe":{"layout":"active_speaker","fallback":null,
-    "keyframes":[{"time":0,"crop":{"x":0.2,"y":0,"width":0.3,"height":1},"punch":1}]}},
-  "captions":{"enabled":true,"track":{"style":{"name":"bold_social"},"phrases":[{"range":{"start":100,"end":900},"words":[
-    {"range":{"start":100,"end":400},"source":{"start":20100,"end":20400},"text":"one","color":null,"hidden":false},
-    {"range":{"start":500,"end":900},"source":{"start":20500,"end":20900},"text":"two","color":null,"hidden":false},
-    {"range":{"start":5000,"end":5400},"source":{"start":25000,"end":25400},"text":"three","color":null,"hidden":false}]}]},
-    "word_edits":[],"boundaries":[],"highlights":[],"look":{}},
-  "overlays":[],"audio":{"music":null,"layers":[]},"follow":null,"cover":{"at_ms":1000},"markers":[]})";
 
 class Edits : public testing::TempFolderTest {
  protected:
@@ -49,7 +36,7 @@ class Edits : public testing::TempFolderTest {
       clip.end_ms = 30000;
       if (rank != 3) {
         clip.spec_path = spec(rank);
-        testing::write_text(*clip.spec_path, small_spec);
+        testing::write_text(*clip.spec_path, testing::small_clip_document);
       }
       project_.clips.push_back(clip);
     }

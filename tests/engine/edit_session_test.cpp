@@ -11,6 +11,7 @@
 
 #include <fstream>
 
+#include "clip_document.h"
 #include "temp_folder.h"
 #include "waiting.h"
 
@@ -18,18 +19,6 @@ namespace quesk::engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* small_spec =
-    R"({"version":7,"revision":0,"metadata":{"title":"Old","description":"D","hashtags":["x"]},
-  "source":{"span":{"start":20000,"end":30000},"media":[],
-    "edit":{"segments":[{"source":{"start":20000,"end":30000},"output":{"start":0,"end":10000},"media":null}],"removals":[]}},
-  "frame":{"width":1080,"height":1920,"reframe":{"layout":"active_speaker","fallback":null,
-    "keyframes":[{"time":0,"crop":{"x":0.2,"y":0,"width":0.3,"height":1},"punch":1}]}},
-  "captions":{"enabled":true,"track":{"style":{"name":"bold_social"},"phrases":[{"range":{"start":100,"end":900},"words":[
-    {"range":{"start":100,"end":400},"source":{"start":20100,"end":20400},"text":"one","color":null,"hidden":false},
-    {"range":{"start":5000,"end":5400},"source":{"start":25000,"end":25400},"text":"two","color":null,"hidden":false}]}]},
-    "word_edits":[],"boundaries":[],"highlights":[],"look":{}},
-  "overlays":[],"audio":{"music":null,"layers":[]},"follow":null,"cover":{"at_ms":1000},"markers":[]})";
 
 // The engines this process started that still run.
 std::vector<pid_t> running_engines() {
@@ -67,8 +56,8 @@ class EditSessionTest : public testing::TempFolderTest {
 
 TEST_F(EditSessionTest, ChangesAnswerAsAnEngineStartedForEachOne) {
   const auto kept = spec("kept"), alone = spec("alone");
-  testing::write_text(kept, small_spec);
-  testing::write_text(alone, small_spec);
+  testing::write_text(kept, testing::small_clip_document);
+  testing::write_text(alone, testing::small_clip_document);
   EditSession session;
   const char* changes[] = {
       R"({"title":"Renamed","hashtags":["a","b"]})",
@@ -108,7 +97,7 @@ TEST_F(EditSessionTest, ChangesAnswerAsAnEngineStartedForEachOne) {
 
 TEST_F(EditSessionTest, AnEngineThatDiedIsStartedAgainAndNoneOutlivesTheSession) {
   const auto path = spec("job");
-  testing::write_text(path, small_spec);
+  testing::write_text(path, testing::small_clip_document);
   {
     EditSession session;
     ASSERT_TRUE(session.edit(setup_, path, json::parse_value(R"({"title":"First"})").value()));

@@ -29,24 +29,18 @@ export function StretchSection(props: { flow: SubjectFollow; pinMs: number; stre
         </Button>
       </div>
       <div className="grid gap-3 sm:grid-cols-2">
-        <RangeField
+        <ReachField
           label="Before the pin"
-          value={Math.min(beforeMs, limits.before)}
-          min={0}
-          max={Math.max(limits.before, STRETCH_STEP_MS)}
-          step={STRETCH_STEP_MS}
-          shown={stretchLengthText(Math.min(beforeMs, limits.before))}
-          disabled={tracking || limits.before === 0}
+          ms={beforeMs}
+          limit={limits.before}
+          disabled={tracking}
           onChange={(value) => store.reachAround(value, afterMs, fit)}
         />
-        <RangeField
+        <ReachField
           label="After the pin"
-          value={Math.min(afterMs, limits.after)}
-          min={0}
-          max={Math.max(limits.after, STRETCH_STEP_MS)}
-          step={STRETCH_STEP_MS}
-          shown={stretchLengthText(Math.min(afterMs, limits.after))}
-          disabled={tracking || limits.after === 0}
+          ms={afterMs}
+          limit={limits.after}
+          disabled={tracking}
           onChange={(value) => store.reachAround(beforeMs, value, fit)}
         />
       </div>
@@ -67,5 +61,23 @@ export function StretchSection(props: { flow: SubjectFollow; pinMs: number; stre
         </label>
       )}
     </section>
+  );
+}
+
+/** One side's reach from the pin, up to what the recording (or the clip) has on that side. */
+function ReachField(props: { label: string; ms: number; limit: number; disabled: boolean; onChange: (ms: number) => void }) {
+  const { label, ms, limit, disabled, onChange } = props;
+  const shownMs = Math.min(ms, limit);
+  return (
+    <RangeField
+      label={label}
+      value={shownMs}
+      min={0}
+      max={Math.max(limit, STRETCH_STEP_MS)}
+      step={STRETCH_STEP_MS}
+      shown={stretchLengthText(shownMs)}
+      disabled={disabled || limit === 0}
+      onChange={onChange}
+    />
   );
 }
