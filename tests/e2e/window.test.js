@@ -64,10 +64,14 @@ before(async () => {
     QUESK_MODEL_TABLE: await modelsMissing(bare.folders.root),
   });
 });
+// The display and folders go even when the program did not stop cleanly: a display left running keeps the file's run alive.
 after(async () => {
-  if (bare.running) assert.equal(await bare.running.stop(), 0, "the program and its window stop cleanly on SIGTERM");
-  bare.display?.stop();
-  await bare.folders.remove();
+  try {
+    if (bare.running) assert.equal(await bare.running.stop(), 0, "the program and its window stop cleanly on SIGTERM");
+  } finally {
+    bare.display?.stop();
+    await bare.folders.remove();
+  }
 });
 
 // The limits only keep a window that never comes from hanging the run.
@@ -174,9 +178,12 @@ before(async () => {
   beside.running = await startProgram(beside.folders, { DISPLAY: beside.display.name }, ["--no-window"]);
 });
 after(async () => {
-  if (beside.running) assert.equal(await beside.running.stop(), 0, "the program and its dialogs stop cleanly on SIGTERM");
-  beside.display?.stop();
-  await beside.folders.remove();
+  try {
+    if (beside.running) assert.equal(await beside.running.stop(), 0, "the program and its dialogs stop cleanly on SIGTERM");
+  } finally {
+    beside.display?.stop();
+    await beside.folders.remove();
+  }
 });
 
 test("without its window the program opens its own chooser on the display for a browser's page", { timeout: 60_000 }, async (t) => {
@@ -223,11 +230,14 @@ before(
   { timeout: 400_000 },
 );
 after(async () => {
-  await made.models?.close();
-  if (windowed && windowed.page) windowed.page.close();
-  await windowed?.stop();
-  made.display?.stop();
-  await made.folders.remove();
+  try {
+    await made.models?.close();
+    if (windowed && windowed.page) windowed.page.close();
+    await windowed?.stop();
+  } finally {
+    made.display?.stop();
+    await made.folders.remove();
+  }
 });
 
 test("a clip of the run plays in the window", { timeout: 90_000 }, async (t) => {

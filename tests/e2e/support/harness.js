@@ -144,10 +144,15 @@ export async function startProgram(folders, env = {}, args = []) {
       const [code, signal] = await exited;
       return signal ?? code;
     },
-    /** Sends SIGTERM and answers the exit code. */
-    stop() {
+    /** Sends SIGTERM and answers the exit code; a program still there after a minute is killed and answers "SIGKILL". */
+    async stop() {
       if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
-      return this.ended();
+      const late = setTimeout(() => child.kill("SIGKILL"), 60_000);
+      try {
+        return await this.ended();
+      } finally {
+        clearTimeout(late);
+      }
     },
   };
 }
