@@ -4,15 +4,15 @@
 // applied it; nothing is lost to a refusal, a reload or a change made elsewhere.
 import type { EditorStoreOptions } from "./store-types";
 import { type EditorView } from "../model/editor-view";
-import { type Selection, selectedIds, selectionOf } from "../model/selection";
+import { type Selection } from "../model/selection";
 import { compileChange, type EditCommand } from "../model/change";
 import type { WireChange } from "../model/change";
 import type { Overlay } from "../model/document-layers";
-import { type CanvasZoom, type GuideName, preferences, type PreviewQuality, type TrackName, type TrimMode } from "./preferences";
+import { type CanvasZoom, type GuideName, type PreviewQuality, type TrackName, type TrimMode } from "./preferences";
 
 /** The open clip's store: edits and their history, and every setting, over the saving and output parts. */
-import { COALESCE_MS, type EditorSettings, type HistoryEntry, type PictureSize, type SoundTrack } from "./store-types";
-import { merged, sameKeys, toggled } from "./store-settings";
+import { type PictureSize, type SoundTrack } from "./store-types";
+import { merged } from "./store-settings";
 import { StoreOutput } from "./store-output";
 
 export class EditorStore extends StoreOutput {
@@ -29,62 +29,37 @@ export class EditorStore extends StoreOutput {
     if (this.document.preparing || this.busy === "exporting") return;
     const entry = compileChange(command, this.currentView);
     if (!entry) return;
-    const now = Date.now();
-    const top = this.past.at(-1);
-    if (coalesce !== undefined && this.joins(top, coalesce, now)) {
-      this.past[this.past.length - 1] = { ...top!, forward: entry.forward, atMs: now };
-    } else {
-      this.past.push({ ...entry, coalesce, atMs: now, ...(coalesce !== undefined ? { from: this.currentView } : {}) });
-    }
-    this.future = [];
+    this.history.record(entry, coalesce, this.currentView, Date.now());
     this.fold(entry.forward);
     this.settle();
-  }
-
-  protected joins(top: HistoryEntry | undefined, coalesce: string, now: number): boolean {
-    return top?.coalesce === coalesce && now - top.atMs < COALESCE_MS && this.future.length === 0;
   }
 
   /** The view a continuous edit with this key computes from, while a new edit would still join its entry. */
   coalescingFrom(coalesce: string): EditorView | null {
-    const top = this.past.at(-1);
-    return this.joins(top, coalesce, Date.now()) ? (top!.from ?? null) : null;
+    return this.history.coalescingFrom(coalesce, Date.now());
   }
 
   undo() {
-    if (this.busy === "exporting" || this.past.length === 0) return;
-    const entry = this.past.pop()!;
-    this.future.push(entry);
-    this.fold(entry.backward);
-    this.settle();
+    if (this.busy === "exporting") return;
+    this.step([this.history.undo()]);
   }
 
   redo() {
-    if (this.busy === "exporting" || this.future.length === 0) return;
-    const entry = this.future.pop()!;
-    this.past.push(entry);
-    this.fold(entry.forward);
-    this.settle();
+    if (this.busy === "exporting") return;
+    this.step([this.history.redo()]);
   }
 
   /** Moves through the history until `position` entries are left to undo. */
   stepTo(position: number) {
     if (this.busy === "exporting") return;
-    const wanted = Math.max(0, Math.min(this.past.length + this.future.length, position));
-    let moved = false;
-    while (this.past.length > wanted) {
-      const entry = this.past.pop()!;
-      this.future.push(entry);
-      this.fold(entry.backward);
-      moved = true;
-    }
-    while (this.past.length < wanted) {
-      const entry = this.future.pop()!;
-      this.past.push(entry);
-      this.fold(entry.forward);
-      moved = true;
-    }
-    if (moved) this.settle();
+    this.step(this.history.stepTo(position));
+  }
+
+  private step(changes: (WireChange | null)[]) {
+    const moved = changes.filter((change) => change !== null);
+    if (moved.length === 0) return;
+    for (const change of moved) this.fold(change);
+    this.settle();
   }
 
   protected fold(change: WireChange) {
@@ -132,160 +107,39 @@ export class EditorStore extends StoreOutput {
     this.watchRender();
   }
 
-  // ---- selection and settings
+  // ---- settings, answered by their part
 
-  protected setting<K extends keyof EditorSettings>(name: K, value: EditorSettings[K]) {
-    this.settings = { ...this.settings, [name]: value };
-    this.publish();
-  }
-
-  setSnapping(on: boolean) {
-    preferences.snapping.write(on);
-    this.setting("snapping", on);
-  }
-
-  setFollowing(on: boolean) {
-    preferences.followPlayhead.write(on);
-    this.setting("following", on);
-  }
-
-  setPreview(quality: PreviewQuality) {
-    preferences.preview.write(quality);
-    this.setting("preview", quality);
-  }
-
-  setPlaybackRate(rate: number) {
-    preferences.playbackRate.write(rate);
-    this.setting("playbackRate", preferences.playbackRate.read());
-  }
-
-  setLooping(on: boolean) {
-    preferences.loop.write(on);
-    this.setting("looping", on);
-  }
-
-  setVolume(volume: number) {
-    const held = Math.min(1, Math.max(0, volume));
-    preferences.volume.write(held);
-    this.setting("volume", held);
-  }
-
-  setMuted(on: boolean) {
-    preferences.muted.write(on);
-    this.setting("muted", on);
-  }
-
-  setCanvasZoom(zoom: CanvasZoom) {
-    preferences.canvasZoom.write(zoom);
-    this.setting("canvasZoom", zoom);
-  }
-
-  setGuide(name: GuideName, on: boolean) {
-    preferences.guide(name).write(on);
-    this.setting("guides", { ...this.settings.guides, [name]: on });
-  }
-
-  setTrimMode(mode: TrimMode | "cut") {
-    if (mode === "cut") {
-      // Cutting is a moment's mode: it is never kept, and stopping returns to the mode before it.
-      if (this.settings.trimMode !== "cut") this.settings = { ...this.settings, cutFrom: this.settings.trimMode };
-    } else {
-      preferences.trimMode.write(mode);
-    }
-    this.setting("trimMode", mode);
-  }
-
-  stopCutting() {
-    if (this.settings.trimMode === "cut") this.setting("trimMode", this.settings.cutFrom);
-  }
-
-  toggleCollapsed(track: TrackName) {
-    const collapsed = toggled(this.settings.collapsed, track);
-    preferences.collapsed.write(collapsed);
-    this.setting("collapsed", collapsed);
-  }
-
-  toggleLock(track: TrackName) {
-    const locked = toggled(this.settings.locked, track);
-    preferences.locks(this.clipId).write(locked);
-    this.setting("locked", locked);
-  }
-
-  setSoloed(track: SoundTrack | null) {
-    this.setting("soloed", track);
-  }
-
-  setTheatre(on: boolean) {
-    this.setting("theatre", on);
-  }
-
-  setPane(pane: string | null) {
-    this.setting("pane", pane);
-  }
-
-  choosePane(pane: number | null) {
-    this.setting("chosenPane", pane);
-  }
-
-  cropPane(pane: number | null) {
-    this.setting("croppingPane", pane);
-  }
-
-  setReframing(on: boolean) {
-    this.settings = { ...this.settings, reframing: on, ...(on ? { cropping: null, pane: null, chosenPane: null } : {}) };
-    this.publish();
-  }
-
-  setCropping(overlay: string | null) {
-    this.settings = {
-      ...this.settings,
-      cropping: overlay,
-      ...(overlay !== null ? { pane: null, reframing: false, selection: { kind: "overlay", id: overlay } } : {}),
-    };
-    this.publish();
-  }
-
-  select(selection: Selection) {
-    const keepsCropping = selection.kind === "overlay" && selection.id === this.settings.cropping;
-    this.settings = { ...this.settings, selection, pane: null, cropping: keepsCropping ? this.settings.cropping : null };
-    this.publish();
-  }
-
-  toggleSelected(overlay: string) {
-    this.setting("selection", selectionOf(toggled(selectedIds(this.settings.selection), overlay)));
-  }
-
-  /** The selected overlay of the view, or null. */
-  selected(): Overlay | null {
-    const selection = this.settings.selection;
-    if (selection.kind !== "overlay") return null;
-    return this.currentView.overlays.find((overlay) => overlay.id === selection.id) ?? null;
-  }
-
-  copy(value: unknown) {
-    this.setting("clipboard", value);
-  }
-
-  notePicture(id: string, size: PictureSize) {
-    const noted = this.settings.pictures[id];
-    if (size.width <= 0 || size.height <= 0) return;
-    if (noted && noted.width === size.width && noted.height === size.height) return;
-    this.setting("pictures", { ...this.settings.pictures, [id]: size });
-  }
-
-  setShortcut(command: string, keys: string[]) {
-    const { [command]: _replaced, ...others } = this.settings.shortcuts;
-    const shortcuts = sameKeys(keys, this.defaultKeys(command)) ? others : { ...others, [command]: keys };
-    preferences.shortcuts.write(shortcuts);
-    this.setting("shortcuts", shortcuts);
-  }
-
+  readonly chooseExport = (choice: string | null) => this.settings.chooseExport(choice);
+  readonly setSnapping = (on: boolean) => this.settings.setSnapping(on);
+  readonly setFollowing = (on: boolean) => this.settings.setFollowing(on);
+  readonly setPreview = (quality: PreviewQuality) => this.settings.setPreview(quality);
+  readonly setPlaybackRate = (rate: number) => this.settings.setPlaybackRate(rate);
+  readonly setLooping = (on: boolean) => this.settings.setLooping(on);
+  readonly setVolume = (volume: number) => this.settings.setVolume(volume);
+  readonly setMuted = (on: boolean) => this.settings.setMuted(on);
+  readonly setCanvasZoom = (zoom: CanvasZoom) => this.settings.setCanvasZoom(zoom);
+  readonly setGuide = (name: GuideName, on: boolean) => this.settings.setGuide(name, on);
+  readonly setTrimMode = (mode: TrimMode | "cut") => this.settings.setTrimMode(mode);
+  readonly stopCutting = () => this.settings.stopCutting();
+  readonly toggleCollapsed = (track: TrackName) => this.settings.toggleCollapsed(track);
+  readonly toggleLock = (track: TrackName) => this.settings.toggleLock(track);
+  readonly setShortcut = (command: string, keys: string[]) => this.settings.setShortcut(command, keys);
   /** Puts back the default keys of the given commands, or of every command. */
-  resetShortcuts(commands?: string[]) {
-    const shortcuts = commands
-      ? Object.fromEntries(Object.entries(this.settings.shortcuts).filter(([command]) => !commands.includes(command)))
-      : {};
-    preferences.shortcuts.write(shortcuts);
-    this.setting("shortcuts", shortcuts);
-  }
+  readonly resetShortcuts = (commands?: string[]) => this.settings.resetShortcuts(commands);
+
+  // ---- what is chosen, answered by its part
+
+  readonly setSoloed = (track: SoundTrack | null) => this.choices.setSoloed(track);
+  readonly setTheatre = (on: boolean) => this.choices.setTheatre(on);
+  readonly setPane = (pane: string | null) => this.choices.setPane(pane);
+  readonly choosePane = (pane: number | null) => this.choices.choosePane(pane);
+  readonly cropPane = (pane: number | null) => this.choices.cropPane(pane);
+  readonly setReframing = (on: boolean) => this.choices.setReframing(on);
+  readonly setCropping = (overlay: string | null) => this.choices.setCropping(overlay);
+  readonly select = (selection: Selection) => this.choices.select(selection);
+  readonly toggleSelected = (overlay: string) => this.choices.toggleSelected(overlay);
+  /** The selected overlay of the view, or null. */
+  readonly selected = (): Overlay | null => this.choices.selected();
+  readonly copy = (value: unknown) => this.choices.copy(value);
+  readonly notePicture = (id: string, size: PictureSize) => this.choices.notePicture(id, size);
 }

@@ -3,7 +3,6 @@ import { clipDuration } from "../model/editor-view";
 import { errorText } from "@/lib/bridge/ipc";
 import { storedExportRange } from "../model/timeline-ranges";
 import { FollowFlow } from "./follow-flow";
-import { preferences } from "./preferences";
 
 import { RENDER_WATCH_MS, SAVE_BEFORE_EXPORT, type ExportRange } from "./store-types";
 import { StoreSaving } from "./store-saving";
@@ -85,12 +84,6 @@ export abstract class StoreOutput extends StoreSaving {
     this.publish();
   }
 
-  chooseExport(choice: string | null) {
-    this.settings = { ...this.settings, exportChoice: choice };
-    preferences.exportChoice.write(choice);
-    this.publish();
-  }
-
   async exportSelection() {
     if (this.busy || this.document.preparing || !this.document.capabilities.rerenderable) return;
     if (this.save !== "saved") {
@@ -104,7 +97,7 @@ export abstract class StoreOutput extends StoreSaving {
     this.follow();
     this.publish();
     try {
-      this.exported = await this.platform.exportSelection(this.current.exportRange, this.settings.exportChoice);
+      this.exported = await this.platform.exportSelection(this.current.exportRange, this.settings.current.exportChoice);
     } catch (failure) {
       this.exportFailure = errorText(failure);
     } finally {

@@ -171,8 +171,7 @@ export abstract class StoreSaving extends StoreState {
     this.pending = null;
     this.sent = null;
     this.heldFrom = null;
-    this.past = [];
-    this.future = [];
+    this.history.clear();
     this.save = "saved";
     this.failure = null;
     this.received(document);
@@ -239,7 +238,7 @@ export abstract class StoreSaving extends StoreState {
     void this.journal.read(document.clip.id).then((entry) => {
       if (this.disposed) return;
       this.looked = true;
-      const untouched = !this.pending && !this.sent && this.past.length === 0;
+      const untouched = !this.pending && !this.sent && !this.history.undoable;
       const recovery = recoveryOf(entry, document);
       if (recovery.offer && untouched) {
         this.recovered = recovery.offer;

@@ -12,23 +12,23 @@ import { type Journal, type JournalEntry } from "./journal";
 
 import {
   type Busy,
-  type EditorSettings,
   type EditorStoreOptions,
   type ExportRange,
-  type HistoryEntry,
   type InFlight,
   type SaveState,
   type Snapshot,
   type StorePlatform,
 } from "./store-types";
-import { hasTrack, merged, readSettings } from "./store-settings";
+import { merged } from "./store-settings";
+import { Settings } from "./settings";
+import { Choices } from "./choices";
+import { History } from "./history";
 
 export abstract class StoreState {
   protected document: ClipDocument;
   protected currentView: EditorView;
   protected readonly platform: StorePlatform;
   protected readonly journal: Journal;
-  protected readonly defaultKeys: (command: string) => readonly string[];
 
   protected pending: WireChange | null = null;
   protected sent: InFlight | null = null;
@@ -42,11 +42,11 @@ export abstract class StoreState {
   protected exactPreview: Snapshot["exactPreview"] = null;
   protected exactPreviewShown = false;
   protected busy: Busy = null;
-  protected past: HistoryEntry[] = [];
-  protected future: HistoryEntry[] = [];
+  protected readonly history = new History();
   protected recovered: JournalEntry | null = null;
   protected storedRange: ExportRange | null = null;
-  protected settings: EditorSettings;
+  protected readonly settings: Settings;
+  protected readonly choices: Choices;
 
   protected sendTimer: ReturnType<typeof setTimeout> | null = null;
   protected landingPoll: ReturnType<typeof setInterval> | null = null;
@@ -71,14 +71,15 @@ export abstract class StoreState {
     this.document = options.document;
     this.platform = options.platform;
     this.journal = options.journal;
-    this.defaultKeys = options.defaultKeys ?? (() => []);
-    this.settings = readSettings(this.clipId);
     this.currentView = viewOf(this.document, null);
+    const changed = () => this.publish();
+    this.settings = new Settings({ clipId: () => this.clipId, defaultKeys: options.defaultKeys ?? (() => []), changed });
+    this.choices = new Choices({ view: () => this.currentView, changed });
     this.subjects = new FollowFlow({
       view: () => this.currentView,
       preparing: () => this.document.preparing !== null,
       run: (edit) => this.run(edit),
-      changed: () => this.publish(),
+      changed,
       following: this.platform.following,
     });
     this.current = this.build();
@@ -113,10 +114,10 @@ export abstract class StoreState {
   protected build(): Snapshot {
     const view = this.currentView;
     const change = this.unacknowledged();
-    if (this.settings.soloed && !hasTrack(view, this.settings.soloed)) this.settings = { ...this.settings, soloed: null };
     const rendering = this.busy === "rendering" || this.document.render.working;
     return {
-      ...this.settings,
+      ...this.settings.current,
+      ...this.choices.shown(view),
       view,
       document: this.document,
       save: this.save,
@@ -127,12 +128,7 @@ export abstract class StoreState {
       exported: this.exported,
       conflictOnMarkers: this.save === "conflict" && change !== null && "markers" in change,
       deriving: changeDerivesView(change),
-      canUndo: this.past.length > 0,
-      canRedo: this.future.length > 0,
-      undoing: this.past.at(-1)?.describing ?? null,
-      redoing: this.future.at(-1)?.describing ?? null,
-      history: this.past.map((entry) => entry.describing),
-      undone: this.future.map((entry) => entry.describing).reverse(),
+      ...this.history.shown(),
       busy: this.busy,
       exactPreview: this.exactPreview,
       exactPreviewFailure: this.exactPreviewFailure,
