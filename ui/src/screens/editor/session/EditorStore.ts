@@ -11,22 +11,23 @@ import type { Overlay } from "../model/document-layers";
 import { type CanvasZoom, type GuideName, type PreviewQuality, type TrackName, type TrimMode } from "./preferences";
 
 /** The open clip's store: edits and their history, and every setting, over the saving and output parts. */
-import { type PictureSize, type SoundTrack } from "./store-types";
+import { type ExportRange, type PictureSize, type SoundTrack } from "./store-types";
 import { merged } from "./store-settings";
-import { StoreOutput } from "./store-output";
+import { StoreSaving } from "./store-saving";
+import { FollowFlow } from "./follow-flow";
 
-export class EditorStore extends StoreOutput {
+export class EditorStore extends StoreSaving {
   constructor(options: EditorStoreOptions) {
     super(options);
     this.lookForUnsavedWork();
     this.watchConnection();
-    this.watchRender();
+    this.output.watchRender();
   }
 
   // ---- edits and history
 
   run(command: EditCommand, coalesce?: string) {
-    if (this.document.preparing || this.busy === "exporting") return;
+    if (this.document.preparing || this.output.exporting) return;
     const entry = compileChange(command, this.currentView);
     if (!entry) return;
     this.history.record(entry, coalesce, this.currentView, Date.now());
@@ -40,18 +41,18 @@ export class EditorStore extends StoreOutput {
   }
 
   undo() {
-    if (this.busy === "exporting") return;
+    if (this.output.exporting) return;
     this.step([this.history.undo()]);
   }
 
   redo() {
-    if (this.busy === "exporting") return;
+    if (this.output.exporting) return;
     this.step([this.history.redo()]);
   }
 
   /** Moves through the history until `position` entries are left to undo. */
   stepTo(position: number) {
-    if (this.busy === "exporting") return;
+    if (this.output.exporting) return;
     this.step(this.history.stepTo(position));
   }
 
@@ -90,10 +91,9 @@ export class EditorStore extends StoreOutput {
   dispose() {
     this.stopSendTimer();
     this.stopLanding();
-    this.stopFollow();
     this.subjects.dispose();
     this.disposed = true;
-    this.watchRender();
+    this.output.dispose();
     this.reads++;
     this.settleWaiting();
     this.listeners.clear();
@@ -104,8 +104,29 @@ export class EditorStore extends StoreOutput {
     if (!this.disposed) return;
     this.disposed = false;
     this.watchConnection();
-    this.watchRender();
+    this.output.watchRender();
   }
+
+  // ---- renders and exports, answered by their part
+
+  readonly render = () => this.output.render();
+  readonly previewExactly = () => this.output.previewExactly();
+  readonly closeExactPreview = () => this.output.closeExactPreview();
+  readonly selectExportRange = (range: ExportRange) => this.output.selectExportRange(range);
+  readonly exportSelection = () => this.output.exportSelection();
+
+  // ---- following a subject, answered by its flow
+
+  readonly pinSubject = (atMs: number, selected: string | null = null) => this.subjects.pin(atMs, selected);
+  readonly movePin = (atMs: number) => this.subjects.movePin(atMs);
+  readonly chooseSubjects = (...asked: Parameters<FollowFlow["choose"]>) => this.subjects.choose(...asked);
+  readonly reachAround = (beforeMs: number, afterMs: number, fit: boolean) => this.subjects.reachAround(beforeMs, afterMs, fit);
+  readonly showFollowIndicator = (on: boolean) => this.subjects.showIndicator(on);
+  readonly stopChoosing = () => this.subjects.stopChoosing();
+  readonly stretchFor = (pinMs: number) => this.subjects.stretchFor(pinMs);
+  readonly trackSubject = () => this.subjects.track();
+  readonly cancelTracking = () => this.subjects.cancel();
+  readonly trackOf = (key: string) => this.subjects.trackOf(key);
 
   // ---- settings, answered by their part
 

@@ -18,7 +18,6 @@ import { lower, merged } from "./store-settings";
 import { StoreState } from "./store-state";
 
 export abstract class StoreSaving extends StoreState {
-  protected abstract watchRender(): void;
   protected abstract settle(): void;
 
   protected publish() {
@@ -133,7 +132,7 @@ export abstract class StoreSaving extends StoreState {
     }
     this.showView();
     this.publish();
-    this.watchRender();
+    this.output.watchRender();
   }
 
   /** The change in flight goes back in front of what is pending. */

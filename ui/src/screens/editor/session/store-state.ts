@@ -1,26 +1,17 @@
 // The open clip's state and its snapshot: what every part of the store reads and publishes.
 import type { EditCommand } from "../model/change";
-import { clipDuration, type EditorView } from "../model/editor-view";
+import { type EditorView } from "../model/editor-view";
 import { changeDerivesView, changeNeedsRender, describeChange } from "../model/change";
 import { viewOf } from "../model/view";
-import { shownExportRange } from "../model/timeline-ranges";
-import { type Exported } from "../host/platform";
 import type { WireChange } from "../model/change";
 import type { ClipDocument } from "../model/document";
 import { FollowFlow } from "./follow-flow";
 import { type Journal, type JournalEntry } from "./journal";
 
-import {
-  type Busy,
-  type EditorStoreOptions,
-  type ExportRange,
-  type InFlight,
-  type SaveState,
-  type Snapshot,
-  type StorePlatform,
-} from "./store-types";
+import { type EditorStoreOptions, type InFlight, type SaveState, type Snapshot, type StorePlatform } from "./store-types";
 import { merged } from "./store-settings";
 import { Settings } from "./settings";
+import { Output } from "./output";
 import { Choices } from "./choices";
 import { History } from "./history";
 
@@ -35,29 +26,16 @@ export abstract class StoreState {
   protected heldFrom: number | null = null;
   protected save: SaveState = "saved";
   protected failure: string | null = null;
-  protected renderFailure: string | null = null;
-  protected exportFailure: string | null = null;
-  protected exported: Exported | null = null;
-  protected exactPreviewFailure: string | null = null;
-  protected exactPreview: Snapshot["exactPreview"] = null;
-  protected exactPreviewShown = false;
-  protected busy: Busy = null;
   protected readonly history = new History();
   protected recovered: JournalEntry | null = null;
-  protected storedRange: ExportRange | null = null;
   protected readonly settings: Settings;
   protected readonly choices: Choices;
 
   protected sendTimer: ReturnType<typeof setTimeout> | null = null;
   protected landingPoll: ReturnType<typeof setInterval> | null = null;
   protected landingSince = 0;
-  protected renderWatch: ReturnType<typeof setInterval> | null = null;
   /** Raised by every read, so an overtaken answer is dropped. */
   protected reads = 0;
-  /** Raised whenever progress following starts or stops. */
-  protected follows = 0;
-  protected followed: number | null = null;
-  protected stopFollowing: (() => void) | null = null;
   protected disposed = false;
   /** Nothing is journalled until the kept entry has been looked at, or it would be forgotten unread. */
   protected looked = false;
@@ -66,6 +44,7 @@ export abstract class StoreState {
   protected readonly listeners = new Set<(snapshot: Snapshot) => void>();
   protected current: Snapshot;
   protected readonly subjects: FollowFlow;
+  protected readonly output: Output;
 
   constructor(options: EditorStoreOptions) {
     this.document = options.document;
@@ -75,6 +54,21 @@ export abstract class StoreState {
     const changed = () => this.publish();
     this.settings = new Settings({ clipId: () => this.clipId, defaultKeys: options.defaultKeys ?? (() => []), changed });
     this.choices = new Choices({ view: () => this.currentView, changed });
+    this.output = new Output({
+      platform: this.platform,
+      document: () => this.document,
+      view: () => this.currentView,
+      whenLanded: () => {
+        this.flush();
+        return this.landed();
+      },
+      saved: () => this.save === "saved",
+      landing: () => this.landingPoll !== null,
+      read: () => this.read(),
+      exportChoice: () => this.settings.current.exportChoice,
+      changed,
+      closed: () => this.disposed,
+    });
     this.subjects = new FollowFlow({
       view: () => this.currentView,
       preparing: () => this.document.preparing !== null,
@@ -87,6 +81,9 @@ export abstract class StoreState {
 
   abstract run(command: EditCommand, coalesce?: string): void;
   protected abstract publish(): void;
+  abstract flush(): void;
+  abstract landed(): Promise<boolean>;
+  protected abstract read(): Promise<ClipDocument | null>;
 
   // ---- snapshot
 
@@ -114,7 +111,6 @@ export abstract class StoreState {
   protected build(): Snapshot {
     const view = this.currentView;
     const change = this.unacknowledged();
-    const rendering = this.busy === "rendering" || this.document.render.working;
     return {
       ...this.settings.current,
       ...this.choices.shown(view),
@@ -122,24 +118,10 @@ export abstract class StoreState {
       document: this.document,
       save: this.save,
       failure: this.failure,
-      renderFailure: this.renderFailure,
-      exportRange: shownExportRange(this.storedRange, clipDuration(view)),
-      exportFailure: this.exportFailure,
-      exported: this.exported,
       conflictOnMarkers: this.save === "conflict" && change !== null && "markers" in change,
       deriving: changeDerivesView(change),
       ...this.history.shown(),
-      busy: this.busy,
-      exactPreview: this.exactPreview,
-      exactPreviewFailure: this.exactPreviewFailure,
-      exactPreviewShown: this.exactPreviewShown,
-      renderProgress:
-        this.busy === "previewing"
-          ? this.followed
-          : rendering
-            ? ((this.busy === "rendering" ? this.followed : null) ?? this.document.render.progress)
-            : null,
-      exportProgress: this.busy === "exporting" ? this.followed : null,
+      ...this.output.shown(),
       needsRender: this.document.render.needsRender || (change !== null && changeNeedsRender(change)),
       recovered: this.recovered ? { at: this.recovered.at, describing: describeChange(this.recovered.change) } : null,
       subjectFollow: this.subjects.current,
