@@ -1,38 +1,133 @@
-// One open clip: the document as last read, every editor setting, and the
-// change pipeline. Each edit is compiled, put on the history, folded into one
-// pending change, sent after a pause and followed until the engine has
-// applied it; nothing is lost to a refusal, a reload or a change made elsewhere.
-import type { EditorStoreOptions } from "./store-types";
+// One open clip. The store owns the parts that keep it and answers the views
+// and commands for them: each edit is compiled, put on the history and handed
+// to saving, which shows it at once and sends it after a pause; the parts
+// publish through the store, which builds one snapshot of them all.
 import { type EditorView } from "../model/editor-view";
 import { type Selection } from "../model/selection";
 import { compileChange, type EditCommand } from "../model/change";
 import type { WireChange } from "../model/change";
 import type { Overlay } from "../model/document-layers";
-import { type CanvasZoom, type GuideName, type PreviewQuality, type TrackName, type TrimMode } from "./preferences";
-
-/** The open clip's store: edits and their history, and every setting, over the saving and output parts. */
-import { type ExportRange, type PictureSize, type SoundTrack } from "./store-types";
-import { merged } from "./store-settings";
-import { StoreSaving } from "./store-saving";
+import { Choices } from "./choices";
 import { FollowFlow } from "./follow-flow";
+import { History } from "./history";
+import { Output } from "./output";
+import { type CanvasZoom, type GuideName, type PreviewQuality, type TrackName, type TrimMode } from "./preferences";
+import { Saving } from "./saving";
+import { Settings } from "./settings";
+import { type EditorStoreOptions, type ExportRange, type PictureSize, type Snapshot, type SoundTrack } from "./store-types";
+import { UnsavedWork } from "./unsaved-work";
 
-export class EditorStore extends StoreSaving {
-  constructor(options: EditorStoreOptions) {
-    super(options);
-    this.lookForUnsavedWork();
-    this.watchConnection();
+export class EditorStore {
+  private readonly saving: Saving;
+  private readonly history = new History();
+  private readonly unsaved: UnsavedWork;
+  private readonly output: Output;
+  private readonly settings: Settings;
+  private readonly choices: Choices;
+  private readonly subjects: FollowFlow;
+  private readonly listeners = new Set<(snapshot: Snapshot) => void>();
+  private current: Snapshot;
+  private disposed = false;
+
+  constructor({ document, platform, journal, defaultKeys }: EditorStoreOptions) {
+    const changed = () => this.publish();
+    const closed = () => this.disposed;
+    const saving = new Saving(document, {
+      platform,
+      received: () => this.output.watchRender(),
+      dropped: () => this.history.clear(),
+      changed,
+      closed,
+    });
+    this.saving = saving;
+    this.unsaved = new UnsavedWork({
+      journal,
+      document: () => saving.document,
+      unsaved: () => saving.unsaved(),
+      edited: () => saving.unsaved() !== null || this.history.undoable,
+      offered: () => saving.offerRecovery(),
+      restore: (entry) => saving.restore(entry.change, entry.baseRevision),
+      discarded: () => saving.recoveryClosed(),
+      changed,
+      closed,
+    });
+    this.output = new Output({
+      platform,
+      document: () => saving.document,
+      view: () => saving.view,
+      whenLanded: () => {
+        saving.flush();
+        return saving.landed();
+      },
+      saved: () => saving.saved,
+      landing: () => saving.landing,
+      read: () => saving.read(),
+      exportChoice: () => this.settings.current.exportChoice,
+      changed,
+      closed,
+    });
+    this.settings = new Settings({ clipId: () => saving.document.clip.id, defaultKeys: defaultKeys ?? (() => []), changed });
+    this.choices = new Choices({ view: () => saving.view, changed });
+    this.subjects = new FollowFlow({
+      view: () => saving.view,
+      preparing: () => saving.document.preparing !== null,
+      run: (edit) => this.run(edit),
+      changed,
+      following: platform.following,
+    });
+    this.current = this.build();
+    this.unsaved.lookForIt();
+    saving.watchConnection();
     this.output.watchRender();
+  }
+
+  // ---- the snapshot
+
+  subscribe(listener: (snapshot: Snapshot) => void) {
+    this.listeners.add(listener);
+    return () => void this.listeners.delete(listener);
+  }
+
+  snapshot(): Snapshot {
+    return this.current;
+  }
+
+  view(): EditorView {
+    return this.current.view;
+  }
+
+  private build(): Snapshot {
+    const view = this.saving.view;
+    return {
+      ...this.settings.current,
+      ...this.choices.shown(view),
+      view,
+      document: this.saving.document,
+      ...this.saving.shown(),
+      ...this.history.shown(),
+      ...this.output.shown(),
+      recovered: this.unsaved.shown(),
+      subjectFollow: this.subjects.current,
+    };
+  }
+
+  private publish() {
+    if (this.disposed) return;
+    this.current = this.build();
+    this.unsaved.keep();
+    this.saving.settleWaiting();
+    for (const listener of this.listeners) listener(this.current);
   }
 
   // ---- edits and history
 
   run(command: EditCommand, coalesce?: string) {
-    if (this.document.preparing || this.output.exporting) return;
-    const entry = compileChange(command, this.currentView);
+    if (this.saving.document.preparing || this.output.exporting) return;
+    const view = this.saving.view;
+    const entry = compileChange(command, view);
     if (!entry) return;
-    this.history.record(entry, coalesce, this.currentView, Date.now());
-    this.fold(entry.forward);
-    this.settle();
+    this.history.record(entry, coalesce, view, Date.now());
+    this.saving.edit([entry.forward]);
   }
 
   /** The view a continuous edit with this key computes from, while a new edit would still join its entry. */
@@ -41,71 +136,57 @@ export class EditorStore extends StoreSaving {
   }
 
   undo() {
-    if (this.output.exporting) return;
-    this.step([this.history.undo()]);
+    if (!this.output.exporting) this.step([this.history.undo()]);
   }
 
   redo() {
-    if (this.output.exporting) return;
-    this.step([this.history.redo()]);
+    if (!this.output.exporting) this.step([this.history.redo()]);
   }
 
   /** Moves through the history until `position` entries are left to undo. */
   stepTo(position: number) {
-    if (this.output.exporting) return;
-    this.step(this.history.stepTo(position));
+    if (!this.output.exporting) this.step(this.history.stepTo(position));
   }
 
   private step(changes: (WireChange | null)[]) {
     const moved = changes.filter((change) => change !== null);
-    if (moved.length === 0) return;
-    for (const change of moved) this.fold(change);
-    this.settle();
-  }
-
-  protected fold(change: WireChange) {
-    this.pending = merged(this.pending, change);
-  }
-
-  /**
-   * After the pending change grew: show it, and send it after the pause unless
-   * a conflict waits for an answer or a change is still in flight (it goes once
-   * that one lands).
-   */
-  protected settle() {
-    this.showView();
-    if (this.save !== "conflict") {
-      this.failure = null;
-      if (this.sent) {
-        this.save = "saving";
-      } else {
-        this.save = "unsaved";
-        this.sendLater();
-      }
-    }
-    this.publish();
+    if (moved.length > 0) this.saving.edit(moved);
   }
 
   // ---- lifetime
 
   dispose() {
-    this.stopSendTimer();
-    this.stopLanding();
-    this.subjects.dispose();
     this.disposed = true;
+    this.subjects.dispose();
     this.output.dispose();
-    this.reads++;
-    this.settleWaiting();
+    this.saving.dispose();
     this.listeners.clear();
-    window.removeEventListener("online", this.online);
   }
 
   resume() {
     if (!this.disposed) return;
     this.disposed = false;
-    this.watchConnection();
+    this.saving.watchConnection();
     this.output.watchRender();
   }
+
+  // ---- saving and unsaved work, answered by their parts
+
+  /** Sends what is pending now. */
+  readonly flush = () => this.saving.flush();
+  readonly send = () => this.saving.send();
+  readonly refresh = () => this.saving.read();
+  readonly received = (document: Snapshot["document"]) => this.saving.received(document);
+  /** "Reload latest": the clip as it is now, without the edits made here. */
+  readonly takeTheirs = () => this.saving.takeTheirs();
+  /** "Keep my changes": the edits go out at once against the latest revision. */
+  readonly keepMine = () => this.saving.keepMine();
+  /** True once everything has landed; false when it cannot (failed, offline, conflict, closed). */
+  readonly landed = () => this.saving.landed();
+  /** "Take them back". */
+  readonly restoreUnsavedWork = () => this.unsaved.restore();
+  /** "Discard". */
+  readonly discardUnsavedWork = () => this.unsaved.discard();
 
   // ---- renders and exports, answered by their part
 

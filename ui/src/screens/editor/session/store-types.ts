@@ -2,7 +2,6 @@
 import { type EditorView } from "../model/editor-view";
 import { type Selection } from "../model/selection";
 import { type EditorPlatform, type Exported } from "../host/platform";
-import type { WireChange } from "../model/change";
 import type { ClipDocument } from "../model/document";
 import { type SubjectFollow } from "./follow-flow";
 import { type Journal } from "./journal";
@@ -32,12 +31,6 @@ export type StorePlatform = Pick<
   EditorPlatform,
   "apply" | "reload" | "render" | "renderPreview" | "followRender" | "exportSelection" | "following"
 >;
-
-export interface InFlight {
-  change: WireChange;
-  atMs: number;
-  base: number;
-}
 
 /** The editor's settings, kept between sessions. */
 export interface EditorSettings {
