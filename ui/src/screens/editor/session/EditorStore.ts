@@ -6,6 +6,7 @@ import { type EditorView } from "../model/editor-view";
 import { type Selection } from "../model/selection";
 import { compileChange, type EditCommand } from "../model/change";
 import type { WireChange } from "../model/change";
+import type { ClipDocument } from "../model/document";
 import type { Overlay } from "../model/document-layers";
 import { Choices } from "./choices";
 import { FollowFlow } from "./follow-flow";
@@ -136,11 +137,11 @@ export class EditorStore {
   }
 
   undo() {
-    if (!this.output.exporting) this.step([this.history.undo()]);
+    if (!this.output.exporting) this.step(this.history.undo());
   }
 
   redo() {
-    if (!this.output.exporting) this.step([this.history.redo()]);
+    if (!this.output.exporting) this.step(this.history.redo());
   }
 
   /** Moves through the history until `position` entries are left to undo. */
@@ -148,9 +149,8 @@ export class EditorStore {
     if (!this.output.exporting) this.step(this.history.stepTo(position));
   }
 
-  private step(changes: (WireChange | null)[]) {
-    const moved = changes.filter((change) => change !== null);
-    if (moved.length > 0) this.saving.edit(moved);
+  private step(changes: WireChange[]) {
+    if (changes.length > 0) this.saving.edit(changes);
   }
 
   // ---- lifetime
@@ -176,7 +176,7 @@ export class EditorStore {
   readonly flush = () => this.saving.flush();
   readonly send = () => this.saving.send();
   readonly refresh = () => this.saving.read();
-  readonly received = (document: Snapshot["document"]) => this.saving.received(document);
+  readonly received = (document: ClipDocument) => this.saving.received(document);
   /** "Reload latest": the clip as it is now, without the edits made here. */
   readonly takeTheirs = () => this.saving.takeTheirs();
   /** "Keep my changes": the edits go out at once against the latest revision. */

@@ -39,29 +39,35 @@ export class History {
     return this.joins(top, coalesce, now) ? (top!.from ?? null) : null;
   }
 
-  /** The change that undoes the last edit, or null when there is none. */
-  undo(): WireChange | null {
-    const entry = this.past.pop();
-    if (!entry) return null;
-    this.future.push(entry);
-    return entry.backward;
+  /** The change that undoes the last edit: none when nothing is left to undo. */
+  undo(): WireChange[] {
+    return this.past.length > 0 ? [this.back()] : [];
   }
 
-  /** The change that redoes the last undone edit, or null when there is none. */
-  redo(): WireChange | null {
-    const entry = this.future.pop();
-    if (!entry) return null;
-    this.past.push(entry);
-    return entry.forward;
+  /** The change that redoes the last undone edit: none when nothing was undone. */
+  redo(): WireChange[] {
+    return this.future.length > 0 ? [this.forth()] : [];
   }
 
   /** The changes, in order, that leave `position` entries to undo. */
   stepTo(position: number): WireChange[] {
     const wanted = Math.max(0, Math.min(this.past.length + this.future.length, position));
     const changes: WireChange[] = [];
-    while (this.past.length > wanted) changes.push(this.undo()!);
-    while (this.past.length < wanted) changes.push(this.redo()!);
+    while (this.past.length > wanted) changes.push(this.back());
+    while (this.past.length < wanted) changes.push(this.forth());
     return changes;
+  }
+
+  private back(): WireChange {
+    const entry = this.past.pop()!;
+    this.future.push(entry);
+    return entry.backward;
+  }
+
+  private forth(): WireChange {
+    const entry = this.future.pop()!;
+    this.past.push(entry);
+    return entry.forward;
   }
 
   clear() {
