@@ -77,7 +77,7 @@ export class EditorStore {
       following: platform.following,
     });
     this.current = this.build();
-    this.unsaved.lookForIt();
+    this.unsaved.lookForKeptWork();
     saving.watchConnection();
     this.output.watchRender();
   }

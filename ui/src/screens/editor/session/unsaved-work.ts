@@ -40,7 +40,8 @@ export class UnsavedWork {
     return this.host.document().clip.id;
   }
 
-  lookForIt() {
+  /** Reads the entry kept for this clip: offered back if nothing was edited yet, forgotten if it has landed. */
+  lookForKeptWork() {
     const document = this.host.document();
     void this.host.journal.read(document.clip.id).then((entry) => {
       if (this.host.closed()) return;
