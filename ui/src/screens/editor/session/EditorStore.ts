@@ -1,291 +1,247 @@
-// One open clip: the document as last read, every editor setting, and the
-// change pipeline. Each edit is compiled, put on the history, folded into one
-// pending change, sent after a pause and followed until the engine has
-// applied it; nothing is lost to a refusal, a reload or a change made elsewhere.
-import type { EditorStoreOptions } from "./store-types";
+// One open clip. The store owns the parts that keep it and answers the views
+// and commands for them: each edit is compiled, put on the history and handed
+// to saving, which shows it at once and sends it after a pause; the parts
+// publish through the store, which builds one snapshot of them all.
 import { type EditorView } from "../model/editor-view";
-import { type Selection, selectedIds, selectionOf } from "../model/selection";
+import { type Selection } from "../model/selection";
 import { compileChange, type EditCommand } from "../model/change";
 import type { WireChange } from "../model/change";
+import type { ClipDocument } from "../model/document";
 import type { Overlay } from "../model/document-layers";
-import { type CanvasZoom, type GuideName, preferences, type PreviewQuality, type TrackName, type TrimMode } from "./preferences";
+import { Choices } from "./choices";
+import { FollowFlow } from "./follow-flow";
+import { History } from "./history";
+import { Output } from "./output";
+import { type CanvasZoom, type GuideName, type PreviewQuality, type TrackName, type TrimMode } from "./preferences";
+import { Saving } from "./saving";
+import { Settings } from "./settings";
+import { type EditorStoreOptions, type ExportRange, type PictureSize, type Snapshot, type SoundTrack } from "./store-types";
+import { UnsavedWork } from "./unsaved-work";
 
-/** The open clip's store: edits and their history, and every setting, over the saving and output parts. */
-import { COALESCE_MS, type EditorSettings, type HistoryEntry, type PictureSize, type SoundTrack } from "./store-types";
-import { merged, sameKeys, toggled } from "./store-settings";
-import { StoreOutput } from "./store-output";
+export class EditorStore {
+  private readonly saving: Saving;
+  private readonly history = new History();
+  private readonly unsaved: UnsavedWork;
+  private readonly output: Output;
+  private readonly settings: Settings;
+  private readonly choices: Choices;
+  private readonly subjects: FollowFlow;
+  private readonly listeners = new Set<(snapshot: Snapshot) => void>();
+  private current: Snapshot;
+  private disposed = false;
 
-export class EditorStore extends StoreOutput {
-  constructor(options: EditorStoreOptions) {
-    super(options);
-    this.lookForUnsavedWork();
-    this.watchConnection();
-    this.watchRender();
+  constructor({ document, platform, journal, defaultKeys }: EditorStoreOptions) {
+    const changed = () => this.publish();
+    const closed = () => this.disposed;
+    const saving = new Saving(document, {
+      platform,
+      received: () => this.output.watchRender(),
+      dropped: () => this.history.clear(),
+      changed,
+      closed,
+    });
+    this.saving = saving;
+    this.unsaved = new UnsavedWork({
+      journal,
+      document: () => saving.document,
+      unsaved: () => saving.unsaved(),
+      edited: () => saving.unsaved() !== null || this.history.undoable,
+      offered: () => saving.offerRecovery(),
+      restore: (entry) => saving.restore(entry.change, entry.baseRevision),
+      discarded: () => saving.recoveryClosed(),
+      changed,
+      closed,
+    });
+    this.output = new Output({
+      platform,
+      document: () => saving.document,
+      view: () => saving.view,
+      whenLanded: () => {
+        saving.flush();
+        return saving.landed();
+      },
+      saved: () => saving.saved,
+      landing: () => saving.landing,
+      read: () => saving.read(),
+      exportChoice: () => this.settings.current.exportChoice,
+      changed,
+      closed,
+    });
+    this.settings = new Settings({ clipId: () => saving.document.clip.id, defaultKeys: defaultKeys ?? (() => []), changed });
+    this.choices = new Choices({ view: () => saving.view, changed });
+    this.subjects = new FollowFlow({
+      view: () => saving.view,
+      preparing: () => saving.document.preparing !== null,
+      run: (edit) => this.run(edit),
+      changed,
+      following: platform.following,
+    });
+    this.current = this.build();
+    this.unsaved.lookForKeptWork();
+    saving.watchConnection();
+    this.output.watchRender();
+  }
+
+  // ---- the snapshot
+
+  subscribe(listener: (snapshot: Snapshot) => void) {
+    this.listeners.add(listener);
+    return () => void this.listeners.delete(listener);
+  }
+
+  snapshot(): Snapshot {
+    return this.current;
+  }
+
+  view(): EditorView {
+    return this.current.view;
+  }
+
+  private build(): Snapshot {
+    const view = this.saving.view;
+    return {
+      ...this.settings.current,
+      ...this.choices.shown(view),
+      view,
+      document: this.saving.document,
+      ...this.saving.shown(),
+      ...this.history.shown(),
+      ...this.output.shown(),
+      recovered: this.unsaved.shown(),
+      subjectFollow: this.subjects.current,
+    };
+  }
+
+  private publish() {
+    if (this.disposed) return;
+    this.current = this.build();
+    this.unsaved.keep();
+    this.saving.settleWaiting();
+    for (const listener of this.listeners) listener(this.current);
   }
 
   // ---- edits and history
 
   run(command: EditCommand, coalesce?: string) {
-    if (this.document.preparing || this.busy === "exporting") return;
-    const entry = compileChange(command, this.currentView);
+    if (this.saving.document.preparing || this.output.exporting) return;
+    const view = this.saving.view;
+    const entry = compileChange(command, view);
     if (!entry) return;
-    const now = Date.now();
-    const top = this.past.at(-1);
-    if (coalesce !== undefined && this.joins(top, coalesce, now)) {
-      this.past[this.past.length - 1] = { ...top!, forward: entry.forward, atMs: now };
-    } else {
-      this.past.push({ ...entry, coalesce, atMs: now, ...(coalesce !== undefined ? { from: this.currentView } : {}) });
-    }
-    this.future = [];
-    this.fold(entry.forward);
-    this.settle();
-  }
-
-  protected joins(top: HistoryEntry | undefined, coalesce: string, now: number): boolean {
-    return top?.coalesce === coalesce && now - top.atMs < COALESCE_MS && this.future.length === 0;
+    this.history.record(entry, coalesce, view, Date.now());
+    this.saving.edit([entry.forward]);
   }
 
   /** The view a continuous edit with this key computes from, while a new edit would still join its entry. */
   coalescingFrom(coalesce: string): EditorView | null {
-    const top = this.past.at(-1);
-    return this.joins(top, coalesce, Date.now()) ? (top!.from ?? null) : null;
+    return this.history.coalescingFrom(coalesce, Date.now());
   }
 
   undo() {
-    if (this.busy === "exporting" || this.past.length === 0) return;
-    const entry = this.past.pop()!;
-    this.future.push(entry);
-    this.fold(entry.backward);
-    this.settle();
+    if (!this.output.exporting) this.step(this.history.undo());
   }
 
   redo() {
-    if (this.busy === "exporting" || this.future.length === 0) return;
-    const entry = this.future.pop()!;
-    this.past.push(entry);
-    this.fold(entry.forward);
-    this.settle();
+    if (!this.output.exporting) this.step(this.history.redo());
   }
 
   /** Moves through the history until `position` entries are left to undo. */
   stepTo(position: number) {
-    if (this.busy === "exporting") return;
-    const wanted = Math.max(0, Math.min(this.past.length + this.future.length, position));
-    let moved = false;
-    while (this.past.length > wanted) {
-      const entry = this.past.pop()!;
-      this.future.push(entry);
-      this.fold(entry.backward);
-      moved = true;
-    }
-    while (this.past.length < wanted) {
-      const entry = this.future.pop()!;
-      this.past.push(entry);
-      this.fold(entry.forward);
-      moved = true;
-    }
-    if (moved) this.settle();
+    if (!this.output.exporting) this.step(this.history.stepTo(position));
   }
 
-  protected fold(change: WireChange) {
-    this.pending = merged(this.pending, change);
-  }
-
-  /**
-   * After the pending change grew: show it, and send it after the pause unless
-   * a conflict waits for an answer or a change is still in flight (it goes once
-   * that one lands).
-   */
-  protected settle() {
-    this.showView();
-    if (this.save !== "conflict") {
-      this.failure = null;
-      if (this.sent) {
-        this.save = "saving";
-      } else {
-        this.save = "unsaved";
-        this.sendLater();
-      }
-    }
-    this.publish();
+  private step(changes: WireChange[]) {
+    if (changes.length > 0) this.saving.edit(changes);
   }
 
   // ---- lifetime
 
   dispose() {
-    this.stopSendTimer();
-    this.stopLanding();
-    this.stopFollow();
-    this.subjects.dispose();
     this.disposed = true;
-    this.watchRender();
-    this.reads++;
-    this.settleWaiting();
+    this.subjects.dispose();
+    this.output.dispose();
+    this.saving.dispose();
     this.listeners.clear();
-    window.removeEventListener("online", this.online);
   }
 
   resume() {
     if (!this.disposed) return;
     this.disposed = false;
-    this.watchConnection();
-    this.watchRender();
+    this.saving.watchConnection();
+    this.output.watchRender();
   }
 
-  // ---- selection and settings
+  // ---- saving and unsaved work, answered by their parts
 
-  protected setting<K extends keyof EditorSettings>(name: K, value: EditorSettings[K]) {
-    this.settings = { ...this.settings, [name]: value };
-    this.publish();
-  }
+  /** Sends what is pending now. */
+  readonly flush = () => this.saving.flush();
+  readonly send = () => this.saving.send();
+  readonly refresh = () => this.saving.read();
+  readonly received = (document: ClipDocument) => this.saving.received(document);
+  /** "Reload latest": the clip as it is now, without the edits made here. */
+  readonly takeTheirs = () => this.saving.takeTheirs();
+  /** "Keep my changes": the edits go out at once against the latest revision. */
+  readonly keepMine = () => this.saving.keepMine();
+  /** True once everything has landed; false when it cannot (failed, offline, conflict, closed). */
+  readonly landed = () => this.saving.landed();
+  /** "Take them back". */
+  readonly restoreUnsavedWork = () => this.unsaved.restore();
+  /** "Discard". */
+  readonly discardUnsavedWork = () => this.unsaved.discard();
 
-  setSnapping(on: boolean) {
-    preferences.snapping.write(on);
-    this.setting("snapping", on);
-  }
+  // ---- renders and exports, answered by their part
 
-  setFollowing(on: boolean) {
-    preferences.followPlayhead.write(on);
-    this.setting("following", on);
-  }
+  readonly render = () => this.output.render();
+  readonly previewExactly = () => this.output.previewExactly();
+  readonly closeExactPreview = () => this.output.closeExactPreview();
+  readonly selectExportRange = (range: ExportRange) => this.output.selectExportRange(range);
+  readonly exportSelection = () => this.output.exportSelection();
 
-  setPreview(quality: PreviewQuality) {
-    preferences.preview.write(quality);
-    this.setting("preview", quality);
-  }
+  // ---- following a subject, answered by its flow
 
-  setPlaybackRate(rate: number) {
-    preferences.playbackRate.write(rate);
-    this.setting("playbackRate", preferences.playbackRate.read());
-  }
+  readonly pinSubject = (atMs: number, selected: string | null = null) => this.subjects.pin(atMs, selected);
+  readonly movePin = (atMs: number) => this.subjects.movePin(atMs);
+  readonly chooseSubjects = (...asked: Parameters<FollowFlow["choose"]>) => this.subjects.choose(...asked);
+  readonly reachAround = (beforeMs: number, afterMs: number, fit: boolean) => this.subjects.reachAround(beforeMs, afterMs, fit);
+  readonly showFollowIndicator = (on: boolean) => this.subjects.showIndicator(on);
+  readonly stopChoosing = () => this.subjects.stopChoosing();
+  readonly stretchFor = (pinMs: number) => this.subjects.stretchFor(pinMs);
+  readonly trackSubject = () => this.subjects.track();
+  readonly cancelTracking = () => this.subjects.cancel();
+  readonly trackOf = (key: string) => this.subjects.trackOf(key);
 
-  setLooping(on: boolean) {
-    preferences.loop.write(on);
-    this.setting("looping", on);
-  }
+  // ---- settings, answered by their part
 
-  setVolume(volume: number) {
-    const held = Math.min(1, Math.max(0, volume));
-    preferences.volume.write(held);
-    this.setting("volume", held);
-  }
-
-  setMuted(on: boolean) {
-    preferences.muted.write(on);
-    this.setting("muted", on);
-  }
-
-  setCanvasZoom(zoom: CanvasZoom) {
-    preferences.canvasZoom.write(zoom);
-    this.setting("canvasZoom", zoom);
-  }
-
-  setGuide(name: GuideName, on: boolean) {
-    preferences.guide(name).write(on);
-    this.setting("guides", { ...this.settings.guides, [name]: on });
-  }
-
-  setTrimMode(mode: TrimMode | "cut") {
-    if (mode === "cut") {
-      // Cutting is a moment's mode: it is never kept, and stopping returns to the mode before it.
-      if (this.settings.trimMode !== "cut") this.settings = { ...this.settings, cutFrom: this.settings.trimMode };
-    } else {
-      preferences.trimMode.write(mode);
-    }
-    this.setting("trimMode", mode);
-  }
-
-  stopCutting() {
-    if (this.settings.trimMode === "cut") this.setting("trimMode", this.settings.cutFrom);
-  }
-
-  toggleCollapsed(track: TrackName) {
-    const collapsed = toggled(this.settings.collapsed, track);
-    preferences.collapsed.write(collapsed);
-    this.setting("collapsed", collapsed);
-  }
-
-  toggleLock(track: TrackName) {
-    const locked = toggled(this.settings.locked, track);
-    preferences.locks(this.clipId).write(locked);
-    this.setting("locked", locked);
-  }
-
-  setSoloed(track: SoundTrack | null) {
-    this.setting("soloed", track);
-  }
-
-  setTheatre(on: boolean) {
-    this.setting("theatre", on);
-  }
-
-  setPane(pane: string | null) {
-    this.setting("pane", pane);
-  }
-
-  choosePane(pane: number | null) {
-    this.setting("chosenPane", pane);
-  }
-
-  cropPane(pane: number | null) {
-    this.setting("croppingPane", pane);
-  }
-
-  setReframing(on: boolean) {
-    this.settings = { ...this.settings, reframing: on, ...(on ? { cropping: null, pane: null, chosenPane: null } : {}) };
-    this.publish();
-  }
-
-  setCropping(overlay: string | null) {
-    this.settings = {
-      ...this.settings,
-      cropping: overlay,
-      ...(overlay !== null ? { pane: null, reframing: false, selection: { kind: "overlay", id: overlay } } : {}),
-    };
-    this.publish();
-  }
-
-  select(selection: Selection) {
-    const keepsCropping = selection.kind === "overlay" && selection.id === this.settings.cropping;
-    this.settings = { ...this.settings, selection, pane: null, cropping: keepsCropping ? this.settings.cropping : null };
-    this.publish();
-  }
-
-  toggleSelected(overlay: string) {
-    this.setting("selection", selectionOf(toggled(selectedIds(this.settings.selection), overlay)));
-  }
-
-  /** The selected overlay of the view, or null. */
-  selected(): Overlay | null {
-    const selection = this.settings.selection;
-    if (selection.kind !== "overlay") return null;
-    return this.currentView.overlays.find((overlay) => overlay.id === selection.id) ?? null;
-  }
-
-  copy(value: unknown) {
-    this.setting("clipboard", value);
-  }
-
-  notePicture(id: string, size: PictureSize) {
-    const noted = this.settings.pictures[id];
-    if (size.width <= 0 || size.height <= 0) return;
-    if (noted && noted.width === size.width && noted.height === size.height) return;
-    this.setting("pictures", { ...this.settings.pictures, [id]: size });
-  }
-
-  setShortcut(command: string, keys: string[]) {
-    const { [command]: _replaced, ...others } = this.settings.shortcuts;
-    const shortcuts = sameKeys(keys, this.defaultKeys(command)) ? others : { ...others, [command]: keys };
-    preferences.shortcuts.write(shortcuts);
-    this.setting("shortcuts", shortcuts);
-  }
-
+  readonly chooseExport = (choice: string | null) => this.settings.chooseExport(choice);
+  readonly setSnapping = (on: boolean) => this.settings.setSnapping(on);
+  readonly setFollowing = (on: boolean) => this.settings.setFollowing(on);
+  readonly setPreview = (quality: PreviewQuality) => this.settings.setPreview(quality);
+  readonly setPlaybackRate = (rate: number) => this.settings.setPlaybackRate(rate);
+  readonly setLooping = (on: boolean) => this.settings.setLooping(on);
+  readonly setVolume = (volume: number) => this.settings.setVolume(volume);
+  readonly setMuted = (on: boolean) => this.settings.setMuted(on);
+  readonly setCanvasZoom = (zoom: CanvasZoom) => this.settings.setCanvasZoom(zoom);
+  readonly setGuide = (name: GuideName, on: boolean) => this.settings.setGuide(name, on);
+  readonly setTrimMode = (mode: TrimMode | "cut") => this.settings.setTrimMode(mode);
+  readonly stopCutting = () => this.settings.stopCutting();
+  readonly toggleCollapsed = (track: TrackName) => this.settings.toggleCollapsed(track);
+  readonly toggleLock = (track: TrackName) => this.settings.toggleLock(track);
+  readonly setShortcut = (command: string, keys: string[]) => this.settings.setShortcut(command, keys);
   /** Puts back the default keys of the given commands, or of every command. */
-  resetShortcuts(commands?: string[]) {
-    const shortcuts = commands
-      ? Object.fromEntries(Object.entries(this.settings.shortcuts).filter(([command]) => !commands.includes(command)))
-      : {};
-    preferences.shortcuts.write(shortcuts);
-    this.setting("shortcuts", shortcuts);
-  }
+  readonly resetShortcuts = (commands?: string[]) => this.settings.resetShortcuts(commands);
+
+  // ---- what is chosen, answered by its part
+
+  readonly setSoloed = (track: SoundTrack | null) => this.choices.setSoloed(track);
+  readonly setTheatre = (on: boolean) => this.choices.setTheatre(on);
+  readonly setPane = (pane: string | null) => this.choices.setPane(pane);
+  readonly choosePane = (pane: number | null) => this.choices.choosePane(pane);
+  readonly cropPane = (pane: number | null) => this.choices.cropPane(pane);
+  readonly setReframing = (on: boolean) => this.choices.setReframing(on);
+  readonly setCropping = (overlay: string | null) => this.choices.setCropping(overlay);
+  readonly select = (selection: Selection) => this.choices.select(selection);
+  readonly toggleSelected = (overlay: string) => this.choices.toggleSelected(overlay);
+  /** The selected overlay of the view, or null. */
+  readonly selected = (): Overlay | null => this.choices.selected();
+  readonly copy = (value: unknown) => this.choices.copy(value);
+  readonly notePicture = (id: string, size: PictureSize) => this.choices.notePicture(id, size);
 }

@@ -2,7 +2,6 @@
 import { type EditorView } from "../model/editor-view";
 import { type Selection } from "../model/selection";
 import { type EditorPlatform, type Exported } from "../host/platform";
-import type { WireChange } from "../model/change";
 import type { ClipDocument } from "../model/document";
 import { type SubjectFollow } from "./follow-flow";
 import { type Journal } from "./journal";
@@ -33,22 +32,7 @@ export type StorePlatform = Pick<
   "apply" | "reload" | "render" | "renderPreview" | "followRender" | "exportSelection" | "following"
 >;
 
-export interface HistoryEntry {
-  describing: string;
-  forward: WireChange;
-  backward: WireChange;
-  coalesce?: string;
-  atMs: number;
-  /** The view before the first edit of a coalesced run. */
-  from?: EditorView;
-}
-
-export interface InFlight {
-  change: WireChange;
-  atMs: number;
-  base: number;
-}
-
+/** The editor's settings, kept between sessions. */
 export interface EditorSettings {
   exportChoice: string | null;
   snapping: boolean;
@@ -65,6 +49,10 @@ export interface EditorSettings {
   guides: Guides;
   shortcuts: Shortcuts;
   locked: TrackName[];
+}
+
+/** What is chosen on the stage and the timeline right now; none of it is kept. */
+export interface EditorChoices {
   selection: Selection;
   soloed: SoundTrack | null;
   theatre: boolean;
@@ -79,7 +67,7 @@ export interface EditorSettings {
   clipboard: unknown;
 }
 
-export interface Snapshot extends EditorSettings {
+export interface Snapshot extends EditorSettings, EditorChoices {
   view: EditorView;
   document: ClipDocument;
   save: SaveState;
