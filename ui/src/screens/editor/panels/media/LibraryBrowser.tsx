@@ -3,8 +3,7 @@ import { FileAudioIcon, FileImageIcon, FileVideoIcon } from "lucide-react";
 import { useCallback, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
-import { SheetFrame } from "@/components/library-picture";
-import { useLibraryThumbnail } from "@/lib/library-previews";
+import { LibraryThumbnail } from "@/components/library-picture";
 import { type LoadPage, usePager } from "@/lib/use-pager";
 import { useEditor } from "../../kit/EditorContext";
 import type { EditorMedia } from "../../host/media";
@@ -24,16 +23,14 @@ interface LibraryBrowserProps {
 /** The entry's thumbnail where the program made one at import, its kind's icon otherwise. */
 function EntryPicture({ entry }: { entry: EditorMedia }) {
   const { thumbnailColumns: columns, thumbnailRows: rows } = entry;
-  const sheet = columns && rows ? { columns, rows } : null;
-  const url = useLibraryThumbnail(entry.id, sheet);
   const Icon = KIND_ICONS[entry.kind] ?? FileVideoIcon;
   return (
     <span className="relative flex h-9 w-16 shrink-0 items-center justify-center overflow-hidden rounded bg-muted">
-      {url && sheet ? (
-        <SheetFrame url={url} sheet={sheet} />
-      ) : (
-        <Icon aria-hidden="true" className="size-6 text-muted-foreground" />
-      )}
+      <LibraryThumbnail
+        id={entry.id}
+        sheet={columns && rows ? { columns, rows } : null}
+        fallback={<Icon aria-hidden="true" className="size-6 text-muted-foreground" />}
+      />
     </span>
   );
 }
