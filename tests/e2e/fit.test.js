@@ -1,13 +1,13 @@
 // Every screen at the window sizes people use, on a clip the real engine made from a spoken
 // video: text that runs into text, controls cut off by the window, an editor stage squeezed
-// under 40 % of the window's height, serious accessibility faults, words of another edition and
-// failed requests all fail; and the Tab key draws a ring on each control it reaches and crosses
-// the transcript in one stop.
+// under 40 % of the window's height, rail labels, canvas bar buttons or timeline rows cut,
+// serious accessibility faults, words of another edition and failed requests all fail; and the
+// Tab key draws a ring on each control it reaches and crosses the transcript in one stop.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { openApp, screenshot } from "./support/harness.js";
 import { clipProjectForFile, openClipEditor, openProjectPage } from "./support/clip-project.js";
-import { faultsOf, ringOf, seriousViolations, WINDOW_SIZES } from "./support/fit.js";
+import { editorFaultsOf, faultsOf, ringOf, seriousViolations, WINDOW_SIZES } from "./support/fit.js";
 
 const run = await clipProjectForFile();
 
@@ -106,6 +106,7 @@ test("every screen fits 1280x720, 1440x900 and 1920x1080 with no serious accessi
         if (name === "editor") {
           const share = await stageShare(page);
           if (share < 0.4) faults.push(`${size} editor: the stage takes ${(share * 100).toFixed(0)} % of the height`);
+          for (const fault of await editorFaultsOf(page)) faults.push(`${size} editor: ${fault}`);
         }
       }
       assert.deepEqual(failures, [], `${size}: the page threw`);

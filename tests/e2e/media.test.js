@@ -263,6 +263,12 @@ test("a project started from a library video runs to clips and is then a folder 
     await page.getByRole("button", { name: "New project" }).first().click();
     await page.getByRole("menuitem", { name: "Clip Generator" }).click();
     await page.getByRole("button", { name: /Import from media/ }).click();
+    // The library's list shows the video's frame, as the Media screen does.
+    await page.waitForFunction(
+      () => [...document.querySelectorAll("button[title='my first talk.mp4'] img")].some((img) => img.naturalWidth > 0),
+      null,
+      { timeout: 30_000 },
+    );
     await page.getByRole("button", { name: /my first talk\.mp4/ }).first().click();
     await page.getByRole("button", { name: "Selected video" }).waitFor();
     assert.equal(await page.getByPlaceholder("Project name").inputValue(), "my first talk");

@@ -1,8 +1,8 @@
 // The editor's Text and Media panels tried as a user would, on a clip the real
 // engine made from a spoken video: a line of text added at the playhead, a
-// picture and a video brought into the project and used on the clip, and a
-// link that cannot be reached refused; each read back from the clip as the
-// engine keeps it.
+// picture and a video brought into the project and used on the clip, a
+// link that cannot be reached refused, each read back from the clip as the
+// engine keeps it; and the library's entries shown with their frames.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { createServer } from "node:net";
@@ -121,4 +121,21 @@ test("a link nothing answers at is refused with its sentence, and nothing is add
   await panel(page).getByRole("alert").getByText("Couldn't check this link right now.").waitFor({ timeout: 60_000 });
   await screenshot(page, "text-media-6-link-refused");
   assert.deepEqual(await invoke(page, "list_project_media", { id: run.projectId }), listed);
+});
+
+test("the library inside Media shows a frame of a video imported there", async () => {
+  const { page } = await editor();
+  await invoke(page, "offline_import_library", { path: join(run.folders.root, "city at night.mp4") });
+  const media = tool(page, "Media");
+  if ((await media.getAttribute("aria-pressed")) !== "true") await media.click();
+  await panel(page).getByRole("button", { name: "From your library" }).click();
+  const entry = panel(page).getByRole("list", { name: "Your library" }).getByRole("listitem", { name: "city at night.mp4" });
+  await entry.locator("img").waitFor({ timeout: 60_000 });
+  await page.waitForFunction(
+    () => document.querySelector("[aria-label='Your library'] li img")?.naturalWidth > 0,
+    null,
+    { timeout: 30_000 },
+  );
+  await entry.scrollIntoViewIfNeeded();
+  await screenshot(page, "text-media-7-library-frames");
 });

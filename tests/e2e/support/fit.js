@@ -97,6 +97,69 @@ function layoutFaults() {
 /** The layout faults of what the page shows now. */
 export const faultsOf = (page) => page.evaluate(layoutFaults);
 
+/**
+ * Runs in the page, on the open editor: rail labels that do not fit their button or the rail,
+ * a rail that scrolls sideways, canvas bar buttons cut by the bar, and timeline rows that are
+ * not all in view without scrolling the tracks.
+ */
+function editorLayoutFaults() {
+  const SLACK = 1;
+  const faults = [];
+  const inside = (box, room) =>
+    box.left >= room.left - SLACK && box.right <= room.right + SLACK && box.top >= room.top - SLACK && box.bottom <= room.bottom + SLACK;
+  const textBox = (element) => {
+    const range = document.createRange();
+    range.selectNodeContents(element);
+    return range.getBoundingClientRect();
+  };
+
+  const rail = document.querySelector("nav[aria-label=Tools]");
+  if (rail.scrollWidth > rail.clientWidth) faults.push("the tool rail scrolls sideways");
+  const railBox = rail.getBoundingClientRect();
+  for (const button of rail.querySelectorAll("button")) {
+    const text = textBox(button);
+    if (!inside(text, button.getBoundingClientRect()) || !inside(text, railBox)) {
+      faults.push(`the rail's "${button.textContent}" is cut`);
+    }
+  }
+
+  const bar = document.querySelector("[data-slot=canvas-bar]");
+  const barBox = bar.getBoundingClientRect();
+  for (const button of bar.querySelectorAll("button")) {
+    if (!inside(button.getBoundingClientRect(), barBox)) {
+      faults.push(`the canvas bar cuts "${button.getAttribute("aria-label") || button.textContent}"`);
+    }
+  }
+
+  const tracks = document.querySelector("[data-tracks]");
+  const tracksBox = tracks.getBoundingClientRect();
+  const shown = {
+    left: tracksBox.left,
+    top: tracksBox.top,
+    right: tracksBox.left + tracks.clientWidth,
+    bottom: Math.min(tracksBox.top + tracks.clientHeight, window.innerHeight),
+  };
+  const headers = [...tracks.querySelectorAll(".sticky.left-0")];
+  const named = (name) => headers.find((header) => header.textContent.trim() === name);
+  const ROWS = {
+    Selection: named("Selection"),
+    Markers: named("Markers"),
+    Video: tracks.querySelector("[data-target-track=video]"),
+    Captions: tracks.querySelector("[data-target-track=captions]"),
+    Audio: tracks.querySelector("[data-target-track=audio]"),
+  };
+  for (const [name, header] of Object.entries(ROWS)) {
+    if (!header) faults.push(`the ${name} row is missing`);
+    else if (tracks.scrollTop > 0 || !inside(header.getBoundingClientRect(), shown)) {
+      faults.push(`the ${name} row is not in view without scrolling`);
+    }
+  }
+  return faults;
+}
+
+/** The editor's own layout faults, one line each. */
+export const editorFaultsOf = (page) => page.evaluate(editorLayoutFaults);
+
 /** The serious and critical accessibility violations of what the page shows now, one line each. */
 export async function seriousViolations(page) {
   if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(await axeSource);

@@ -1,7 +1,7 @@
 // A library entry's picture from its thumbnail sheet, and a player that asks
 // for a copy it can play when the page cannot play the file itself.
-import { type ComponentProps, useState } from "react";
-import { middleTile, type SheetLayout } from "@/lib/library-previews";
+import { type ComponentProps, type ReactNode, useState } from "react";
+import { middleTile, type SheetLayout, useLibraryThumbnail } from "@/lib/library-previews";
 
 /** The sheet's middle frame, in its own proportions, filling the width of its box. */
 export function SheetFrame({ url, sheet }: { url: string; sheet: SheetLayout }) {
@@ -22,13 +22,18 @@ export function SheetFrame({ url, sheet }: { url: string; sheet: SheetLayout }) 
           }}
           onLoad={(event) => {
             const { naturalWidth, naturalHeight } = event.currentTarget;
-            if (naturalWidth > 0 && naturalHeight > 0)
-              setAspect(naturalWidth / sheet.columns / (naturalHeight / sheet.rows));
+            if (naturalWidth > 0 && naturalHeight > 0) setAspect(naturalWidth / sheet.columns / (naturalHeight / sheet.rows));
           }}
         />
       </span>
     </span>
   );
+}
+
+/** The entry's sheet frame once the program gives its address; `fallback` until then and for an entry without one. */
+export function LibraryThumbnail({ id, sheet, fallback }: { id: string; sheet: SheetLayout | null; fallback: ReactNode }) {
+  const url = useLibraryThumbnail(id, sheet);
+  return url && sheet ? <SheetFrame url={url} sheet={sheet} /> : fallback;
 }
 
 type VideoProps = Omit<ComponentProps<"video">, "src" | "onError"> & {

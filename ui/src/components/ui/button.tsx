@@ -21,6 +21,8 @@ const SIZES = {
   lg: "h-11 rounded-lg px-6 text-[0.9375rem] has-[>svg]:px-4",
   icon: "size-9",
   "icon-sm": "size-8",
+  xs: "h-7 gap-1 rounded-sm px-2.5 text-xs has-[>svg]:px-2",
+  "icon-xs": "size-7",
 } as const;
 
 export type ButtonVariant = keyof typeof VARIANTS;

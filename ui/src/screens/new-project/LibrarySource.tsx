@@ -2,7 +2,7 @@
 // sorted and paged, one of them chosen, and a preview of the last one clicked.
 import { FileVideoIcon } from "lucide-react";
 import { useCallback, useState } from "react";
-import { PlayableVideo } from "@/components/library-picture";
+import { LibraryThumbnail, PlayableVideo } from "@/components/library-picture";
 import { ErrorText } from "@/components/ui/alert";
 import { Button } from "@/components/ui/button";
 import { SearchBox } from "@/components/ui/search-box";
@@ -195,7 +195,13 @@ export function LibrarySource({
                         chosen?.id === video.id && "border-primary bg-accent",
                       )}
                     >
-                      <FileVideoIcon aria-hidden="true" className="size-4 shrink-0 text-muted-foreground" />
+                      <span className="relative flex h-6 w-10 shrink-0 items-center justify-center overflow-hidden rounded bg-muted">
+                        <LibraryThumbnail
+                          id={video.id}
+                          sheet={video.sheet}
+                          fallback={<FileVideoIcon aria-hidden="true" className="size-4 text-muted-foreground" />}
+                        />
+                      </span>
                       <span className="min-w-0 flex-1 truncate">{video.name}</span>
                       <span className="text-xs text-muted-foreground tabular-nums">
                         {waiting ?? (video.duration_ms ? formatClock(video.duration_ms) : "")}

@@ -1,6 +1,7 @@
 // Videos of the media library as sources of new projects.
 import type { JsonObject } from "@/lib/bridge/types";
 import { formatBytes } from "@/lib/format";
+import { entrySheet, type SheetLayout } from "@/lib/library-previews";
 
 export type LibraryFilter = "all" | "recent" | "favorites";
 export type LibrarySort = "latest" | "oldest" | "name";
@@ -30,6 +31,7 @@ export interface LibraryVideo {
   favorited: boolean;
   frame_rate: number | null;
   video_codec: string | null;
+  sheet: SheetLayout | null;
 }
 
 const numberOr = (value: unknown) => (typeof value === "number" && Number.isFinite(value) ? value : null);
@@ -50,6 +52,7 @@ export function libraryVideo(entry: JsonObject): LibraryVideo | null {
     favorited: entry.favorited === true,
     frame_rate: numberOr(entry.frame_rate),
     video_codec: textOr(entry.video_codec),
+    sheet: entrySheet(entry),
   };
 }
 

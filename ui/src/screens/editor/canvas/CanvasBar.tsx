@@ -1,7 +1,7 @@
 // Above the stage: the Transcript toggle, the clip's shape, its layout, whether
 // the engine tracks it, the commands palette, the keyboard shortcuts and the
 // selection's other actions.
-import { Check, Keyboard } from "lucide-react";
+import { Check, Keyboard, SquareTerminal } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "@/components/ui/dropdown-menu";
 import { CommandButton } from "../kit/CommandButton";
@@ -24,7 +24,8 @@ function ShapeMenu() {
     <DropdownMenu>
       <DropdownMenuTrigger asChild>
         <Button variant="ghost" size="sm" aria-label={`Shape: ${shapeText(current)}`}>
-          {shapeText(current)}
+          <span className="@min-[46rem]:hidden">{current}</span>
+          <span className="@max-[46rem]:hidden">{shapeText(current)}</span>
         </Button>
       </DropdownMenuTrigger>
       <DropdownMenuContent align="start" className="w-72">
@@ -65,7 +66,8 @@ function LayoutMenu() {
     <DropdownMenu>
       <DropdownMenuTrigger asChild>
         <Button variant="ghost" size="sm">
-          Layout: {layoutTitle(view, selection)}
+          <span className="@max-[40rem]:sr-only">Layout: </span>
+          {layoutTitle(view, selection)}
         </Button>
       </DropdownMenuTrigger>
       <DropdownMenuContent align="start" className="min-w-56">
@@ -97,12 +99,13 @@ function TrackerMenu() {
   );
 }
 
+// A narrow bar, beside both side panels, keeps every control in view by shortening its labels.
 export function CanvasBar({ transcriptOpen, onTranscript }: { transcriptOpen: boolean; onTranscript: () => void }) {
   const { run } = useCommands();
   return (
     <div
       data-slot="canvas-bar"
-      className="flex h-10 shrink-0 items-center gap-2 overflow-x-auto overflow-y-hidden border-b px-2 [scrollbar-width:none] [&>*]:shrink-0"
+      className="@container flex h-9 shrink-0 items-center gap-1 overflow-x-auto overflow-y-hidden border-b px-2 [scrollbar-width:none] [&>*]:shrink-0"
     >
       <Button variant="ghost" size="sm" aria-pressed={transcriptOpen} onClick={onTranscript}>
         Transcript
@@ -113,7 +116,8 @@ export function CanvasBar({ transcriptOpen, onTranscript }: { transcriptOpen: bo
       <TemplateButton />
       <div className="flex-1" />
       <Button variant="ghost" size="sm" onClick={() => run("view.commandPalette")}>
-        Commands
+        <SquareTerminal aria-hidden className="@min-[46rem]:hidden" />
+        <span className="@max-[46rem]:sr-only">Commands</span>
       </Button>
       <CommandButton command="view.shortcuts" variant="ghost" size="icon">
         <Keyboard aria-hidden />

@@ -202,7 +202,7 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
   );
 
   return (
-    <div ref={roomRef} className="relative flex min-h-0 flex-1 gap-3 overflow-auto p-3">
+    <div ref={roomRef} className="relative flex min-h-0 flex-1 gap-3 overflow-auto px-3 py-2">
       <div
         data-slot="stage"
         className="relative m-auto shrink-0 overflow-hidden bg-black"

@@ -51,14 +51,14 @@ export function TransportBar({ analyser }: { analyser: AnalyserNode | null }) {
 
   const rate = view.source.frameRate;
   return (
-    <div className="flex items-center gap-2 border-t px-3 py-1.5">
-      <Button variant="ghost" size="icon" aria-label="Back to the start" title="Home" onClick={() => playback.seek(0)}>
+    <div className="flex items-center gap-2 border-t px-3 py-1">
+      <Button variant="ghost" size="icon-sm" aria-label="Back to the start" title="Home" onClick={() => playback.seek(0)}>
         <SkipBack aria-hidden />
       </Button>
-      <Button variant="ghost" size="icon" aria-label={playing ? "Pause" : "Play"} title="Space" onClick={toggle}>
+      <Button variant="ghost" size="icon-sm" aria-label={playing ? "Pause" : "Play"} title="Space" onClick={toggle}>
         {playing ? <Pause aria-hidden /> : <Play aria-hidden />}
       </Button>
-      <Button variant="ghost" size="icon" aria-label="To the end" title="End" onClick={() => playback.seek(length)}>
+      <Button variant="ghost" size="icon-sm" aria-label="To the end" title="End" onClick={() => playback.seek(length)}>
         <SkipForward aria-hidden />
       </Button>
       <span data-slot="transport-time" className="font-mono text-xs tabular-nums">
@@ -67,7 +67,7 @@ export function TransportBar({ analyser }: { analyser: AnalyserNode | null }) {
       <div className="flex-1" />
       <Button
         variant="ghost"
-        size="icon"
+        size="icon-sm"
         aria-label="Loop In to Out"
         aria-pressed={looping}
         title="Shift+L"
@@ -89,7 +89,7 @@ export function TransportBar({ analyser }: { analyser: AnalyserNode | null }) {
       </Select>
       <Button
         variant="ghost"
-        size="icon"
+        size="icon-sm"
         aria-label={muted ? "Unmute the preview" : "Mute the preview"}
         aria-pressed={muted}
         onClick={() => store.setMuted(!muted)}

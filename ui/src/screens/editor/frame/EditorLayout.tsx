@@ -14,9 +14,10 @@ import { useWide } from "./use-wide";
 import { TranscriptPanel } from "../transcript/TranscriptPanel";
 
 const SHEET_WIDTH = "w-[320px] sm:max-w-[320px]";
-// However tall the timeline was made, the stage keeps 40 % of the window: the rest of the
-// window's height, less the header's, the canvas bar's and the transport's room.
-const TIMELINE_MOST = "calc(55svh - 150px)";
+// However tall the timeline was made, the stage keeps 40 % of the window: 60 % of it less the
+// header, the canvas bar, the transport, the stage's margin and the resize handle (146 px).
+// At 1280x720 that still leaves the rows from Selection to Audio in view.
+const TIMELINE_MOST = "calc(60svh - 150px)";
 
 function useStoredSize(panel: Panel): [number, (size: number) => void] {
   const [size, setSize] = useState(() => preferences.size(panel).read());
@@ -106,7 +107,7 @@ export function EditorLayout() {
             </SheetContent>
           </Sheet>
         )}
-        <nav aria-label="Tools" data-region="tool-rail" className="w-16 shrink-0 overflow-y-auto border-l">
+        <nav aria-label="Tools" data-region="tool-rail" className="w-20 shrink-0 overflow-x-hidden overflow-y-auto border-l [scrollbar-width:thin]">
           <ToolRail />
         </nav>
       </div>

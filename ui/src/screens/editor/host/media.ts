@@ -3,6 +3,7 @@
 import type { FileFilter } from "@/lib/bridge/shell-facilities";
 import type { ProjectMedia } from "@/lib/bridge/contract.gen";
 import { toAssetUrl } from "@/lib/bridge/ipc";
+import { entrySheet } from "@/lib/library-previews";
 import type { MediaEntry } from "../model/document";
 
 export type MediaKind = "image" | "video" | "audio";
@@ -48,6 +49,8 @@ export function toEditorMedia(media: ProjectMedia): EditorMedia {
 /** A library entry as the editor lists it before it is brought into the project. */
 export function libraryMedia(asset: Record<string, unknown>): EditorMedia {
   const number = (value: unknown) => (typeof value === "number" ? value : null);
+  // The sheet's address is asked of the program when the entry is shown.
+  const sheet = entrySheet(asset);
   return {
     ...toEditorMedia({
       id: String(asset.id),
@@ -62,6 +65,8 @@ export function libraryMedia(asset: Record<string, unknown>): EditorMedia {
     width: number(asset.width),
     height: number(asset.height),
     sizeBytes: number(asset.sizeBytes),
+    thumbnailColumns: sheet?.columns ?? null,
+    thumbnailRows: sheet?.rows ?? null,
   };
 }
 

@@ -7,13 +7,13 @@ export function ToolRail() {
   const { store } = useEditor();
   const { view, pane } = useSnapshot();
   return (
-    <ul className="flex flex-col gap-1 p-1">
+    <ul className="flex flex-col gap-0.5 p-1">
       {offeredTools(view).map((tool) => (
         <li key={tool.name}>
           <Button
             variant={pane === tool.name ? "secondary" : "ghost"}
             size="sm"
-            className="h-auto w-full px-1 py-1.5 text-[11px] whitespace-normal"
+            className="h-auto w-full px-0.5 py-1 text-[11px] leading-tight whitespace-normal"
             aria-pressed={pane === tool.name}
             onClick={() => store.setPane(pane === tool.name ? null : tool.name)}
           >

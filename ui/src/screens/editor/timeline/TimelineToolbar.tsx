@@ -53,9 +53,9 @@ export function TimelineToolbar(props: {
   const commands = useCommands();
   const { trimMode } = useSnapshot();
   return (
-    <div role="toolbar" aria-label="Timeline tools" className="flex items-center gap-1 border-b px-2 py-1">
+    <div role="toolbar" aria-label="Timeline tools" className="flex items-center gap-1 border-b px-2 py-0.5">
       {TOOL_COMMANDS.map(([command, Icon]) => (
-        <CommandButton key={command} command={command} variant="ghost" size="icon-sm">
+        <CommandButton key={command} command={command} variant="ghost" size="icon-xs">
           <Icon />
         </CommandButton>
       ))}
@@ -73,13 +73,13 @@ export function TimelineToolbar(props: {
           </button>
         ))}
       </div>
-      <Button variant="ghost" size="icon-sm" aria-label="Zoom out" disabled={level <= 0} onClick={() => zoomAs("out")}>
+      <Button variant="ghost" size="icon-xs" aria-label="Zoom out" disabled={level <= 0} onClick={() => zoomAs("out")}>
         <MinusIcon />
       </Button>
-      <Button variant="ghost" size="icon-sm" aria-label="Zoom in" disabled={level >= MAX_ZOOM} onClick={() => zoomAs("in")}>
+      <Button variant="ghost" size="icon-xs" aria-label="Zoom in" disabled={level >= MAX_ZOOM} onClick={() => zoomAs("in")}>
         <PlusIcon />
       </Button>
-      <Button variant="ghost" size="sm" onClick={() => zoomAs("fit")}>
+      <Button variant="ghost" size="xs" onClick={() => zoomAs("fit")}>
         Fit
       </Button>
       <span className="ml-auto font-mono text-xs tabular-nums" aria-label="Playhead and clip length">

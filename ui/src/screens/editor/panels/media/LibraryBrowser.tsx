@@ -3,6 +3,7 @@ import { FileAudioIcon, FileImageIcon, FileVideoIcon } from "lucide-react";
 import { useCallback, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
+import { LibraryThumbnail } from "@/components/library-picture";
 import { type LoadPage, usePager } from "@/lib/use-pager";
 import { useEditor } from "../../kit/EditorContext";
 import type { EditorMedia } from "../../host/media";
@@ -17,6 +18,21 @@ interface LibraryBrowserProps {
   added: ReadonlySet<string>;
   disabled: boolean;
   onAdd: (entry: EditorMedia) => void;
+}
+
+/** The entry's thumbnail where the program made one at import, its kind's icon otherwise. */
+function EntryPicture({ entry }: { entry: EditorMedia }) {
+  const { thumbnailColumns: columns, thumbnailRows: rows } = entry;
+  const Icon = KIND_ICONS[entry.kind] ?? FileVideoIcon;
+  return (
+    <span className="relative flex h-9 w-16 shrink-0 items-center justify-center overflow-hidden rounded bg-muted">
+      <LibraryThumbnail
+        id={entry.id}
+        sheet={columns && rows ? { columns, rows } : null}
+        fallback={<Icon aria-hidden="true" className="size-6 text-muted-foreground" />}
+      />
+    </span>
+  );
 }
 
 export function LibraryBrowser(props: LibraryBrowserProps) {
@@ -56,21 +72,18 @@ function OpenBrowser({ added, disabled, onAdd }: LibraryBrowserProps) {
         </p>
       ) : (
         <ul aria-label="Your library" className="flex max-h-72 flex-col gap-1 overflow-y-auto">
-          {shown.map((entry) => {
-            const Icon = KIND_ICONS[entry.kind] ?? FileVideoIcon;
-            return (
-              <li key={entry.id} aria-label={entry.name} className="flex items-center gap-2 rounded-md border p-1">
-                <Icon aria-hidden="true" className="size-6 shrink-0 text-muted-foreground" />
-                <div className="flex min-w-0 flex-1 flex-col">
-                  <span className="truncate text-sm">{entry.name}</span>
-                  <span className="truncate text-xs text-muted-foreground">{libraryDetail(entry)}</span>
-                </div>
-                <Button variant="outline" size="sm" disabled={disabled} onClick={() => onAdd(entry)}>
-                  Add
-                </Button>
-              </li>
-            );
-          })}
+          {shown.map((entry) => (
+            <li key={entry.id} aria-label={entry.name} className="flex items-center gap-2 rounded-md border p-1">
+              <EntryPicture entry={entry} />
+              <div className="flex min-w-0 flex-1 flex-col">
+                <span className="truncate text-sm">{entry.name}</span>
+                <span className="truncate text-xs text-muted-foreground">{libraryDetail(entry)}</span>
+              </div>
+              <Button variant="outline" size="sm" disabled={disabled} onClick={() => onAdd(entry)}>
+                Add
+              </Button>
+            </li>
+          ))}
           {canLoadMore && <li ref={sentinel} aria-hidden="true" className="h-4" />}
         </ul>
       )}

@@ -13,8 +13,8 @@ const AS_IT_IS = "as-it-is";
 
 function Readout({ label, ms }: { label: string; ms: number }) {
   return (
-    <span className="flex flex-col leading-tight">
-      <span className="text-[10px] text-muted-foreground">{label}</span>
+    <span className="flex items-baseline gap-1">
+      <span className="text-muted-foreground">{label}</span>
       <span aria-label={label} className="font-mono text-xs tabular-nums">
         {formatTimecode(ms, null)}
       </span>
@@ -38,11 +38,15 @@ export function ClipSelectionBar() {
   }, [offered, store]);
 
   return (
-    <div role="group" aria-label="Clip selection" className="flex flex-wrap items-center gap-3 border-b px-2 py-1 text-xs">
+    <div
+      role="group"
+      aria-label="Clip selection"
+      className="flex flex-wrap items-center gap-x-3 gap-y-1 border-b px-2 py-0.5 text-xs"
+    >
       <span className="font-medium">Clip selection</span>
       <Button
         variant="outline"
-        size="sm"
+        size="xs"
         disabled={!buttons.setStart}
         onClick={() => store.selectExportRange({ start: playhead, end: range.end })}
       >
@@ -50,7 +54,7 @@ export function ClipSelectionBar() {
       </Button>
       <Button
         variant="outline"
-        size="sm"
+        size="xs"
         disabled={!buttons.setEnd}
         onClick={() => store.selectExportRange({ start: range.start, end: playhead })}
       >
@@ -65,7 +69,7 @@ export function ClipSelectionBar() {
           disabled={held}
           onValueChange={(value) => store.chooseExport(value === AS_IT_IS ? null : value)}
         >
-          <SelectTrigger size="sm" aria-label="Export format">
+          <SelectTrigger size="sm" aria-label="Export format" className="data-[size=sm]:h-7 text-xs">
             <SelectValue />
           </SelectTrigger>
           <SelectContent>
@@ -80,7 +84,7 @@ export function ClipSelectionBar() {
       )}
       <Button
         variant="ghost"
-        size="sm"
+        size="xs"
         disabled={held}
         onClick={() => store.selectExportRange({ start: 0, end: clipDuration(snapshot.view) })}
       >
