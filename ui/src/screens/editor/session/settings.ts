@@ -6,6 +6,7 @@ import {
   type Guides,
   preferences,
   type PreviewQuality,
+  type Setting,
   type TrackName,
   type TrimMode,
 } from "./preferences";
@@ -63,24 +64,26 @@ export class Settings {
     this.host.changed();
   }
 
+  /** Keeps `value` in its preference and makes it the setting `name`. */
+  private keep<K extends keyof EditorSettings>(kept: Setting<EditorSettings[K]>, name: K, value: EditorSettings[K]) {
+    kept.write(value);
+    this.set(name, value);
+  }
+
   chooseExport(choice: string | null) {
-    preferences.exportChoice.write(choice);
-    this.set("exportChoice", choice);
+    this.keep(preferences.exportChoice, "exportChoice", choice);
   }
 
   setSnapping(on: boolean) {
-    preferences.snapping.write(on);
-    this.set("snapping", on);
+    this.keep(preferences.snapping, "snapping", on);
   }
 
   setFollowing(on: boolean) {
-    preferences.followPlayhead.write(on);
-    this.set("following", on);
+    this.keep(preferences.followPlayhead, "following", on);
   }
 
   setPreview(quality: PreviewQuality) {
-    preferences.preview.write(quality);
-    this.set("preview", quality);
+    this.keep(preferences.preview, "preview", quality);
   }
 
   setPlaybackRate(rate: number) {
@@ -89,8 +92,7 @@ export class Settings {
   }
 
   setLooping(on: boolean) {
-    preferences.loop.write(on);
-    this.set("looping", on);
+    this.keep(preferences.loop, "looping", on);
   }
 
   setVolume(volume: number) {
@@ -100,13 +102,11 @@ export class Settings {
   }
 
   setMuted(on: boolean) {
-    preferences.muted.write(on);
-    this.set("muted", on);
+    this.keep(preferences.muted, "muted", on);
   }
 
   setCanvasZoom(zoom: CanvasZoom) {
-    preferences.canvasZoom.write(zoom);
-    this.set("canvasZoom", zoom);
+    this.keep(preferences.canvasZoom, "canvasZoom", zoom);
   }
 
   setGuide(name: GuideName, on: boolean) {
