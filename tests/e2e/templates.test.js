@@ -133,11 +133,14 @@ test("a user makes a template and a brand kit and starts a project with them", a
     await form.getByLabel("Name", { exact: true }).fill("Studio");
     await form.getByLabel("Highlight colour").fill("#ffd60a");
     await form.getByLabel("Text colour").fill("#fef3c7");
+    // Each chosen file is in the form before the kit is saved with it.
     await form.getByRole("button", { name: "Choose a file" }).first().click();
+    await form.getByText("big.png").waitFor();
     await form.getByRole("button", { name: "Save brand kit" }).click();
     await toast(page, "The selected asset exceeds the file size limit.").waitFor();
     assert.equal(await form.getByLabel("Name", { exact: true }).inputValue(), "Studio");
     await form.getByRole("button", { name: "Replace" }).click();
+    await form.getByText("logo.png").waitFor();
     await form.getByRole("button", { name: "Save brand kit" }).click();
     await toast(page, "Choose a PNG, JPEG or WebP picture for the watermark.").waitFor();
     await form.getByRole("button", { name: "Replace" }).click();
