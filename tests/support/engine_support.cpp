@@ -198,9 +198,29 @@ void install_test_models(const std::filesystem::path& models_dir) {
   }
 }
 
+// This process's folder of test folders, removed when the process ends; a
+// forked child that exits leaves it to its parent.
+class ProcessFolder {
+ public:
+  ProcessFolder()
+      : owner_(::getpid()),
+        path_(std::filesystem::temp_directory_path() / ("quesk-engine-test-" + std::to_string(owner_))) {}
+  ~ProcessFolder() {
+    std::error_code ignored;
+    if (::getpid() == owner_) std::filesystem::remove_all(path_, ignored);
+  }
+  ProcessFolder(const ProcessFolder&) = delete;
+  ProcessFolder& operator=(const ProcessFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  pid_t owner_;
+  std::filesystem::path path_;
+};
+
 std::filesystem::path temp_folder(const std::string& name) {
-  const auto base = std::filesystem::temp_directory_path() / ("quesk-engine-test-" + std::to_string(::getpid()));
-  const auto folder = base / name;
+  static const ProcessFolder base;
+  const auto folder = base.path() / name;
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;
