@@ -1,5 +1,6 @@
 #include "offline_setup/commands.h"
 
+#include "models/models.h"
 #include "offline_setup/readiness.h"
 
 namespace quesk::offline_setup {
@@ -17,6 +18,15 @@ const std::vector<Command<Context>> table = {
      {},
      page_type<ReadinessReport>,
      [](Context& c, const Args&) { return answer_record(build_readiness_report(c.jobs.paths.engine)); }},
+    // What the start needs to know, without the report's engine run, probes and device scan.
+    {"offline_models_ready",
+     async,
+     {},
+     page_type<bool>,
+     [](Context& c, const Args&) {
+       return answer_value(json::Value(static_cast<bool>(
+           models::verify_installed_models(c.jobs.paths.engine.tools.models_dir))));
+     }},
     {"offline_install_models", async, {}, page_null, [](Context& c, const Args&) { return answer(install_models(c)); }},
     {"offline_install_model_again",
      async,

@@ -102,8 +102,8 @@ describe("the top level", () => {
     expect(fake.callsOf("library_digest")).toHaveLength(3);
   });
   it.each<[string, () => unknown, boolean]>([
-    ["goes to the setup place first while the models are missing", () => ({ ready: false }), true],
-    ["goes straight to the root when the models are ready", () => ({ ready: true }), false],
+    ["goes to the setup place first while the models are missing", () => false, true],
+    ["goes straight to the root when the models are ready", () => true, false],
     [
       "goes straight to the root when the readiness cannot be read",
       () => {
@@ -113,7 +113,7 @@ describe("the top level", () => {
     ],
   ])("%s", async (_case, status, setupFirst) => {
     const startup = startupScreen();
-    answers({ offline_setup_status: status });
+    answers({ offline_models_ready: status });
     render(<TopLevel />);
     if (setupFirst) {
       const browse = await screen.findByRole("button", { name: "Browse projects" });

@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import { CapabilitiesContext } from "@/lib/capabilities";
-import { desktopCapabilities, offlineSetupStatus } from "@/lib/bridge/commands";
+import { desktopCapabilities, offlineModelsReady } from "@/lib/bridge/commands";
 import { errorText } from "@/lib/bridge/ipc";
 import { showStartupFailure, takeDownStartup } from "@/lib/startup";
 import type { Capabilities } from "@/lib/bridge/types";
@@ -19,8 +19,8 @@ export function TopLevel() {
 
   useEffect(() => {
     // A readiness report that cannot be had does not hold the start up.
-    const modelsMissing = offlineSetupStatus().then(
-      (status) => !status.ready,
+    const modelsMissing = offlineModelsReady().then(
+      (ready) => !ready,
       () => false,
     );
     Promise.all([desktopCapabilities(), modelsMissing]).then(

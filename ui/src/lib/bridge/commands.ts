@@ -48,6 +48,7 @@ export {
   listVocabulary,
   offlineInstallModelAgain,
   offlineInstallModels,
+  offlineModelsReady,
   offlineImportLibrary,
   offlineRemoveLibraryMedia,
   offlineSaveSettings,

@@ -588,6 +588,7 @@ export const COMMAND_NAMES = [
   "clip_sharing",
   "share_clip",
   "offline_setup_status",
+  "offline_models_ready",
   "offline_install_models",
   "offline_install_model_again",
   "offline_update",
@@ -719,6 +720,7 @@ export const quoteRun = <T = unknown>(sourceDurationMs: number, options?: JobOpt
 export const clipSharing = <T = unknown>(project: string) => invokeCommand<T>("clip_sharing", { project });
 export const shareClip = <T = unknown>(project: string, rank: number, account: number, aspectRatio: string, caption?: string | null) => invokeCommand<T>("share_clip", { project, rank, account, aspectRatio, caption });
 export const offlineSetupStatus = () => invokeCommand<ReadinessReport>("offline_setup_status");
+export const offlineModelsReady = () => invokeCommand<boolean>("offline_models_ready");
 export const offlineInstallModels = () => invokeCommand<null>("offline_install_models");
 export const offlineInstallModelAgain = (name: string) => invokeCommand<null>("offline_install_model_again", { name });
 export const offlineUpdate = <T = unknown>(install: boolean) => invokeCommand<T>("offline_update", { install });
