@@ -220,7 +220,7 @@ export async function openApp(browser, running, { viewport = { width: 1240, heig
   page.on("pageerror", (error) => failures.push(error.message));
   await beforeLoad?.(page);
   await page.goto(running.launchAddress);
-  // The first screen waits for the start-up readiness check, which runs the engine: slow on a loaded machine.
+  // The first screen waits for the start-up checks, which are slow on a loaded machine.
   const firstScreen = setup ? page.getByRole("button", { name: "Browse projects" }) : page.getByRole("navigation", { name: "Main" });
   await firstScreen.waitFor({ timeout: 90_000 });
   return { page, context, failures };

@@ -13,6 +13,7 @@ import type { CaptionLook } from "../model/document-captions";
 import { isEmptyLook } from "../model/look-wire";
 import { TYPEFACES } from "../model/typeface-files";
 import { oneWeightNote } from "../kit/typefaces";
+import { RangeField } from "../kit/RangeField";
 import {
   type EffectMember,
   DEFAULT_KEY_WORD_COLOUR,
@@ -24,7 +25,7 @@ import {
 } from "../model/captions-rules";
 import { HighlightsSection } from "./captions/HighlightsSection";
 import { KeyWordsSection } from "./captions/KeyWordsSection";
-import { ColourRow, Section, SliderRow, SwitchRow } from "./captions/rows";
+import { ColourRow, Section, SwitchRow } from "./captions/rows";
 import { SubtitleFileSection } from "./captions/SubtitleFileSection";
 import { ThisLook } from "./captions/ThisLook";
 import { VocabularySection } from "./captions/VocabularySection";
@@ -96,7 +97,7 @@ export function CaptionsPanel() {
     shown: string,
     set: (value: number) => void,
   ) => (
-    <SliderRow
+    <RangeField
       key={label}
       label={label}
       value={value}

@@ -1,4 +1,4 @@
-// The captions panel's rows: a switch, a slider, a colour and a titled section.
+// The captions panel's rows: a switch, a colour and a titled section.
 import type { ReactNode } from "react";
 import { Switch } from "@/components/ui/switch";
 
@@ -14,35 +14,6 @@ export function SwitchRow(props: {
       <Switch aria-label={props.label} checked={props.checked} disabled={props.disabled} onCheckedChange={props.onChange} />
       <span>{props.label}</span>
     </div>
-  );
-}
-
-export function SliderRow(props: {
-  label: string;
-  value: number;
-  min: number;
-  max: number;
-  step: number;
-  shown: string;
-  disabled: boolean;
-  onChange: (value: number) => void;
-}) {
-  return (
-    <label className="flex flex-col gap-1">
-      <span className="flex justify-between">
-        {props.label}
-        <span className="text-muted-foreground">{props.shown}</span>
-      </span>
-      <input
-        type="range"
-        min={props.min}
-        max={props.max}
-        step={props.step}
-        value={props.value}
-        disabled={props.disabled}
-        onChange={(event) => props.onChange(Number(event.target.value))}
-      />
-    </label>
   );
 }
 
