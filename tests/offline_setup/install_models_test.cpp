@@ -237,6 +237,16 @@ TEST_F(InstallModelsTest, InstallingOneModelAgainDownloadsOnlyItAndRefusesNamesO
   EXPECT_EQ(requests[0].path(), "/model-1");
   EXPECT_EQ(engine_test::read_text(root_ / "models" / "face-detector.onnx"), *served_.bytes[1]);
   EXPECT_EQ(jobs_->gate->active_work(), 0U);
+
+  // A new copy that does not come whole leaves the one installed before.
+  const auto good = served_.bytes[1];
+  served_.bytes[1] = std::make_shared<const std::string>(good->size(), 'x');
+  const auto failed = install_model_again(*context_, "face-detector.onnx");
+  served_.bytes[1] = good;
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(engine_test::read_text(root_ / "models" / "face-detector.onnx"), *good);
+  EXPECT_FALSE(fs::exists(root_ / "models" / "face-detector.onnx.before-reinstall"));
+  EXPECT_TRUE(models::verify_installed_models(root_ / "models"));
 }
 
 }  // namespace
