@@ -33,7 +33,7 @@ function LevelMeter({ analyser }: { analyser: AnalyserNode | null }) {
       aria-valuemax={0}
       aria-valuenow={db}
       aria-valuetext={`${db} dB`}
-      className="h-2 w-24 overflow-hidden rounded bg-muted"
+      className="h-2 w-24 min-w-10 overflow-hidden rounded bg-muted"
     >
       <div className="h-full bg-emerald-500" style={{ width: `${meterShare(db) * 100}%` }} />
     </div>
@@ -61,7 +61,8 @@ export function TransportBar({ analyser }: { analyser: AnalyserNode | null }) {
       <Button variant="ghost" size="icon-sm" aria-label="To the end" title="End" onClick={() => playback.seek(length)}>
         <SkipForward aria-hidden />
       </Button>
-      <span data-slot="transport-time" className="font-mono text-xs tabular-nums">
+      {/* The time keeps one line; on a narrow canvas the volume and the meter give way. */}
+      <span data-slot="transport-time" className="shrink-0 font-mono text-xs whitespace-nowrap tabular-nums">
         {formatTimecode(t, rate)} / {formatTimecode(length, rate)}
       </span>
       <div className="flex-1" />
@@ -99,7 +100,7 @@ export function TransportBar({ analyser }: { analyser: AnalyserNode | null }) {
       <input
         type="range"
         aria-label="Preview volume"
-        className="w-20 accent-primary"
+        className="w-20 min-w-12 accent-primary"
         min={0}
         max={100}
         step={1}
