@@ -176,12 +176,12 @@ describe("selecting on the timeline", () => {
     expect(selected()).toBe(1);
   });
 
-  it("a piece pressed shows its inspector under the toolbar once released, and several take it away", () => {
+  it("a piece pressed shows its inspector beside the tracks once released, and several take it away", () => {
     openEditor(twoPieces);
     const inspector = () => screen.queryByRole("region", { name: "Piece inspector" });
     expect(inspector()).toBeNull();
     fireEvent.pointerDown(piece(2), { clientX: 300, button: 0, pointerId: 1 });
-    // Held, the rows stay where they are under the pointer.
+    // Held, the lanes stay as they are under the pointer.
     expect(inspector()).toBeNull();
     fireEvent.pointerUp(piece(2), { clientX: 300, pointerId: 1 });
     expect(within(inspector()!).getByRole("region", { name: "Piece 2" })).toBeInTheDocument();
@@ -193,7 +193,7 @@ describe("selecting on the timeline", () => {
     expect(inspector()).toBeNull();
   });
 
-  it("on a wide window the piece is shown in Properties alone, not again under the toolbar", () => {
+  it("on a wide window the piece is shown in Properties alone, not again beside the tracks", () => {
     setMedia("(min-width: 1024px)", true);
     openEditor(twoPieces);
     fireEvent.pointerDown(piece(2), { clientX: 300, button: 0, pointerId: 1 });

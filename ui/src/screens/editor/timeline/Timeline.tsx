@@ -282,75 +282,84 @@ export function Timeline() {
       <div className="flex h-full flex-col text-sm" data-editor-surface="timeline">
         <ClipSelectionBar />
         <TimelineToolbar level={level} lengthMs={lengthMs} frameRate={frameRate} zoomAs={zoomAs} />
-        <TimelineInspector pressing={pressing} />
-        <Minimap level={level} lengthMs={lengthMs} scroll={scroll} scrollTo={(left) => scroller.current?.scrollTo({ left })} />
-        <div
-          ref={scroller}
-          data-tracks
-          className="relative min-h-0 flex-1 overflow-auto"
-          onPointerDownCapture={() => setPressing(true)}
-          onScroll={(event) => setScroll({ left: event.currentTarget.scrollLeft, width: laneWidth(event.currentTarget) })}
-          onDragOver={dragOver}
-          onDrop={drop}
-        >
-          <div className="relative min-h-full" style={{ width: TRACK_HEADER_PX + widthPx }}>
-            <div className="sticky top-0 z-30 flex bg-background" style={{ height: RULER_PX }}>
-              <div className="sticky left-0 z-20 shrink-0 border-r border-b bg-muted" style={{ width: TRACK_HEADER_PX }} />
-              <div
-                aria-label="Ruler"
-                className="relative flex-1 cursor-pointer border-b bg-muted/20"
-                onPointerDown={(event) => {
-                  playheadHeld.current = true;
-                  event.currentTarget.setPointerCapture?.(event.pointerId);
-                  movePlayhead(event);
-                }}
-                onPointerMove={(event) => playheadHeld.current && movePlayhead(event)}
-                onPointerUp={() => {
-                  playheadHeld.current = false;
-                }}
-              >
-                <Ruler level={level} scrollLeft={scroll.left} widthPx={scroll.width} />
-                <PlayheadHandle level={level} lengthMs={lengthMs} />
-              </div>
-            </div>
-            <NamedRow name="Selection" heightPx={SELECTION_ROW_PX}>
-              <SelectionRow level={level} />
-            </NamedRow>
-            <NamedRow name="Markers" heightPx={MARKERS_ROW_PX}>
-              <MarkersRow level={level} lengthMs={lengthMs} />
-            </NamedRow>
-            {snapshot.view.follow && (
-              <NamedRow name="Followed" heightPx={FOLLOWED_ROW_PX}>
-                <FollowedRow level={level} />
-              </NamedRow>
-            )}
-            <div ref={trackRows} onPointerDown={pressRows} onContextMenu={nameTimeUnder}>
-              <VideoRow pieces={pieces} />
-              <OverlayRows tracks={tracks} />
-              <CaptionsRow tracks={tracks} />
-              <SpeechRow pieces={pieces} />
-              <SoundRows tracks={tracks} />
-            </div>
-            {guideMs != null && (
-              <div
-                className="pointer-events-none absolute top-0 bottom-0 z-10 w-px bg-amber-400"
-                style={{ left: TRACK_HEADER_PX + msToPx(guideMs, level) }}
-              />
-            )}
-            <PlayheadLine level={level} />
-          </div>
-          {band && (
-            <div
-              aria-hidden
-              className="pointer-events-none fixed z-40 border border-sky-400 bg-sky-400/15"
-              style={{
-                left: Math.min(band.x0, band.x1),
-                top: Math.min(band.y0, band.y1),
-                width: Math.abs(band.x1 - band.x0),
-                height: Math.abs(band.y1 - band.y0),
-              }}
+        <div className="flex min-h-0 flex-1">
+          <div className="flex min-w-0 flex-1 flex-col">
+            <Minimap
+              level={level}
+              lengthMs={lengthMs}
+              scroll={scroll}
+              scrollTo={(left) => scroller.current?.scrollTo({ left })}
             />
-          )}
+            <div
+              ref={scroller}
+              data-tracks
+              className="relative min-h-0 flex-1 overflow-auto"
+              onPointerDownCapture={() => setPressing(true)}
+              onScroll={(event) => setScroll({ left: event.currentTarget.scrollLeft, width: laneWidth(event.currentTarget) })}
+              onDragOver={dragOver}
+              onDrop={drop}
+            >
+              <div className="relative min-h-full" style={{ width: TRACK_HEADER_PX + widthPx }}>
+                <div className="sticky top-0 z-30 flex bg-background" style={{ height: RULER_PX }}>
+                  <div className="sticky left-0 z-20 shrink-0 border-r border-b bg-muted" style={{ width: TRACK_HEADER_PX }} />
+                  <div
+                    aria-label="Ruler"
+                    className="relative flex-1 cursor-pointer border-b bg-muted/20"
+                    onPointerDown={(event) => {
+                      playheadHeld.current = true;
+                      event.currentTarget.setPointerCapture?.(event.pointerId);
+                      movePlayhead(event);
+                    }}
+                    onPointerMove={(event) => playheadHeld.current && movePlayhead(event)}
+                    onPointerUp={() => {
+                      playheadHeld.current = false;
+                    }}
+                  >
+                    <Ruler level={level} scrollLeft={scroll.left} widthPx={scroll.width} />
+                    <PlayheadHandle level={level} lengthMs={lengthMs} />
+                  </div>
+                </div>
+                <NamedRow name="Selection" heightPx={SELECTION_ROW_PX}>
+                  <SelectionRow level={level} />
+                </NamedRow>
+                <NamedRow name="Markers" heightPx={MARKERS_ROW_PX}>
+                  <MarkersRow level={level} lengthMs={lengthMs} />
+                </NamedRow>
+                {snapshot.view.follow && (
+                  <NamedRow name="Followed" heightPx={FOLLOWED_ROW_PX}>
+                    <FollowedRow level={level} />
+                  </NamedRow>
+                )}
+                <div ref={trackRows} onPointerDown={pressRows} onContextMenu={nameTimeUnder}>
+                  <VideoRow pieces={pieces} />
+                  <OverlayRows tracks={tracks} />
+                  <CaptionsRow tracks={tracks} />
+                  <SpeechRow pieces={pieces} />
+                  <SoundRows tracks={tracks} />
+                </div>
+                {guideMs != null && (
+                  <div
+                    className="pointer-events-none absolute top-0 bottom-0 z-10 w-px bg-amber-400"
+                    style={{ left: TRACK_HEADER_PX + msToPx(guideMs, level) }}
+                  />
+                )}
+                <PlayheadLine level={level} />
+              </div>
+              {band && (
+                <div
+                  aria-hidden
+                  className="pointer-events-none fixed z-40 border border-sky-400 bg-sky-400/15"
+                  style={{
+                    left: Math.min(band.x0, band.x1),
+                    top: Math.min(band.y0, band.y1),
+                    width: Math.abs(band.x1 - band.x0),
+                    height: Math.abs(band.y1 - band.y0),
+                  }}
+                />
+              )}
+            </div>
+          </div>
+          <TimelineInspector pressing={pressing} />
         </div>
       </div>
     </LanesContext.Provider>

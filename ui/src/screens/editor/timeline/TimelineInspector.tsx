@@ -5,9 +5,10 @@ import { CaptionStart } from "../kit/properties/CaptionStart";
 import { PieceInspector } from "../kit/properties/PieceInspector";
 
 /**
- * The one selected piece, or caption phrase, under the timeline's toolbar, while Properties is
- * not open to show it. It appears and goes only while no press is held on the tracks, so the rows
- * never move under a drag. Drawn again with the selection, not with every frame of a drag.
+ * The one selected piece, or caption phrase, beside the tracks, while Properties is not open to
+ * show it: beside rather than above, so that every row stays in view on a short window. It
+ * appears and goes only while no press is held on the tracks, so the lanes never change under a
+ * drag. Drawn again with the selection, not with every frame of a drag.
  */
 export const TimelineInspector = memo(function TimelineInspector({ pressing }: { pressing: boolean }) {
   const { context } = useCommands();
@@ -19,11 +20,9 @@ export const TimelineInspector = memo(function TimelineInspector({ pressing }: {
   if (!pressing && open !== (inspected !== null)) setOpen(inspected !== null);
   if (!open) return null;
   return (
-    <div role="region" aria-label="Piece inspector" className="h-24 shrink-0 border-b bg-muted/20">
-      {inspected?.kind === "clip" && <PieceInspector pieceId={inspected.id} inRow />}
-      {inspected?.kind === "phrase" && (
-        <CaptionStart key={inspected.id} index={Number(inspected.id.slice("phrase-".length))} inRow />
-      )}
+    <div role="region" aria-label="Piece inspector" className="w-72 shrink-0 overflow-y-auto border-l bg-muted/20">
+      {inspected?.kind === "clip" && <PieceInspector pieceId={inspected.id} />}
+      {inspected?.kind === "phrase" && <CaptionStart key={inspected.id} index={Number(inspected.id.slice("phrase-".length))} />}
     </div>
   );
 });

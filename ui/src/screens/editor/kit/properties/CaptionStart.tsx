@@ -18,7 +18,7 @@ export function captionRefusal(side: "earlier" | "later", blocker: Blocker, fram
   return side === "earlier" ? `The clip starts at ${time}.` : `The clip ends at ${time}.`;
 }
 
-export function CaptionStart({ index, inRow = false }: { index: number; inRow?: boolean }) {
+export function CaptionStart({ index }: { index: number }) {
   const { store } = useEditor();
   const snapshot = useSnapshot();
   const { view } = snapshot;
@@ -37,7 +37,7 @@ export function CaptionStart({ index, inRow = false }: { index: number; inRow?: 
   };
 
   return (
-    <Section title={`Caption ${index + 1}`} inRow={inRow}>
+    <Section title={`Caption ${index + 1}`}>
       <p className="text-xs text-muted-foreground">
         {phrase.words
           .filter((word) => !word.hidden)

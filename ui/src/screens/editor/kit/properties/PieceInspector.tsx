@@ -26,7 +26,7 @@ const speedText = (id: string) => `${id.slice("timeline.clip.speed.".length)}×`
 const lookText = (id: string, label: string) => (id === "timeline.clip.look.none" ? "None" : label.replace(/ look$/, ""));
 
 /** One piece of the timeline: how it comes in, how it is framed, how fast it plays and how it is graded. */
-export function PieceInspector({ pieceId, inRow = false }: { pieceId: string; inRow?: boolean }) {
+export function PieceInspector({ pieceId }: { pieceId: string }) {
   const { store } = useEditor();
   const snapshot = useSnapshot();
   const { view } = snapshot;
@@ -48,7 +48,7 @@ export function PieceInspector({ pieceId, inRow = false }: { pieceId: string; in
   const { framing, colour } = piece;
 
   return (
-    <Section title={`Piece ${index + 1}`} inRow={inRow}>
+    <Section title={`Piece ${index + 1}`}>
       <p className="text-xs text-muted-foreground">
         On the clip from {formatTimecode(piece.timelineStartMs, frameRate)} to {formatTimecode(piece.timelineEndMs, frameRate)}
       </p>
