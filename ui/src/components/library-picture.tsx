@@ -4,7 +4,7 @@ import { type ComponentProps, type ReactNode, useState } from "react";
 import { middleTile, type SheetLayout, useLibraryThumbnail } from "@/lib/library-previews";
 
 /** The sheet's middle frame, in its own proportions, filling the width of its box. */
-export function SheetFrame({ url, sheet }: { url: string; sheet: SheetLayout }) {
+export function SheetFrame({ url, sheet, onError }: { url: string; sheet: SheetLayout; onError?: () => void }) {
   const [aspect, setAspect] = useState(16 / 9);
   const { column, row } = middleTile(sheet);
   return (
@@ -24,16 +24,27 @@ export function SheetFrame({ url, sheet }: { url: string; sheet: SheetLayout }) 
             const { naturalWidth, naturalHeight } = event.currentTarget;
             if (naturalWidth > 0 && naturalHeight > 0) setAspect(naturalWidth / sheet.columns / (naturalHeight / sheet.rows));
           }}
+          onError={onError}
         />
       </span>
     </span>
   );
 }
 
+interface ThumbnailProps {
+  sheet: SheetLayout | null;
+  fallback: ReactNode;
+}
+
+/** The frame of the sheet at `url`; `fallback` without one, and when the picture does not load. */
+export function SheetThumbnail({ url, sheet, fallback }: ThumbnailProps & { url: string | null }) {
+  const [broken, setBroken] = useState<string | null>(null);
+  return url && sheet && broken !== url ? <SheetFrame url={url} sheet={sheet} onError={() => setBroken(url)} /> : fallback;
+}
+
 /** The entry's sheet frame once the program gives its address; `fallback` until then and for an entry without one. */
-export function LibraryThumbnail({ id, sheet, fallback }: { id: string; sheet: SheetLayout | null; fallback: ReactNode }) {
-  const url = useLibraryThumbnail(id, sheet);
-  return url && sheet ? <SheetFrame url={url} sheet={sheet} /> : fallback;
+export function LibraryThumbnail({ id, ...props }: ThumbnailProps & { id: string }) {
+  return <SheetThumbnail url={useLibraryThumbnail(id, props.sheet)} {...props} />;
 }
 
 type VideoProps = Omit<ComponentProps<"video">, "src" | "onError"> & {

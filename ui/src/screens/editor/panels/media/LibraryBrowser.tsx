@@ -1,17 +1,15 @@
 // The media library inside the Media panel: a search over the library, each entry added to the project.
-import { FileAudioIcon, FileImageIcon, FileVideoIcon } from "lucide-react";
 import { useCallback, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
-import { LibraryThumbnail } from "@/components/library-picture";
+import { useLibraryThumbnail } from "@/lib/library-previews";
 import { type LoadPage, usePager } from "@/lib/use-pager";
 import { useEditor } from "../../kit/EditorContext";
 import type { EditorMedia } from "../../host/media";
 import { libraryDetail } from "./media-rules";
+import { MediumPicture, sheetOf } from "./MediumPicture";
 
 type LibraryPage = { next_cursor: string | null; assets: EditorMedia[] };
-
-const KIND_ICONS: Record<string, typeof FileVideoIcon> = { video: FileVideoIcon, image: FileImageIcon, audio: FileAudioIcon };
 
 interface LibraryBrowserProps {
   /** Entries already added while the panel has been open. */
@@ -22,17 +20,8 @@ interface LibraryBrowserProps {
 
 /** The entry's thumbnail where the program made one at import, its kind's icon otherwise. */
 function EntryPicture({ entry }: { entry: EditorMedia }) {
-  const { thumbnailColumns: columns, thumbnailRows: rows } = entry;
-  const Icon = KIND_ICONS[entry.kind] ?? FileVideoIcon;
-  return (
-    <span className="relative flex h-9 w-16 shrink-0 items-center justify-center overflow-hidden rounded bg-muted">
-      <LibraryThumbnail
-        id={entry.id}
-        sheet={columns && rows ? { columns, rows } : null}
-        fallback={<Icon aria-hidden="true" className="size-6 text-muted-foreground" />}
-      />
-    </span>
-  );
+  const sheet = sheetOf(entry);
+  return <MediumPicture kind={entry.kind} url={useLibraryThumbnail(entry.id, sheet)} sheet={sheet} />;
 }
 
 export function LibraryBrowser(props: LibraryBrowserProps) {

@@ -131,6 +131,24 @@ describe("the Media panel", () => {
     expect(listings()).toBe(settled);
   });
 
+  it("shows each medium's frame from the sheet its preparation made, and its kind's icon without one", async () => {
+    const gone = { ...mediaEntry("/old/gone.mp4", 0), state: "missing" as const, failure: "Gone." };
+    const listed = [
+      {
+        ...record("/home/me/city.mp4", "video"),
+        thumbnails_path: "/prepared/city.jpg",
+        thumbnail_columns: 10,
+        thumbnail_rows: 1,
+      },
+      record("/home/me/plain.mp4", "video"),
+    ];
+    openPanel({ document: makeDocument({ media: [gone] }), answers: { list_project_media: () => listed } });
+    const picture = async (name: string) => (await screen.findByRole("listitem", { name })).querySelector("img");
+    expect(decodeURIComponent((await picture("city.mp4"))?.getAttribute("src") ?? "")).toMatch(/\/prepared\/city\.jpg$/);
+    expect(await picture("plain.mp4")).toBeNull();
+    expect(await picture("gone.mp4")).toBeNull();
+  });
+
   it("relinks a file the clip has lost to the one picked, as one change of the clip's files", async () => {
     const gone = {
       ...mediaEntry("/old/city.mp4", 0),

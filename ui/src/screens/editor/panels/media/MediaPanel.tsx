@@ -10,6 +10,7 @@ import { clipDuration } from "../../model/editor-view";
 import { heldNow } from "../../session/held-now";
 import { Section } from "../../kit/Section";
 import { LibraryBrowser } from "./LibraryBrowser";
+import { MediumPicture, sheetOf } from "./MediumPicture";
 import { usePlayback } from "../../kit/use-playback";
 import {
   ARRIVING_POLL_MS,
@@ -200,49 +201,52 @@ export function MediaPanel() {
               <li
                 key={row.key}
                 aria-label={row.name}
-                className="flex flex-col gap-1 rounded-md border p-2"
+                className="flex gap-2 rounded-md border p-2"
                 draggable={row.medium !== null}
                 onDragStart={(event) => row.medium && event.dataTransfer.setData(MEDIA_DRAG_TYPE, row.medium.id)}
               >
-                <div className="flex items-center justify-between gap-2 text-sm">
-                  <span className="truncate">{row.name}</span>
-                  <span className="shrink-0 text-xs text-muted-foreground">{rowNote(row)}</span>
-                </div>
-                {row.failure && <p className="text-xs text-destructive">{row.failure}</p>}
-                <div className="flex flex-wrap gap-2">
-                  {row.medium && (
-                    <>
+                <MediumPicture kind={row.kind} url={row.medium?.thumbnailsUrl ?? null} sheet={sheetOf(row.medium)} />
+                <div className="flex min-w-0 flex-1 flex-col gap-1">
+                  <div className="flex items-center justify-between gap-2 text-sm">
+                    <span className="truncate">{row.name}</span>
+                    <span className="shrink-0 text-xs text-muted-foreground">{rowNote(row)}</span>
+                  </div>
+                  {row.failure && <p className="text-xs text-destructive">{row.failure}</p>}
+                  <div className="flex flex-wrap gap-2">
+                    {row.medium && (
+                      <>
+                        <Button
+                          variant="outline"
+                          size="sm"
+                          title={placeHeld ?? "A new piece at the end of the timeline"}
+                          disabled={busy || placeHeld !== null}
+                          onClick={() => row.medium && store.run(placeAtEnd(view, row.medium))}
+                        >
+                          Place
+                        </Button>
+                        <Button
+                          variant="outline"
+                          size="sm"
+                          title={overHeld(row.kind) ?? "Over the clip from the playhead"}
+                          disabled={busy || overHeld(row.kind) !== null}
+                          onClick={() => row.medium && layOverRow(row.medium)}
+                        >
+                          Lay over
+                        </Button>
+                      </>
+                    )}
+                    {row.state === "missing" && row.clipIndex !== null && (
                       <Button
                         variant="outline"
                         size="sm"
-                        title={placeHeld ?? "A new piece at the end of the timeline"}
-                        disabled={busy || placeHeld !== null}
-                        onClick={() => row.medium && store.run(placeAtEnd(view, row.medium))}
+                        title={clipHeld ?? undefined}
+                        disabled={busy || clipHeld !== null}
+                        onClick={() => void relinkRow(row)}
                       >
-                        Place
+                        Relink
                       </Button>
-                      <Button
-                        variant="outline"
-                        size="sm"
-                        title={overHeld(row.kind) ?? "Over the clip from the playhead"}
-                        disabled={busy || overHeld(row.kind) !== null}
-                        onClick={() => row.medium && layOverRow(row.medium)}
-                      >
-                        Lay over
-                      </Button>
-                    </>
-                  )}
-                  {row.state === "missing" && row.clipIndex !== null && (
-                    <Button
-                      variant="outline"
-                      size="sm"
-                      title={clipHeld ?? undefined}
-                      disabled={busy || clipHeld !== null}
-                      onClick={() => void relinkRow(row)}
-                    >
-                      Relink
-                    </Button>
-                  )}
+                    )}
+                  </div>
                 </div>
               </li>
             ))}

@@ -80,14 +80,17 @@ export function withRelinking(clipMedia: readonly MediaEntry[], relinking: Relin
   );
 }
 
+/** A medium as the panel lists it: with the sheet of frames its picture is taken from. */
+export type ListedMedium = Medium & Pick<MediaEntry, "thumbnailsUrl" | "thumbnailColumns" | "thumbnailRows">;
+
 export interface MediaRow {
   key: string;
   name: string;
   kind: string;
   state: MediaEntry["state"] | "fetching";
   failure: string | null;
-  /** What can be placed or laid over; null until it is ready. */
-  medium: Medium | null;
+  /** What can be placed or laid over, with its picture; null until it is ready. */
+  medium: ListedMedium | null;
   /** Its place in the clip's files, when the clip uses it. */
   clipIndex: number | null;
 }
@@ -107,7 +110,7 @@ export function mediaRows(listed: readonly EditorMedia[], clipMedia: readonly Me
     const index = clipMedia.findIndex((entry) => entry.path === path);
     return index < 0 ? null : index;
   };
-  const rowOf = (medium: Medium, index: number | null): MediaRow => {
+  const rowOf = (medium: ListedMedium, index: number | null): MediaRow => {
     const entry = index === null ? null : clipMedia[index];
     const state = entry?.state ?? "ready";
     return {
