@@ -1,15 +1,25 @@
 // Every screen at the window sizes people use, on a clip the real engine made from a spoken
 // video: text that runs into text, controls cut off by the window, an editor stage squeezed
-// under 40 % of the window's height, rail labels, canvas bar buttons or timeline rows cut,
-// serious accessibility faults, words of another edition and failed requests all fail; and the
-// Tab key draws a ring on each control it reaches and crosses the transcript in one stop.
+// under 40 % of the window's height, rail labels, canvas bar buttons or timeline rows cut, the
+// player's time broken over lines, the project's own media without their picture, serious
+// accessibility faults, words of another edition and failed requests all fail; and the Tab key
+// draws a ring on each control it reaches and crosses the transcript in one stop.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { openApp, screenshot } from "./support/harness.js";
+import { invoke, openApp, screenshot } from "./support/harness.js";
 import { clipProjectForFile, openClipEditor, openProjectPage } from "./support/clip-project.js";
 import { editorFaultsOf, faultsOf, ringOf, seriousViolations, WINDOW_SIZES } from "./support/fit.js";
+import { makePictureAndVideo } from "./support/media.js";
 
-const run = await clipProjectForFile();
+// The project holds a picture and a video of its own, for the Media panel's list.
+const run = await clipProjectForFile({
+  prepare: async (page) => {
+    for (const path of makePictureAndVideo(run.folders.root)) {
+      const added = await invoke(page, "import_media_file", { id: run.projectId, path });
+      assert.ok(added.ok, `${path} was not added: ${JSON.stringify(added.error)}`);
+    }
+  },
+});
 
 /** Waits until the screen has drawn what it loads: its heading, and no placeholder left. */
 async function settled(page) {
@@ -63,10 +73,34 @@ const SCREENS = [
       await page.getByRole("button", { name: "Remove word from the video" }).waitFor();
     },
   },
+  {
+    name: "editor-media",
+    open: async (page) => {
+      // The piece stays selected while Media takes the place of Properties beside the transcript.
+      await page.getByRole("navigation", { name: "Tools" }).getByRole("button", { name: "Media", exact: true }).click();
+      await page.getByRole("region", { name: "Piece inspector" }).waitFor();
+      const media = page.getByRole("region", { name: "In this project" });
+      for (const name of PROJECT_MEDIA) await media.getByRole("listitem", { name }).waitFor();
+    },
+  },
 ];
+
+const PROJECT_MEDIA = ["our logo.png", "city at night.mp4"];
 
 // Words written for an edition with an account or another system.
 const LEFTOVERS = ["web app", "credits", "cheaper", "⌘", "Welcome back, 👋"];
+
+/** The project's own media rows without a picture that loaded, after a generous wait for them. */
+async function rowsWithoutPicture(page) {
+  const pictured = () =>
+    [...document.querySelectorAll("section[aria-label='In this project'] li")].map((row) => ({
+      name: row.getAttribute("aria-label"),
+      shown: [...row.querySelectorAll("img")].some((img) => img.complete && img.naturalWidth > 0),
+    }));
+  const allShown = `(${pictured})().every(({ shown }) => shown)`;
+  await page.waitForFunction(allShown, null, { timeout: 30_000 }).catch(() => {});
+  return (await page.evaluate(pictured)).filter(({ shown }) => !shown).map(({ name }) => name);
+}
 
 /** The share of the window's height the editor's stage takes. */
 const stageShare = (page) =>
@@ -103,10 +137,13 @@ test("every screen fits 1280x720, 1440x900 and 1920x1080 with no serious accessi
         for (const overlap of overlaps) faults.push(`${size} ${name}: ${overlap}`);
         for (const control of outside) faults.push(`${size} ${name}: ${control} is partly outside the window`);
         for (const violation of await seriousViolations(page)) faults.push(`${size} ${name}: ${violation}`);
-        if (name === "editor") {
+        if (name.startsWith("editor")) {
           const share = await stageShare(page);
-          if (share < 0.4) faults.push(`${size} editor: the stage takes ${(share * 100).toFixed(0)} % of the height`);
-          for (const fault of await editorFaultsOf(page)) faults.push(`${size} editor: ${fault}`);
+          if (share < 0.4) faults.push(`${size} ${name}: the stage takes ${(share * 100).toFixed(0)} % of the height`);
+          for (const fault of await editorFaultsOf(page)) faults.push(`${size} ${name}: ${fault}`);
+        }
+        if (name === "editor-media") {
+          for (const row of await rowsWithoutPicture(page)) faults.push(`${size} ${name}: "${row}" shows no picture`);
         }
       }
       assert.deepEqual(failures, [], `${size}: the page threw`);

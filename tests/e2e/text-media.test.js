@@ -4,26 +4,12 @@
 // link that cannot be reached refused, each read back from the clip as the
 // engine keeps it; and the library's entries shown with their frames.
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
 import { createServer } from "node:net";
 import { dirname, join } from "node:path";
 import { test } from "node:test";
 import { invoke, screenshot } from "./support/harness.js";
 import { clipDocument as documentOf, clipLengthMs, clipProjectForFile, openClip, saveState } from "./support/clip-project.js";
-
-function ffmpeg(...argv) {
-  const made = spawnSync("ffmpeg", ["-v", "error", "-nostdin", "-y", ...argv], { encoding: "utf8" });
-  if (made.status !== 0) throw new Error(`ffmpeg failed: ${made.stderr}`);
-}
-
-/** A logo-sized picture and a two-second video, as a user would keep beside the talk. */
-function makePictureAndVideo(folder) {
-  const picture = join(folder, "our logo.png");
-  const video = join(folder, "city at night.mp4");
-  ffmpeg("-f", "lavfi", "-i", "testsrc2=s=320x320", "-frames:v", "1", `file:${picture}`);
-  ffmpeg("-f", "lavfi", "-i", "testsrc2=s=640x360:r=25", "-t", "2", "-c:v", "libx264", "-preset", "ultrafast", `file:${video}`);
-  return [picture, video];
-}
+import { makePictureAndVideo } from "./support/media.js";
 
 /** A port on this machine that nothing listens on. */
 async function closedPort() {

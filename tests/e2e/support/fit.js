@@ -99,19 +99,21 @@ export const faultsOf = (page) => page.evaluate(layoutFaults);
 
 /**
  * Runs in the page, on the open editor: rail labels that do not fit their button or the rail,
- * a rail that scrolls sideways, canvas bar buttons cut by the bar, and timeline rows that are
- * not all in view without scrolling the tracks.
+ * a rail that scrolls sideways, canvas bar buttons cut by the bar, the player's time broken
+ * over lines, and timeline rows that are not all in view without scrolling the tracks.
  */
 function editorLayoutFaults() {
   const SLACK = 1;
   const faults = [];
   const inside = (box, room) =>
     box.left >= room.left - SLACK && box.right <= room.right + SLACK && box.top >= room.top - SLACK && box.bottom <= room.bottom + SLACK;
-  const textBox = (element) => {
+  const textRange = (element) => {
     const range = document.createRange();
     range.selectNodeContents(element);
-    return range.getBoundingClientRect();
+    return range;
   };
+  const textBox = (element) => textRange(element).getBoundingClientRect();
+  const textRects = (element) => textRange(element).getClientRects();
 
   const rail = document.querySelector("nav[aria-label=Tools]");
   if (rail.scrollWidth > rail.clientWidth) faults.push("the tool rail scrolls sideways");
@@ -130,6 +132,10 @@ function editorLayoutFaults() {
       faults.push(`the canvas bar cuts "${button.getAttribute("aria-label") || button.textContent}"`);
     }
   }
+
+  const time = document.querySelector("[data-slot=transport-time]");
+  const timeLines = new Set([...textRects(time)].map((line) => Math.round(line.top))).size;
+  if (timeLines !== 1) faults.push(`the player's time "${time.textContent}" takes ${timeLines} lines`);
 
   const tracks = document.querySelector("[data-tracks]");
   const tracksBox = tracks.getBoundingClientRect();

@@ -49,6 +49,16 @@ export function undecodableCopy(video, name = "hard to play.mkv") {
   return copy;
 }
 
+/** A logo-sized picture and a two-second video, as a user would keep beside a talk. */
+export function makePictureAndVideo(folder) {
+  const ffmpeg = (...argv) => make(["ffmpeg", "-v", "error", "-nostdin", "-y", ...argv]);
+  const picture = join(folder, "our logo.png");
+  const video = join(folder, "city at night.mp4");
+  ffmpeg("-f", "lavfi", "-i", "testsrc2=s=320x320", "-frames:v", "1", `file:${picture}`);
+  ffmpeg("-f", "lavfi", "-i", "testsrc2=s=640x360:r=25", "-t", "2", "-c:v", "libx264", "-preset", "ultrafast", `file:${video}`);
+  return [picture, video];
+}
+
 /** The length in milliseconds and the picture's size of a media file, as ffprobe reads them. */
 export function probeMedia(path) {
   const read = spawnSync(
