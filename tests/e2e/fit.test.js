@@ -92,14 +92,16 @@ const LEFTOVERS = ["web app", "credits", "cheaper", "⌘", "Welcome back, 👋"]
 
 /** The project's own media rows without a picture that loaded, after a generous wait for them. */
 async function rowsWithoutPicture(page) {
-  const pictured = () =>
-    [...document.querySelectorAll("section[aria-label='In this project'] li")].map((row) => ({
-      name: row.getAttribute("aria-label"),
-      shown: [...row.querySelectorAll("img")].some((img) => img.complete && img.naturalWidth > 0),
-    }));
-  const allShown = `(${pictured})().every(({ shown }) => shown)`;
-  await page.waitForFunction(allShown, null, { timeout: 30_000 }).catch(() => {});
-  return (await page.evaluate(pictured)).filter(({ shown }) => !shown).map(({ name }) => name);
+  const deadline = Date.now() + 30_000;
+  for (;;) {
+    const bare = await page.evaluate(() =>
+      [...document.querySelectorAll("section[aria-label='In this project'] li")]
+        .filter((row) => ![...row.querySelectorAll("img")].some((img) => img.complete && img.naturalWidth > 0))
+        .map((row) => row.getAttribute("aria-label")),
+    );
+    if (bare.length === 0 || Date.now() > deadline) return bare;
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  }
 }
 
 /** The share of the window's height the editor's stage takes. */
