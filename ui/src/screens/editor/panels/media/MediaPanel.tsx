@@ -207,9 +207,9 @@ export function MediaPanel() {
               >
                 <MediumPicture kind={row.kind} url={row.medium?.thumbnailsUrl ?? null} sheet={sheetOf(row.medium)} />
                 <div className="flex min-w-0 flex-1 flex-col gap-1">
-                  <div className="flex items-center justify-between gap-2 text-sm">
-                    <span className="truncate">{row.name}</span>
-                    <span className="shrink-0 text-xs text-muted-foreground">{rowNote(row)}</span>
+                  <div className="flex min-w-0 flex-col">
+                    <span className="truncate text-sm">{row.name}</span>
+                    <span className="text-xs text-muted-foreground">{rowNote(row)}</span>
                   </div>
                   {row.failure && <p className="text-xs text-destructive">{row.failure}</p>}
                   <div className="flex flex-wrap gap-2">
