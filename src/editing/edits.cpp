@@ -76,6 +76,7 @@ void take_edit(records::Clip& clip, const json::Value& change, const std::option
   clip.start_ms = whole_ms(span, "start", clip.start_ms);
   clip.end_ms = whole_ms(span, "end", clip.end_ms);
   clip.removed_ms = edited.removed_ms;
+  clip.played_ms = edited.duration_ms;
   if (auto said = spoken_words(*spec)) clip.excerpt = std::move(*said);
 }
 

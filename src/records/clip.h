@@ -48,6 +48,9 @@ struct Clip {
   std::optional<std::uint64_t> rendered_at_ms;
   std::optional<ClipVerdict> verdict;
   std::optional<std::uint64_t> verdict_at_ms;
+  // What the clip plays for after its edits, speed changes included; absent
+  // until it is edited, when it plays for the span less what was cut.
+  std::optional<std::uint64_t> played_ms;
 
   friend bool operator==(const Clip&, const Clip&) = default;
 
@@ -70,7 +73,7 @@ struct Clip {
         json::field("prompt_match", &C::prompt_match).trailing(),
         json::field("edited_at_ms", &C::edited_at_ms).trailing(),
         json::field("rendered_at_ms", &C::rendered_at_ms).trailing(), json::field("verdict", &C::verdict),
-        json::field("verdict_at_ms", &C::verdict_at_ms));
+        json::field("verdict_at_ms", &C::verdict_at_ms), json::field("played_ms", &C::played_ms).trailing());
     return r;
   }
 };

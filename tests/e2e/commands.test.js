@@ -1,8 +1,9 @@
 // The editor's commands tried as a user would, on a clip the real engine made from
 // a spoken video: the palette reframes and renders it, the shortcuts dialog keeps a
 // new binding and refuses taken and reserved keys, the Properties panel changes a
-// piece's speed, the Markers panel turns a named marker into a chapter, and a
-// trimmed clip renders to its new length with the caption look it was given.
+// piece's speed, which the clip's card then shows as its length, the Markers panel
+// turns a named marker into a chapter, and a trimmed clip renders to its new length
+// with the caption look it was given.
 import assert from "node:assert/strict";
 import { stat } from "node:fs/promises";
 import { test } from "node:test";
@@ -132,7 +133,7 @@ test("the shortcuts dialog refuses a taken key and a reserved one, and keeps a n
   await page.keyboard.press("Escape");
 });
 
-test("the Properties panel of a piece changes its speed, which saves", async () => {
+test("the Properties panel of a piece changes its speed, which saves and becomes the length on the clip's card", async () => {
   const { page } = opened;
   const pieces = (await clipDocument()).sequence;
   assert.equal(pieces.length, 1, "the clip is one piece, so selecting everything selects it");
@@ -147,6 +148,21 @@ test("the Properties panel of a piece changes its speed, which saves", async () 
   assert.equal(faster.sequence[0].speed, 1.5);
   const { sourceStartMs, sourceEndMs } = faster.sequence[0];
   assert.ok(Math.abs(clipLengthMs(faster) - (sourceEndMs - sourceStartMs) / 1.5) <= 1);
+
+  // The project's card, in a window of its own, says how long the clip now plays.
+  const cards = await openApp(run.browser, run.running);
+  try {
+    await openProjectPage(cards.page);
+    const timesLine = cards.page.locator(`#clip-${opened.rank}`).getByText(/ – .* · \d+:\d\d$/);
+    await timesLine.scrollIntoViewIfNeeded();
+    const times = await timesLine.textContent();
+    const [minutes, seconds] = times.split(" · ")[1].split(":").map(Number);
+    const playedMs = clipLengthMs(faster);
+    assert.ok(Math.abs((minutes * 60 + seconds) * 1000 - playedMs) <= 500, `the card says ${times} of a clip of ${playedMs} ms`);
+    await screenshot(cards.page, "commands-8-speed-card");
+  } finally {
+    await cards.context.close();
+  }
 });
 
 test("a marker named in the Markers panel shows in its chapters, and the name is saved", async () => {

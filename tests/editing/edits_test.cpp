@@ -96,6 +96,21 @@ TEST_F(Edits, TheRecordFollowsTheEditedDocument) {
   EXPECT_EQ(load().clips[0].excerpt, "Three!");
 }
 
+TEST_F(Edits, TheRecordKeepsWhatTheClipPlaysForAfterASpeedChangeAndACut) {
+  EXPECT_EQ(load().clips[0].played_ms, std::nullopt) << "a clip not yet edited plays for its span less its cuts";
+
+  // The word "two" (20.5-20.9 s) cut, and what follows it played at 1.5 times.
+  auto edited = edit(1, R"({"sequence":[{"source_start_ms":20000,"source_end_ms":20500},)"
+                        R"({"source_start_ms":20900,"source_end_ms":30000,"speed":1.5}]})");
+  ASSERT_TRUE(edited) << edited.error();
+  EXPECT_EQ(edited->duration_ms, 500u + 6067u);
+  const auto project = load();
+  EXPECT_EQ(project.clips[0].removed_ms, 400u);
+  EXPECT_EQ(project.clips[0].played_ms, 6567u) << "not the 9.6 s of the span less the cut";
+  EXPECT_EQ(project.clips[0].excerpt, "one three") << "the cut word is gone";
+  EXPECT_EQ(project.clips[1].played_ms, std::nullopt);
+}
+
 TEST_F(Edits, RefusalsReachTheUserAsSentences) {
   const auto bytes = testing::read_text(spec(1));
   EXPECT_EQ(edit(9, "{}").error(), "There is no clip ranked 9 to edit in this project.");

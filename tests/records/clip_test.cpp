@@ -31,7 +31,8 @@ std::string clip_array(std::size_t length) {
   const std::vector<std::string> elements = {"3",         "1000", "9000",      "250",           "2",    R"("Hi")",
                                              R"("grid")", "null", R"("9:16")", R"("/c/3.mp4")", "null", "null",
                                              "null",      "null", "null",      "null",          "[]",   "null",
-                                             "null",      "null", "null",      "null",          "7"};
+                                             "null",      "null", "null",      "null",          "null",
+                                             "7"};
   std::string out = "[";
   for (std::size_t i = 0; i < length; ++i) out += (i ? "," : "") + elements[i];
   return out + "]";
@@ -54,7 +55,7 @@ TEST(ClipRecord, LeftOutMembersTakeTheirFallbacksAndAreWrittenInPlace) {
             R"({"rank":3,"start_ms":1000,"end_ms":9000,"removed_ms":250,"score":2.0,"excerpt":"Hi","layout":"grid",)"
             R"("layout_fallback":null,"aspect_ratio":"9:16","path":"/c/3.mp4","subtitle_path":null,"cover_path":null,)"
             R"("explanation":null,"spec_path":null,"title":null,"description":null,"hashtags":[],"prompt_match":null,)"
-            R"("edited_at_ms":null,"rendered_at_ms":null,"verdict":null,"verdict_at_ms":null})");
+            R"("edited_at_ms":null,"rendered_at_ms":null,"verdict":null,"verdict_at_ms":null,"played_ms":null})");
 }
 
 TEST(ClipRecord, FullClipRoundTripsInBothForms) {
@@ -81,6 +82,7 @@ TEST(ClipRecord, FullClipRoundTripsInBothForms) {
   clip.rendered_at_ms = 1717000000002;
   clip.verdict = ClipVerdict::rejected;
   clip.verdict_at_ms = 1717000000003;
+  clip.played_ms = 22867;
 
   auto pretty = json::write_pretty(clip);
   ASSERT_TRUE(pretty.ok());
@@ -95,11 +97,12 @@ TEST(ClipRecord, ReadingRulesAndRefusals) {
     const char* error;  // nullptr: reads as the minimal clip
   } cases[] = {
       {clip_text(R"(,"layout_fallback":null,"explanation":null,"title":null,"verdict":null,)"
-                 R"("edited_at_ms":null,"rendered_at_ms":null,"verdict_at_ms":null)"),
+                 R"("edited_at_ms":null,"rendered_at_ms":null,"verdict_at_ms":null,"played_ms":null)"),
        nullptr},
       {clip_text(R"(,"extra":{"deep":[1,{"x":null}]},"more":"text")"), nullptr},
       {clip_text(R"(,"aspect_ratio":"9:16","hashtags":[])"), nullptr},
       {clip_array(22), nullptr},
+      {clip_array(23), nullptr},
       {clip_text("", "removed_ms"), "missing field `removed_ms`"},
       {clip_text("", "excerpt"), "missing field `excerpt`"},
       {clip_text("", "layout"), "missing field `layout`"},
@@ -116,10 +119,10 @@ TEST(ClipRecord, ReadingRulesAndRefusals) {
       {clip_text(R"(,"verdict":{"approved":1})"), "invalid type: integer `1`, expected unit"},
       {R"({"rank":-1})", "invalid value: integer `-1`, expected usize"},
       {clip_text(R"(,"score":null)", "score"), "invalid type: null, expected f64"},
-      {clip_array(21), "invalid length 21, expected struct Clip with 22 elements"},
-      {clip_array(15), "invalid length 20, expected struct Clip with 22 elements"},
-      {clip_array(8), "invalid length 9, expected struct Clip with 22 elements"},
-      {clip_array(23), "trailing characters"},
+      {clip_array(21), "invalid length 21, expected struct Clip with 23 elements"},
+      {clip_array(15), "invalid length 20, expected struct Clip with 23 elements"},
+      {clip_array(8), "invalid length 9, expected struct Clip with 23 elements"},
+      {clip_array(24), "trailing characters"},
       {"\"clip\"", "invalid type: string \"clip\", expected struct Clip"},
   };
   for (const auto& c : cases) {

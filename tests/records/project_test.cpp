@@ -162,7 +162,8 @@ constexpr std::string_view full_project = R"({
       "edited_at_ms": 1717000950000,
       "rendered_at_ms": 1717000960000,
       "verdict": "approved",
-      "verdict_at_ms": 1717000970000
+      "verdict_at_ms": 1717000970000,
+      "played_ms": 22867
     },
     {
       "rank": 1,
@@ -186,7 +187,8 @@ constexpr std::string_view full_project = R"({
       "edited_at_ms": 0,
       "rendered_at_ms": 0,
       "verdict": "rejected",
-      "verdict_at_ms": 0
+      "verdict_at_ms": 0,
+      "played_ms": null
     }
   ],
   "media": [

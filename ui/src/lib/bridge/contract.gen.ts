@@ -70,6 +70,7 @@ export interface Clip {
   rendered_at_ms?: number | null;
   verdict?: ClipVerdict | null;
   verdict_at_ms?: number | null;
+  played_ms?: number | null;
 }
 export interface ClipHit {
   project_id: string;

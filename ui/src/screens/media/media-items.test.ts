@@ -124,6 +124,7 @@ describe("shown items", () => {
     }
     expect(itemFromClip(PROJECT, clip(cases[0].given)).duration).toBe(30_000);
     expect(itemFromClip(PROJECT, clip({ ...cases[0].given, removed_ms: 3_500 })).duration).toBe(26_500);
+    expect(itemFromClip(PROJECT, clip({ ...cases[0].given, removed_ms: 3_500, played_ms: 24_500 })).duration).toBe(24_500);
   });
 
   it("of a project are filtered by the trimmed query in any case", () => {

@@ -4,6 +4,7 @@ import type { Clip, Project } from "@/lib/bridge/contract.gen";
 import { offlineImportLibrary } from "@/lib/bridge/commands";
 import { errorText, toAssetUrl } from "@/lib/bridge/ipc";
 import type { JsonObject } from "@/lib/bridge/types";
+import { playedMs } from "@/lib/clip-length";
 import { formatBytes, formatClock, formatMoment } from "@/lib/format";
 import { VIDEO_EXTENSIONS } from "@/lib/media-formats";
 import { entrySheet, type SheetLayout } from "@/lib/library-previews";
@@ -78,8 +79,7 @@ export function itemFromClip(project: Pick<Project, "id" | "name" | "created_at_
     kind: "video",
     name: clip.title || `Clip ${clip.rank}`,
     bytes: 0,
-    // What plays: an edit that takes parts out keeps the span and counts what it left out.
-    duration: Math.max(0, clip.end_ms - clip.start_ms - clip.removed_ms),
+    duration: playedMs(clip),
     created: new Date(clip.rendered_at_ms ?? project.created_at_ms).toISOString(),
     favourite: false,
     thumbnailUrl: clip.cover_path ? toAssetUrl(clip.cover_path) + version : null,

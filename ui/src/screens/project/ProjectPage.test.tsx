@@ -520,12 +520,20 @@ describe("the clips of a project", () => {
 
   it("names a card by its title, else by its rank, and places its times and played length", async () => {
     await show(
-      project({ clips: [clip(1), clip(2, { title: null, start_ms: 3_590_000, end_ms: 3_660_000, removed_ms: 4_000 })] }),
+      project({
+        clips: [
+          clip(1),
+          clip(2, { title: null, start_ms: 3_590_000, end_ms: 3_660_000, removed_ms: 4_000 }),
+          // Edited: 28 s, a word cut and the rest played faster.
+          clip(3, { start_ms: 10_000, end_ms: 38_000, removed_ms: 500, played_ms: 24_400 }),
+        ],
+      }),
     );
-    const [first, second] = screen.getAllByRole("article");
+    const [first, second, edited] = screen.getAllByRole("article");
     expect([first.id, first.getAttribute("aria-label")]).toEqual(["clip-1", "Moment 1"]);
     expect(second.getAttribute("aria-label")).toBe("Clip 2");
     expect(second).toHaveTextContent("59:50 – 1:01:00 · 1:06");
+    expect(edited).toHaveTextContent("0:10 – 0:38 · 0:24");
   });
 
   it("opens why a clip was chosen, and lists what to watch for", async () => {

@@ -1,5 +1,6 @@
 // What a clip card shows of one shape of a moment, worked out from its clip record.
 import type { Clip, ClipContribution, ClipVerdict } from "@/lib/bridge/types";
+import { playedMs } from "@/lib/clip-length";
 import { countWithNoun, formatClock } from "@/lib/format";
 import { LAYOUTS } from "@/lib/run-options";
 import { explanationOf } from "./project-view";
@@ -20,6 +21,7 @@ export interface ClipShapeView {
   prompt_match: string | null;
   verdict: ClipVerdict | null;
   duration_ms: number;
+  played_ms: number;
   layout_fallback: unknown;
   warnings: string[];
   signals: ClipContribution[];
@@ -45,6 +47,7 @@ export function shapeView(clip: Clip): ClipShapeView {
     prompt_match: clip.prompt_match ?? null,
     verdict: clip.verdict ?? null,
     duration_ms: Math.max(0, clip.end_ms - clip.start_ms),
+    played_ms: playedMs(clip),
     layout_fallback: clip.layout_fallback ?? null,
     warnings,
     signals: contributions,
@@ -73,11 +76,8 @@ export function scoreBadge(shape: ClipShapeView, named: boolean, joined: number 
 export const hasExplanation = (shape: ClipShapeView, joined: number | null) =>
   shape.signals.length > 0 || Boolean(shape.prompt_match) || shape.recogniser !== null || shape.removed_ms > 0 || joined !== null;
 
-/** The played length: the moment less what was cut out of it. */
-export const playedLength = (shape: ClipShapeView) => Math.max(0, shape.duration_ms - shape.removed_ms);
-
 export const timesLine = (shape: ClipShapeView) =>
-  `${formatClock(shape.start_ms)} – ${formatClock(shape.end_ms)} · ${formatClock(playedLength(shape))}`;
+  `${formatClock(shape.start_ms)} – ${formatClock(shape.end_ms)} · ${formatClock(shape.played_ms)}`;
 
 /** The short name of a layout; an unknown one with its underscores as spaces. */
 export const layoutLabel = (layout: string) =>
