@@ -155,21 +155,26 @@ std::string picture_packets_digest(const std::filesystem::path& file) {
 TEST_F(Pipeline, TheProxyCopiesASourceThePagePlaysAndEncodesAnyOther) {
   struct Case {
     std::string source;
-    std::vector<std::string> made;  // ffmpeg's options that make it from the talk; none: the talk itself
     std::string extension;
     bool copied;
     int height;
+    std::vector<std::string> made;  // ffmpeg's options that make it from the talk; none: the talk itself
   };
   const std::vector<Case> cases{
-      {"H.264 and AAC at 640x360", {}, "mp4", true, 360},
-      {"MPEG-4 video and PCM sound", {"-c:v", "mpeg4", "-q:v", "4", "-c:a", "pcm_s16le"}, "avi", false, 360},
-      {"H.264 above 720p", {"-vf", "scale=1920:1080", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "copy"},
-       "mp4", false, 480},
+      {"H.264 and AAC at 640x360", "mp4", true, 360, {}},
+      {"MPEG-4 video and PCM sound", "avi", false, 360, {"-c:v", "mpeg4", "-q:v", "4", "-c:a", "pcm_s16le"}},
+      {"H.264 above 720p",
+       "mp4",
+       false,
+       480,
+       {"-vf", "scale=1920:1080", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "copy"}},
       // Every frame for 4 s, then every other one.
       {"H.264 at a changing frame rate",
+       "mp4",
+       false,
+       360,
        {"-vf", "select='lt(t,4)+not(mod(n,2))'", "-fps_mode", "vfr", "-c:v", "libx264", "-preset", "ultrafast", "-c:a",
-        "copy"},
-       "mp4", false, 360},
+        "copy"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
