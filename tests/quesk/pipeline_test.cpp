@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <stdexcept>
 
 #include "core/json_record.h"
 #include "engine_support.h"
@@ -143,18 +144,61 @@ TEST_F(Pipeline, LeavesResultFilesTheApplicationReads) {
   EXPECT_NEAR(video_facts(work_ / "proxy.mp4").duration_s, 12, 0.1);
 }
 
-TEST_F(Pipeline, ASourceThePageCannotPlayGetsAProxy) {
-  const auto folder = temp_folder("proxy");
-  const auto source = folder / "talk.avi";
-  make({"ffmpeg", "-v", "error", "-nostdin", "-y", "-i", "file:" + media().talk.string(), "-c:v", "mpeg4", "-q:v", "4",
-        "-c:a", "pcm_s16le", "file:" + source.string()});
-  const auto work = folder / "work";
-  const auto run = run_engine(pipeline_args(source, work, {"--no-transcription", "--no-captions"}));
-  ASSERT_EQ(run.exit_code, 0) << run.err;
-  const auto proxy = video_facts(work / "proxy.mp4");
-  EXPECT_NEAR(proxy.duration_s, 12, 0.1);
-  EXPECT_EQ(proxy.height, 360);
-  EXPECT_FALSE(outcome_in(work).clips.empty());
+// The packets of the file's first picture stream as stored, digested.
+std::string picture_packets_digest(const std::filesystem::path& file) {
+  const auto run = run_program({"ffmpeg", "-v", "error", "-nostdin", "-i", "file:" + file.string(), "-map", "0:v:0",
+                                "-c", "copy", "-f", "hash", "-hash", "sha256", "-"});
+  if (run.exit_code != 0 || run.out.empty()) throw std::runtime_error("hash " + file.string() + ": " + run.err);
+  return run.out;
+}
+
+TEST_F(Pipeline, TheProxyCopiesASourceThePagePlaysAndEncodesAnyOther) {
+  struct Case {
+    std::string source;
+    std::string extension;
+    bool copied;
+    int height;
+    std::vector<std::string> made;  // ffmpeg's options that make it from the talk; none: the talk itself
+  };
+  const std::vector<Case> cases{
+      {"H.264 and AAC at 640x360", "mp4", true, 360, {}},
+      {"MPEG-4 video and PCM sound", "avi", false, 360, {"-c:v", "mpeg4", "-q:v", "4", "-c:a", "pcm_s16le"}},
+      {"H.264 above 720p",
+       "mp4",
+       false,
+       480,
+       {"-vf", "scale=1920:1080", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "copy"}},
+      // Every frame for 4 s, then every other one.
+      {"H.264 at a changing frame rate",
+       "mp4",
+       false,
+       360,
+       {"-vf", "select='lt(t,4)+not(mod(n,2))'", "-fps_mode", "vfr", "-c:v", "libx264", "-preset", "ultrafast", "-c:a",
+        "copy"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    auto source = media().talk;
+    auto work = work_;
+    if (!c.made.empty()) {
+      const auto folder = temp_folder("proxy");
+      source = folder / ("talk." + c.extension);
+      std::vector<std::string> made{"-i", "file:" + media().talk.string()};
+      made.insert(made.end(), c.made.begin(), c.made.end());
+      made.push_back("file:" + source.string());
+      ffmpeg(made);
+      work = folder / "work";
+      const auto run = run_engine(pipeline_args(source, work, {"--no-transcription", "--no-captions"}));
+      ASSERT_EQ(run.exit_code, 0) << run.err;
+    }
+    EXPECT_FALSE(outcome_in(work).clips.empty());
+    const auto proxy = video_facts(work / "proxy.mp4");
+    EXPECT_NEAR(proxy.duration_s, 12, 0.1);
+    EXPECT_EQ(proxy.height, c.height);
+    // Following counts the proxy's frames at its average rate: one frame every 40 ms.
+    EXPECT_NEAR(proxy.frame_rate, 25, 0.01);
+    EXPECT_EQ(picture_packets_digest(work / "proxy.mp4") == picture_packets_digest(source), c.copied);
+  }
 }
 
 TEST_F(Pipeline, RendersPlayableFramedCaptionedClips) {

@@ -131,6 +131,7 @@ MediaFacts media_facts_from(const json::Value& answer, std::uint64_t size_bytes)
       if (kind == "video" && !facts.has_video) {
         facts.has_video = true;
         facts.video_codec = text_member(stream, "codec_name");
+        facts.pixel_format = text_member(stream, "pix_fmt");
         facts.coded_width = static_cast<std::uint32_t>(number_member(stream, "width").value_or(0));
         facts.coded_height = static_cast<std::uint32_t>(number_member(stream, "height").value_or(0));
         facts.rotation = stream_rotation(stream);

@@ -34,6 +34,7 @@ struct MediaFacts {
   FrameRate nominal_frame_rate;
   FrameRate average_frame_rate;
   std::string video_codec;
+  std::string pixel_format;  // as ffmpeg names it, such as "yuv420p"
   std::string audio_codec;
   std::uint32_t audio_channels = 0;
   std::uint32_t audio_sample_rate = 0;
