@@ -1,12 +1,14 @@
-// Times whole engine runs on generated talks of one and ten minutes, stage by
-// stage, beside the floors measured in the same run: a plain decode of the
-// source, the recogniser alone on its speech, and a plain encode of each clip
-// at 1080x1920 with the render's codec settings. The recogniser and the
-// encodes run on one thread each, and their time spread over all cores is the
-// floor: the best the pipeline could do with them on this machine, as loaded
-// as it is now. The decode is counted as it runs. The speech stage then runs
-// again through whisper.cpp with a tiny generated model, beside the packaged
-// recogniser's, as real-time factors.
+// Times whole engine runs on generated talks of one and ten minutes (or the one
+// length given, `bench_engine 600`), stage by stage, beside the floors measured
+// in the same run: a plain decode of the source, the recogniser alone on its
+// speech, and plain encodes of the clips. The recogniser runs on one thread and
+// its time spread over all cores is its floor. Rendering is held to plain
+// encodes of the same clips as a user would run them: ffmpeg with its own
+// threads, one clip after another, on the wall clock; the same encodes on one
+// thread each, spread over the cores, are printed beside as the ideal no real
+// ffmpeg command reaches. The decode is counted as it runs. The speech stage
+// then runs again through whisper.cpp with a tiny generated model, beside the
+// packaged recogniser's, as real-time factors.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -127,31 +129,19 @@ struct Clip {
   double playing_s = 0;
 };
 
-// A plain encode of each clip's length at 1080x1920, with the full render's codec settings, on one thread.
-Timing plain_encodes(const fs::path& talk, const std::vector<Clip>& clips, const fs::path& folder) {
+// A plain encode of each clip's length, cropped to 9:16 and scaled to
+// 1080x1920, with the full render's codec settings, one after another.
+// `threads` 0 leaves ffmpeg its own choice, as a user's command would.
+Timing plain_encodes(const fs::path& talk, const std::vector<Clip>& clips, const fs::path& folder, unsigned threads) {
   Timing sum;
   for (const auto& clip : clips) {
-    std::vector<std::string> argv{"ffmpeg",
-                                  "-v",
-                                  "error",
-                                  "-nostdin",
-                                  "-y",
-                                  "-threads",
-                                  "1",
-                                  "-ss",
-                                  std::to_string(clip.start_s),
-                                  "-t",
-                                  std::to_string(clip.playing_s),
-                                  "-i",
-                                  "file:" + talk.string(),
-                                  "-vf",
-                                  "scale=1080:1920,setsar=1",
-                                  "-filter_threads",
-                                  "1",
-                                  "-threads",
-                                  "1",
-                                  "-pix_fmt",
-                                  "yuv420p"};
+    std::vector<std::string> argv{"ffmpeg", "-v", "error", "-nostdin", "-y"};
+    const std::vector<std::string> one_thread{"-threads", "1"};
+    if (threads == 1) argv.insert(argv.end(), one_thread.begin(), one_thread.end());
+    argv.insert(argv.end(), {"-ss", std::to_string(clip.start_s), "-t", std::to_string(clip.playing_s), "-i",
+                             "file:" + talk.string(), "-vf", "crop=ih*9/16:ih,scale=1080:1920,setsar=1"});
+    if (threads == 1) argv.insert(argv.end(), {"-filter_threads", "1", "-threads", "1"});
+    argv.insert(argv.end(), {"-pix_fmt", "yuv420p"});
     const auto encoding = quesk::runtime::clip_encoding(false);
     argv.insert(argv.end(), encoding.begin(), encoding.end());
     argv.push_back("file:" + (folder / "plain.mp4").string());
@@ -208,17 +198,22 @@ void bench_talk(int seconds, unsigned cores) {
 
   const auto decode = run({"ffmpeg", "-v", "error", "-nostdin", "-i", "file:" + talk.string(), "-f", "null", "-"});
   const auto recogniser = recogniser_alone(talk, folder);
-  const auto encodes = plain_encodes(talk, clips, folder);
+  const auto encodes = plain_encodes(talk, clips, folder, 1);
+  const auto user_encodes = plain_encodes(talk, clips, folder, 0);
   double clip_seconds = 0;
   for (const auto& clip : clips) clip_seconds += clip.playing_s;
 
+  // Rendering is held to the encodes a user would run: ffmpeg with its own
+  // threads, which no render can beat by much while it draws the same pictures.
   const std::map<std::string, double> floors{
-      {"normalizing", decode.wall_s}, {"transcribing", recogniser.cpu_s / cores}, {"rendering", encodes.cpu_s / cores}};
+      {"normalizing", decode.wall_s}, {"transcribing", recogniser.cpu_s / cores}, {"rendering", user_encodes.wall_s}};
+  const double spread_encodes = encodes.cpu_s / cores;
   std::printf(
       "floors: plain decode %.2f s; recogniser alone %.2f s (%.2f CPU s, /%u cores = %.2f s); "
-      "%zu plain encodes of %.1f s in all %.2f s (%.2f CPU s, /%u cores = %.2f s)\n",
+      "%zu plain encodes of %.1f s in all, with ffmpeg's own threads one after another %.2f s\n"
+      "  (ideal, not reached by any one command: on one thread each %.2f s, %.2f CPU s, /%u cores = %.2f s)\n",
       decode.wall_s, recogniser.wall_s, recogniser.cpu_s, cores, floors.at("transcribing"), clips.size(), clip_seconds,
-      encodes.wall_s, encodes.cpu_s, cores, floors.at("rendering"));
+      user_encodes.wall_s, encodes.wall_s, encodes.cpu_s, cores, spread_encodes);
   std::printf("  %-16s %9s %9s %7s\n", "stage", "time s", "floor s", "ratio");
   double floor_total = 0;
   for (const auto& name : order) {
@@ -234,7 +229,7 @@ void bench_talk(int seconds, unsigned cores) {
               floor_total, pipeline.wall_s / floor_total, pipeline.wall_s / seconds);
   // The floor the speed goal is set against: the recogniser counted whole, as
   // one recogniser alone takes it, the encodes spread over the cores.
-  const double goal_floor = decode.wall_s + recogniser.wall_s + floors.at("rendering");
+  const double goal_floor = decode.wall_s + recogniser.wall_s + spread_encodes;
   std::printf("  %-16s %9.2f %9.2f %7.2f   (decode + recogniser alone + encodes spread over the cores)\n",
               "against the goal", pipeline.wall_s, goal_floor, pipeline.wall_s / goal_floor);
 
@@ -266,11 +261,20 @@ void bench_talk(int seconds, unsigned cores) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::vector<int> lengths{60, 600};
+  if (argc > 1) {
+    const int seconds = std::atoi(argv[1]);
+    if (seconds < 10) {
+      std::fprintf(stderr, "usage: bench_engine [talk length in seconds, at least 10]\n");
+      return 2;
+    }
+    lengths = {seconds};
+  }
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   std::printf("quesk pipeline with --threads %u against the floors (load average now %s)\n", cores,
               load_text().c_str());
-  for (const int seconds : {60, 600}) bench_talk(seconds, cores);
+  for (const int seconds : lengths) bench_talk(seconds, cores);
   std::printf(
       "\nWith the real large-v3 model the speech stage costs far more than either line above: whisper.cpp's "
       "published\nbenchmarks (its issue 89) give about 25 s of encoding per 30 s window for the large model on an "

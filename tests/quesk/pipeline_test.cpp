@@ -257,6 +257,35 @@ TEST_F(Pipeline, RendersPlayableFramedCaptionedClips) {
   EXPECT_GT(differing, a.size() / 200);
 }
 
+// The shapes of one moment are drawn in one run that decodes the recording
+// once for both; each comes out as a render of its document alone makes it.
+TEST_F(Pipeline, ShapesRenderedTogetherMatchEachRenderedAlone) {
+  ASSERT_EQ(first_->exit_code, 0) << first_->err;
+  const auto apart = copy_of_work("apart");
+  const auto clips = outcome_in(work_).clips;
+  ASSERT_EQ(clips.size(), 2u);
+  for (const auto& clip : clips) {
+    SCOPED_TRACE(clip.aspect_ratio);
+    const auto run =
+        run_engine({"render", (apart / "clips" / clip.spec_path->filename()).string(), "--format", "json"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const auto alone = apart / "clips" / clip.path.filename();
+    const auto together = video_facts(clip.path);
+    const auto by_itself = video_facts(alone);
+    EXPECT_EQ(together.width, by_itself.width);
+    EXPECT_EQ(together.height, by_itself.height);
+    EXPECT_NEAR(together.duration_s, by_itself.duration_s, 0.001);
+    for (const double at : {0.2, together.duration_s / 2, together.duration_s - 0.2}) {
+      const auto a = frame_pixels(clip.path, at, 90, 90 * together.height / together.width);
+      const auto b = frame_pixels(alone, at, 90, 90 * together.height / together.width);
+      ASSERT_EQ(a.size(), b.size());
+      std::size_t differing = 0;
+      for (std::size_t i = 0; i < a.size(); ++i) differing += std::abs(int{a[i]} - int{b[i]}) > 40;
+      EXPECT_LT(differing, a.size() / 200) << "at " << at << " s";
+    }
+  }
+}
+
 TEST_F(Pipeline, ASecondRunReusesEveryStage) {
   ASSERT_EQ(first_->exit_code, 0) << first_->err;
   const auto again = copy_of_work("again");

@@ -237,55 +237,77 @@ records::PipelineClip clip_record(const ClipWork& work, const std::filesystem::p
   return clip;
 }
 
-void render_clip(const RenderInputs& in, const ClipWork& work, unsigned threads,
-                 const std::function<void(double)>& on_fraction) {
-  const auto& plan = work.plan;
-  const std::uint64_t playing = work.playing_ms();
-  const std::uint64_t cover_ms =
-      plan.phrases.empty() ? playing / 3 : (plan.phrases.front().start + plan.phrases.front().end) / 2;
-  // The document first: the clip is drawn from it, as every later render of it will be.
-  json::Value spec = spec_document(in, plan, work.title, cover_ms);
-  const std::string spec_digest = render_digest(spec);
-  spec["render_digest"] = spec_digest;
-  write_work_file(work.spec, json::write_value(spec, json::Style::pretty));
-  runtime::PartialFile video(runtime::partial_name(work.video));
-  runtime::PartialFile cover(runtime::partial_name(work.cover));
-  RenderSettings settings;
-  settings.threads = threads;
-  settings.encoding = runtime::clip_encoding(in.options.preview);
-  settings.cover = cover.path();
-  settings.cover_at_ms = std::min(cover_ms, playing > 100 ? playing - 100 : 0);
-  render_spec(in.env, spec, in.options.source, settings, video.path(), on_fraction);
-  video.keep_as(work.video);
-  cover.keep_as(work.cover);
-  write_work_file(std::filesystem::path(work.video).replace_extension(".rendered.json"),
-                  json::write_value(json::Value{{"spec_digest", spec_digest}}, json::Style::pretty));
-  write_work_file(work.done_mark, work.key);
+// The clips of one moment, one per shape: they play the same pieces of the
+// recording, so one run reads and decodes them once for all shapes.
+void render_moment(const RenderInputs& in, const std::vector<const ClipWork*>& works, unsigned threads,
+                   const std::function<void(double)>& on_fraction) {
+  std::vector<json::Value> specs;
+  std::vector<runtime::PartialFile> videos, covers;
+  std::vector<RenderSettings> settings(works.size());
+  specs.reserve(works.size());  // the jobs below hold references into it
+  for (std::size_t i = 0; i < works.size(); ++i) {
+    const auto& work = *works[i];
+    const auto& plan = work.plan;
+    const std::uint64_t playing = work.playing_ms();
+    const std::uint64_t cover_ms =
+        plan.phrases.empty() ? playing / 3 : (plan.phrases.front().start + plan.phrases.front().end) / 2;
+    // The document first: the clip is drawn from it, as every later render of it will be.
+    json::Value spec = spec_document(in, plan, work.title, cover_ms);
+    spec["render_digest"] = render_digest(spec);
+    write_work_file(work.spec, json::write_value(spec, json::Style::pretty));
+    specs.push_back(std::move(spec));
+    videos.emplace_back(runtime::partial_name(work.video));
+    covers.emplace_back(runtime::partial_name(work.cover));
+    settings[i].threads = threads;
+    settings[i].encoding = runtime::clip_encoding(in.options.preview);
+    settings[i].cover = covers.back().path();
+    settings[i].cover_at_ms = std::min(cover_ms, playing > 100 ? playing - 100 : 0);
+  }
+  std::vector<RenderJob> jobs;
+  for (std::size_t i = 0; i < works.size(); ++i) jobs.push_back({specs[i], settings[i], videos[i].path()});
+  render_specs(in.env, in.options.source, jobs, on_fraction);
+  for (std::size_t i = 0; i < works.size(); ++i) {
+    const auto& work = *works[i];
+    videos[i].keep_as(work.video);
+    covers[i].keep_as(work.cover);
+    write_work_file(std::filesystem::path(work.video).replace_extension(".rendered.json"),
+                    json::write_value(json::Value{{"spec_digest", specs[i]["render_digest"]}}, json::Style::pretty));
+    write_work_file(work.done_mark, work.key);
+  }
 }
 
-// One encoder makes poor use of many cores, so clips render side by side, the
-// longest first; each may use every thread, so that the last one still has
-// every core once the others are done.
+// One encoder makes poor use of many cores, so moments render side by side,
+// the longest first; each may use every thread, so that the last one still
+// has every core once the others are done.
 void render_all(const RenderInputs& in, const std::vector<ClipWork>& pending, const Progress& progress) {
   if (pending.empty()) return;
+  // The shapes of a moment are planned one after another.
+  std::vector<std::vector<const ClipWork*>> moments;
+  for (const auto& work : pending) {
+    if (moments.empty() || &moments.back().front()->plan.moment != &work.plan.moment) moments.emplace_back();
+    moments.back().push_back(&work);
+  }
+  const auto playing_ms = [&](std::size_t m) {
+    std::uint64_t sum = 0;
+    for (const auto* work : moments[m]) sum += work->playing_ms();
+    return sum;
+  };
   const unsigned threads = std::max(1u, in.options.threads);
   const auto side_by_side = std::clamp<unsigned>((threads + threads_per_render - 1) / threads_per_render, 1,
-                                                 static_cast<unsigned>(pending.size()));
+                                                 static_cast<unsigned>(moments.size()));
   double total_ms = 0;
-  for (const auto& work : pending) total_ms += static_cast<double>(work.playing_ms());
-  std::vector<double> fractions(pending.size(), 0.0);
+  for (std::size_t m = 0; m < moments.size(); ++m) total_ms += static_cast<double>(playing_ms(m));
+  std::vector<double> fractions(moments.size(), 0.0);
   std::mutex mutex;
-  share_out(largest_first(pending.size(), [&](std::size_t i) { return pending[i].playing_ms(); }), side_by_side,
-            [&](std::size_t i) {
-              render_clip(in, pending[i], threads, [&](double f) {
-                std::lock_guard lock(mutex);
-                fractions[i] = f;
-                double done = 0;
-                for (std::size_t k = 0; k < pending.size(); ++k)
-                  done += fractions[k] * static_cast<double>(pending[k].playing_ms());
-                if (progress) progress(done / total_ms);
-              });
-            });
+  share_out(largest_first(moments.size(), playing_ms), side_by_side, [&](std::size_t m) {
+    render_moment(in, moments[m], threads, [&](double f) {
+      std::lock_guard lock(mutex);
+      fractions[m] = f;
+      double done = 0;
+      for (std::size_t k = 0; k < moments.size(); ++k) done += fractions[k] * static_cast<double>(playing_ms(k));
+      if (progress) progress(done / total_ms);
+    });
+  });
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <future>
 #include <map>
 #include <optional>
+#include <set>
+#include <tuple>
 
 #include "core/files.h"
 #include "pipeline/framing.h"
@@ -48,13 +50,26 @@ class Graph {
   explicit Graph(const runtime::Environment& env) : env_(env) {}
 
   // Adds an input read from `from_ms` for `length_ms` (0: to its end); answers its index.
+  // An earlier document's read of the same stretch is decoded once for both;
+  // within one document every read is its own, since a piece played twice
+  // would hold the second's frames back until the first is done.
   int input(const std::filesystem::path& path, std::uint64_t from_ms, std::uint64_t length_ms, bool loop = false) {
+    const Read read{path, from_ms, length_ms, loop};
+    if (const auto earlier = reads_.find(read); earlier != reads_.end() && !document_reads_.contains(earlier->second)) {
+      document_reads_.insert(earlier->second);
+      return earlier->second;
+    }
     if (loop) args_.insert(args_.end(), {"-stream_loop", "-1"});
     if (from_ms > 0) args_.insert(args_.end(), {"-ss", seconds(from_ms)});
     if (length_ms > 0) args_.insert(args_.end(), {"-t", seconds(length_ms)});
     args_.insert(args_.end(), {"-i", runtime::media_url(path)});
+    reads_.emplace(read, inputs_);
+    document_reads_.insert(inputs_);
     return inputs_++;
   }
+
+  // The inputs added from here on belong to the next document.
+  void next_document() { document_reads_.clear(); }
 
   const runtime::MediaFacts& facts(const std::filesystem::path& path) {
     auto found = facts_.find(path);
@@ -79,6 +94,9 @@ class Graph {
   const runtime::Environment& env_;
   std::vector<std::string> args_;
   std::map<std::filesystem::path, runtime::MediaFacts> facts_;
+  using Read = std::tuple<std::filesystem::path, std::uint64_t, std::uint64_t, bool>;
+  std::map<Read, int> reads_;
+  std::set<int> document_reads_;
   std::string graph_;
   int inputs_ = 0;
   int labels_ = 0;
@@ -725,6 +743,14 @@ struct PlayedPiece {
   Value value;                 // the segment as the document holds it
 };
 
+// What the documents drawn in one ffmpeg run leave beside its graph.
+struct SharedRun {
+  std::vector<SideFile> side_files;  // read by the graph
+  std::vector<std::future<void>> typeface_checks;
+  std::vector<std::string> outputs;  // each file's maps, options and name
+  std::uint64_t longest_ms = 0;
+};
+
 }  // namespace
 
 FrameSize output_size(const Value& spec, const RenderSettings& settings) {
@@ -782,10 +808,15 @@ std::vector<Phrase> phrases_inside(std::vector<Phrase> phrases, std::uint64_t st
   return kept;
 }
 
-void render_spec(const runtime::Environment& env, const json::Value& spec, const std::filesystem::path& recording,
-                 const RenderSettings& settings, const std::filesystem::path& out,
-                 const std::function<void(double)>& on_fraction) {
-  Graph g(env);
+namespace {
+
+// Adds one document's picture and sound to `g`, and its files to `run`.
+void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const std::filesystem::path& recording,
+          SharedRun& run) {
+  const Value& spec = job.spec;
+  const RenderSettings& settings = job.settings;
+  const std::filesystem::path& out = job.out;
+  g.next_document();
   const FrameSize size = output_size(spec, settings);
   const Value& source = get(spec, "source");
   const Value& media_list = get(source, "media");
@@ -901,7 +932,7 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
   const Value& overlays = get(spec, "overlays");
   const Value overlay_list = overlays.is_array() ? overlays : Value::array();
   const auto watermark = watermark_index(overlay_list, joined);
-  std::vector<SideFile> side_files;
+  auto& side_files = run.side_files;
   std::vector<std::string> overlay_sounds;
   for (std::size_t i = 0; i < overlay_list.size(); ++i) {
     if (!settings.watermark && watermark == i) continue;
@@ -985,7 +1016,6 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
   const bool burned = settings.captions && is_set(captions, "enabled");
   std::vector<Phrase> phrases = burned ? shown_phrases(spec) : std::vector<Phrase>{};
   std::optional<HookCard> hook;
-  std::future<void> typeface_check;
   if (const Value* h = find(spec, "hook"); h && h->is_object() && !text_or(*h, "text", "").empty())
     hook = HookCard{text_or(*h, "text", ""), number_or(*h, "seconds", 0)};
   if (!phrases.empty() || hook) {
@@ -993,7 +1023,8 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
     side_files.emplace_back(out, ".ass", ass_document(style, phrases, size.width, size.height, hook));
     picture = g.chain(picture, subtitles_filter(side_files.back().path(), env.fonts_dir), "c");
     // Heard beside the render, so that it costs no time of its own.
-    typeface_check = std::async(std::launch::async, [&env, style, out] { report_stand_in_typeface(env, style, out); });
+    run.typeface_checks.push_back(
+        std::async(std::launch::async, [&env, style, out] { report_stand_in_typeface(env, style, out); }));
   }
 
   // Sound: speech through its clean-up and the mix, music ducked under it, the layers.
@@ -1062,39 +1093,64 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
 
   const std::string cut = "trim=start=" + seconds(range.start) + ":end=" + seconds(range.end);
   const bool cover = !settings.cover.empty();
+  const std::string shown = g.label("vout"), still = g.label("cover");
+  const std::string shown_and_still = g.label("vcover");
   g.add("[" + picture + "]" + cut + ",setpts=PTS-STARTPTS,scale=" + size_text(size) + ",setsar=1,format=yuv420p" +
-        (cover ? ",split=2[vout][vcover]" : "[vout]"));
+        (cover ? ",split=2[" + shown + "][" + shown_and_still + "]" : "[" + shown + "]"));
   // The cover is the first picture at its moment; the branch ends there, so it holds no frames back.
-  if (cover) g.add("[vcover]trim=start=" + seconds(settings.cover_at_ms) + ",trim=end_frame=1[cover]");
-  std::string sound_map = "[aout]";
+  if (cover)
+    g.add("[" + shown_and_still + "]trim=start=" + seconds(settings.cover_at_ms) + ",trim=end_frame=1[" + still + "]");
+  std::string sound_map = "[" + g.label("aout") + "]";
   if (settings.audio_from.empty()) {
-    g.add("[" + sound + "]a" + cut + ",asetpts=PTS-STARTPTS[aout]");
+    g.add("[" + sound + "]a" + cut + ",asetpts=PTS-STARTPTS" + sound_map);
   } else {
     // The pieces' sound still feeds their joins, so it ends in a sink.
     g.add("[" + sound + "]anullsink");
     sound_map = std::to_string(g.input(settings.audio_from, 0, 0)) + ":a:0";
   }
 
+  auto& outputs = run.outputs;
+  outputs.insert(outputs.end(), {"-map", "[" + shown + "]", "-map", sound_map, "-fps_mode", "cfr", "-r", number(rate)});
   // The subtitles ride along as a track of their own, beside whatever the picture shows.
-  std::vector<std::string> track;
   if (!settings.subtitles.empty()) {
     const int input = g.input(settings.subtitles, 0, 0);
-    track = {"-map", std::to_string(input) + ":s", "-c:s", settings.subtitle_codec};
+    outputs.insert(outputs.end(), {"-map", std::to_string(input) + ":s", "-c:s", settings.subtitle_codec});
   }
-  auto argv = runtime::ffmpeg_command(env, settings.threads);
-  argv.insert(argv.end(), g.args().begin(), g.args().end());
-  const std::string threads = std::to_string(std::max(1u, settings.threads));
-  argv.insert(argv.end(), {"-filter_complex_threads", threads, "-filter_complex", g.text(), "-map", "[vout]", "-map",
-                           sound_map, "-fps_mode", "cfr", "-r", number(rate)});
-  argv.insert(argv.end(), track.begin(), track.end());
   const auto encoding = settings.encoding.empty() ? runtime::clip_encoding(settings.preview) : settings.encoding;
-  argv.insert(argv.end(), encoding.begin(), encoding.end());
-  argv.insert(argv.end(), {"-f", settings.container, runtime::media_url(out)});
+  outputs.insert(outputs.end(), encoding.begin(), encoding.end());
+  outputs.insert(outputs.end(), {"-f", settings.container, runtime::media_url(out)});
   if (cover)
-    argv.insert(argv.end(),
-                {"-map", "[cover]", "-frames:v", "1", "-q:v", "3", "-f", "mjpeg", runtime::media_url(settings.cover)});
-  runtime::run_ffmpeg(argv, "render " + out.filename().string(), range.length(), on_fraction);
-  if (typeface_check.valid()) typeface_check.get();
+    outputs.insert(outputs.end(), {"-map", "[" + still + "]", "-frames:v", "1", "-q:v", "3", "-f", "mjpeg",
+                                   runtime::media_url(settings.cover)});
+  run.longest_ms = std::max(run.longest_ms, range.length());
+}
+
+}  // namespace
+
+void render_specs(const runtime::Environment& env, const std::filesystem::path& recording,
+                  const std::vector<RenderJob>& jobs, const std::function<void(double)>& on_fraction) {
+  Graph g(env);
+  SharedRun run;
+  unsigned threads = 0;
+  std::string names;
+  for (const auto& job : jobs) {
+    draw(g, env, job, recording, run);
+    threads = std::max(threads, job.settings.threads);
+    names += (names.empty() ? "" : " and ") + job.out.filename().string();
+  }
+  auto argv = runtime::ffmpeg_command(env, threads);
+  argv.insert(argv.end(), g.args().begin(), g.args().end());
+  argv.insert(argv.end(),
+              {"-filter_complex_threads", std::to_string(std::max(1u, threads)), "-filter_complex", g.text()});
+  argv.insert(argv.end(), run.outputs.begin(), run.outputs.end());
+  runtime::run_ffmpeg(argv, "render " + names, run.longest_ms, on_fraction);
+  for (auto& check : run.typeface_checks) check.get();
+}
+
+void render_spec(const runtime::Environment& env, const json::Value& spec, const std::filesystem::path& recording,
+                 const RenderSettings& settings, const std::filesystem::path& out,
+                 const std::function<void(double)>& on_fraction) {
+  render_specs(env, recording, {{spec, settings, out}}, on_fraction);
 }
 
 }  // namespace quesk::pipeline

@@ -46,6 +46,19 @@ void render_spec(const runtime::Environment& env, const json::Value& spec, const
                  const RenderSettings& settings, const std::filesystem::path& out,
                  const std::function<void(double)>& on_fraction);
 
+// One document to draw, and where.
+struct RenderJob {
+  const json::Value& spec;
+  RenderSettings settings;
+  std::filesystem::path out;
+};
+
+// Renders documents of one recording that play the same pieces of it, in the
+// same order, in one ffmpeg run: each stretch is read and decoded once for all
+// of them. Each file is what render_spec makes of its document.
+void render_specs(const runtime::Environment& env, const std::filesystem::path& recording,
+                  const std::vector<RenderJob>& jobs, const std::function<void(double)>& on_fraction);
+
 // The caption phrases as shown: hidden words left out, empty phrases dropped.
 std::vector<Phrase> shown_phrases(const json::Value& spec);
 
