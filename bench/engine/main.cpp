@@ -6,9 +6,11 @@
 // encodes of the same clips as a user would run them: ffmpeg with its own
 // threads, one clip after another, on the wall clock; the same encodes on one
 // thread each, spread over the cores, are printed beside as the ideal no real
-// ffmpeg command reaches. The decode is counted as it runs. The speech stage
-// then runs again through whisper.cpp with a tiny generated model, beside the
-// packaged recogniser's, as real-time factors.
+// ffmpeg command reaches. The decode is counted as it runs. With `--whisper`
+// the speech stage then runs again through whisper.cpp with a tiny generated
+// model, beside the packaged recogniser's, as real-time factors; it is left out
+// by default because that model's random weights can keep one window decoding
+// until the engine's stall limit of ten minutes.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -24,6 +26,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -152,7 +155,31 @@ Timing plain_encodes(const fs::path& talk, const std::vector<Clip>& clips, const
   return sum;
 }
 
-void bench_talk(int seconds, unsigned cores) {
+// The speech stage's time in seconds through whisper.cpp with the tiny generated model: the
+// runtime's own cost (sound windows, mel spectrum, decoding loop) with almost
+// no arithmetic in the layers. Its random weights fail every quality check, so
+// each window is decoded again at every fallback temperature: the loop's
+// worst case, which a trained model rarely reaches.
+double whisper_speech_seconds(const fs::path& talk, const fs::path& work, const fs::path& folder, unsigned cores) {
+  const auto models = folder / "models";
+  fs::create_directories(models);
+  quesk::engine_test::write_tiny_whisper_model(models / "ggml-large-v3.bin");
+  const auto whisper_work = folder / "work-whisper";
+  fs::copy(work, whisper_work, fs::copy_options::recursive);
+  run({"env", std::string(quesk::records::engine_variable::models_dir) + "=" + models.string(), QUESK_ENGINE_PATH,
+       "pipeline", talk.string(), "--output", whisper_work.string(), "--count", "3", "--length", "auto", "--aspect",
+       "9:16", "--format", "json", "--log-json", "--threads", std::to_string(cores)},
+      folder / "engine-whisper.log");
+  const auto whisper_text = quesk::core::read_file(whisper_work / "pipeline.json");
+  const auto whisper_outcome = quesk::json::parse_value(whisper_text ? *whisper_text : "");
+  double whisper_s = 0;
+  if (whisper_outcome)
+    for (const auto& stage : (*whisper_outcome)["stage_ms"])
+      if (stage[0].get<std::string>() == "transcribing") whisper_s = stage[1].get<double>() / 1000.0;
+  return whisper_s;
+}
+
+void bench_talk(int seconds, unsigned cores, bool with_whisper) {
   const auto folder = fs::temp_directory_path() / ("quesk-bench-engine-" + std::to_string(seconds));
   fs::remove_all(folder);
   fs::create_directories(folder);
@@ -233,40 +260,29 @@ void bench_talk(int seconds, unsigned cores) {
   std::printf("  %-16s %9.2f %9.2f %7.2f   (decode + recogniser alone + encodes spread over the cores)\n",
               "against the goal", pipeline.wall_s, goal_floor, pipeline.wall_s / goal_floor);
 
-  // The same speech through whisper.cpp with the tiny generated model: the
-  // runtime's own cost (sound windows, mel spectrum, decoding loop) with almost
-  // no arithmetic in the layers. Its random weights fail every quality check, so
-  // each window is decoded again at every fallback temperature: the loop's
-  // worst case, which a trained model rarely reaches.
-  const auto models = folder / "models";
-  fs::create_directories(models);
-  quesk::engine_test::write_tiny_whisper_model(models / "ggml-large-v3.bin");
-  const auto whisper_work = folder / "work-whisper";
-  fs::copy(work, whisper_work, fs::copy_options::recursive);
-  run({"env", std::string(quesk::records::engine_variable::models_dir) + "=" + models.string(), QUESK_ENGINE_PATH,
-       "pipeline", talk.string(), "--output", whisper_work.string(), "--count", "3", "--length", "auto", "--aspect",
-       "9:16", "--format", "json", "--log-json", "--threads", std::to_string(cores)},
-      folder / "engine-whisper.log");
-  const auto whisper_text = quesk::core::read_file(whisper_work / "pipeline.json");
-  const auto whisper_outcome = quesk::json::parse_value(whisper_text ? *whisper_text : "");
-  double whisper_s = 0;
-  if (whisper_outcome)
-    for (const auto& stage : (*whisper_outcome)["stage_ms"])
-      if (stage[0].get<std::string>() == "transcribing") whisper_s = stage[1].get<double>() / 1000.0;
   std::printf("speech stage, real-time factor (stage time / talk length), --threads %u:\n", cores);
   std::printf("  %-34s %7.2f s  %6.3f\n", "pocketsphinx-en-us (packaged)", stages["transcribing"],
               stages["transcribing"] / seconds);
-  std::printf("  %-34s %7.2f s  %6.3f\n", "whisper.cpp, tiny generated model", whisper_s, whisper_s / seconds);
+  if (with_whisper) {
+    const double whisper_s = whisper_speech_seconds(talk, work, folder, cores);
+    std::printf("  %-34s %7.2f s  %6.3f\n", "whisper.cpp, tiny generated model", whisper_s, whisper_s / seconds);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<int> lengths{60, 600};
-  if (argc > 1) {
-    const int seconds = std::atoi(argv[1]);
+  bool with_whisper = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--whisper") {
+      with_whisper = true;
+      continue;
+    }
+    const int seconds = std::atoi(argv[i]);
     if (seconds < 10) {
-      std::fprintf(stderr, "usage: bench_engine [talk length in seconds, at least 10]\n");
+      std::fprintf(stderr, "usage: bench_engine [talk length in seconds, at least 10] [--whisper]\n");
       return 2;
     }
     lengths = {seconds};
@@ -274,7 +290,7 @@ int main(int argc, char** argv) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   std::printf("quesk pipeline with --threads %u against the floors (load average now %s)\n", cores,
               load_text().c_str());
-  for (const int seconds : lengths) bench_talk(seconds, cores);
+  for (const int seconds : lengths) bench_talk(seconds, cores, with_whisper);
   std::printf(
       "\nWith the real large-v3 model the speech stage costs far more than either line above: whisper.cpp's "
       "published\nbenchmarks (its issue 89) give about 25 s of encoding per 30 s window for the large model on an "
