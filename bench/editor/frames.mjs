@@ -230,7 +230,9 @@ async function main() {
     await page.getByText("Saved", { exact: true }).waitFor({ timeout: 60_000 });
     report("applying a brand kit", await applyKit(page), idle);
 
-    // Last, as the editor open on the page takes these changes for someone else's.
+    // Last, as the editor open on the page takes these changes for someone else's; its own
+    // change from the brand kit has landed first, so that the first edit does not meet it.
+    await page.getByText("Saved", { exact: true }).waitFor({ timeout: 60_000 });
     const { first, edit, undo, read } = await editAndUndo(page, 20);
 
     console.log("Clip editor on a clip of 2,000 words, 40 pieces, 60 overlays and 100 markers (10-minute recording)");
