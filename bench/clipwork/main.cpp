@@ -195,10 +195,13 @@ int main() {
   for (int round = 0; round < rounds; ++round)
     refused.push_back(bench::best_ms(1, [&] { changed(one_off, R"({"no_such_member":1})", false); }));
   const double floor_ms = bench::p95(refused);
-  changed(kept, R"({"title":"Bench"})", true);  // the engine's one start, before the timing
+  // The kept engine's one start, reported apart: the editor starts it as a clip opens.
+  const double first_ms = bench::best_ms(1, [&] { changed(kept, R"({"title":"Bench"})", true); });
   std::printf("edit and undo, one-minute clip of 180 words, from the call to the document read back (p95 of %d):\n",
               rounds);
   std::printf("  engine start and a refused change (floor) %8.1f ms\n", floor_ms);
+  std::printf("  the kept engine's start and first change  %8.1f ms  (%.2fx the floor)\n", first_ms,
+              first_ms / floor_ms);
   for (const auto& edit : edits) {
     for (const auto& [how, run] : {std::pair{"an engine per change", std::function(one_off)},
                                    std::pair{"the engine kept running", std::function(kept)}}) {

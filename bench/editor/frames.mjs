@@ -148,26 +148,40 @@ async function applyKit(page) {
 }
 
 /**
- * An edit and its undo through the page's commands, each timed from the call until
- * `clip_spec` answers the changed document: p95 over `rounds` of each.
+ * An edit and its undo through the page's commands, each timed in the page from the call until
+ * `clip_spec` answers the changed document, and reading the unchanged document alone as the floor.
+ * Timed in the page, as the editor sees it: handing the 400 kB document on to Node through
+ * Playwright would take longer than the edit itself. The first edit is reported apart.
  */
-async function editAndUndo(page, rounds) {
-  const timedChange = async (title) => {
-    const started = performance.now();
-    const edited = await invoke(page, "edit_clip", { id: PROJECT_ID, rank: 1, change: { title } });
-    if (!edited.ok) throw new Error(edited.error);
-    const document = await invoke(page, "clip_spec", { id: PROJECT_ID, rank: 1 });
-    if (!document.ok || document.value.clip.title !== title) throw new Error("the document did not follow the edit");
-    return performance.now() - started;
-  };
-  const edits = [];
-  const undos = [];
-  for (let i = 0; i < rounds; i++) {
-    edits.push(await timedChange(`Renamed ${i}`));
-    undos.push(await timedChange("A long talk"));
-  }
-  return { edit: percentile(edits, 95), undo: percentile(undos, 95) };
-}
+const editAndUndo = (page, rounds) =>
+  page.evaluate(
+    async ({ id, rounds }) => {
+      const { invoke } = window.__QUESK__;
+      const timed = async (work) => {
+        const started = performance.now();
+        await work();
+        return performance.now() - started;
+      };
+      const read = () => invoke("clip_spec", { id, rank: 1 });
+      const change = (title) =>
+        timed(async () => {
+          await invoke("edit_clip", { id, rank: 1, change: { title } });
+          if ((await read()).clip.title !== title) throw new Error("the document did not follow the edit");
+        });
+      const percentile = (values) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(0.95 * values.length))];
+      const first = await change("Renamed first");
+      const edits = [];
+      const undos = [];
+      const reads = [];
+      for (let i = 0; i < rounds; i++) {
+        edits.push(await change(`Renamed ${i}`));
+        undos.push(await change("A long talk"));
+        reads.push(await timed(read));
+      }
+      return { first, edit: percentile(edits), undo: percentile(undos), read: percentile(reads) };
+    },
+    { id: PROJECT_ID, rounds },
+  );
 
 async function main() {
   const folders = await freshFolders();
@@ -216,8 +230,10 @@ async function main() {
     await page.getByText("Saved", { exact: true }).waitFor({ timeout: 60_000 });
     report("applying a brand kit", await applyKit(page), idle);
 
-    // Last, as the editor open on the page takes these changes for someone else's.
-    const { edit, undo } = await editAndUndo(page, 20);
+    // Last, as the editor open on the page takes these changes for someone else's; its own
+    // change from the brand kit has landed first, so that the first edit does not meet it.
+    await page.getByText("Saved", { exact: true }).waitFor({ timeout: 60_000 });
+    const { first, edit, undo, read } = await editAndUndo(page, 20);
 
     console.log("Clip editor on a clip of 2,000 words, 40 pieces, 60 overlays and 100 markers (10-minute recording)");
     console.log("frame interval, ms".padEnd(44), "p50".padStart(8), "p95".padStart(8), "frames".padStart(8), "  idle p50");
@@ -234,7 +250,8 @@ async function main() {
       `applying a brand kit: p95 ${applied.p95.toFixed(1)} ms against the idle page's p95 ${percentile(idleIntervals, 95).toFixed(1)} ms`,
     );
     console.log(
-      `an edit and its undo through edit_clip, until clip_spec answers the changed document: p95 ${edit.toFixed(1)} ms and ${undo.toFixed(1)} ms (idle frame ${idle.toFixed(1)} ms)`,
+      `an edit and its undo through edit_clip, until clip_spec answers the changed document: p95 ${edit.toFixed(1)} ms and ${undo.toFixed(1)} ms,`,
+      `the first edit ${first.toFixed(1)} ms (reading the document alone p95 ${read.toFixed(1)} ms, idle frame ${idle.toFixed(1)} ms)`,
     );
     const shown = (ms) => (ms === null ? "no change" : `${ms.toFixed(0)} ms`);
     for (const { level, timeline, stage } of releases)

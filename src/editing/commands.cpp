@@ -24,6 +24,8 @@ const std::vector<Command<Context>> table = {
        auto document = clip_spec(c.jobs.paths.library_root, c.jobs.paths.engine.tools.jobs_dir, args.uuid("id"),
                                  args.integer("rank"), c.grant);
        if (!document) return Error{document.error()};
+       // The clip is open in the editor: its changes will go to the engine kept running.
+       c.jobs.edits->start_ahead(c.jobs.paths.engine);
        return answer_value(*document);
      }},
     {"edit_clip",

@@ -53,8 +53,35 @@ struct EditSession::Running {
 EditSession::EditSession() = default;
 
 EditSession::~EditSession() {
+  {
+    const std::lock_guard ahead(ahead_mutex_);
+    if (ahead_.joinable()) ahead_.join();
+  }
   const std::lock_guard lock(mutex_);
   end();
+}
+
+void EditSession::start_ahead(const EngineSetup& setup) {
+  {
+    // Held by a change, which starts the engine itself, or by a start already under way.
+    const std::unique_lock busy(mutex_, std::try_to_lock);
+    if (!busy || running_) return;
+  }
+  const std::lock_guard ahead(ahead_mutex_);
+  if (ahead_.joinable()) {
+    if (!ahead_done_) return;
+    ahead_.join();
+  }
+  ahead_done_ = false;
+  ahead_ = std::thread([this, setup] {
+    {
+      const std::lock_guard lock(mutex_);
+      if (!running_)
+        if (auto started = start(setup); !started)
+          core::log_warn(target, "the engine could not be kept running for changes", {{"error", started.error()}});
+    }
+    ahead_done_ = true;
+  });
 }
 
 void EditSession::end() {

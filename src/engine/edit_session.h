@@ -4,9 +4,11 @@
 // time through a pipe that only this process writes; the engine ends when the
 // pipe closes, also when the application dies.
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "core/process.h"
 #include "engine/edit.h"
@@ -24,6 +26,10 @@ class EditSession {
   // that cannot be kept running is started for this change alone.
   Result<Edited> edit(const EngineSetup& setup, const std::filesystem::path& spec, const json::Value& change);
 
+  // Starts the engine in the background when none runs, so that the first
+  // change of a clip just opened does not wait for an engine start.
+  void start_ahead(const EngineSetup& setup);
+
  private:
   struct Running;
   // The answer of the running engine; none when the change never reached it.
@@ -33,6 +39,9 @@ class EditSession {
 
   std::mutex mutex_;
   std::unique_ptr<Running> running_;
+  std::mutex ahead_mutex_;
+  std::thread ahead_;
+  std::atomic<bool> ahead_done_ = false;
 };
 
 }  // namespace quesk::engine

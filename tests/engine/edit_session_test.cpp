@@ -113,6 +113,24 @@ TEST_F(EditSessionTest, AnEngineThatDiedIsStartedAgainAndNoneOutlivesTheSession)
   EXPECT_TRUE(testing::wait_until([] { return running_engines().empty(); }));
 }
 
+TEST_F(EditSessionTest, AnEngineStartedAheadTakesTheFirstChange) {
+  const auto path = spec("job");
+  testing::write_text(path, testing::small_clip_document);
+  {
+    EditSession session;
+    session.start_ahead(setup_);
+    session.start_ahead(setup_);
+    ASSERT_TRUE(testing::wait_until([] { return running_engines().size() == 1; }));
+    const auto started = running_engines();
+    session.start_ahead(setup_);
+    const auto edited = session.edit(setup_, path, json::parse_value(R"({"title":"First"})").value());
+    ASSERT_TRUE(edited) << edited.error();
+    EXPECT_EQ(document(path)["metadata"]["title"], "First");
+    EXPECT_EQ(running_engines(), started);
+  }
+  EXPECT_TRUE(testing::wait_until([] { return running_engines().empty(); }));
+}
+
 TEST_F(EditSessionTest, AnEngineThatCannotServeChangesIsStartedForEachOne) {
   // An engine that refuses the pipe, or says something else first, answers one change per start.
   const struct {

@@ -11,9 +11,11 @@ import {
   CHANGED_ELSEWHERE,
   GIVE_UP_MS,
   KEPT_OFFLINE,
+  LANDING_POLL_MS,
   LATEST_UNREADABLE,
   NOT_PICKED_UP,
   SAVE_BEFORE_EXPORT,
+  SEND_AFTER_MS,
   type StorePlatform,
 } from "./store-types";
 import { type JournalEntry, openJournal } from "./journal";
@@ -403,6 +405,40 @@ describe("render and exact preview", () => {
     finish();
     await rendering;
     expect(store.snapshot()).toMatchObject({ busy: null, renderProgress: null, renderFailure: null });
+  });
+
+  it("renders once the edits made before it landed, without waiting for one made after", async () => {
+    const engine = scriptedEngine();
+    const store = await opened(engine);
+    engine.hold = true;
+    store.run(place(0.5));
+    const rendering = store.render();
+    await pass(0);
+    store.run(rename("Later"));
+    engine.show();
+    await pass(LANDING_POLL_MS);
+    expect(engine.platform.render).toHaveBeenCalledTimes(1);
+    expect(engine.sent).toHaveLength(1);
+    expect(store.snapshot().save).toBe("unsaved");
+    await rendering;
+  });
+
+  it("sends an edit made while another was in flight as soon as that lands, when a render waits for it", async () => {
+    const engine = scriptedEngine();
+    const store = await opened(engine);
+    engine.hold = true;
+    store.run(place(0.5));
+    await pass(SEND_AFTER_MS);
+    store.run(rename("Second"));
+    const rendering = store.render();
+    engine.hold = false;
+    engine.show();
+    await pass(LANDING_POLL_MS);
+    await pass(0);
+    expect(engine.sent).toHaveLength(2);
+    expect(engine.platform.render).toHaveBeenCalledTimes(1);
+    expect(store.snapshot().save).toBe("saved");
+    await rendering;
   });
 
   it("does not render a change that cannot land, and keeps a render's failure", async () => {

@@ -58,7 +58,7 @@ export class EditorStore {
       view: () => saving.view,
       whenLanded: () => {
         saving.flush();
-        return saving.landed();
+        return saving.landedSoFar();
       },
       saved: () => saving.saved,
       landing: () => saving.landing,

@@ -18,7 +18,7 @@ export interface OutputHost {
   platform: Pick<StorePlatform, "render" | "renderPreview" | "followRender" | "exportSelection">;
   document: () => ClipDocument;
   view: () => EditorView;
-  /** Sends what is pending; true once all of it has landed. */
+  /** Sends what is pending; true once the edits made so far have landed, whatever comes after. */
   whenLanded: () => Promise<boolean>;
   /** Whether every edit has been saved. */
   saved: () => boolean;

@@ -30,6 +30,13 @@ interface InFlight {
   change: WireChange;
   atMs: number;
   base: number;
+  /** The number of edits queued when it was sent: all of them are in it. */
+  upTo: number;
+}
+
+interface Waiting {
+  upTo: number;
+  resolve: (landed: boolean) => void;
 }
 
 /** The change not yet acknowledged, as the journal keeps it. */
@@ -59,7 +66,12 @@ export class Saving {
   private landingSince = 0;
   /** Raised by every read, so an overtaken answer is dropped. */
   private reads = 0;
-  private waiting: ((landed: boolean) => void)[] = [];
+  private waiting: Waiting[] = [];
+  /** Edits queued so far, and how many of them have landed. */
+  private queued = 0;
+  private landedUpTo = 0;
+  /** A flush asked while a change was in flight: what is pending goes as soon as that one lands. */
+  private flushOnLanding = false;
 
   constructor(
     document: ClipDocument,
@@ -127,6 +139,7 @@ export class Saving {
    */
   edit(changes: readonly WireChange[]) {
     for (const change of changes) this.pending = merged(this.pending, change);
+    this.queued++;
     this.settle();
   }
 
@@ -134,6 +147,7 @@ export class Saving {
   restore(change: WireChange, baseRevision: number) {
     this.heldFrom = lower(baseRevision, this.heldFrom);
     this.pending = merged(change, this.pending);
+    this.queued++;
     this.settle();
   }
 
@@ -176,13 +190,20 @@ export class Saving {
   /** Sends what is pending now. */
   flush() {
     this.stopSendTimer();
+    if (this.sent) this.flushOnLanding = true;
     void this.send();
   }
 
   async send() {
     if (this.host.closed() || !this.pending || this.sent || this.save === "conflict") return;
     this.stopSendTimer();
-    const flight: InFlight = { change: this.pending, atMs: Date.now(), base: this.heldFrom ?? this.clip.revision };
+    const flight: InFlight = {
+      change: this.pending,
+      atMs: Date.now(),
+      base: this.heldFrom ?? this.clip.revision,
+      upTo: this.queued,
+    };
+    this.flushOnLanding = false;
     this.pending = null;
     this.sent = flight;
     this.save = "saving";
@@ -251,11 +272,13 @@ export class Saving {
     if (flight && document.editedAtMs === flight.atMs) {
       if (this.heldFrom !== null && this.heldFrom >= flight.base) this.heldFrom = null;
       this.sent = null;
+      this.landedUpTo = flight.upTo;
       this.stopLanding();
       this.failure = null;
       if (this.pending) {
         this.save = "unsaved";
-        this.sendLater();
+        if (this.flushOnLanding) void this.send();
+        else this.sendLater();
       } else {
         this.save = "saved";
       }
@@ -274,6 +297,7 @@ export class Saving {
     this.pending = merged(flight.change, this.pending);
     this.heldFrom = lower(flight.base, this.heldFrom);
     this.sent = null;
+    this.flushOnLanding = false;
   }
 
   private putBack(failure: unknown) {
@@ -336,23 +360,34 @@ export class Saving {
 
   /** True once everything has landed; false when it cannot (failed, offline, conflict, closed). */
   landed(): Promise<boolean> {
-    const now = this.landingAnswer();
-    return now === null ? new Promise((resolve) => this.waiting.push(resolve)) : Promise.resolve(now);
+    return this.whenLanded(Infinity);
   }
 
-  private landingAnswer(): boolean | null {
+  /** As `landed`, for the edits made until now only: later ones are not waited for. */
+  landedSoFar(): Promise<boolean> {
+    return this.whenLanded(this.queued);
+  }
+
+  private whenLanded(upTo: number): Promise<boolean> {
+    const now = this.landingAnswer(upTo);
+    return now === null ? new Promise((resolve) => this.waiting.push({ upTo, resolve })) : Promise.resolve(now);
+  }
+
+  private landingAnswer(upTo: number): boolean | null {
     if (this.host.closed()) return false;
-    if (!this.pending && !this.sent) return true;
+    if ((!this.pending && !this.sent) || this.landedUpTo >= upTo) return true;
     return this.save === "failed" || this.save === "offline" || this.save === "conflict" ? false : null;
   }
 
-  /** Answers those waiting in `landed` once the answer is known. */
+  /** Answers those waiting in `landed` once their answer is known. */
   settleWaiting() {
-    const answer = this.landingAnswer();
-    if (answer === null || this.waiting.length === 0) return;
     const waiting = this.waiting;
     this.waiting = [];
-    for (const resolve of waiting) resolve(answer);
+    for (const waiter of waiting) {
+      const answer = this.landingAnswer(waiter.upTo);
+      if (answer === null) this.waiting.push(waiter);
+      else waiter.resolve(answer);
+    }
   }
 
   private readonly online = () => {
