@@ -231,7 +231,7 @@ void application_overhead(const fs::path& scratch, int pairs) {
     overhead_share.push_back(100.0 * (app_runs[pair].whole() - alone_runs[pair].whole()) / alone_runs[pair].whole());
   }
   std::printf("  overhead %.1f %% of the engine alone (median of the pairs)\n", median(overhead_share));
-  std::printf("  create_project (probe and first save) %.0f ms; %zu state lines per run, each saved\n",
+  std::printf("  create_project (probe and first save) %.0f ms; %zu state lines per run, a save for each new one\n",
               median(create_ms), app_runs.front().state_lines);
   std::printf("  one save of the running record: %.1f ms synced, %.1f ms passing (median of 30 each)\n", synced_save,
               passing_save);
