@@ -36,7 +36,6 @@ void sync_folder_of(const std::filesystem::path& file) {
 // is surely new: its mode is the one asked for and no other writer holds it.
 std::error_code write_side_file(const std::filesystem::path& side, std::string_view bytes, WriteOptions options) {
   if (::unlink(side.c_str()) != 0 && errno != ENOENT) return last_error();
-  options.sync = true;
   options.fresh = true;
   return write_whole(side, bytes, options);
 }
@@ -66,9 +65,9 @@ std::error_code write_whole(const std::filesystem::path& path, std::string_view 
   return failure;
 }
 
-std::error_code move_into_place(const std::filesystem::path& from, const std::filesystem::path& to) {
+std::error_code move_into_place(const std::filesystem::path& from, const std::filesystem::path& to, bool sync) {
   if (::rename(from.c_str(), to.c_str()) != 0) return last_error();
-  sync_folder_of(to);
+  if (sync) sync_folder_of(to);
   return {};
 }
 
@@ -135,7 +134,7 @@ std::filesystem::path side_file_of(const std::filesystem::path& target) {
 std::error_code replace_whole(const std::filesystem::path& target, std::string_view bytes, WriteOptions options) {
   const auto side = side_file_of(target);
   auto error = write_side_file(side, bytes, options);
-  if (!error) error = move_into_place(side, target);
+  if (!error) error = move_into_place(side, target, options.sync);
   if (error) ::unlink(side.c_str());  // fails harmlessly when the name is taken by a folder
   return error;
 }
@@ -165,12 +164,12 @@ std::error_code write_secret_file(const std::filesystem::path& target, std::stri
   return replace_whole(target, bytes, {.mode = 0600});
 }
 
-std::error_code copy_keeping_time(const std::filesystem::path& from, const std::filesystem::path& to) {
+std::error_code copy_keeping_time(const std::filesystem::path& from, const std::filesystem::path& to, bool sync) {
   std::string bytes;
   if (const auto error = read_whole(from, bytes)) return error;
   struct stat status {};
   if (::stat(from.c_str(), &status) != 0) return last_error();
-  return replace_whole(to, bytes, {.mode = status.st_mode & 07777, .modified = status.st_mtim});
+  return replace_whole(to, bytes, {.sync = sync, .mode = status.st_mode & 07777, .modified = status.st_mtim});
 }
 
 Status create_folders(const std::filesystem::path& folder) {

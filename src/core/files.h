@@ -29,14 +29,15 @@ struct WriteOptions {
 };
 // Creates or truncates `path` (never through a symbolic link) and writes all of `bytes`.
 std::error_code write_whole(const std::filesystem::path& path, std::string_view bytes, WriteOptions options = {});
-// Renames `from` onto `to` and makes the rename itself durable.
-std::error_code move_into_place(const std::filesystem::path& from, const std::filesystem::path& to);
+// Renames `from` onto `to` and, with `sync`, makes the rename itself durable.
+std::error_code move_into_place(const std::filesystem::path& from, const std::filesystem::path& to, bool sync = true);
 // "<target>.partial"
 std::filesystem::path side_file_of(const std::filesystem::path& target);
 
 // Replaces `target` through its side file: a leftover side file is removed,
-// the new one is created with `options.mode` (always fresh and synced), then
-// moved onto `target`. On failure the side file is gone and `target` is untouched.
+// the new one is created with `options.mode` (always fresh), then moved onto
+// `target`; with `options.sync` the new content and the move are on the disk
+// before it returns. On failure the side file is gone and `target` is untouched.
 std::error_code replace_whole(const std::filesystem::path& target, std::string_view bytes, WriteOptions options = {});
 
 // replace_whole failing with a sentence that names the file:
@@ -51,7 +52,7 @@ Status replace_file(const std::filesystem::path& target, std::string_view bytes)
 std::error_code write_secret_file(const std::filesystem::path& target, std::string_view bytes);
 
 // Replaces `to` with the content and the last-modified time of `from`, through `to`'s side file.
-std::error_code copy_keeping_time(const std::filesystem::path& from, const std::filesystem::path& to);
+std::error_code copy_keeping_time(const std::filesystem::path& from, const std::filesystem::path& to, bool sync = true);
 
 // A file written piece by piece, as a download arrives: opened to append to
 // what it holds or cut to empty first, written whole piece by piece, then

@@ -55,7 +55,7 @@ class Run {
   // Saves the runner's job fields onto the record as stored now, so that what
   // others changed during the run (verdicts, names, media) survives. With an
   // intake folder, the engine's results are taken in on that fresh record.
-  RunOutcome save(const fs::path* intake_folder = nullptr);
+  RunOutcome save(const fs::path* intake_folder = nullptr, repository::SaveSync sync = repository::SaveSync::synced);
   RunOutcome finish_stopped();
   RunOutcome download_step();
   RunOutcome engine_step();
@@ -71,25 +71,28 @@ class Run {
   std::optional<std::pair<JobState, double>> saved_progress_;  // by the last progress save
 };
 
-RunOutcome Run::save(const fs::path* intake_folder) {
+RunOutcome Run::save(const fs::path* intake_folder, repository::SaveSync sync) {
   if (context_.queue.closing()) return EngineRunError::message(closing_text);
   std::optional<EngineRunError> intake_error;
-  auto saved = repository::update_project(context_.paths.library_root, id(), [&](records::Project& stored) -> Status {
-    stored.job = project_.job;
-    if (fetched_) {
-      stored.source_path = project_.source_path;
-      stored.source_filename = project_.source_filename;
-      stored.source_removed_at_ms = project_.source_removed_at_ms;
-      stored.poster_path = project_.poster_path;
-    }
-    if (intake_folder) {
-      if (auto taken = engine::take_pipeline_results(stored, *intake_folder); !taken) {
-        intake_error = taken.error();
-        return Error{taken.error().display()};
-      }
-    }
-    return {};
-  });
+  auto saved = repository::update_project(
+      context_.paths.library_root, id(),
+      [&](records::Project& stored) -> Status {
+        stored.job = project_.job;
+        if (fetched_) {
+          stored.source_path = project_.source_path;
+          stored.source_filename = project_.source_filename;
+          stored.source_removed_at_ms = project_.source_removed_at_ms;
+          stored.poster_path = project_.poster_path;
+        }
+        if (intake_folder) {
+          if (auto taken = engine::take_pipeline_results(stored, *intake_folder); !taken) {
+            intake_error = taken.error();
+            return Error{taken.error().display()};
+          }
+        }
+        return {};
+      },
+      sync);
   if (intake_error) return *intake_error;
   if (!saved) return EngineRunError::storage(saved.error());
   project_ = std::move(*saved);
@@ -224,7 +227,10 @@ void Run::on_engine_event(const EngineEvent& event, ProgressScale& scale) {
   // record that says completed with no clips yet is no state to keep.
   const std::pair now{state, *progress};
   if (saved_progress_ != now && !records::is_end_state(state)) {
-    if (auto saved = save(); !saved) {
+    // A stage's first line is waited onto the disk; the progress within a
+    // stage, a hundred lines or more a run, is replaced again moments later.
+    const bool same_stage = saved_progress_ && saved_progress_->first == state;
+    if (auto saved = save(nullptr, same_stage ? repository::SaveSync::passing : repository::SaveSync::synced); !saved) {
       core::log_warn(target, "the job's progress could not be saved",
                      {{"id", id().to_string()}, {"error", saved.error().display()}});
     } else {

@@ -64,8 +64,8 @@ constexpr std::uint64_t checkpoint_interval_ms = 600'000;
 constexpr std::size_t checkpoints_kept = 5;
 
 // Copies the record about to be replaced into project.json.backup and, when
-// one is due, into a new checkpoint. Nothing here can fail the save.
-void keep_previous(const fs::path& record) {
+// one is due, into a new checkpoint, which is always synced. Nothing here can fail the save.
+void keep_previous(const fs::path& record, SaveSync sync) {
   std::error_code error;
   if (!fs::is_regular_file(record, error)) return;
   // A record that does not read must not push out the good copies it would replace.
@@ -74,7 +74,7 @@ void keep_previous(const fs::path& record) {
                    {{"error", current.error().display()}, {"path", core::display_path(record)}});
     return;
   }
-  if (const auto failed = core::copy_keeping_time(record, detail::backup_path(record)))
+  if (const auto failed = core::copy_keeping_time(record, detail::backup_path(record), sync == SaveSync::synced))
     core::log_warn(log_target, "could not keep the previous record", {{"error", failed.message()}});
 
   const auto folder = detail::checkpoints_folder(record);
@@ -176,7 +176,7 @@ std::optional<fs::path> own_clip_document(const records::JobSummary& job, const 
   return document;
 }
 
-ProjectStoreResult<void> detail::save_locked(const fs::path& projects, const Project& project) {
+ProjectStoreResult<void> detail::save_locked(const fs::path& projects, const Project& project, SaveSync sync) {
   const auto record = project_record_path(projects, project.id);
   const auto folder = record.parent_path();
   std::error_code error;
@@ -193,12 +193,13 @@ ProjectStoreResult<void> detail::save_locked(const fs::path& projects, const Pro
     return ProjectStoreError::corrupt(record, back.error());
 
   remove_stale_side_files(record);
-  keep_previous(record);
+  keep_previous(record, sync);
 
+  const bool to_disk = sync == SaveSync::synced;
   const auto partial = core::side_file_of(record);
-  if (const auto failed = core::write_whole(partial, *bytes))
+  if (const auto failed = core::write_whole(partial, *bytes, {.sync = to_disk}))
     return ProjectStoreError::io("write the record", partial, failed);
-  if (const auto failed = core::move_into_place(partial, record)) {
+  if (const auto failed = core::move_into_place(partial, record, to_disk)) {
     fs::remove(partial, error);
     return ProjectStoreError::io("move the record into place", record, failed);
   }
@@ -210,13 +211,14 @@ ProjectStoreResult<void> save_project_record(const fs::path& projects, const Pro
   return detail::save_locked(projects, project);
 }
 
-Result<Project> update_project(const fs::path& projects, const core::Uuid& id, const ProjectChange& change) {
+Result<Project> update_project(const fs::path& projects, const core::Uuid& id, const ProjectChange& change,
+                               SaveSync sync) {
   const auto lock = detail::lock_project(id);
   auto project = load_project(projects, id);
   if (!project) return project.error().to_error();
   if (auto changed = change(*project); !changed) return Error{changed.error()};
   project->id = id;  // the lock held is this id's: a change cannot move the record elsewhere
-  if (auto saved = detail::save_locked(projects, *project); !saved) return saved.error().to_error();
+  if (auto saved = detail::save_locked(projects, *project, sync); !saved) return saved.error().to_error();
   return std::move(project).value();
 }
 

@@ -40,6 +40,12 @@ std::optional<std::filesystem::path> own_clip_document(const records::JobSummary
 // or a folder in its place, is NotFound.
 ProjectStoreResult<records::Project> load_project(const std::filesystem::path& projects, const core::Uuid& id);
 
+// How a save reaches the disk. A passing save (a running job's progress,
+// replaced again moments later) leaves the record and its kept copy to the
+// system's writeback instead of waiting for the disk; the move onto the record
+// still replaces it whole.
+enum class SaveSync { synced, passing };
+
 // Saves the record whole into the folder named by its own id, which must be a
 // folder and not a link. The previous record, when it reads, is kept as
 // project.json.backup and, at most every ten minutes, as a checkpoint, each
@@ -53,7 +59,7 @@ using ProjectChange = std::function<Status(records::Project&)>;
 // concurrent change is lost. Answers the record as saved, or the display text
 // of the failure (the change's own text when it refuses).
 Result<records::Project> update_project(const std::filesystem::path& projects, const core::Uuid& id,
-                                        const ProjectChange& change);
+                                        const ProjectChange& change, SaveSync sync = SaveSync::synced);
 
 // Reads the project.json of project `id` with the fallback of load_project.
 ProjectStoreResult<records::Project> read_project_file(const std::filesystem::path& record, const core::Uuid& id);

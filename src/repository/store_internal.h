@@ -9,6 +9,7 @@
 
 #include "core/uuid.h"
 #include "records/project.h"
+#include "repository/project_store.h"
 #include "repository/project_store_error.h"
 
 namespace quesk::repository::detail {
@@ -19,7 +20,8 @@ inline constexpr std::string_view log_target = "quesk_desktop::repository";
 [[nodiscard]] std::unique_lock<std::mutex> lock_project(const core::Uuid& id);
 
 // save_project_record for a caller that holds the project's lock.
-ProjectStoreResult<void> save_locked(const std::filesystem::path& projects, const records::Project& project);
+ProjectStoreResult<void> save_locked(const std::filesystem::path& projects, const records::Project& project,
+                                     SaveSync sync = SaveSync::synced);
 
 // A file name's stem read as a time: decimal digits, optionally after one "+",
 // that fit 64 bits.

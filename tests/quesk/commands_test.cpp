@@ -4,6 +4,7 @@
 
 #include "core/json_record.h"
 #include "engine_support.h"
+#include "records/engine_environment.h"
 #include "records/probe.h"
 
 namespace quesk::engine_test {
@@ -163,6 +164,28 @@ TEST(Doctor, NamesTheToolsAndTheirVersions) {
     EXPECT_TRUE(answer[member].is_string()) << member;
   EXPECT_TRUE(answer["ffmpeg_version"].get<std::string>().starts_with("ffmpeg version"));
   EXPECT_EQ(answer["speech_recogniser"], "pocketsphinx-en-us");
+}
+
+// The two tools are asked at once; the failure told is still ffmpeg's before ffprobe's.
+TEST(Doctor, NamesTheFirstToolThatDoesNotRun) {
+  const std::string ffmpeg = std::string(records::engine_variable::ffmpeg) + "=";
+  const std::string ffprobe = std::string(records::engine_variable::ffprobe) + "=";
+  struct Case {
+    std::vector<std::string> environment;
+    std::string named;
+  };
+  for (const auto& c : std::vector<Case>{
+           {{ffmpeg + "/nowhere/ffmpeg"}, "/nowhere/ffmpeg"},
+           {{ffprobe + "/nowhere/ffprobe"}, "/nowhere/ffprobe"},
+           {{ffmpeg + "/nowhere/ffmpeg", ffprobe + "/nowhere/ffprobe"}, "/nowhere/ffmpeg"},
+       }) {
+    std::vector<std::string> argv{"env"};
+    argv.insert(argv.end(), c.environment.begin(), c.environment.end());
+    argv.insert(argv.end(), {QUESK_ENGINE_PATH, "doctor", "--format", "json"});
+    const auto run = run_program(argv);
+    EXPECT_NE(run.exit_code, 0) << c.named;
+    EXPECT_NE(run.last_err_line().find(c.named), std::string::npos) << run.err;
+  }
 }
 
 TEST(Models, ListsWhatIsInstalledAndFetchesNothing) {

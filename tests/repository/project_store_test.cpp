@@ -58,6 +58,32 @@ TEST_F(ProjectStoreTest, SavesKeepThePreviousRecordAndCheckpointAtMostEveryTenMi
   EXPECT_EQ(load_project(projects_, project.id).value(), project);
 }
 
+// A running job's progress is saved without waiting for the disk; the save is otherwise the same.
+TEST_F(ProjectStoreTest, APassingSaveStillKeepsThePreviousRecordAndItsCheckpoint) {
+  auto project = sample_project("first");
+  save(project);
+  const auto folder = record_of(project).parent_path();
+  const auto first_bytes = read_text(record_of(project));
+  const auto first_time = fs::last_write_time(record_of(project));
+
+  const auto saved = update_project(
+      projects_, project.id,
+      [](Project& stored) -> Status {
+        stored.job.progress = 0.5;
+        return {};
+      },
+      SaveSync::passing);
+  ASSERT_TRUE(saved) << saved.error();
+  project.job.progress = 0.5;
+  EXPECT_EQ(read_text(record_of(project)), pretty(project));
+  EXPECT_EQ(read_text(folder / "project.json.backup"), first_bytes);
+  EXPECT_EQ(fs::last_write_time(folder / "project.json.backup"), first_time);
+  const auto checkpoints = names_in(checkpoints_of(project));
+  ASSERT_EQ(checkpoints.size(), 1u);
+  EXPECT_EQ(read_text(checkpoints_of(project) / checkpoints[0]), first_bytes);
+  for (const auto& name : names_in(folder)) EXPECT_FALSE(name.ends_with(".partial")) << name;
+}
+
 struct CheckpointCase {
   std::string name;
   // The entries of checkpoints before the save, given the clock.
@@ -337,9 +363,15 @@ TEST_F(ProjectStoreTest, SavesKilledAtAnyMomentLeaveTheRecordAndItsKeptCopyReada
   for (int trial = 0; trial < 100; ++trial) {
     crash_while(
         [&] {
+          // Synced and passing saves in turn: a process that dies leaves either kind whole.
           for (std::uint64_t round = 0;; ++round) {
-            project.job.processing_ms = round;
-            (void)save_project_record(projects_, project);
+            (void)update_project(
+                projects_, project.id,
+                [&](Project& stored) -> Status {
+                  stored.job.processing_ms = round;
+                  return {};
+                },
+                round % 2 ? SaveSync::passing : SaveSync::synced);
           }
         },
         std::chrono::microseconds(1'000 + std::rand() % 30'000));

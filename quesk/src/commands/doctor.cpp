@@ -1,6 +1,8 @@
 // `doctor`: which tools and models the engine will use.
 
 #include <array>
+#include <exception>
+#include <future>
 
 #include "commands/commands.h"
 #include "pipeline/analysis.h"
@@ -31,10 +33,21 @@ int doctor(std::span<const std::string> args) {
   json::Value answer = json::Value::object();
   answer["ffmpeg_path"] = env.ffmpeg;
   answer["ffprobe_path"] = env.ffprobe;
-  answer["ffmpeg_version"] = tool_version(env.ffmpeg);
-  answer["ffprobe_version"] = tool_version(env.ffprobe);
-  pipeline::set_up_picture_library();
-  const auto models = pipeline::assess_models(env);
+  // The two tools start at once and run while the models are looked at; a
+  // tool's failure still comes first, ffmpeg's before ffprobe's.
+  auto ffmpeg_version = std::async(std::launch::async, tool_version, env.ffmpeg);
+  auto ffprobe_version = std::async(std::launch::async, tool_version, env.ffprobe);
+  std::exception_ptr models_failure;
+  std::vector<runtime::Model> models;
+  try {
+    pipeline::set_up_picture_library();
+    models = pipeline::assess_models(env);
+  } catch (...) {
+    models_failure = std::current_exception();
+  }
+  answer["ffmpeg_version"] = ffmpeg_version.get();
+  answer["ffprobe_version"] = ffprobe_version.get();
+  if (models_failure) std::rethrow_exception(models_failure);
   json::Value entries = json::Value::array();
   for (const auto& model : models) {
     if (model.in_use) answer[model.role == "speech" ? "speech_recogniser" : "face_detector"] = model.name;
