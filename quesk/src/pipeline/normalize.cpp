@@ -38,7 +38,11 @@ void normalize(const runtime::Environment& env, const std::filesystem::path& sou
   auto argv = runtime::ffmpeg_command(env, threads);
   const std::string graph = "[0:v:0]split=2[m][f];" + frames_filter(motion_sampling(facts), "m", "motion") + ";" +
                             frames_filter(faces_sampling(facts), "f", "faces");
-  argv.insert(argv.end(), {"-i", runtime::media_url(source), "-filter_complex", graph});
+  // The graph's filters run on ffmpeg's main thread, the one that also feeds
+  // the decoder: waking slice threads for each of its few small frames costs
+  // that thread more than the scaling itself. The pictures are the same.
+  argv.insert(argv.end(),
+              {"-i", runtime::media_url(source), "-filter_complex_threads", "1", "-filter_complex", graph});
   for (const auto& [label, file] : {std::pair{"[motion]", out.motion}, std::pair{"[faces]", out.faces}})
     argv.insert(argv.end(), {"-map", label, "-c:v", "mjpeg", "-q:v", "2", runtime::media_url(file)});
   argv.insert(argv.end(),
