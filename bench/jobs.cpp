@@ -101,6 +101,8 @@ std::vector<EngineSpan> take_engine_spans(const fs::path& record) {
 // CPU this process (the application, and the bench waiting on it) spent meanwhile.
 struct RunTimes {
   Clock::time_point start;
+  Clock::time_point created;     // create_project answered
+  Clock::time_point validating;  // the runner saved and sent its first state
   Clock::time_point end;
   std::vector<EngineSpan> engines;
   double own_cpu_ms = 0;
@@ -114,6 +116,9 @@ struct RunTimes {
   }
   double whole() const { return ms_between(start, end); }
   double before_engine() const { return ms_between(start, pipeline().started); }
+  double creating() const { return ms_between(start, created); }
+  double queued() const { return ms_between(created, validating); }
+  double starting_engine() const { return ms_between(validating, pipeline().started); }
   double after_engine() const { return ms_between(pipeline().ended, end); }
   // Other engine runs the application waited for, such as the probe of a new project.
   double other_engine_runs() const {
@@ -131,7 +136,7 @@ class AppRunWatch {
       const auto now = Clock::now();
       const std::lock_guard lock(mutex_);
       if (name == "job:progress") {
-        ++times_.progress_events;
+        if (times_.progress_events++ == 0) times_.validating = now;
       } else if (name == "job:finished") {
         times_.end = now;
         finished_ = true;
@@ -221,8 +226,10 @@ void application_overhead(const fs::path& scratch, int pairs) {
     watch.start();
     const auto created = jobs::create_project(context, "bench", video.string(), options);
     if (!created) std::abort();
+    const auto answered = Clock::now();
     last_project = created->id;
     app_runs.push_back(watch.wait());
+    app_runs.back().created = answered;
     app_runs.back().engines = take_engine_spans(engine_record);
   }
   wake.close();
@@ -257,10 +264,13 @@ void application_overhead(const fs::path& scratch, int pairs) {
   for (std::size_t run = 0; run < app_runs.size(); ++run) {
     const RunTimes& app = app_runs[run];
     std::printf(
-        "  run %zu: %.0f ms = %.0f ms before the engine (of it the probe's engine run %.0f ms) + the engine %.0f ms"
-        " + %.0f ms after it; own CPU %.0f ms (the engine's %.0f ms): the app's part %.2f %%\n",
-        run + 1, app.whole(), app.before_engine(), app.other_engine_runs(), app.pipeline().wall_ms(),
-        app.after_engine(), app.own_cpu_ms, app.pipeline().cpu_ms, app_share(app, cores));
+        "  run %zu: %.0f ms = %.0f ms before the engine + the engine %.0f ms + %.0f ms after it; own CPU %.0f ms"
+        " (the engine's %.0f ms): the app's part %.2f %%\n"
+        "    before the engine: create_project %.0f ms (its probe's engine run %.0f ms), on to the runner's first"
+        " state %.0f ms, on to the engine's start %.0f ms\n",
+        run + 1, app.whole(), app.before_engine(), app.pipeline().wall_ms(), app.after_engine(), app.own_cpu_ms,
+        app.pipeline().cpu_ms, app_share(app, cores), app.creating(), app.other_engine_runs(), app.queued(),
+        app.starting_engine());
     shares.push_back(app_share(app, cores));
     shares_cpu_in_full.push_back(app_share(app, cores, true));
     outside.push_back(app.before_engine() + app.after_engine());
