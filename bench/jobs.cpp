@@ -82,7 +82,7 @@ struct EngineSpan {
   double wall_ms() const { return ms_between(started, ended); }
 };
 
-// The engine runs the clock program recorded since the last call; the record starts anew.
+// The engine processes recorded since the last call; the record then starts anew.
 std::vector<EngineSpan> take_engine_spans(const fs::path& record) {
   std::vector<EngineSpan> spans;
   std::ifstream lines(record);
