@@ -1,15 +1,18 @@
 // Prints what the job queue costs beside what the work itself costs.
 //
 // Application overhead: a generated two-minute talking video goes from
-// create_project to job:finished through the real worker and engine, beside
-// the engine's own pipeline run on the same file in the same run, a few times
-// each in turn; with the time before the engine's first state line and after
-// its last one, where the application's own work shows.
+// create_project to job:finished through the real worker and engine. The
+// engine process is timed from its inside (bench_engine_clock stands in for
+// it), so the application's part is measured within each run: its wall time
+// before and after the engine and its own CPU time, beside the engine's wall
+// time in the same run. Whole runs alternate with the engine's pipeline run
+// alone on the same file, as a cross-check.
 // Lists: list_projects_page and library_digest over 1,000 and 10,000 projects,
 // beside the first page after the records were written and a plain read of
 // every record's bytes (what each page cost while it read every record).
 
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -61,23 +64,68 @@ double median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// When the parts of one run happened: its start, the engine's first and last
-// lines that report a job state, and its end.
+// This process's own CPU time (all its threads, none of its children), in milliseconds.
+double own_cpu_ms() {
+  rusage used{};
+  ::getrusage(RUSAGE_SELF, &used);
+  const auto ms = [](const timeval& time) { return time.tv_sec * 1e3 + time.tv_usec / 1e3; };
+  return ms(used.ru_utime) + ms(used.ru_stime);
+}
+
+// One engine process as the clock program saw it from the inside.
+struct EngineSpan {
+  std::string command;  // "probe", "pipeline", ...
+  Clock::time_point started;
+  Clock::time_point ended;
+  double cpu_ms = 0;  // the engine's and its children's
+
+  double wall_ms() const { return ms_between(started, ended); }
+};
+
+// The engine processes recorded since the last call; the record then starts anew.
+std::vector<EngineSpan> take_engine_spans(const fs::path& record) {
+  std::vector<EngineSpan> spans;
+  std::ifstream lines(record);
+  std::string command;
+  long long started = 0, ended = 0, user_us = 0, system_us = 0;
+  while (lines >> command >> started >> ended >> user_us >> system_us) {
+    spans.push_back({command, Clock::time_point(std::chrono::nanoseconds(started)),
+                     Clock::time_point(std::chrono::nanoseconds(ended)), (user_us + system_us) / 1e3});
+  }
+  lines.close();
+  fs::remove(record);
+  return spans;
+}
+
+// One run from its start to its end, the engine processes inside it and the
+// CPU this process (the application, and the bench waiting on it) spent meanwhile.
 struct RunTimes {
   Clock::time_point start;
-  Clock::time_point first_state;
-  Clock::time_point last_state;
+  Clock::time_point created;     // create_project answered
+  Clock::time_point validating;  // the runner saved and sent its first state
   Clock::time_point end;
-  std::size_t state_lines = 0;
+  std::vector<EngineSpan> engines;
+  double own_cpu_ms = 0;
+  std::size_t progress_events = 0;
 
-  void heard_state(Clock::time_point at) {
-    if (state_lines++ == 0) first_state = at;
-    last_state = at;
+  const EngineSpan& pipeline() const {
+    const auto found =
+        std::find_if(engines.begin(), engines.end(), [](const EngineSpan& span) { return span.command == "pipeline"; });
+    if (found == engines.end()) std::abort();
+    return *found;
   }
   double whole() const { return ms_between(start, end); }
-  double before_engine() const { return ms_between(start, first_state); }
-  double engine() const { return ms_between(first_state, last_state); }
-  double after_engine() const { return ms_between(last_state, end); }
+  double before_engine() const { return ms_between(start, pipeline().started); }
+  double creating() const { return ms_between(start, created); }
+  double queued() const { return ms_between(created, validating); }
+  double starting_engine() const { return ms_between(validating, pipeline().started); }
+  double after_engine() const { return ms_between(pipeline().ended, end); }
+  // Other engine runs the application waited for, such as the probe of a new project.
+  double other_engine_runs() const {
+    double total = 0;
+    for (const auto& span : engines) total += span.command == "pipeline" ? 0 : span.wall_ms();
+    return total;
+  }
 };
 
 // Times one run through the worker from the events the page would get.
@@ -88,12 +136,7 @@ class AppRunWatch {
       const auto now = Clock::now();
       const std::lock_guard lock(mutex_);
       if (name == "job:progress") {
-        // The runner's own `validating` comes before the engine starts; every later one is an engine line.
-        if (heard_validating_) {
-          times_.heard_state(now);
-        } else {
-          heard_validating_ = true;
-        }
+        if (times_.progress_events++ == 0) times_.validating = now;
       } else if (name == "job:finished") {
         times_.end = now;
         finished_ = true;
@@ -106,13 +149,15 @@ class AppRunWatch {
   void start() {
     const std::lock_guard lock(mutex_);
     times_ = {};
+    finished_ = false;
+    times_.own_cpu_ms = own_cpu_ms();
     times_.start = Clock::now();
-    heard_validating_ = finished_ = false;
   }
 
   RunTimes wait() {
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return finished_; });
+    times_.own_cpu_ms = own_cpu_ms() - times_.own_cpu_ms;
     return times_;
   }
 
@@ -120,7 +165,6 @@ class AppRunWatch {
   std::mutex mutex_;
   std::condition_variable done_;
   RunTimes times_;
-  bool heard_validating_ = false;
   bool finished_ = false;
 };
 
@@ -129,31 +173,32 @@ struct NoStop : engine::StopRegistration {
   void release() override {}
 };
 
-void print_phase(const char* what, const std::vector<RunTimes>& app, const std::vector<RunTimes>& alone,
-                 double (RunTimes::*phase)() const) {
-  std::vector<double> through_app, engine_alone, differences;
-  for (std::size_t i = 0; i < app.size(); ++i) {
-    through_app.push_back((app[i].*phase)());
-    engine_alone.push_back((alone[i].*phase)());
-    differences.push_back(through_app.back() - engine_alone.back());
-  }
-  std::printf("  %-40s %11.0f ms %11.0f ms %11.0f ms\n", what, median(through_app), median(engine_alone),
-              median(differences));
+// The application's part of one run: its wall time outside the engine, plus
+// its CPU time during the run spread over the cores the engine was given (the
+// engine's threads had to share them with it), as a share of the whole run.
+// The CPU is counted whole, even where its wall time is already counted.
+double app_share(const RunTimes& run, std::uint64_t cores, bool cpu_in_full = false) {
+  const double cpu = cpu_in_full ? run.own_cpu_ms : run.own_cpu_ms / static_cast<double>(cores);
+  return 100.0 * (run.before_engine() + run.after_engine() + cpu) / run.whole();
 }
 
 // `pairs` runs of each, alternating: the engine alone first in each pair, so
 // that the application's run never meets colder caches than the engine's.
+// Both give the clock program as their engine, which records where each
+// engine process began and ended.
 void application_overhead(const fs::path& scratch, int pairs) {
   const fs::path app_data = scratch / "data";
   auto settings = offline_settings::load_settings(app_data).value();
   auto work = offline_settings::prepare_work_folders(settings).value();
   engine_test::install_test_models(work.models);
   const fs::path video = two_minute_talk(scratch);
+  const fs::path engine_record = scratch / "engine-clock.txt";
+  ::setenv("QUESK_BENCH_ENGINE_CLOCK", engine_record.c_str(), 1);
 
   jobs::WakeChannel wake;
   jobs::JobQueue queue(wake);
   AppRunWatch watch;
-  jobs::JobPaths paths{app_data, settings.projects, {QUESK_ENGINE_PATH, {}}, {}};
+  jobs::JobPaths paths{app_data, settings.projects, {QUESK_ENGINE_CLOCK_PATH, {}}, {}};
   paths.engine.tools = {"/usr/bin/ffmpeg",   "/usr/bin/ffprobe", work.models,        work.jobs,           work.sources,
                         scratch / "presets", app_data / "media", app_data / "brand", app_data / "library"};
   jobs::JobContext context{paths, queue, jobs::WorkGate::create(), watch.sink()};
@@ -164,31 +209,28 @@ void application_overhead(const fs::path& scratch, int pairs) {
   // The same command line, environment and thread count as the runner's.
   const engine::PipelineRunSettings run_settings{std::nullopt, offline_settings::logical_cpu_count(settings),
                                                  settings.temp};
+  const std::uint64_t cores = run_settings.threads;
   std::vector<RunTimes> alone_runs, app_runs;
-  std::vector<double> create_ms;
   std::optional<core::Uuid> last_project;
   for (int pair = 0; pair < pairs; ++pair) {
     const records::Project alone = jobs::new_project_record("alone", video, options, work.jobs);
     RunTimes alone_times;
     alone_times.start = Clock::now();
     NoStop no_stop;
-    auto end = engine::run_pipeline(paths.engine, alone, run_settings, no_stop,
-                                    [&](const engine::EngineEvent& event) {
-                                      if (jobs::job_progress_fraction(event).state)
-                                        alone_times.heard_state(Clock::now());
-                                    },
-                                    {});
+    auto end = engine::run_pipeline(paths.engine, alone, run_settings, no_stop, {}, {});
     alone_times.end = Clock::now();
     if (!end || !end->succeeded()) std::abort();
+    alone_times.engines = take_engine_spans(engine_record);
     alone_runs.push_back(alone_times);
 
     watch.start();
-    const auto creating = Clock::now();
     const auto created = jobs::create_project(context, "bench", video.string(), options);
     if (!created) std::abort();
-    create_ms.push_back(ms_between(creating, Clock::now()));
+    const auto answered = Clock::now();
     last_project = created->id;
     app_runs.push_back(watch.wait());
+    app_runs.back().created = answered;
+    app_runs.back().engines = take_engine_spans(engine_record);
   }
   wake.close();
   worker.join();
@@ -213,26 +255,53 @@ void application_overhead(const fs::path& scratch, int pairs) {
   const double passing_save = save_ms(repository::SaveSync::passing);
 
   std::printf(
-      "application overhead: a two-minute video from create_project to job:finished through the worker, beside the\n"
-      "engine's pipeline alone with the same command line, environment and --threads %llu; %d pairs run alternately,\n"
-      "medians of each and of the differences within a pair\n",
-      static_cast<unsigned long long>(run_settings.threads), pairs);
-  for (int pair = 0; pair < pairs; ++pair) {
-    std::printf("  pair %d: through the app %.0f ms, engine alone %.0f ms, difference %.0f ms\n", pair + 1,
-                app_runs[pair].whole(), alone_runs[pair].whole(), app_runs[pair].whole() - alone_runs[pair].whole());
+      "application overhead: a two-minute video from create_project to job:finished through the worker, the engine\n"
+      "process timed from its inside. The application's part: its wall time outside the engine plus its own CPU\n"
+      "time during the run spread over the %llu cores the engine is given (--threads), beside the engine's own\n"
+      "wall time in the same run\n",
+      static_cast<unsigned long long>(cores));
+  std::vector<double> shares, shares_cpu_in_full, outside, own_cpu, engine_inside;
+  for (std::size_t run = 0; run < app_runs.size(); ++run) {
+    const RunTimes& app = app_runs[run];
+    std::printf(
+        "  run %zu: %.0f ms = %.0f ms before the engine + the engine %.0f ms + %.0f ms after it; own CPU %.0f ms"
+        " (the engine's %.0f ms): the app's part %.2f %%\n"
+        "    before the engine: create_project %.0f ms (its probe's engine run %.0f ms), on to the runner's first"
+        " state %.0f ms, on to the engine's start %.0f ms\n",
+        run + 1, app.whole(), app.before_engine(), app.pipeline().wall_ms(), app.after_engine(), app.own_cpu_ms,
+        app.pipeline().cpu_ms, app_share(app, cores), app.creating(), app.other_engine_runs(), app.queued(),
+        app.starting_engine());
+    shares.push_back(app_share(app, cores));
+    shares_cpu_in_full.push_back(app_share(app, cores, true));
+    outside.push_back(app.before_engine() + app.after_engine());
+    own_cpu.push_back(app.own_cpu_ms);
+    engine_inside.push_back(app.pipeline().wall_ms());
   }
-  std::printf("  %-40s %14s %14s %14s\n", "", "through the app", "engine alone", "difference");
-  print_phase("whole run", app_runs, alone_runs, &RunTimes::whole);
-  print_phase("start to the engine's first state line", app_runs, alone_runs, &RunTimes::before_engine);
-  print_phase("first to last state line", app_runs, alone_runs, &RunTimes::engine);
-  print_phase("last state line to the end", app_runs, alone_runs, &RunTimes::after_engine);
-  std::vector<double> overhead_share;
+  std::printf(
+      "  the application's part: %.2f %% of the run (median): %.0f ms outside the engine + %.0f ms CPU / %llu cores,\n"
+      "  beside the engine's own %.0f ms inside the same run; counting the CPU in full, as if each of its\n"
+      "  milliseconds held the engine up: %.2f %%\n",
+      median(shares), median(outside), median(own_cpu), static_cast<unsigned long long>(cores), median(engine_inside),
+      median(shares_cpu_in_full));
+
+  std::printf(
+      "  cross-check, whole runs in alternating pairs (the engine alone first): their difference is dominated by\n"
+      "  the engine's own spread from run to run, which the engine times show\n");
+  std::vector<double> differences;
   for (int pair = 0; pair < pairs; ++pair) {
-    overhead_share.push_back(100.0 * (app_runs[pair].whole() - alone_runs[pair].whole()) / alone_runs[pair].whole());
+    const RunTimes& app = app_runs[pair];
+    const RunTimes& alone = alone_runs[pair];
+    differences.push_back(app.whole() - alone.whole());
+    std::printf(
+        "    pair %d: through the app %.0f ms (its engine %.0f ms), engine alone %.0f ms (its engine %.0f ms),"
+        " difference %+.0f ms\n",
+        pair + 1, app.whole(), app.pipeline().wall_ms(), alone.whole(), alone.pipeline().wall_ms(), differences.back());
   }
-  std::printf("  overhead %.1f %% of the engine alone (median of the pairs)\n", median(overhead_share));
-  std::printf("  create_project (probe and first save) %.0f ms; %zu state lines per run, a save for each new one\n",
-              median(create_ms), app_runs.front().state_lines);
+  std::vector<double> alone_wholes;
+  for (const auto& alone : alone_runs) alone_wholes.push_back(alone.whole());
+  std::printf("    median difference %+.0f ms, %+.1f %% of the engine alone's median %.0f ms\n", median(differences),
+              100.0 * median(differences) / median(alone_wholes), median(alone_wholes));
+  std::printf("  %zu progress events per run, a save for each new state line\n", app_runs.front().progress_events);
   std::printf("  one save of the running record: %.1f ms synced, %.1f ms passing (median of 30 each)\n", synced_save,
               passing_save);
 }
