@@ -144,8 +144,10 @@ int main(int argc, char** argv) {
               size / client_s, client_s, size / curl_s, curl_s, curl_s / client_s);
   std::printf("  hash      model check    %8.1f MiB/s (%.2f s)   sha256sum %8.1f MiB/s (%.2f s)   ratio %.2f\n",
               size / hash_s, hash_s, size / sha256sum_s, sha256sum_s, sha256sum_s / hash_s);
-  std::printf("  hash      model check    %8.1f MiB/s (%.2f s)   the same bytes from memory %8.1f MiB/s (%.2f s)   ratio %.2f\n",
-              size / hash_s, hash_s, size / memory_hash_s, memory_hash_s, memory_hash_s / hash_s);
+  std::printf(
+      "  hash      model check    %8.1f MiB/s (%.2f s)   the same bytes from memory %8.1f MiB/s (%.2f s)   ratio "
+      "%.2f\n",
+      size / hash_s, hash_s, size / memory_hash_s, memory_hash_s, memory_hash_s / hash_s);
   std::printf("  events    %llu offline:download events (%.1f MiB each on average)\n",
               static_cast<unsigned long long>(events.load()), events ? size / static_cast<double>(events) : 0.0);
   fs::remove_all(root);

@@ -283,7 +283,7 @@ class Download {
   const InstallOptions& options_;
   DownloadProgress progress_;
   core::OutputFile file_;
-  std::optional<SyncOnTheSide> syncing_;  // after the file: it ends before the file closes
+  std::optional<SyncOnTheSide> syncing_;   // after the file: it ends before the file closes
   std::optional<DigestOnTheSide> digest_;  // from the first byte only
   std::uint64_t unsynced_bytes_ = 0;
   bool range_refused_ = false;
