@@ -5,7 +5,8 @@
 // is given), and the HTTP client alone into an unsynced file, each beside
 // `curl -o` of the same file; install_models also beside `curl -o` followed by
 // `sync` of the file, the floor of a download that must reach the disk.
-// Hash: the model check's SHA-256 of the file, beside `sha256sum`.
+// Hash: the model check's SHA-256 of the file, beside `sha256sum` and beside
+// hashing the same bytes from memory, the floor of a check that reads the file.
 // Events: how many `offline:download` events the download sent.
 
 #include <stdlib.h>
@@ -81,10 +82,12 @@ int main(int argc, char** argv) {
       [&](const test::RecordedRequest& r) { return test::serve_bytes(r, files.at(std::stoul(r.path().substr(1)))); });
   const std::vector<std::string> names = {"ggml-large-v3.bin", "face-detector.onnx", "subject-detector.onnx",
                                           "word-aligner.onnx"};
+  std::vector<std::string> digests(files.size());
+  const double memory_hash_s = seconds_of([&] { digests[0] = sha256_of(*files[0]); });
   json::Value table = json::Value::array();
   for (std::size_t i = 0; i < names.size(); ++i) {
-    table.push_back(
-        {{"name", names[i]}, {"url", server.url("/" + std::to_string(i))}, {"sha256", sha256_of(*files[i])}});
+    if (i > 0) digests[i] = sha256_of(*files[i]);
+    table.push_back({{"name", names[i]}, {"url", server.url("/" + std::to_string(i))}, {"sha256", digests[i]}});
   }
   if (!core::write_file_atomically(root / "models.json", json::write_value(table))) return 1;
   ::setenv("QUESK_MODEL_TABLE", (root / "models.json").c_str(), 1);
@@ -124,7 +127,7 @@ int main(int argc, char** argv) {
     run({"curl", "-s", "-o", (root / "curl-synced.bin").string(), server.url("/0")});
     run({"sync", "--data", (root / "curl-synced.bin").string()});
   });
-  const double hash_s = seconds_of([&] { (void)models::verify_model_checksum(model, sha256_of(*files[0])); });
+  const double hash_s = seconds_of([&] { (void)models::verify_model_checksum(model, digests[0]); });
   const double sha256sum_s = seconds_of([&] { run({"sha256sum", model.string()}); });
 
   const double size = static_cast<double>(files[0]->size()) / mib;
@@ -141,6 +144,10 @@ int main(int argc, char** argv) {
               size / client_s, client_s, size / curl_s, curl_s, curl_s / client_s);
   std::printf("  hash      model check    %8.1f MiB/s (%.2f s)   sha256sum %8.1f MiB/s (%.2f s)   ratio %.2f\n",
               size / hash_s, hash_s, size / sha256sum_s, sha256sum_s, sha256sum_s / hash_s);
+  std::printf(
+      "  hash      model check    %8.1f MiB/s (%.2f s)   the same bytes from memory %8.1f MiB/s (%.2f s)   ratio "
+      "%.2f\n",
+      size / hash_s, hash_s, size / memory_hash_s, memory_hash_s, memory_hash_s / hash_s);
   std::printf("  events    %llu offline:download events (%.1f MiB each on average)\n",
               static_cast<unsigned long long>(events.load()), events ? size / static_cast<double>(events) : 0.0);
   fs::remove_all(root);

@@ -116,7 +116,7 @@ std::error_code OutputFile::write(std::string_view bytes) {
   return {};
 }
 
-void OutputFile::start_writeback() { ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE); }
+std::error_code OutputFile::sync_written() { return ::fdatasync(fd_) == 0 ? std::error_code{} : last_error(); }
 
 std::error_code OutputFile::finish() {
   std::error_code failure;

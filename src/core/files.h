@@ -66,9 +66,9 @@ class OutputFile {
   ~OutputFile();
 
   std::error_code write(std::string_view bytes);
-  // Starts sending what was written so far to the disk without waiting, so
-  // that finish() has less to wait for; a failure shows in finish().
-  void start_writeback();
+  // Waits until what was written so far is on the disk, so that finish() has
+  // less to wait for; another thread may go on writing meanwhile.
+  std::error_code sync_written();
   // Syncs to disk and closes; the file takes no more writes after it.
   std::error_code finish();
 

@@ -22,8 +22,8 @@ namespace {
 
 constexpr const char* invalid_range_text = "The model server returned an invalid resume range.";
 constexpr const char* must_restart_text = "The interrupted model must restart. Run setup again.";
-// Written bytes are sent on to the disk every so often, so that the sync at the end has little left to wait for.
-constexpr std::uint64_t writeback_bytes = 32 * 1024 * 1024;
+// How much is written between the syncs of a download on the side.
+constexpr std::uint64_t sync_bytes = 32 * 1024 * 1024;
 
 // "1.5 GB": divided by 1024 while a larger unit exists, one decimal past bytes.
 std::string size_text(std::uint64_t bytes) {
@@ -128,6 +128,59 @@ class DigestOnTheSide {
   std::thread worker_;  // last: it starts once the members it uses exist
 };
 
+// Syncs a download's file on a thread of its own each time more was written,
+// so that the disk, and any cache beneath it, takes the bytes during the
+// transfer and the sync at the end has little left to wait for. The transfer
+// never waits for these syncs.
+class SyncOnTheSide {
+ public:
+  explicit SyncOnTheSide(core::OutputFile& file) : file_(file), worker_([this] { sync_while_written(); }) {}
+  SyncOnTheSide(const SyncOnTheSide&) = delete;
+  SyncOnTheSide& operator=(const SyncOnTheSide&) = delete;
+  ~SyncOnTheSide() { end(); }
+
+  // More was written: it is synced once the sync under way ends.
+  void written() {
+    const std::lock_guard lock(mutex_);
+    more_written_ = true;
+    changed_.notify_all();
+  }
+
+  // Stops syncing; answers the first failure, which the file's own sync at
+  // the end would no longer report.
+  std::error_code end() {
+    {
+      const std::lock_guard lock(mutex_);
+      ended_ = true;
+      changed_.notify_all();
+    }
+    if (worker_.joinable()) worker_.join();
+    return failure_;
+  }
+
+ private:
+  void sync_while_written() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return more_written_ || ended_; });
+      if (ended_) return;
+      more_written_ = false;
+      lock.unlock();
+      const auto error = file_.sync_written();
+      lock.lock();
+      if (error && !failure_) failure_ = error;
+    }
+  }
+
+  core::OutputFile& file_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool more_written_ = false;
+  bool ended_ = false;
+  std::error_code failure_;
+  std::thread worker_;  // last: it starts once the members it uses exist
+};
+
 // One download of one model into its partial file: what the answer's head
 // decided and what writing its body met.
 class Download {
@@ -152,7 +205,9 @@ class Download {
 
   // Syncs and closes the partial file once the body is whole.
   Status finish() {
-    if (const auto error = file_.finish()) return file_error(partial_, error);
+    auto error = syncing_ ? syncing_->end() : std::error_code{};
+    if (const auto finished = file_.finish(); !error) error = finished;
+    if (error) return file_error(partial_, error);
     return {};
   }
 
@@ -204,6 +259,7 @@ class Download {
     if (const auto error = core::OutputFile::open(partial_, progress_.bytes > 0, file_)) {
       return stop_with(file_error(partial_, error).message);
     }
+    syncing_.emplace(file_);
     return true;
   }
 
@@ -212,8 +268,8 @@ class Download {
     if (digest_) digest_->add(piece);
     progress_.bytes += piece.size();
     unsynced_bytes_ += piece.size();
-    if (unsynced_bytes_ >= writeback_bytes) {
-      file_.start_writeback();
+    if (unsynced_bytes_ >= sync_bytes) {
+      syncing_->written();
       unsynced_bytes_ = 0;
     }
     on_progress_(progress_);
@@ -227,6 +283,7 @@ class Download {
   const InstallOptions& options_;
   DownloadProgress progress_;
   core::OutputFile file_;
+  std::optional<SyncOnTheSide> syncing_;   // after the file: it ends before the file closes
   std::optional<DigestOnTheSide> digest_;  // from the first byte only
   std::uint64_t unsynced_bytes_ = 0;
   bool range_refused_ = false;

@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t read_piece = 1024 * 1024;
+// Small enough to stay in the core's own cache between the read and the
+// hash, wherever the buffer lands: 1 MiB pieces could be a third slower.
+constexpr std::size_t read_piece = 64 * 1024;
 
 std::string system_description(int error) { return std::system_category().message(error); }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <future>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -89,11 +90,14 @@ Status install(SetupContext& context, std::optional<std::string_view> again) {
     set_aside.emplace(context.jobs.paths.engine.tools.models_dir / named->name);
     if (auto moved = set_aside->move_aside(); !moved) return moved;
   }
+  // The doctor's answer does not depend on the models, so it runs beside the
+  // downloads; their failure still comes first, and no way out leaves it running.
+  auto doctor = std::async(std::launch::async,
+                           [&engine = context.jobs.paths.engine] { return engine::run_engine_doctor(engine); });
   auto installed = install_table(context, *table);
   if (set_aside) set_aside->settle(static_cast<bool>(installed));
   if (!installed) return installed;
-  auto doctor = engine::run_engine_doctor(context.jobs.paths.engine);
-  if (!doctor) return Error{doctor.error()};
+  if (auto report = doctor.get(); !report) return Error{report.error()};
   return {};
 }
 

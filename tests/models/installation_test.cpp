@@ -132,6 +132,27 @@ TEST_F(InstallModelTest, ABrokenOffDownloadKeepsItsPartialFileAndTheNextRunResum
   }
 }
 
+// Large enough that the file is synced on the side while it arrives, and
+// broken off with such a sync likely under way.
+TEST_F(InstallModelTest, AModelSyncedWhileItArrivesIsWholeAfterABreakAndItsResume) {
+  bytes_ = model_bytes(40 * 1024 * 1024, 'b');
+  model_.sha256 = digest_of(*bytes_);
+  const std::size_t cut_at = 36 * 1024 * 1024;
+  answer_with([this, cut_at](const RecordedRequest& r) {
+    auto answer = test::serve_bytes(r, bytes_);
+    answer.cut_after = cut_at;
+    return answer;
+  });
+  ASSERT_FALSE(install());
+  EXPECT_EQ(read_all(partial()), bytes_->substr(0, cut_at));
+
+  answer_with([this](const RecordedRequest& r) { return test::serve_bytes(r, bytes_); });
+  ASSERT_TRUE(install());
+  EXPECT_EQ(server_.requests().at(0).header("range"), "bytes=" + std::to_string(cut_at) + "-");
+  EXPECT_EQ(read_all(target()), *bytes_);
+  EXPECT_FALSE(std::filesystem::exists(partial()));
+}
+
 TEST_F(InstallModelTest, AResumeAnsweredWithTheWholeFileStartsAgainFromTheFirstByte) {
   testing::write_file(partial(), std::string(1000, 'x'));
   answer_with([this](const RecordedRequest&) { return test::serve_bytes({}, bytes_); });

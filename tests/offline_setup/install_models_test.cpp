@@ -10,6 +10,7 @@
 #include "core/files.h"
 #include "engine_support.h"
 #include "http_server.h"
+#include "models/models.h"
 #include "offline_setup/readiness.h"
 #include "offline_setup/setup.h"
 
@@ -146,12 +147,24 @@ TEST_F(InstallModelsTest, BringsTheFourModelsInTableOrderThenAskTheEngineAndASec
   EXPECT_EQ(events().size(), events_before);
 }
 
-TEST_F(InstallModelsTest, EndsWithTheDoctorsSentenceWhenTheEngineCannotRun) {
+TEST_F(InstallModelsTest, EndsWithTheDoctorsSentenceWhenTheEngineCannotRunUnlessADownloadFailedFirst) {
   jobs_->paths.engine.program = root_ / "no-engine-here";
+
+  const auto good = served_.bytes[2];
+  served_.bytes[2] = std::make_shared<const std::string>(good->size(), 'x');
+  const auto damaged = install_models(*context_);
+  served_.bytes[2] = good;
+  ASSERT_FALSE(damaged);
+  EXPECT_EQ(damaged.error(), models::checksum_failed_text(root_ / "models" / "subject-detector.partial"));
+  EXPECT_FALSE(fs::exists(root_ / "models" / "subject-detector.onnx"));
+
   const auto installed = install_models(*context_);
   ASSERT_FALSE(installed);
   EXPECT_TRUE(installed.error().starts_with("the engine could not be")) << installed.error();
-  EXPECT_TRUE(fs::exists(root_ / "models" / "word-aligner.onnx")) << "the models stay in place";
+  for (std::size_t i = 0; i < model_names.size(); ++i) {
+    EXPECT_EQ(engine_test::read_text(root_ / "models" / model_names[i]), *served_.bytes[i])
+        << model_names[i] << " stays in place";
+  }
 }
 
 TEST_F(InstallModelsTest, RefusesASecondInstallationAndOneDuringAnUpdateWithoutTouchingAnything) {
