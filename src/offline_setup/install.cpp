@@ -34,6 +34,15 @@ class SetAside {
     return {};
   }
 
+  // What an installation cut off before it ended (the program killed during
+  // the download) left aside: the old copy goes back unless a new one landed.
+  void settle_left_over() {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(aside_, error))) return;
+    moved_ = true;
+    settle(std::filesystem::exists(std::filesystem::symlink_status(installed_, error)));
+  }
+
   // Puts the old copy back unless `installed` says the new one is in place.
   void settle(bool installed) {
     if (!moved_) return;
@@ -82,12 +91,14 @@ Status install(SetupContext& context, std::optional<std::string_view> again) {
 
   const auto& table = models::model_table();
   if (!table) return Error{table.error()};
+  const auto& models_dir = context.jobs.paths.engine.tools.models_dir;
+  for (const auto& model : *table) SetAside(models_dir / model.name).settle_left_over();
   std::optional<SetAside> set_aside;
   if (again) {
     // Only a name of the table: it becomes a path inside the models folder.
     const auto named = std::find_if(table->begin(), table->end(), [&](const auto& m) { return m.name == *again; });
     if (named == table->end()) return Error{"There is no model called \u201c" + std::string(*again) + "\u201d to install."};
-    set_aside.emplace(context.jobs.paths.engine.tools.models_dir / named->name);
+    set_aside.emplace(models_dir / named->name);
     if (auto moved = set_aside->move_aside(); !moved) return moved;
   }
   // The doctor's answer does not depend on the models, so it runs beside the

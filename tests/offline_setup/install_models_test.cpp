@@ -262,5 +262,23 @@ TEST_F(InstallModelsTest, InstallingOneModelAgainDownloadsOnlyItAndRefusesNamesO
   EXPECT_TRUE(models::verify_installed_models(root_ / "models"));
 }
 
+TEST_F(InstallModelsTest, AModelLeftAsideByAReinstallCutOffGoesBackUnlessANewCopyLanded) {
+  ASSERT_TRUE(install_models(*context_));
+  const auto models = root_ / "models";
+  const auto aside = [&](const std::string& name) { return models / (name + ".before-reinstall"); };
+  // What a program killed during "Install again" leaves: the old copy aside,
+  // and either no copy in place or, killed just after the move, the new one.
+  fs::rename(models / model_names[0], aside(model_names[0]));
+  ASSERT_TRUE(core::write_file_atomically(aside(model_names[1]), "the copy replaced"));
+
+  served_.server->clear_requests();
+  ASSERT_TRUE(install_models(*context_));
+  EXPECT_TRUE(served_.server->requests().empty()) << "the copy set aside is used, not downloaded again";
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(engine_test::read_text(models / model_names[i]), *served_.bytes[i]) << model_names[i];
+    EXPECT_FALSE(fs::exists(aside(model_names[i]))) << model_names[i];
+  }
+}
+
 }  // namespace
 }  // namespace quesk::offline_setup
