@@ -4,7 +4,8 @@
 // speech, and plain encodes of the clips. The recogniser runs on one thread and
 // its time spread over all cores is its floor. Rendering is held to plain
 // encodes of the same clips as a user would run them: ffmpeg with its own
-// threads, one clip after another, on the wall clock; the same encodes on one
+// threads, one clip after another, on the wall clock, the render and these
+// encodes each taken three times, alternated; the same encodes on one
 // thread each, spread over the cores, are printed beside as the ideal no real
 // ffmpeg command reaches. The decode is counted as it runs. With `--whisper`
 // the speech stage then runs again through whisper.cpp with a tiny generated
@@ -179,6 +180,28 @@ double whisper_speech_seconds(const fs::path& talk, const fs::path& work, const 
   return whisper_s;
 }
 
+// The rendering stage's seconds when the run is made again with only that
+// stage to do: its record and the clips it made are removed first.
+double render_again(const fs::path& talk, const fs::path& work, const fs::path& folder, unsigned cores) {
+  fs::remove(work / "stages" / "rendering.json");
+  fs::remove_all(work / "clips");
+  run({QUESK_ENGINE_PATH, "pipeline", talk.string(), "--output", work.string(), "--count", "3", "--length", "auto",
+       "--aspect", "9:16", "--format", "json", "--log-json", "--threads", std::to_string(cores)},
+      folder / "engine-render-again.log");
+  const auto text = quesk::core::read_file(work / "pipeline.json");
+  const auto outcome = quesk::json::parse_value(text ? *text : "");
+  if (outcome)
+    for (const auto& stage : (*outcome)["stage_ms"])
+      if (stage[0].get<std::string>() == "rendering") return stage[1].get<double>() / 1000.0;
+  std::fprintf(stderr, "the engine's second render left no stage time\n");
+  std::exit(1);
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 void bench_talk(int seconds, unsigned cores, bool with_whisper) {
   const auto folder = fs::temp_directory_path() / ("quesk-bench-engine-" + std::to_string(seconds));
   fs::remove_all(folder);
@@ -229,18 +252,31 @@ void bench_talk(int seconds, unsigned cores, bool with_whisper) {
   const auto user_encodes = plain_encodes(talk, clips, folder, 0);
   double clip_seconds = 0;
   for (const auto& clip : clips) clip_seconds += clip.playing_s;
+  // One render beside one set of encodes of a short talk moves by a tenth
+  // from run to run: both are taken three times, alternated, and the medians
+  // compared.
+  std::vector<double> renders{stages["rendering"]};
+  std::vector<double> user_encodes_s{user_encodes.wall_s};
+  for (int round = 1; round < 3; ++round) {
+    renders.push_back(render_again(talk, work, folder, cores));
+    user_encodes_s.push_back(plain_encodes(talk, clips, folder, 0).wall_s);
+  }
+  stages["rendering"] = median(renders);
+  std::printf("rendering three times: %.2f, %.2f, %.2f s; the plain encodes after each: %.2f, %.2f, %.2f s\n",
+              renders[0], renders[1], renders[2], user_encodes_s[0], user_encodes_s[1], user_encodes_s[2]);
 
   // Rendering is held to the encodes a user would run: ffmpeg with its own
   // threads, which no render can beat by much while it draws the same pictures.
-  const std::map<std::string, double> floors{
-      {"normalizing", decode.wall_s}, {"transcribing", recogniser.cpu_s / cores}, {"rendering", user_encodes.wall_s}};
+  const std::map<std::string, double> floors{{"normalizing", decode.wall_s},
+                                             {"transcribing", recogniser.cpu_s / cores},
+                                             {"rendering", median(user_encodes_s)}};
   const double spread_encodes = encodes.cpu_s / cores;
   std::printf(
       "floors: plain decode %.2f s; recogniser alone %.2f s (%.2f CPU s, /%u cores = %.2f s); "
-      "%zu plain encodes of %.1f s in all, with ffmpeg's own threads one after another %.2f s\n"
+      "%zu plain encodes of %.1f s in all, with ffmpeg's own threads one after another %.2f s (median of 3)\n"
       "  (ideal, not reached by any one command: on one thread each %.2f s, %.2f CPU s, /%u cores = %.2f s)\n",
       decode.wall_s, recogniser.wall_s, recogniser.cpu_s, cores, floors.at("transcribing"), clips.size(), clip_seconds,
-      user_encodes.wall_s, encodes.wall_s, encodes.cpu_s, cores, spread_encodes);
+      floors.at("rendering"), encodes.wall_s, encodes.cpu_s, cores, spread_encodes);
   std::printf("  %-16s %9s %9s %7s\n", "stage", "time s", "floor s", "ratio");
   double floor_total = 0;
   for (const auto& name : order) {
