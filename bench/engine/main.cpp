@@ -26,6 +26,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -156,6 +157,36 @@ Timing plain_encodes(const fs::path& talk, const std::vector<Clip>& clips, const
   return sum;
 }
 
+// The engine's pipeline over `talk` into `work`, as every run of this bench asks for it.
+std::vector<std::string> pipeline_command(const fs::path& talk, const fs::path& work, unsigned cores) {
+  return {QUESK_ENGINE_PATH,
+          "pipeline",
+          talk.string(),
+          "--output",
+          work.string(),
+          "--count",
+          "3",
+          "--length",
+          "auto",
+          "--aspect",
+          "9:16",
+          "--format",
+          "json",
+          "--log-json",
+          "--threads",
+          std::to_string(cores)};
+}
+
+// One stage's seconds in the outcome the last run left in `work`.
+std::optional<double> stage_seconds(const fs::path& work, std::string_view name) {
+  const auto text = quesk::core::read_file(work / "pipeline.json");
+  const auto outcome = quesk::json::parse_value(text ? *text : "");
+  if (outcome)
+    for (const auto& stage : (*outcome)["stage_ms"])
+      if (stage[0].get<std::string>() == name) return stage[1].get<double>() / 1000.0;
+  return std::nullopt;
+}
+
 // The speech stage's time in seconds through whisper.cpp with the tiny generated model: the
 // runtime's own cost (sound windows, mel spectrum, decoding loop) with almost
 // no arithmetic in the layers. Its random weights fail every quality check, so
@@ -167,17 +198,12 @@ double whisper_speech_seconds(const fs::path& talk, const fs::path& work, const 
   quesk::engine_test::write_tiny_whisper_model(models / "ggml-large-v3.bin");
   const auto whisper_work = folder / "work-whisper";
   fs::copy(work, whisper_work, fs::copy_options::recursive);
-  run({"env", std::string(quesk::records::engine_variable::models_dir) + "=" + models.string(), QUESK_ENGINE_PATH,
-       "pipeline", talk.string(), "--output", whisper_work.string(), "--count", "3", "--length", "auto", "--aspect",
-       "9:16", "--format", "json", "--log-json", "--threads", std::to_string(cores)},
-      folder / "engine-whisper.log");
-  const auto whisper_text = quesk::core::read_file(whisper_work / "pipeline.json");
-  const auto whisper_outcome = quesk::json::parse_value(whisper_text ? *whisper_text : "");
-  double whisper_s = 0;
-  if (whisper_outcome)
-    for (const auto& stage : (*whisper_outcome)["stage_ms"])
-      if (stage[0].get<std::string>() == "transcribing") whisper_s = stage[1].get<double>() / 1000.0;
-  return whisper_s;
+  std::vector<std::string> argv{"env",
+                                std::string(quesk::records::engine_variable::models_dir) + "=" + models.string()};
+  const auto pipeline = pipeline_command(talk, whisper_work, cores);
+  argv.insert(argv.end(), pipeline.begin(), pipeline.end());
+  run(argv, folder / "engine-whisper.log");
+  return stage_seconds(whisper_work, "transcribing").value_or(0);
 }
 
 // The rendering stage's seconds when the run is made again with only that
@@ -185,14 +211,8 @@ double whisper_speech_seconds(const fs::path& talk, const fs::path& work, const 
 double render_again(const fs::path& talk, const fs::path& work, const fs::path& folder, unsigned cores) {
   fs::remove(work / "stages" / "rendering.json");
   fs::remove_all(work / "clips");
-  run({QUESK_ENGINE_PATH, "pipeline", talk.string(), "--output", work.string(), "--count", "3", "--length", "auto",
-       "--aspect", "9:16", "--format", "json", "--log-json", "--threads", std::to_string(cores)},
-      folder / "engine-render-again.log");
-  const auto text = quesk::core::read_file(work / "pipeline.json");
-  const auto outcome = quesk::json::parse_value(text ? *text : "");
-  if (outcome)
-    for (const auto& stage : (*outcome)["stage_ms"])
-      if (stage[0].get<std::string>() == "rendering") return stage[1].get<double>() / 1000.0;
+  run(pipeline_command(talk, work, cores), folder / "engine-render-again.log");
+  if (const auto seconds = stage_seconds(work, "rendering")) return *seconds;
   std::fprintf(stderr, "the engine's second render left no stage time\n");
   std::exit(1);
 }
@@ -223,10 +243,7 @@ void bench_talk(int seconds, unsigned cores, bool with_whisper) {
 
   std::printf("load average before the run: %s\n", load_text().c_str());
   const auto work = folder / "work";
-  const auto pipeline =
-      run({QUESK_ENGINE_PATH, "pipeline", talk.string(), "--output", work.string(), "--count", "3", "--length", "auto",
-           "--aspect", "9:16", "--format", "json", "--log-json", "--threads", std::to_string(cores)},
-          folder / "engine.log");
+  const auto pipeline = run(pipeline_command(talk, work, cores), folder / "engine.log");
   std::printf("load average after the run:  %s\n", load_text().c_str());
   const auto text = quesk::core::read_file(work / "pipeline.json");
   const auto outcome = quesk::json::parse_value(text ? *text : "");
