@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,8 +11,8 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -133,6 +134,7 @@ struct Launch {
   int errors = -1;
   bool own_group = true;
   int death_signal = 0;
+  int niceness = 0;
 };
 
 struct Launched {
@@ -160,6 +162,8 @@ struct Launched {
     if (::getppid() != parent) ::_exit(127);  // the parent died before the tie was made
   }
   if (launch.own_group && ::setpgid(0, 0) != 0) fail();
+  // Refused, the child only runs at our priority: no reason to fail it.
+  if (launch.niceness > 0) (void)::setpriority(PRIO_PROCESS, 0, ::getpriority(PRIO_PROCESS, 0) + launch.niceness);
   const int input = launch.input >= 0 ? launch.input : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (input < 0) fail();
   const int wanted[3] = {input, launch.output, launch.errors};
@@ -273,8 +277,9 @@ Result<std::shared_ptr<ChildProcess>> ChildProcess::start(const SpawnOptions& op
   const auto file = program_file(options.program);
   if (!file) return Error{system_error_text(ENOENT)};
 
-  const Launch launch{file->c_str(), argv.data(), envp.data(), options.input ? in.read : -1,
-                      out.write,     err.write,   options.own_group, options.parent_death_signal};
+  const Launch launch{file->c_str(),   argv.data(), envp.data(),       options.input ? in.read : -1,
+                      out.write,       err.write,   options.own_group, options.parent_death_signal,
+                      options.niceness};
   const auto launched = Spawner::instance().launch(launch);
   if (launched.pid < 0) return Error{system_error_text(launched.error)};
   const pid_t pid = launched.pid;

@@ -40,6 +40,8 @@ struct SpawnOptions {
   // Sent to the child when this process ends, however it ends (even killed),
   // so that nothing it started runs on without it; 0: none.
   int parent_death_signal = SIGKILL;
+  // Added to the child's niceness: work that others wait for goes first on a busy CPU.
+  int niceness = 0;
 };
 
 // Standard output as it arrives, in pieces cut anywhere, bytes unchanged.

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
@@ -99,7 +102,8 @@ TEST(Process, AChildOutlivesTheThreadThatStartedItAndInheritsNoSignalSettings) {
   ::signal(SIGPIPE, SIG_IGN);  // as the programs ignore it
   std::shared_ptr<ChildProcess> child;
   std::thread([&] {
-    auto started = ChildProcess::spawn(SpawnOptions{"sh", {"-c", "sleep 0.5; exec grep -E '^Sig(Blk|Ign)' /proc/self/status"}});
+    auto started =
+        ChildProcess::spawn(SpawnOptions{"sh", {"-c", "sleep 0.5; exec grep -E '^Sig(Blk|Ign)' /proc/self/status"}});
     ASSERT_TRUE(started.ok()) << started.error();
     child = *started;
   }).join();
@@ -173,6 +177,19 @@ TEST(Process, AChildLeadsItsOwnGroupUnlessItBelongsInOurs) {
     const std::string pid = run->output.substr(0, space);
     const std::string group = run->output.substr(space + 1);
     EXPECT_EQ(group, own_group ? pid : std::to_string(::getpgrp())) << run->output;
+  }
+}
+
+TEST(Process, AChildRunsAsNiceAsAskedOnTopOfOurs) {
+  errno = 0;
+  const int ours = ::getpriority(PRIO_PROCESS, 0);
+  ASSERT_EQ(errno, 0);
+  for (const int niceness : {0, 10}) {
+    SpawnOptions options{"nice", {}, {}};
+    options.niceness = niceness;
+    auto run = run_to_end(options);
+    ASSERT_TRUE(run.ok()) << run.error();
+    EXPECT_EQ(run->output, std::to_string(std::min(19, ours + niceness))) << "asked for " << niceness;
   }
 }
 

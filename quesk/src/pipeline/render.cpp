@@ -239,7 +239,7 @@ records::PipelineClip clip_record(const ClipWork& work, const std::filesystem::p
 
 // The clips of one moment, one per shape: they play the same pieces of the
 // recording, so one run reads and decodes them once for all shapes.
-void render_moment(const RenderInputs& in, const std::vector<const ClipWork*>& works, unsigned threads,
+void render_moment(const RenderInputs& in, const std::vector<const ClipWork*>& works, unsigned threads, bool beside,
                    const std::function<void(double)>& on_fraction) {
   std::vector<json::Value> specs;
   std::vector<runtime::PartialFile> videos, covers;
@@ -259,13 +259,14 @@ void render_moment(const RenderInputs& in, const std::vector<const ClipWork*>& w
     videos.emplace_back(runtime::partial_name(work.video));
     covers.emplace_back(runtime::partial_name(work.cover));
     settings[i].threads = threads;
+    settings[i].beside = beside;
     settings[i].encoding = runtime::clip_encoding(in.options.preview);
     settings[i].cover = covers.back().path();
     settings[i].cover_at_ms = std::min(cover_ms, playing > 100 ? playing - 100 : 0);
   }
   std::vector<RenderJob> jobs;
   for (std::size_t i = 0; i < works.size(); ++i) jobs.push_back({specs[i], settings[i], videos[i].path()});
-  render_specs(in.env, in.options.source, jobs, on_fraction);
+  render_specs(in.env, in.options.source, in.facts, jobs, on_fraction);
   for (std::size_t i = 0; i < works.size(); ++i) {
     const auto& work = *works[i];
     videos[i].keep_as(work.video);
@@ -278,7 +279,8 @@ void render_moment(const RenderInputs& in, const std::vector<const ClipWork*>& w
 
 // One encoder makes poor use of many cores, so moments render side by side,
 // the longest first; each may use every thread, so that the last one still
-// has every core once the others are done.
+// has every core once the others are done. The longest ends the stage, so the
+// others give it the CPU first.
 void render_all(const RenderInputs& in, const std::vector<ClipWork>& pending, const Progress& progress) {
   if (pending.empty()) return;
   // The shapes of a moment are planned one after another.
@@ -299,8 +301,9 @@ void render_all(const RenderInputs& in, const std::vector<ClipWork>& pending, co
   for (std::size_t m = 0; m < moments.size(); ++m) total_ms += static_cast<double>(playing_ms(m));
   std::vector<double> fractions(moments.size(), 0.0);
   std::mutex mutex;
-  share_out(largest_first(moments.size(), playing_ms), side_by_side, [&](std::size_t m) {
-    render_moment(in, moments[m], threads, [&](double f) {
+  const auto order = largest_first(moments.size(), playing_ms);
+  share_out(order, side_by_side, [&](std::size_t m) {
+    render_moment(in, moments[m], threads, side_by_side > 1 && m != order.front(), [&](double f) {
       std::lock_guard lock(mutex);
       fractions[m] = f;
       double done = 0;

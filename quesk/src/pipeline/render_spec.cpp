@@ -4,6 +4,7 @@
 #include <cmath>
 #include <future>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -70,6 +71,9 @@ class Graph {
 
   // The inputs added from here on belong to the next document.
   void next_document() { document_reads_.clear(); }
+
+  // Facts already known of `path`, so that it is not probed again.
+  void know(const std::filesystem::path& path, const runtime::MediaFacts& facts) { facts_.emplace(path, facts); }
 
   const runtime::MediaFacts& facts(const std::filesystem::path& path) {
     auto found = facts_.find(path);
@@ -703,16 +707,29 @@ std::string subtitles_filter(const std::filesystem::path& ass, const std::filesy
          (std::filesystem::is_directory(fonts, error) ? ":fontsdir=" + filter_path(fonts) : std::string());
 }
 
+// A small document in the captions' typeface, to hear which font libass takes for it.
+std::string typeface_sample(const CaptionStyle& style) {
+  return ass_document(style, {{0, 1000, {{"Aa", 0, 1000, 0, 1000, {}}}}}, 64, 64, std::nullopt);
+}
+
+// The clips of a run share their look: each typeface sample is heard once per process.
+bool first_to_hear(const std::string& sample) {
+  static std::mutex mutex;
+  static std::set<std::string> heard;
+  const std::lock_guard lock(mutex);
+  return heard.insert(sample).second;
+}
+
 // libass lets fontconfig pick a stand-in when the typeface is not among the
 // program's fonts, and the clip then looks unlike the editor's preview; it
 // names its choice only at the info level, so one frame is drawn to hear it.
-void report_stand_in_typeface(const runtime::Environment& env, const CaptionStyle& style,
+void report_stand_in_typeface(const runtime::Environment& env, std::string_view family, const std::string& sample_text,
                               const std::filesystem::path& out) {
-  const SideFile sample(out, ".typeface.ass",
-                        ass_document(style, {{0, 1000, {{"Aa", 0, 1000, 0, 1000, {}}}}}, 64, 64, std::nullopt));
-  const auto run = runtime::run_tool({env.ffmpeg, "-hide_banner", "-nostdin", "-loglevel", "info", "-f", "lavfi", "-i",
-                                      "color=s=64x64:d=0.1", "-vf", subtitles_filter(sample.path(), env.fonts_dir),
-                                      "-frames:v", "1", "-f", "null", "-"});
+  const SideFile sample(out, ".typeface.ass", sample_text);
+  const auto run = runtime::run_tool(
+      {env.ffmpeg, "-hide_banner", "-nostdin", "-loglevel", "info", "-f", "lavfi", "-i", "color=s=64x64:d=0.1", "-vf",
+       subtitles_filter(sample.path(), env.fonts_dir), "-frames:v", "1", "-f", "null", "-"},
+      {}, runtime::beside_niceness);
   constexpr std::string_view chose = ") -> ";
   for (std::size_t at = run.error_output.find("fontselect: ("); at != std::string::npos;
        at = run.error_output.find("fontselect: (", at + 1)) {
@@ -723,7 +740,7 @@ void report_stand_in_typeface(const runtime::Environment& env, const CaptionStyl
     const std::string used = run.error_output.substr(face + chose.size(), end - face - chose.size());
     if (used.starts_with('/'))
       runtime::Report::warn("render", "the captions' typeface is not among the program's fonts, so another stands in",
-                            {{"typeface", std::string(style.family)}, {"font", used}});
+                            {{"typeface", std::string(family)}, {"font", used}});
   }
 }
 
@@ -1023,8 +1040,10 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
     side_files.emplace_back(out, ".ass", ass_document(style, phrases, size.width, size.height, hook));
     picture = g.chain(picture, subtitles_filter(side_files.back().path(), env.fonts_dir), "c");
     // Heard beside the render, so that it costs no time of its own.
-    run.typeface_checks.push_back(
-        std::async(std::launch::async, [&env, style, out] { report_stand_in_typeface(env, style, out); }));
+    if (auto sample = typeface_sample(style); first_to_hear(sample))
+      run.typeface_checks.push_back(std::async(std::launch::async, [&env, family = style.family, sample, out] {
+        report_stand_in_typeface(env, family, sample, out);
+      }));
   }
 
   // Sound: speech through its clean-up and the mix, music ducked under it, the layers.
@@ -1128,14 +1147,18 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
 }  // namespace
 
 void render_specs(const runtime::Environment& env, const std::filesystem::path& recording,
-                  const std::vector<RenderJob>& jobs, const std::function<void(double)>& on_fraction) {
+                  const runtime::MediaFacts& recording_facts, const std::vector<RenderJob>& jobs,
+                  const std::function<void(double)>& on_fraction) {
   Graph g(env);
+  g.know(recording, recording_facts);
   SharedRun run;
   unsigned threads = 0;
+  bool beside = true;
   std::string names;
   for (const auto& job : jobs) {
     draw(g, env, job, recording, run);
     threads = std::max(threads, job.settings.threads);
+    beside = beside && job.settings.beside;
     names += (names.empty() ? "" : " and ") + job.out.filename().string();
   }
   auto argv = runtime::ffmpeg_command(env, threads);
@@ -1143,14 +1166,14 @@ void render_specs(const runtime::Environment& env, const std::filesystem::path& 
   argv.insert(argv.end(),
               {"-filter_complex_threads", std::to_string(std::max(1u, threads)), "-filter_complex", g.text()});
   argv.insert(argv.end(), run.outputs.begin(), run.outputs.end());
-  runtime::run_ffmpeg(argv, "render " + names, run.longest_ms, on_fraction);
+  runtime::run_ffmpeg(argv, "render " + names, run.longest_ms, on_fraction, beside ? runtime::beside_niceness : 0);
   for (auto& check : run.typeface_checks) check.get();
 }
 
 void render_spec(const runtime::Environment& env, const json::Value& spec, const std::filesystem::path& recording,
                  const RenderSettings& settings, const std::filesystem::path& out,
                  const std::function<void(double)>& on_fraction) {
-  render_specs(env, recording, {{spec, settings, out}}, on_fraction);
+  render_specs(env, recording, runtime::probe_media(env, recording), {{spec, settings, out}}, on_fraction);
 }
 
 }  // namespace quesk::pipeline

@@ -12,6 +12,7 @@
 #include "pipeline/captions.h"
 #include "pipeline/framing.h"
 #include "runtime/environment.h"
+#include "runtime/media.h"
 
 namespace quesk::pipeline {
 
@@ -31,6 +32,7 @@ struct RenderSettings {
   std::filesystem::path audio_from;   // a file whose first sound stream is taken instead of the mix; none: the mix
   std::filesystem::path cover;        // a JPEG of the picture at `cover_at_ms`, made in the same pass; none: no cover
   std::uint64_t cover_at_ms = 0;      // in the clip's own time
+  bool beside = false;                // runs beside the render the caller waits for, which goes first on the CPU
 };
 
 // The recording a document names, or the job's proxy when that is gone.
@@ -56,8 +58,10 @@ struct RenderJob {
 // Renders documents of one recording that play the same pieces of it, in the
 // same order, in one ffmpeg run: each stretch is read and decoded once for all
 // of them. Each file is what render_spec makes of its document.
+// `recording_facts` are what the caller already knows of the recording.
 void render_specs(const runtime::Environment& env, const std::filesystem::path& recording,
-                  const std::vector<RenderJob>& jobs, const std::function<void(double)>& on_fraction);
+                  const runtime::MediaFacts& recording_facts, const std::vector<RenderJob>& jobs,
+                  const std::function<void(double)>& on_fraction);
 
 // The caption phrases as shown: hidden words left out, empty phrases dropped.
 std::vector<Phrase> shown_phrases(const json::Value& spec);

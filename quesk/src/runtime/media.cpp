@@ -60,8 +60,9 @@ bool is_text_art(const std::string& codec) {
 
 }  // namespace
 
-core::FinishedRun run_tool(const std::vector<std::string>& argv, const core::OutputPieces& on_output) {
-  const core::SpawnOptions options{argv.at(0), {argv.begin() + 1, argv.end()}, {}, false};
+core::FinishedRun run_tool(const std::vector<std::string>& argv, const core::OutputPieces& on_output, int niceness) {
+  core::SpawnOptions options{argv.at(0), {argv.begin() + 1, argv.end()}, {}, false};
+  options.niceness = niceness;
   auto run = core::run_to_end(options, on_output);
   if (!run) fail("The program " + in_quotes(argv[0]) + " could not be found; install ffmpeg or set the path to it.");
   return std::move(*run);
@@ -175,24 +176,27 @@ std::vector<std::string> ffmpeg_command(const Environment& env, unsigned threads
 }
 
 void run_ffmpeg(std::vector<std::string> argv, const std::string& what, std::uint64_t duration_ms,
-                const std::function<void(double)>& on_fraction) {
+                const std::function<void(double)>& on_fraction, int niceness) {
   // Progress goes to stdout as key=value lines; insert it before the inputs.
   argv.insert(argv.begin() + 1, {"-progress", "pipe:1"});
   std::string pending;
-  const auto result = run_tool(argv, [&](std::string_view piece) {
-    pending.append(piece);
-    std::size_t start = 0;
-    for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n', start)) {
-      const std::string_view line(pending.data() + start, end - start);
-      start = end + 1;
-      if (!on_fraction || duration_ms == 0 || !line.starts_with("out_time_us=")) continue;
-      long long us = 0;
-      const auto digits = line.substr(12);
-      if (std::from_chars(digits.data(), digits.data() + digits.size(), us).ec != std::errc{} || us < 0) continue;
-      on_fraction(std::min(1.0, static_cast<double>(us) / 1000.0 / static_cast<double>(duration_ms)));
-    }
-    pending.erase(0, start);
-  });
+  const auto result = run_tool(
+      argv,
+      [&](std::string_view piece) {
+        pending.append(piece);
+        std::size_t start = 0;
+        for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n', start)) {
+          const std::string_view line(pending.data() + start, end - start);
+          start = end + 1;
+          if (!on_fraction || duration_ms == 0 || !line.starts_with("out_time_us=")) continue;
+          long long us = 0;
+          const auto digits = line.substr(12);
+          if (std::from_chars(digits.data(), digits.data() + digits.size(), us).ec != std::errc{} || us < 0) continue;
+          on_fraction(std::min(1.0, static_cast<double>(us) / 1000.0 / static_cast<double>(duration_ms)));
+        }
+        pending.erase(0, start);
+      },
+      niceness);
   if (result.exit_code != 0) {
     const auto reason = last_error_line(result);
     fail("ffmpeg could not " + what + (reason.empty() ? "." : ": " + reason));

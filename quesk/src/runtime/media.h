@@ -47,9 +47,13 @@ MediaFacts probe_media(const Environment& env, const std::filesystem::path& file
 MediaFacts media_facts_from(const json::Value& answer, std::uint64_t size_bytes);
 json::Value ffprobe_answer(const Environment& env, const std::filesystem::path& file);
 
+// The niceness of a tool that runs beside the one the engine waits for.
+inline constexpr int beside_niceness = 10;
+
 // Runs a media tool to its end in the engine's own process group, so that a
 // stop of the engine reaches it too. Throws Failure when it cannot be started.
-core::FinishedRun run_tool(const std::vector<std::string>& argv, const core::OutputPieces& on_output = {});
+core::FinishedRun run_tool(const std::vector<std::string>& argv, const core::OutputPieces& on_output = {},
+                           int niceness = 0);
 // The last line of the tool's error output that holds anything, trimmed.
 std::string last_error_line(const core::FinishedRun& run);
 
@@ -66,7 +70,7 @@ std::vector<std::string> ffmpeg_command(const Environment& env, unsigned threads
 // Runs ffmpeg with `-progress pipe:1`, calling `on_fraction` as the output
 // time advances through `duration_ms`. Throws Failure naming `what` when it fails.
 void run_ffmpeg(std::vector<std::string> argv, const std::string& what, std::uint64_t duration_ms = 0,
-                const std::function<void(double)>& on_fraction = {});
+                const std::function<void(double)>& on_fraction = {}, int niceness = 0);
 
 // Decodes `file` to raw frames (gray, `width` x `height`) at `fps`, calling
 // `on_frame(index, pixels)` for each.
