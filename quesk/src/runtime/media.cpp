@@ -180,23 +180,21 @@ void run_ffmpeg(std::vector<std::string> argv, const std::string& what, std::uin
   // Progress goes to stdout as key=value lines; insert it before the inputs.
   argv.insert(argv.begin() + 1, {"-progress", "pipe:1"});
   std::string pending;
-  const auto result = run_tool(
-      argv,
-      [&](std::string_view piece) {
-        pending.append(piece);
-        std::size_t start = 0;
-        for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n', start)) {
-          const std::string_view line(pending.data() + start, end - start);
-          start = end + 1;
-          if (!on_fraction || duration_ms == 0 || !line.starts_with("out_time_us=")) continue;
-          long long us = 0;
-          const auto digits = line.substr(12);
-          if (std::from_chars(digits.data(), digits.data() + digits.size(), us).ec != std::errc{} || us < 0) continue;
-          on_fraction(std::min(1.0, static_cast<double>(us) / 1000.0 / static_cast<double>(duration_ms)));
-        }
-        pending.erase(0, start);
-      },
-      niceness);
+  const auto read_progress = [&](std::string_view piece) {
+    pending.append(piece);
+    std::size_t start = 0;
+    for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n', start)) {
+      const std::string_view line(pending.data() + start, end - start);
+      start = end + 1;
+      if (!on_fraction || duration_ms == 0 || !line.starts_with("out_time_us=")) continue;
+      long long us = 0;
+      const auto digits = line.substr(12);
+      if (std::from_chars(digits.data(), digits.data() + digits.size(), us).ec != std::errc{} || us < 0) continue;
+      on_fraction(std::min(1.0, static_cast<double>(us) / 1000.0 / static_cast<double>(duration_ms)));
+    }
+    pending.erase(0, start);
+  };
+  const auto result = run_tool(argv, read_progress, niceness);
   if (result.exit_code != 0) {
     const auto reason = last_error_line(result);
     fail("ffmpeg could not " + what + (reason.empty() ? "." : ": " + reason));
