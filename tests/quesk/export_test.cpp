@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <regex>
 
@@ -282,6 +283,22 @@ TEST_F(Export, RefusesWhatItCannotWriteAndLeavesNothingWhenStopped) {
   EXPECT_NE(stopped.exit_code, 0);
   EXPECT_TRUE(files_in(into).empty()) << "no file of the clip is left";
   EXPECT_EQ(exported(into, {"--height", "240"}).exit_code, 0) << "a later export succeeds";
+
+  // What a killed export left under the file's name is removed by the next
+  // export of that name, a living one's is not.
+  const auto made = files_in(into);
+  ASSERT_EQ(made.size(), 1u);
+  fs::remove(made[0]);
+  const auto left_by = [&](const std::string& pid, const std::string& beside) {
+    return into / ("." + made[0].filename().string() + "." + pid + ".partial" + beside);
+  };
+  const std::vector<fs::path> killed{left_by("999999999", ""), left_by("999999999", ".srt")};
+  const auto living = left_by(std::to_string(::getpid()), "");
+  for (const auto& file : {killed[0], killed[1], living}) ASSERT_TRUE(core::write_file_atomically(file, "half"));
+  EXPECT_EQ(exported(into, {"--height", "240"}).exit_code, 0);
+  for (const auto& file : killed) EXPECT_FALSE(fs::exists(file)) << file;
+  EXPECT_TRUE(fs::exists(living));
+  EXPECT_TRUE(fs::exists(made[0]));
 }
 
 // The application's export: a folder of its own under the exports folder, the

@@ -1,12 +1,14 @@
 // Whole pipeline runs on a generated talk: progress, result files, clips, reuse and resumption.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <set>
 #include <stdexcept>
 
+#include "core/files.h"
 #include "core/json_record.h"
 #include "engine_support.h"
 #include "pipeline_runs.h"
@@ -295,6 +297,35 @@ TEST_F(Pipeline, ASecondRunReusesEveryStage) {
   for (int k = 1; k <= 8; ++k) expected.emplace_back("stage skipped, reusing earlier work", static_cast<JobState>(k));
   EXPECT_EQ(stage_events(run), expected);
   EXPECT_EQ(outcome_in(again).clips.size(), 2u);
+}
+
+// A killed run leaves half-made clips and their side files under its process
+// number; the run that renders them again removes them, but not a living run's.
+TEST_F(Pipeline, ARenderRemovesWhatAKilledRunHalfMadeButNotWhatALivingOneIsMaking) {
+  ASSERT_EQ(first_->exit_code, 0) << first_->err;
+  const auto again = copy_of_work("after a kill");
+  const auto clips_folder = again / "clips";
+  std::filesystem::remove(again / "stages" / "rendering.json");
+  for (const auto& entry : std::filesystem::directory_iterator(clips_folder))
+    if (entry.path().extension() == ".done") std::filesystem::remove(entry.path());
+  const auto left_by = [&](const std::filesystem::path& made, const std::string& pid, const std::string& beside) {
+    return clips_folder / ("." + made.filename().string() + "." + pid + ".partial" + beside);
+  };
+  const std::string killed = "999999999";  // above any process number the system gives
+  std::vector<std::filesystem::path> killed_files, living_files;
+  for (const auto& clip : outcome_in(again).clips) {
+    ASSERT_TRUE(clip.cover_path);
+    for (const auto& made : {clip.path, *clip.cover_path}) killed_files.push_back(left_by(made, killed, ""));
+    killed_files.push_back(left_by(clip.path, killed, ".ass.partial"));
+    living_files.push_back(left_by(clip.path, std::to_string(::getpid()), ""));
+  }
+  for (const auto& files : {killed_files, living_files})
+    for (const auto& file : files) ASSERT_TRUE(core::write_file_atomically(file, "half"));
+
+  const auto run = run_engine(talk_args(again, {"--aspect", "9:16,1:1"}));
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  for (const auto& file : killed_files) EXPECT_FALSE(std::filesystem::exists(file)) << file;
+  for (const auto& file : living_files) EXPECT_TRUE(std::filesystem::exists(file)) << file;
 }
 
 TEST_F(Pipeline, AStoppedRunResumesFromTheLastFinishedStage) {

@@ -90,8 +90,13 @@ void remove_stale_partial_files(const std::filesystem::path& final) {
   for (std::filesystem::directory_iterator it(final.parent_path(), error), end; !error && it != end;
        it.increment(error)) {
     const std::string name = it->path().filename().string();
-    if (!name.starts_with(prefix) || !name.ends_with(".partial")) continue;
-    const auto digits = name.substr(prefix.size(), name.find('.', prefix.size()) - prefix.size());
+    if (!name.starts_with(prefix)) continue;
+    // The run's own partial name, or a file made beside it under that name (".ass", ".srt").
+    const auto digits_end = name.find('.', prefix.size());
+    if (digits_end == std::string::npos || name.compare(digits_end, 8, ".partial") != 0 ||
+        (name.size() > digits_end + 8 && name[digits_end + 8] != '.'))
+      continue;
+    const auto digits = name.substr(prefix.size(), digits_end - prefix.size());
     if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
     const pid_t owner = static_cast<pid_t>(std::stol(digits));
     if (::kill(owner, 0) == 0 || errno != ESRCH) continue;

@@ -29,7 +29,7 @@ class PartialFile {
 std::filesystem::path partial_name(const std::filesystem::path& final);
 
 // Removes the partial files of `final` left by runs that no longer live, such
-// as a killed one; a running one's are left alone.
+// as a killed one, with the files made beside them; a running one's are left alone.
 void remove_stale_partial_files(const std::filesystem::path& final);
 
 // Called from the stop-signal handler: only async-signal-safe calls.
