@@ -292,7 +292,6 @@ int export_clips(std::span<const std::string> given) {
                                   ? get(get(spec, "metadata"), "title").get<std::string>()
                                   : "Clip " + std::to_string(rank);
     const auto target = free_name(into, safe_name(title) + " " + shape_of(spec), format.extension());
-    remove_stale_partial_files(target);
     const std::string key =
         pipeline::digest(json::write_value(get(spec, "render_digest")) + "\n" + format.key() + "\n" + files.stem);
     bool encoded = false;

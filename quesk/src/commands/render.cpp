@@ -55,7 +55,6 @@ int render(std::span<const std::string> args) {
   settings.preview = parsed.has("preview");
   settings.threads = std::max(1u, std::thread::hardware_concurrency());
   const auto target = settings.preview ? files.beside(".preview.mp4") : files.video();
-  for (const auto& made : {target, files.cover(), files.subtitles()}) remove_stale_partial_files(made);
   PartialFile video(partial_name(target));
   // Everything beside the video is made whole before any of it replaces the old.
   PartialFile cover(partial_name(files.cover()));

@@ -256,8 +256,6 @@ void render_moment(const RenderInputs& in, const std::vector<const ClipWork*>& w
     spec["render_digest"] = render_digest(spec);
     write_work_file(work.spec, json::write_value(spec, json::Style::pretty));
     specs.push_back(std::move(spec));
-    // A killed run's half-made files would stay in the job's folder for good.
-    for (const auto& made : {work.video, work.cover}) runtime::remove_stale_partial_files(made);
     videos.emplace_back(runtime::partial_name(work.video));
     covers.emplace_back(runtime::partial_name(work.cover));
     settings[i].threads = threads;

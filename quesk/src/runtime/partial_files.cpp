@@ -80,10 +80,10 @@ void PartialFile::keep_as(const std::filesystem::path& final) {
   path_.clear();
 }
 
-std::filesystem::path partial_name(const std::filesystem::path& final) {
-  return final.parent_path() / ("." + final.filename().string() + "." + std::to_string(::getpid()) + ".partial");
-}
+namespace {
 
+// What runs that no longer live, such as a killed one, left under `final`'s
+// partial names, with the files made beside them; a running one's stay.
 void remove_stale_partial_files(const std::filesystem::path& final) {
   const std::string prefix = "." + final.filename().string() + ".";
   std::error_code error;
@@ -103,6 +103,13 @@ void remove_stale_partial_files(const std::filesystem::path& final) {
     std::error_code ignored;
     std::filesystem::remove(it->path(), ignored);
   }
+}
+
+}  // namespace
+
+std::filesystem::path partial_name(const std::filesystem::path& final) {
+  remove_stale_partial_files(final);
+  return final.parent_path() / ("." + final.filename().string() + "." + std::to_string(::getpid()) + ".partial");
 }
 
 void remove_partial_files_now() {

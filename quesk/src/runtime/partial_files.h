@@ -25,12 +25,10 @@ class PartialFile {
   int slot_ = -1;
 };
 
-// A hidden name beside `final` that belongs to this run alone.
+// A hidden name beside `final` that belongs to this run alone. What runs that
+// no longer live (a killed one) left under such names, with the files made
+// beside them, is removed first, so that nothing half made stays for good.
 std::filesystem::path partial_name(const std::filesystem::path& final);
-
-// Removes the partial files of `final` left by runs that no longer live, such
-// as a killed one, with the files made beside them; a running one's are left alone.
-void remove_stale_partial_files(const std::filesystem::path& final);
 
 // Called from the stop-signal handler: only async-signal-safe calls.
 void remove_partial_files_now();
