@@ -4,8 +4,8 @@ import { test } from "node:test";
 import { freshFolders, openApp, pageLuminance, programForFile, screenshot, send, sessionCookie } from "./support/harness.js";
 
 const FOLDERS = ["workspace", "projects", "cache", "temp", "exports"];
-// The offline edition has no account, so Posting, Analytics and the service site's Support and Help are left out.
-const SIDEBAR = ["Dashboard", "Projects", "Media", "Templates", "Brand Kit", "Exports", "Settings"];
+// The offline edition has no account services, so Posting and Analytics are left out.
+const SIDEBAR = ["Dashboard", "Projects", "Media", "Templates", "Brand Kit", "Exports", "Support", "Help", "Settings"];
 
 const folders = await freshFolders();
 const program = programForFile(folders);
@@ -52,12 +52,19 @@ for (const { name, path, essence } of PAGE_FILES) {
   });
 }
 
-test("the startup screen gives way to the home screen with every sidebar entry", async () => {
+test("the startup screen gives way to the home screen with every sidebar entry and the account menu", async () => {
   await withApp({}, async ({ page }) => {
     await page.locator("#startup").waitFor({ state: "detached" });
     const nav = page.getByRole("navigation", { name: "Main" });
     assert.deepEqual(await nav.getByRole("link").allInnerTexts(), SIDEBAR);
     await page.getByText("Ready to make something today?").waitFor();
+    // Nobody is signed in: the avatar asks who; "Account" leads to this edition's settings, which have no account tab.
+    const account = page.getByRole("button", { name: "Account menu" });
+    assert.equal((await account.innerText()).trim(), "?");
+    await account.click();
+    assert.deepEqual(await page.getByRole("menuitem").allInnerTexts(), ["Account", "Settings"]);
+    await page.getByRole("menuitem", { name: "Account" }).click();
+    await page.getByRole("heading", { name: "Local settings", level: 1 }).waitFor();
   });
 });
 

@@ -2,6 +2,7 @@ import { act, fireEvent, screen, within } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import type { Screen } from "@/navigation/screens";
 import type { ProjectRow } from "@/lib/bridge/types";
+import { SERVICE_ADDRESS } from "@/lib/config";
 import { installFakeBridge } from "@/test/fake-bridge";
 import { jobSummary, projectRow } from "@/test/records";
 import { OFFLINE, renderLayout } from "@/test/render-layout";
@@ -22,20 +23,28 @@ const notice = (id: string, finished_at_ms: number): ProjectRow =>
 
 // The entries every edition shows, before and after the account's own.
 const CREATING = ["Dashboard", "Projects", "Media", "Templates", "Brand Kit"];
+const FINDING_HELP = ["Exports", "Support", "Help", "Settings"];
 
 describe("the sidebar", () => {
-  it("lists this edition's entries in order", () => {
+  it.each([
+    ["this edition", OFFLINE, [...CREATING, ...FINDING_HELP]],
+    [
+      "an edition with account services",
+      { ...OFFLINE, account_sync: true },
+      [...CREATING, "Posting", "Analytics", ...FINDING_HELP],
+    ],
+  ])("lists the entries of %s in order, with the account menu in the footer", async (_, capabilities, shown) => {
     installFakeBridge({ account_preferences: () => ({}) });
-    renderLayout();
-    expect(entries()).toEqual([...CREATING, "Exports", "Settings"]);
-    expect(screen.queryByRole("button", { name: "Account menu" })).toBeNull();
-  });
-
-  it("adds posting, analytics, the service's pages and the account menu when the edition offers account services", () => {
-    installFakeBridge({ account_preferences: () => ({}) });
-    renderLayout({ capabilities: { ...OFFLINE, account_sync: true } });
-    expect(entries()).toEqual([...CREATING, "Posting", "Analytics", "Exports", "Support", "Help", "Settings"]);
-    expect(screen.getByRole("button", { name: "Account menu" })).toBeInTheDocument();
+    const { navigate } = renderLayout({ capabilities });
+    expect(entries()).toEqual(shown);
+    // Without a name or an address the avatar shows a question mark.
+    const menu = screen.getByRole("button", { name: "Account menu" });
+    expect(within(menu).getByText("?")).toBeInTheDocument();
+    fireEvent.keyDown(menu, { key: "Enter" });
+    const items = await screen.findAllByRole("menuitem");
+    expect(items.map((item) => item.textContent?.trim())).toEqual(["Account", "Settings"]);
+    fireEvent.click(items[0]);
+    expect(navigate).toHaveBeenLastCalledWith({ name: "settings", tab: "account" });
   });
 
   it.each<[Screen, string]>([
@@ -51,14 +60,19 @@ describe("the sidebar", () => {
     expect(active.map((link) => link.textContent)).toEqual([entry]);
   });
 
-  it("navigates by click and by key, and opens the service's pages in the browser", async () => {
+  it("navigates by click and by key, and opens the service's pages in the browser through the opener", async () => {
     const fake = installFakeBridge({ account_preferences: () => ({}), "plugin:opener|open_url": () => null });
-    const { navigate } = renderLayout({ capabilities: { ...OFFLINE, account_sync: true } });
+    const { navigate } = renderLayout();
     fireEvent.click(screen.getByRole("link", { name: "Media" }));
     fireEvent.keyDown(screen.getByRole("link", { name: "Settings" }), { key: "Enter" });
     expect(navigate.mock.calls).toEqual([[{ name: "media" }], [{ name: "settings", tab: undefined }]]);
     await act(async () => fireEvent.click(screen.getByRole("link", { name: "Help" })));
-    expect(fake.callsOf("plugin:opener|open_url")).toEqual([{ url: "https://queskcut.com/help" }]);
+    await act(async () => fireEvent.keyDown(screen.getByRole("link", { name: "Support" }), { key: "Enter" }));
+    expect(fake.callsOf("plugin:opener|open_url")).toEqual([
+      { url: `${SERVICE_ADDRESS}/help` },
+      { url: `${SERVICE_ADDRESS}/support` },
+    ]);
+    expect(navigate).toHaveBeenCalledTimes(2);
   });
 });
 

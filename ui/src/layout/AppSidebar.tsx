@@ -49,7 +49,7 @@ interface Entry {
   title: string;
   route: Route;
   icon: LucideIcon;
-  /** Reaches the account's services or the service's site, which only an edition with an account has. */
+  /** Reaches the account's services, which only an edition with an account offers. */
   accountOnly?: boolean;
 }
 
@@ -62,8 +62,8 @@ const ENTRIES: Entry[] = [
   { title: "Posting", route: { name: "posting" }, icon: SendIcon, accountOnly: true },
   { title: "Analytics", route: { name: "analytics" }, icon: BarChart3Icon, accountOnly: true },
   { title: "Exports", route: { name: "exports" }, icon: UploadIcon },
-  { title: "Support", route: { name: "support" }, icon: LifeBuoyIcon, accountOnly: true },
-  { title: "Help", route: { name: "help" }, icon: CircleHelpIcon, accountOnly: true },
+  { title: "Support", route: { name: "support" }, icon: LifeBuoyIcon },
+  { title: "Help", route: { name: "help" }, icon: CircleHelpIcon },
   { title: "Settings", route: { name: "settings" }, icon: SettingsIcon },
 ];
 
@@ -155,41 +155,38 @@ export function AppSidebar({ account }: { account: Account }) {
           </nav>
         </SidebarGroup>
       </SidebarContent>
-      {/* Without an account there is no one to show, and Settings is in the list above. */}
-      {account_sync && (
-        <SidebarFooter>
-          <SidebarMenu>
-            <SidebarMenuItem>
-              <DropdownMenu>
-                <DropdownMenuTrigger asChild>
-                  <SidebarMenuButton size="lg" aria-label="Account menu">
-                    <AccountAvatar account={account} />
-                    <AccountLines account={account} />
-                    <ChevronsUpDownIcon className="ml-auto size-4" />
-                  </SidebarMenuButton>
-                </DropdownMenuTrigger>
-                <DropdownMenuContent
-                  side={narrow ? "bottom" : collapsed ? "right" : "top"}
-                  align="end"
-                  className="w-(--radix-dropdown-menu-trigger-width) min-w-56"
-                >
-                  <DropdownMenuLabel className="flex items-center gap-2 font-normal">
-                    <AccountAvatar account={account} />
-                    <AccountLines account={account} />
-                  </DropdownMenuLabel>
-                  <DropdownMenuSeparator />
-                  <DropdownMenuItem onSelect={() => go({ name: "settings", tab: "account" })}>
-                    <UserIcon /> Account
-                  </DropdownMenuItem>
-                  <DropdownMenuItem onSelect={() => go({ name: "settings" })}>
-                    <SettingsIcon /> Settings
-                  </DropdownMenuItem>
-                </DropdownMenuContent>
-              </DropdownMenu>
-            </SidebarMenuItem>
-          </SidebarMenu>
-        </SidebarFooter>
-      )}
+      <SidebarFooter>
+        <SidebarMenu>
+          <SidebarMenuItem>
+            <DropdownMenu>
+              <DropdownMenuTrigger asChild>
+                <SidebarMenuButton size="lg" aria-label="Account menu">
+                  <AccountAvatar account={account} />
+                  <AccountLines account={account} />
+                  <ChevronsUpDownIcon className="ml-auto size-4" />
+                </SidebarMenuButton>
+              </DropdownMenuTrigger>
+              <DropdownMenuContent
+                side={narrow ? "bottom" : collapsed ? "right" : "top"}
+                align="end"
+                className="w-(--radix-dropdown-menu-trigger-width) min-w-56"
+              >
+                <DropdownMenuLabel className="flex items-center gap-2 font-normal">
+                  <AccountAvatar account={account} />
+                  <AccountLines account={account} />
+                </DropdownMenuLabel>
+                <DropdownMenuSeparator />
+                <DropdownMenuItem onSelect={() => go({ name: "settings", tab: "account" })}>
+                  <UserIcon /> Account
+                </DropdownMenuItem>
+                <DropdownMenuItem onSelect={() => go({ name: "settings" })}>
+                  <SettingsIcon /> Settings
+                </DropdownMenuItem>
+              </DropdownMenuContent>
+            </DropdownMenu>
+          </SidebarMenuItem>
+        </SidebarMenu>
+      </SidebarFooter>
     </Sidebar>
   );
 }
