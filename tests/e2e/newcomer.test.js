@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { mkdir, readFile, rename } from "node:fs/promises";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { freshFolders, launchBrowser, openApp, screenshot, startProgram, stopRun } from "./support/harness.js";
+import { freshFolders, installComponents, launchBrowser, openApp, screenshot, startProgram, stopRun } from "./support/harness.js";
 import { openClipEditor, saveState } from "./support/clip-project.js";
 import { makeVideo } from "./support/media.js";
 import { startModelServer } from "./support/model-server.js";
@@ -36,8 +36,7 @@ after(async () => {
 // a damaged mirror's would be: verified, yet the engine cannot load them.
 test("the models install from the setup screen, which says what stands in for those that do not load", async () => {
   const { page } = shared.app;
-  await page.getByRole("button", { name: "Install components" }).click();
-  await page.getByRole("button", { name: "Components verified" }).waitFor({ timeout: 60_000 });
+  await installComponents(page);
   const uses = page.getByRole("list", { name: "What this computer will use" });
   const whisper = uses.getByRole("listitem").filter({ hasText: "Whisper large-v3" });
   await whisper.waitFor();
@@ -48,7 +47,7 @@ test("the models install from the setup screen, which says what stands in for th
   ]) {
     await whisper.getByText(text, { exact: true }).waitFor();
   }
-  await whisper.getByRole("button", { name: "Install Whisper large-v3 again" }).waitFor();
+  await whisper.getByRole("button", { name: "Install again: Whisper large-v3" }).waitFor();
   const faces = uses.getByRole("listitem").filter({ hasText: "Face detector" });
   await faces.getByText("The built-in face finder finds the faces instead.", { exact: true }).waitFor();
   await uses.getByRole("listitem").filter({ hasText: "Subject detector" }).getByText(/^This build cannot run it: /).waitFor();
@@ -60,7 +59,7 @@ test("the models install from the setup screen, which says what stands in for th
   const answered = (command) => page.waitForResponse((response) => response.url().endsWith(`/ipc/${command}`), { timeout: 60_000 });
   const installed = answered("offline_install_model_again");
   const checked = answered("offline_setup_status");
-  await whisper.getByRole("button", { name: "Install Whisper large-v3 again" }).click();
+  await whisper.getByRole("button", { name: "Install again: Whisper large-v3" }).click();
   await installed;
   await checked;
   await whisper.getByText("It does not load: it is not a ggml model file.", { exact: true }).waitFor();

@@ -4,14 +4,24 @@ import assert from "node:assert/strict";
 import { writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import test from "node:test";
-import { freshFolders, invoke, launchBrowser, openApp, screenshot, send, sessionCookie, startProgram, stopRun } from "./support/harness.js";
+import {
+  freshFolders,
+  installComponents,
+  invoke,
+  launchBrowser,
+  openApp,
+  screenshot,
+  send,
+  sessionCookie,
+  startProgram,
+  stopRun,
+} from "./support/harness.js";
 import { makeVideo } from "./support/media.js";
 import { startModelServer } from "./support/model-server.js";
 
 /** Installs the four (small, generated) models as a new user does, from the setup screen. */
 async function installModelsFromSetupScreen(page) {
-  await page.getByRole("button", { name: "Install components" }).click();
-  await page.getByRole("button", { name: "Components verified" }).waitFor({ timeout: 60_000 });
+  await installComponents(page);
   await page.getByRole("button", { name: "Browse projects" }).click();
 }
 

@@ -38,7 +38,7 @@ test("a new user installs the models from the setup screen, resuming a cut downl
     await screenshot(page, "setup-3-cut-off");
 
     await page.getByRole("button", { name: "Install components" }).click();
-    await page.getByRole("button", { name: "Components verified" }).waitFor({ timeout: 60_000 });
+    await page.getByRole("button", { name: "Some components do not load" }).waitFor({ timeout: 60_000 });
     // The generated files are no models: the engine's stand-ins are named instead of "Ready to use".
     await page.getByRole("list", { name: "What this computer will use" }).getByText("Not used").first().waitFor();
     await screenshot(page, "setup-4-verified");

@@ -3,7 +3,7 @@
 import { writeFile } from "node:fs/promises";
 import { basename, join } from "node:path";
 import { after, before } from "node:test";
-import { freshFolders, invoke, launchBrowser, openApp, startProgram, stopRun } from "./harness.js";
+import { freshFolders, installComponents, invoke, launchBrowser, openApp, startProgram, stopRun } from "./harness.js";
 import { makeVideo } from "./media.js";
 import { startModelServer } from "./model-server.js";
 
@@ -31,8 +31,7 @@ export async function startClipProject(folders, run, moreFiles = () => [], recor
   });
   run.browser = await launchBrowser();
   const { page, context } = await openApp(run.browser, run.running, { setup: true });
-  await page.getByRole("button", { name: "Install components" }).click();
-  await page.getByRole("button", { name: "Components verified" }).waitFor({ timeout: 60_000 });
+  await installComponents(page);
   await page.getByRole("button", { name: "Browse projects" }).click();
   await page.getByRole("button", { name: "Start a project" }).click();
   await startProjectFromFile(page, basename(video));

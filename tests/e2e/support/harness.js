@@ -226,6 +226,15 @@ export async function openApp(browser, running, { viewport = { width: 1240, heig
   return { page, context, failures };
 }
 
+/**
+ * Installs the models from the setup screen. The test server's files are verified but are no
+ * models, so the step says that some components do not load.
+ */
+export async function installComponents(page) {
+  await page.getByRole("button", { name: "Install components" }).click();
+  await page.getByRole("button", { name: "Some components do not load" }).waitFor({ timeout: 60_000 });
+}
+
 /** Ends a test's run: closes the browser, stops the program, closes its local servers, removes its folders. */
 export async function stopRun({ browser, running, servers = [], folders }) {
   await browser.close();

@@ -176,7 +176,7 @@ describe("the setup screen", () => {
     expect(screen.getAllByText("Ready to use")).toHaveLength(1);
     expect(screen.getByText("Local processing")).toBeInTheDocument();
 
-    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Install Whisper large-v3 again" })));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Install again: Whisper large-v3" })));
     expect(fake.callsOf("offline_install_model_again")).toEqual([{ name: "ggml-large-v3.bin" }]);
     expect(list).toHaveTextContent("Whisper large-v3Ready to use");
     expect(screen.queryByRole("button", { name: /again/ })).not.toBeInTheDocument();

@@ -299,7 +299,7 @@ function ModelUseList({
               variant="outline"
               size="sm"
               disabled={busy}
-              aria-label={`Install ${row.label} again`}
+              aria-label={`Install again: ${row.label}`}
               onClick={() => onInstallAgain(row.file)}
             >
               Install again

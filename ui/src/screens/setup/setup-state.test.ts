@@ -5,6 +5,15 @@ import { type StepState, stepBar, stepDisabled, stepIcon, stepLabel, stepStatusL
 
 const GB = 1024 ** 3;
 
+const WHISPER_FAILS = {
+  name: "large-v3",
+  role: "speech",
+  present: true,
+  loads: false,
+  in_use: false,
+  fault: "it is not a ggml model file",
+};
+
 const progress = (model: string, bytes: number, total: number | null): DownloadProgress => ({ bytes, model, total });
 
 const state = (changes: Partial<StepState>): StepState => ({
@@ -33,6 +42,13 @@ describe("the install step", () => {
       true,
     ],
     ["ready", { status: report(true) }, "Components verified", "check", true],
+    [
+      "ready, with a model that does not load",
+      { status: report(true, { model_use: [WHISPER_FAILS] }) },
+      "Some components do not load",
+      "check",
+      true,
+    ],
     ["not ready", { status: report(false) }, "Install components", "download", false],
     [
       "not ready while an update runs",

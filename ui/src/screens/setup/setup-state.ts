@@ -2,6 +2,7 @@
 // action running and the last progress event.
 import { formatBytes } from "@/lib/format";
 import type { DownloadProgress, ReadinessReport } from "@/lib/bridge/types";
+import { modelUseRows } from "./model-use";
 
 export type SetupAction = "offline_setup_status" | "offline_install_models" | "offline_update";
 
@@ -12,10 +13,14 @@ export interface StepState {
   progress: DownloadProgress | null;
 }
 
+export const SOME_DO_NOT_LOAD = "Some components do not load";
+
 export function stepLabel({ status, failed, running }: StepState): string {
   if (running === "offline_install_models") return "Downloading components…";
   if (failed && !running) return "Check components again";
-  if (status?.ready) return "Components verified";
+  // Verified files that the engine cannot load are not what "verified" leads one to expect.
+  if (status?.ready)
+    return modelUseRows(status.model_use).some((row) => row.installAgain) ? SOME_DO_NOT_LOAD : "Components verified";
   if (status) return "Install components";
   return "Checking components…";
 }
