@@ -2,6 +2,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { TopLevel } from "./app/TopLevel";
 import { PageFileChooser } from "./components/file-chooser";
+import { FocusKeeper } from "./components/focus";
 import { ProgramWatch } from "./components/program-watch";
 import { Toaster } from "./components/ui/toaster";
 import { TooltipProvider } from "./components/ui/tooltip";
@@ -20,6 +21,7 @@ createRoot(element).render(
       <Toaster />
       <PageFileChooser />
       <ProgramWatch />
+      <FocusKeeper />
     </TooltipProvider>
   </StrictMode>,
 );

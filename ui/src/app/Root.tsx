@@ -1,4 +1,5 @@
 import { type ReactNode, useCallback, useEffect, useRef, useState } from "react";
+import { useScreenHeadingFocus } from "@/components/focus";
 import { JobsProvider, useLibrary, useQueue } from "@/jobs/JobsProvider";
 import { AppLayout } from "@/layout/AppLayout";
 import { Band } from "@/layout/Band";
@@ -16,6 +17,7 @@ import { placeOf } from "./screen-table";
 /** The current screen with what every screen reads: navigation and the live job state. */
 export function Root({ updates }: { updates: UpdateOffers }) {
   const [screen, navigate] = useScreenAddress();
+  useScreenHeadingFocus(screenAddress(screen));
   const place = placeOf(screen);
   const shown = <place.Component screen={screen} />;
   return (

@@ -1,4 +1,5 @@
 import { useEffect, useState } from "react";
+import { useScreenHeadingFocus } from "@/components/focus";
 import { CapabilitiesContext } from "@/lib/capabilities";
 import { desktopCapabilities, offlineModelsReady } from "@/lib/bridge/commands";
 import { errorText } from "@/lib/bridge/ipc";
@@ -16,6 +17,8 @@ export function TopLevel() {
   const updates = useUpdateOffer();
   const [capabilities, setCapabilities] = useState<Capabilities | null>(null);
   const [setupFirst, setSetupFirst] = useState(false);
+  // Going on from the setup screen to the root is a screen change like any other.
+  useScreenHeadingFocus(capabilities && (setupFirst ? "setup" : "root"));
 
   useEffect(() => {
     // A readiness report that cannot be had does not hold the start up.

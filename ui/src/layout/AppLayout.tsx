@@ -1,5 +1,6 @@
 import type { ReactNode } from "react";
 import type { Screen } from "@/navigation/screens";
+import { SkipToContent } from "@/components/focus";
 import { SidebarInset, SidebarProvider } from "@/components/ui/sidebar";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import type { Account } from "@/lib/account";
@@ -29,6 +30,7 @@ export function AppLayout({
     <ShellPlatformProvider entry={entry} navigate={navigate}>
       <TooltipProvider delayDuration={0}>
         <SidebarProvider className="control-panel">
+          <SkipToContent />
           <AppSidebar account={account} />
           <SidebarInset className="h-svh overflow-hidden">
             <Header notices={notices.map(noticeOf)} />

@@ -30,7 +30,10 @@ export function EditorHeader() {
         <ArrowLeftIcon />
         Back
       </Button>
-      <TitleEdit />
+      {/* The clip's name is what this screen is about: its heading, where a screen change puts the focus. */}
+      <h1 className="min-w-0 text-base">
+        <TitleEdit />
+      </h1>
       {badge && (
         <Badge variant={badge.strong ? "brand" : "outline"} aria-label={badge.text === "Your video" ? undefined : "Score"}>
           {badge.text}
@@ -92,7 +95,7 @@ function TitleEdit() {
     return (
       <button
         type="button"
-        className="min-w-0 truncate rounded px-1 text-left font-medium hover:bg-accent"
+        className="max-w-full min-w-0 truncate rounded px-1 text-left font-medium hover:bg-accent"
         title="Rename the clip"
         onClick={() => setDraft(view.clip.title ?? "")}
       >

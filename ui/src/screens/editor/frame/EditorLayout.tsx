@@ -1,4 +1,5 @@
-import { useState } from "react";
+import { type KeyboardEvent, useRef, useState } from "react";
+import { focusFirstIn, tabbablesIn } from "@/components/focus";
 import { Sheet, SheetContent, SheetDescription, SheetHeader, SheetTitle } from "@/components/ui/sheet";
 import { Canvas } from "../canvas/Canvas";
 import { CanvasBar } from "../canvas/CanvasBar";
@@ -44,6 +45,8 @@ export function EditorLayout() {
   const [transcriptWidth, setTranscriptWidth] = useStoredSize("transcript");
   const [toolsWidth, setToolsWidth] = useStoredSize("inspector");
   const [tracksHeight, setTracksHeight] = useStoredSize("tracks");
+  const toolPanel = useRef<HTMLElement>(null);
+  const rail = useRef<HTMLElement>(null);
 
   const canvas = (
     <section aria-label="Canvas" data-region="canvas" className="flex min-w-0 flex-1 flex-col">
@@ -59,9 +62,39 @@ export function EditorLayout() {
     </section>
   );
   const tools = (
-    <section aria-label="Tool panel" data-region="tool-panel" className="h-full overflow-y-auto">
+    <section
+      ref={toolPanel}
+      aria-label="Tool panel"
+      data-region="tool-panel"
+      className="h-full overflow-y-auto"
+      onKeyDown={(event) => {
+        // Back from the panel's first control to the tool that opened it.
+        if (!wide || event.key !== "Tab" || !event.shiftKey || event.target !== tabbablesIn(event.currentTarget)[0]) return;
+        const opener = rail.current?.querySelector<HTMLElement>("[aria-pressed=true]");
+        if (opener) {
+          event.preventDefault();
+          opener.focus();
+        }
+      }}
+    >
       <ToolPanel />
     </section>
+  );
+  // Drawn last, but next in Tab order after the canvas; its open tool leads into its panel.
+  const toolRail = (
+    <nav
+      ref={rail}
+      aria-label="Tools"
+      data-region="tool-rail"
+      className="order-last w-20 shrink-0 overflow-x-hidden overflow-y-auto border-l [scrollbar-width:thin]"
+      onKeyDown={(event: KeyboardEvent) => {
+        const target = event.target as HTMLElement;
+        if (!wide || event.key !== "Tab" || event.shiftKey || target.getAttribute("aria-pressed") !== "true") return;
+        if (toolPanel.current && focusFirstIn(toolPanel.current)) event.preventDefault();
+      }}
+    >
+      <ToolRail />
+    </nav>
   );
   return (
     <div className="flex min-h-0 flex-1 flex-col">
@@ -87,6 +120,7 @@ export function EditorLayout() {
           </Sheet>
         )}
         {canvas}
+        {toolRail}
         {wide ? (
           pane !== null && (
             <>
@@ -107,9 +141,6 @@ export function EditorLayout() {
             </SheetContent>
           </Sheet>
         )}
-        <nav aria-label="Tools" data-region="tool-rail" className="w-20 shrink-0 overflow-x-hidden overflow-y-auto border-l [scrollbar-width:thin]">
-          <ToolRail />
-        </nav>
       </div>
       <ResizeHandle panel="tracks" size={tracksHeight} onResize={setTracksHeight} />
       <section

@@ -21,7 +21,7 @@ export function ResizeHandle({ panel, size, onResize }: { panel: Panel; size: nu
       aria-valuemax={most}
       aria-valuenow={size}
       className={cn(
-        "shrink-0 bg-border outline-none hover:bg-primary/40 focus-visible:bg-primary",
+        "shrink-0 bg-border hover:bg-primary/40 focus-visible:bg-primary",
         across ? "h-1 w-full cursor-row-resize" : "w-1 cursor-col-resize",
       )}
       onKeyDown={(event) => {

@@ -1,4 +1,5 @@
 import { useEffect, useMemo, useState } from "react";
+import { SkipToContent } from "@/components/focus";
 import { EditorCommands } from "./EditorCommands";
 import { defaultKeysOf } from "../commands/keymap";
 import type { EditorPlatform } from "../host/platform";
@@ -60,9 +61,12 @@ export function VideoEditor({ document, platform }: { document: ClipDocument; pl
     <EditorContext.Provider value={shared}>
       <EditorCommands surfaces={surfaces}>
         <div className="flex h-svh flex-col bg-background">
+          <SkipToContent />
           <EditorHeader />
           <EditorBanners />
-          <EditorLayout />
+          <main className="flex min-h-0 flex-1 flex-col">
+            <EditorLayout />
+          </main>
           <ExactPreviewDialog />
         </div>
       </EditorCommands>

@@ -1,0 +1,133 @@
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { useState } from "react";
+import { describe, expect, it } from "vitest";
+import { Button } from "./ui/button";
+import { Dialog, DialogContent, DialogDescription, DialogTitle } from "./ui/dialog";
+import { FocusKeeper, SkipToContent, useScreenHeadingFocus } from "./focus";
+
+/** A row whose Install button turns into a result, or into a disabled "Installing…", as real steps do. */
+function Step({ becomes }: { becomes: "result" | "busy" | "nothing" }) {
+  const [done, setDone] = useState(false);
+  return (
+    <main>
+      <h1>Setup</h1>
+      <Button>Before</Button>
+      {!done ? (
+        <Button onClick={() => setDone(true)}>Install</Button>
+      ) : becomes === "result" ? (
+        <Button>Installed: open it</Button>
+      ) : becomes === "busy" ? (
+        <Button disabled>Installing…</Button>
+      ) : null}
+      <Button>Next step</Button>
+    </main>
+  );
+}
+
+/** A dialog opened by a button that the dialog's own action takes away. */
+function Chooser() {
+  const [open, setOpen] = useState(false);
+  const [chosen, setChosen] = useState(false);
+  return (
+    <main>
+      <h1>New project</h1>
+      {chosen ? <p>talk.mp4</p> : <Button onClick={() => setOpen(true)}>Choose a file</Button>}
+      <Button>Start processing</Button>
+      <Dialog open={open} onOpenChange={setOpen}>
+        <DialogContent>
+          <DialogTitle>Choose a file</DialogTitle>
+          <DialogDescription>Pick one.</DialogDescription>
+          <Button
+            onClick={() => {
+              setChosen(true);
+              setOpen(false);
+            }}
+          >
+            Choose talk.mp4
+          </Button>
+        </DialogContent>
+      </Dialog>
+    </main>
+  );
+}
+
+const withKeeper = (ui: React.ReactNode) =>
+  render(
+    <>
+      {ui}
+      <FocusKeeper />
+    </>,
+  );
+
+describe("the focus keeper", () => {
+  it.each([
+    ["a button that turns into a result gives the focus to the result", "result", "Installed: open it"],
+    ["a button that goes busy hands the focus to the next step", "busy", "Next step"],
+    ["a button that goes away hands the focus to the next step", "nothing", "Next step"],
+  ] as const)("%s", async (_, becomes, focused) => {
+    withKeeper(<Step becomes={becomes} />);
+    const install = screen.getByRole("button", { name: "Install" });
+    install.focus();
+    await act(async () => fireEvent.click(install));
+    await waitFor(() => expect(document.activeElement).toHaveTextContent(focused));
+  });
+
+  it("leaves the focus where the user put it when they click away from a control that stays", async () => {
+    withKeeper(<Step becomes="result" />);
+    const before = screen.getByRole("button", { name: "Before" });
+    before.focus();
+    act(() => before.blur());
+    await new Promise((settled) => setTimeout(settled, 20));
+    expect(document.activeElement).toBe(document.body);
+  });
+
+  it("gives the focus to what follows a dialog's opener when the dialog took the opener away", async () => {
+    withKeeper(<Chooser />);
+    const opener = screen.getByRole("button", { name: "Choose a file" });
+    opener.focus();
+    await act(async () => fireEvent.click(opener));
+    const choose = await screen.findByRole("button", { name: "Choose talk.mp4" });
+    await act(async () => fireEvent.click(choose));
+    await waitFor(() => expect(document.activeElement).toHaveTextContent("Start processing"));
+  });
+});
+
+function Screens() {
+  const [screenName, setScreen] = useState("home");
+  useScreenHeadingFocus(screenName);
+  return (
+    <>
+      <SkipToContent />
+      <nav>
+        <Button onClick={() => setScreen("media")}>Media</Button>
+      </nav>
+      <main>{screenName === "home" ? <h1>Home</h1> : <MediaScreen />}</main>
+    </>
+  );
+}
+
+/** A screen that draws its heading once it has loaded. */
+function MediaScreen() {
+  const [loaded, setLoaded] = useState(false);
+  return loaded ? <h1>Media</h1> : <Button onClick={() => setLoaded(true)}>Load</Button>;
+}
+
+describe("a screen change", () => {
+  it("leaves the first screen's focus to the page, whose skip link leads to the heading", () => {
+    render(<Screens />);
+    expect(document.activeElement).toBe(document.body);
+    fireEvent.click(screen.getByRole("link", { name: "Skip to content" }));
+    expect(document.activeElement).toBe(screen.getByRole("heading", { name: "Home" }));
+  });
+
+  it("puts the focus on the new screen's heading once the screen draws it", async () => {
+    render(<Screens />);
+    const entry = screen.getByRole("button", { name: "Media" });
+    entry.focus();
+    await act(async () => fireEvent.click(entry));
+    expect(document.activeElement).toBe(entry);
+    // Loading by keyboard leaves the pointer out of it, so the heading still takes the focus.
+    act(() => screen.getByRole("button", { name: "Load" }).click());
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByRole("heading", { name: "Media" })));
+  });
+});

@@ -1,0 +1,209 @@
+// Where the keyboard's focus goes, so that it never drops to the page's body: back to what
+// opened a dialog or menu, on to what replaced a control that went away, and onto the
+// heading of a screen that was just opened.
+import { useEffect, useRef } from "react";
+
+const TABBABLE =
+  "a[href], button, input:not([type=hidden]), select, textarea, summary, video[controls], audio[controls], [tabindex], [contenteditable=true]";
+// Layers that take the focus while open and hand it back when they close.
+const LAYER = "[role=dialog], [role=alertdialog], [role=menu], [role=listbox], [data-radix-popper-content-wrapper]";
+
+const usable = (element: Element): element is HTMLElement =>
+  element instanceof HTMLElement &&
+  element.isConnected &&
+  !element.matches(":disabled") &&
+  !element.closest("[inert], [aria-hidden=true]") &&
+  element.checkVisibility?.({ visibilityProperty: true }) !== false;
+
+/** The controls in `root` that Tab reaches, in document order. */
+export function tabbablesIn(root: ParentNode = document): HTMLElement[] {
+  return [...root.querySelectorAll(TABBABLE)].filter(
+    (element): element is HTMLElement => usable(element) && element.tabIndex >= 0,
+  );
+}
+
+/** Focuses the first control of `root` that Tab reaches; answers whether there was one. */
+export function focusFirstIn(root: ParentNode): boolean {
+  const first = tabbablesIn(root)[0];
+  first?.focus();
+  return first !== undefined;
+}
+
+const mainHeading = () => document.querySelector<HTMLElement>("main h1") ?? document.querySelector<HTMLElement>("h1");
+
+/** Puts the focus on the level-one heading of what the page shows (or its main area); answers whether it could. */
+export function focusMainHeading(): boolean {
+  const target = mainHeading() ?? document.querySelector<HTMLElement>("main");
+  if (!target) return false;
+  if (target.tabIndex < 0 && !target.hasAttribute("tabindex")) target.tabIndex = -1;
+  target.focus({ preventScroll: true });
+  target.scrollIntoView({ block: "nearest" });
+  return document.activeElement === target;
+}
+
+/** The first Tab stop of a frame: a link past the navigation to the screen's heading. */
+export function SkipToContent() {
+  return (
+    <a
+      href="#content"
+      data-slot="skip-to-content"
+      className="sr-only z-[100] rounded-md bg-background px-3 py-2 text-sm font-medium text-foreground shadow-md focus:not-sr-only focus:fixed focus:top-2 focus:left-2 focus-visible:ring-2 focus-visible:ring-ring"
+      onClick={(event) => {
+        event.preventDefault();
+        focusMainHeading();
+      }}
+    >
+      Skip to content
+    </a>
+  );
+}
+
+// Set while a new screen has yet to show its heading: that heading takes the focus then.
+let screenChanging = false;
+
+/**
+ * Puts the focus on the new screen's level-one heading whenever `screen` (a key of the shown
+ * screen, null while nothing is shown) changes, once the screen has drawn it; the first screen
+ * leaves the focus to the page, whose first Tab stop is the skip link. A field the new screen
+ * focused itself keeps it.
+ */
+export function useScreenHeadingFocus(screen: string | null) {
+  const shown = useRef(screen);
+  useEffect(() => {
+    const before = shown.current;
+    shown.current = screen;
+    if (before === null || before === screen) return;
+    screenChanging = true;
+    let watcher: MutationObserver | null = null;
+    const done = () => {
+      screenChanging = false;
+      watcher?.disconnect();
+      window.removeEventListener("pointerdown", done, true);
+    };
+    const tryFocus = () => {
+      const heading = mainHeading();
+      if (!heading) return false;
+      const active = document.activeElement;
+      const typing =
+        active instanceof HTMLElement && active.closest("main") && active.matches("input, textarea, [contenteditable=true]");
+      if (!typing) focusMainHeading();
+      return true;
+    };
+    if (tryFocus()) {
+      done();
+      return;
+    }
+    watcher = new MutationObserver(() => tryFocus() && done());
+    watcher.observe(document.body, { childList: true, subtree: true });
+    // A click on the new screen before its heading shows chooses the focus itself.
+    window.addEventListener("pointerdown", done, true);
+    return done;
+  }, [screen]);
+}
+
+interface Spot {
+  /** The node that held the focused control, and its neighbours when it went. */
+  parent: Node;
+  previous: Node | null;
+}
+
+const follows = (reference: Node, node: Node) => {
+  const position = reference.compareDocumentPosition(node);
+  return (position & Node.DOCUMENT_POSITION_FOLLOWING) !== 0 && (position & Node.DOCUMENT_POSITION_CONTAINED_BY) === 0;
+};
+
+/** The first control at or after a place in the page, else the last one before it. */
+function controlNear(after: (node: Node) => boolean): HTMLElement | undefined {
+  const controls = tabbablesIn().filter((control) => !control.closest(LAYER));
+  return controls.find(after) ?? controls.findLast((control) => !after(control));
+}
+
+function afterSpot({ parent, previous }: Spot): (node: Node) => boolean {
+  if (previous?.isConnected && previous.parentNode === parent) return (node) => follows(previous, node);
+  // The first child went: everything inside the parent counts as after it.
+  return (node) => parent.contains(node) || follows(parent, node);
+}
+
+/**
+ * Watches the focus for the whole page and moves it where the user expects when the control
+ * that held it goes away or turns unusable. Mounted once, at the top.
+ */
+export function FocusKeeper() {
+  useEffect(() => {
+    let current: HTMLElement | null = null;
+    // The last control focused outside any layer: what opened the layer that has the focus now.
+    let opener: HTMLElement | null = null;
+    const spots = new WeakMap<HTMLElement, Spot>();
+    let pending = 0;
+
+    const lost = () => {
+      const active = document.activeElement;
+      return !active || active === document.body || (active instanceof HTMLElement && active.matches(":disabled"));
+    };
+    const settle = () => {
+      pending = 0;
+      if (!current || !lost() || screenChanging) return;
+      // A click on empty space leaves a usable control behind: the user moved the focus away.
+      if (usable(current) && document.activeElement !== current) return;
+      if (current.closest(LAYER)) {
+        if (opener && usable(opener)) return opener.focus();
+        const spot = opener && spots.get(opener);
+        const near = spot ? controlNear(afterSpot(spot)) : undefined;
+        if (near) near.focus();
+        else focusMainHeading();
+        return;
+      }
+      const spot = spots.get(current);
+      const target = spot
+        ? controlNear(afterSpot(spot))
+        : current.isConnected
+          ? controlNear((node) => follows(current!, node))
+          : undefined;
+      if (target) target.focus();
+      else focusMainHeading();
+    };
+    // After the layers' own hand-back, which they do a moment after they close.
+    const later = () => {
+      if (pending) return;
+      pending = window.setTimeout(() => (pending = window.setTimeout(settle, 0)), 0);
+    };
+
+    const focused = (event: FocusEvent) => {
+      const target = event.target;
+      if (!(target instanceof HTMLElement)) return;
+      current = target;
+      if (!target.closest(LAYER)) opener = target;
+    };
+    const watcher = new MutationObserver((records) => {
+      for (const record of records) {
+        if (record.type === "attributes") {
+          if (record.target === current) later();
+          continue;
+        }
+        for (const removed of record.removedNodes) {
+          for (const held of [current, opener]) {
+            if (held && removed.contains(held) && record.target.isConnected && !held.isConnected) {
+              spots.set(held, { parent: record.target, previous: record.previousSibling });
+            }
+          }
+        }
+      }
+      if (current && !current.isConnected) later();
+    });
+    watcher.observe(document.body, {
+      childList: true,
+      subtree: true,
+      attributes: true,
+      attributeFilter: ["disabled", "hidden", "inert"],
+    });
+    document.addEventListener("focusin", focused);
+    document.addEventListener("focusout", later);
+    return () => {
+      watcher.disconnect();
+      document.removeEventListener("focusin", focused);
+      document.removeEventListener("focusout", later);
+      window.clearTimeout(pending);
+    };
+  }, []);
+  return null;
+}
