@@ -2,6 +2,7 @@
 // its hint and a small sample drawn in it.
 import { type CaptionBrand, captionStyleHint, captionStyleLabel } from "@/lib/caption-styles";
 import { cn } from "@/lib/utils";
+import { RadioGroup, RadioGroupItem } from "./ui/radio-group";
 import { CaptionFrame } from "./caption-preview";
 
 export function CaptionStyleChoices({
@@ -25,20 +26,22 @@ export function CaptionStyleChoices({
   width: number;
 }) {
   return (
-    <div role="radiogroup" aria-label={label} className="grid grid-cols-1 gap-2 sm:grid-cols-2">
+    <RadioGroup
+      aria-label={label}
+      value={value}
+      onValueChange={onChange}
+      disabled={disabled}
+      className="grid grid-cols-1 gap-2 sm:grid-cols-2"
+    >
       {styles.map((style) => {
         const name = captionStyleLabel(style);
         const hint = captionStyleHint(style);
         const text = hint ? `${name} — ${hint}` : name;
         return (
-          <button
+          <RadioGroupItem
             key={style}
-            type="button"
-            role="radio"
-            aria-checked={style === value}
+            value={style}
             aria-label={text}
-            disabled={disabled}
-            onClick={() => onChange(style)}
             className={cn(
               "flex items-center gap-3 rounded-md border p-2 text-left text-sm hover:bg-accent disabled:pointer-events-none disabled:opacity-50",
               style === value && "border-primary bg-accent",
@@ -46,9 +49,9 @@ export function CaptionStyleChoices({
           >
             <CaptionFrame styleName={style} brand={brand} words={words} width={width} label={name} />
             <span>{text}</span>
-          </button>
+          </RadioGroupItem>
         );
       })}
-    </div>
+    </RadioGroup>
   );
 }

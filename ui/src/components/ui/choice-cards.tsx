@@ -1,5 +1,6 @@
 // Choices drawn as cards: one of several, or any number of.
 import { cn } from "@/lib/utils";
+import { RadioGroup, RadioGroupItem } from "./radio-group";
 
 export interface CardChoice {
   value: string;
@@ -38,21 +39,19 @@ export function ChoiceCards({
   columns?: string;
 }) {
   return (
-    <div role="radiogroup" aria-label={label} className={cn("grid grid-cols-1 gap-2", columns)}>
+    <RadioGroup
+      aria-label={label}
+      value={value}
+      onValueChange={onChange}
+      disabled={disabled}
+      className={cn("grid grid-cols-1 gap-2", columns)}
+    >
       {choices.map((choice) => (
-        <button
-          key={choice.value}
-          type="button"
-          role="radio"
-          aria-checked={choice.value === value}
-          disabled={disabled}
-          className={CARD}
-          onClick={() => onChange(choice.value)}
-        >
+        <RadioGroupItem key={choice.value} value={choice.value} className={CARD}>
           <CardText choice={choice} />
-        </button>
+        </RadioGroupItem>
       ))}
-    </div>
+    </RadioGroup>
   );
 }
 

@@ -113,7 +113,7 @@ export function ProjectPicker({
                   onChoose(project);
                   close(true);
                 }}
-                className="flex cursor-pointer items-center justify-between gap-2 rounded-sm px-2 py-1.5 text-sm outline-none hover:bg-accent focus:bg-accent"
+                className="flex cursor-pointer items-center justify-between gap-2 rounded-sm px-2 py-1.5 text-sm -outline-offset-2 hover:bg-accent focus:bg-accent"
               >
                 <span className="truncate">{project.name}</span>
                 <span className="flex shrink-0 items-center gap-1 text-xs text-muted-foreground">

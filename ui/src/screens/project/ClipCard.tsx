@@ -259,7 +259,7 @@ function NameRow({ shape, onRename }: { shape: ClipShapeView; onRename: ClipCard
         onChange={(event) => setDraft(event.target.value)}
         onBlur={() => void leave(draft, false)}
         onKeyDown={onKeyDown}
-        className="w-full rounded-md border border-input bg-transparent px-1 py-0.5 font-medium outline-none disabled:opacity-60"
+        className="w-full rounded-md border border-input bg-transparent px-1 py-0.5 font-medium disabled:opacity-60"
       />
     );
   }

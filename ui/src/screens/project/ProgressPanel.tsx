@@ -77,7 +77,7 @@ function PhaseSteps({ steps }: { steps: { label: string; step: StepState }[] }) 
 function Figure({ label, value, tip }: { label: string; value: string; tip: string }) {
   return (
     <Tip text={tip}>
-      <div tabIndex={0} className="rounded-lg border p-3 outline-none">
+      <div tabIndex={0} className="rounded-lg border p-3">
         <p className="text-xs text-muted-foreground">{label}</p>
         <p className="text-lg font-semibold">{value}</p>
       </div>

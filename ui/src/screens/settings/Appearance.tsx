@@ -2,6 +2,7 @@
 // store by the theme module, and whether notifications are shown.
 import { useEffect, useState } from "react";
 import { SettingRow, SettingsSection } from "@/components/page";
+import { RadioGroup, RadioGroupItem } from "@/components/ui/radio-group";
 import { Switch } from "@/components/ui/switch";
 import { accountPreferences, saveAccountPreferences } from "@/lib/bridge/commands";
 import type { JsonObject } from "@/lib/bridge/types";
@@ -36,23 +37,25 @@ export function Appearance() {
   return (
     <SettingsSection title="Appearance">
       <SettingRow label="Theme">
-        <div role="radiogroup" aria-label="Theme" className="flex gap-2">
+        <RadioGroup
+          aria-label="Theme"
+          value={theme}
+          onValueChange={(value) => setAppearance(value as Theme)}
+          className="flex gap-2"
+        >
           {THEMES.map(({ value, label }) => (
-            <button
+            <RadioGroupItem
               key={value}
-              type="button"
-              role="radio"
-              aria-checked={theme === value}
+              value={value}
               className={cn(
                 "rounded-md border px-3 py-1.5 text-sm",
                 theme === value ? "border-primary bg-primary/10 font-medium" : "hover:bg-accent",
               )}
-              onClick={() => setAppearance(value)}
             >
               {label}
-            </button>
+            </RadioGroupItem>
           ))}
-        </div>
+        </RadioGroup>
       </SettingRow>
       <SettingRow label="Notifications" controlId="notifications-enabled">
         <Switch
