@@ -1,3 +1,4 @@
+import { countWithNoun } from "@/lib/format";
 import { NO_REASON } from "@/lib/job-display";
 import type { ProjectRow } from "@/lib/bridge/types";
 import type { Route } from "./routes";
@@ -20,7 +21,7 @@ export function noticeOf(row: ProjectRow): Notice {
     body: finished
       ? row.clips_count === 0
         ? "No clips were found"
-        : `${row.clips_count} clips`
+        : countWithNoun(row.clips_count, "clip")
       : (row.job.failure_reason ?? NO_REASON),
     at: row.job.finished_at_ms ?? 0,
     route: { name: "project", id: row.id },

@@ -1,4 +1,5 @@
 import { listTemplates, searchLibrary } from "@/lib/bridge/commands";
+import { countWithNoun } from "@/lib/format";
 import { pause, useAnswer } from "@/lib/use-answer";
 import type { Route } from "./routes";
 
@@ -20,7 +21,7 @@ async function libraryResults(query: string): Promise<SearchResult[]> {
       id: project.id,
       kind: "project",
       title: project.name,
-      caption: project.clips_count === 0 ? "No clips yet" : `${project.clips_count} clips`,
+      caption: project.clips_count === 0 ? "No clips yet" : countWithNoun(project.clips_count, "clip"),
       route: { name: "project", id: project.id },
     })),
     ...clips.map((clip): SearchResult => ({

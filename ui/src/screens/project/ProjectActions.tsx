@@ -12,6 +12,7 @@ import { toast } from "sonner";
 import { Button } from "@/components/ui/button";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "@/components/ui/dropdown-menu";
 import { useJobsActions } from "@/jobs/JobsProvider";
+import { useCapabilities } from "@/lib/capabilities";
 import { cancelJob, deleteProject, getProject, removeDownloadedSource, retryProject, revealPath } from "@/lib/bridge/commands";
 import { errorText } from "@/lib/bridge/ipc";
 import { alertDialog, confirmDialog, openUrl } from "@/lib/bridge/shell-facilities";
@@ -38,6 +39,7 @@ export function ProjectActions({
 }) {
   const navigate = useNavigate();
   const { revise } = useJobsActions();
+  const { account_sync } = useCapabilities();
   const { id, source_url: link, source_path: sourcePath } = project;
   const gone = isSourceGone(project);
   const showable = Boolean(sourcePath) && !gone;
@@ -51,7 +53,7 @@ export function ProjectActions({
   const removeVideo = () => removeDownloadedSource(id).then(onChanged, () => undefined);
 
   const remove = async () => {
-    const confirmed = await confirmDialog(deleteQuestion(project), {
+    const confirmed = await confirmDialog(deleteQuestion(project, account_sync), {
       title: "Delete this project",
       kind: "warning",
       okLabel: "Delete",

@@ -90,7 +90,7 @@ describe("the project page while the job is active", () => {
     expect(screen.getByRole("progressbar", { name: "How far the run has got" })).not.toHaveAttribute("aria-valuenow");
     expect(screen.getByRole("progressbar")).toHaveAttribute("aria-valuetext", "Working");
     expect(steps()).toEqual([
-      "Upload video, done",
+      "Add video, done",
       "Analyze content, in progress (current)",
       "Generate clips, to come",
       "Finalize, to come",
@@ -112,7 +112,7 @@ describe("the project page while the job is active", () => {
     expect(screen.getByRole("status")).toHaveTextContent("Rendering your clips…");
     expect(screen.getByText("Framing, captioning and rendering each clip…")).toBeInTheDocument();
     expect(steps()).toEqual([
-      "Upload video, done",
+      "Add video, done",
       "Analyze content, done",
       "Generate clips, done",
       "Finalize, in progress (current)",
@@ -382,17 +382,17 @@ describe("deleting a project", () => {
     [
       "the user's own recording",
       project({ clips: [clip(1), clip(2)] }),
-      'Delete "Talk" and its 2 clip files? Your own recording is left where it is. Your account keeps its copy.',
+      'Delete "Talk" and its 2 clip files? Your own recording is left where it is.',
     ],
     [
       "a downloaded video still there",
       linked({ clips: [clip(1)] }),
-      'Delete "Talk" and its 1 clip files? The video it downloaded goes too. Your account keeps its copy.',
+      'Delete "Talk" and its 1 clip file? The video it downloaded goes too.',
     ],
     [
       "a downloaded video already removed",
       linked({ source_removed_at_ms: 3 }),
-      'Delete "Talk" and its 0 clip files? Its downloaded video is already gone. Your account keeps its copy.',
+      'Delete "Talk" and its 0 clip files? Its downloaded video is already gone.',
     ],
   ])("asks first, naming %s, and deletes when confirmed", async (_case, shown, question) => {
     const { fake, props } = await show(shown, [], { "plugin:dialog|message": () => true, delete_project: () => null });

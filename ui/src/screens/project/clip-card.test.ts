@@ -136,7 +136,7 @@ describe("the run's progress", () => {
 
   it("names the first step by where the video comes from, even while a file project is fetching", () => {
     expect([phaseSteps("fetching", false)[0].label, phaseSteps("fetching", true)[0].label]).toEqual([
-      "Upload video",
+      "Add video",
       "Fetch video",
     ]);
   });

@@ -119,13 +119,15 @@ export function momentsHeading(moments: number, shapes: number, named: boolean, 
   return shapes > 1 ? `${heading} · ${shapes} shapes each` : heading;
 }
 
-export function deleteQuestion(project: Project): string {
+/** `accountCopy`: whether the edition keeps a copy in the user's account, which it then says. */
+export function deleteQuestion(project: Project, accountCopy: boolean): string {
   const source = !isLinkProject(project)
     ? "Your own recording is left where it is."
     : isSourceGone(project)
       ? "Its downloaded video is already gone."
       : "The video it downloaded goes too.";
-  return `Delete "${project.name}" and its ${project.clips.length} clip files? ${source} Your account keeps its copy.`;
+  const files = countWithNoun(project.clips.length, "clip file");
+  return `Delete "${project.name}" and its ${files}? ${source}${accountCopy ? " Your account keeps its copy." : ""}`;
 }
 
 /** The line beside the header while the job is active, and the note under it. */
@@ -168,7 +170,8 @@ export const STEP_SPOKEN: Record<StepState, string> = { done: ", done", current:
 export const circleShare = (fraction: number) => Math.max(0.03, Math.min(1, Math.max(0, fraction)));
 
 const PHASE_LABELS: Record<Phase, string> = {
-  fetch: "Upload video",
+  // Nothing is uploaded: the recording is added from this computer.
+  fetch: "Add video",
   analyze: "Analyze content",
   generate: "Generate clips",
   finalize: "Finalize",
