@@ -4,7 +4,7 @@ import { cn } from "@/lib/utils";
 const VARIANTS = {
   default: "border-transparent bg-primary text-primary-foreground",
   secondary: "border-transparent bg-secondary text-secondary-foreground",
-  destructive: "border-transparent bg-destructive text-destructive-foreground",
+  destructive: "border-transparent bg-destructive text-destructive-foreground dark:bg-destructive/60",
   outline: "text-foreground",
   success: "border-transparent bg-success/15 text-success",
   warning: "border-transparent bg-warning/15 text-warning",

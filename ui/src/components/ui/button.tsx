@@ -8,7 +8,9 @@ const BASE =
 const VARIANTS = {
   default: "bg-primary text-primary-foreground shadow-xs hover:bg-primary/90",
   brand: "bg-primary text-primary-foreground shadow-md hover:bg-primary/90",
-  destructive: "bg-destructive text-destructive-foreground shadow-xs hover:bg-destructive/90",
+  // In the dark the red is light, so white text needs it mixed toward the ground.
+  destructive:
+    "bg-destructive text-destructive-foreground shadow-xs hover:bg-destructive/90 dark:bg-destructive/60 dark:hover:bg-destructive/50",
   outline: "border border-input bg-background shadow-xs hover:bg-accent hover:text-accent-foreground",
   secondary: "bg-secondary text-secondary-foreground shadow-xs hover:bg-secondary/80",
   ghost: "hover:bg-accent hover:text-accent-foreground",

@@ -87,6 +87,7 @@ export function ClipCard({
       className={cn("flex gap-4 rounded-lg border bg-card p-3", layout === "grid" ? "flex-col" : "flex-col sm:flex-row")}
     >
       <ShapeMedia
+        name={name}
         shape={shape}
         layout={layout}
         video={shape.available ? videoUrlFor(shape) : null}
@@ -167,12 +168,14 @@ export function ClipCard({
 }
 
 function ShapeMedia({
+  name,
   shape,
   layout,
   video,
   cover,
   arrows,
 }: {
+  name: string;
   shape: ClipShapeView;
   layout: View;
   video: string | null;
@@ -184,6 +187,7 @@ function ShapeMedia({
       {video ? (
         <video
           src={video}
+          aria-label={`Play ${name}, ${shape.aspect_ratio}`}
           poster={cover ?? undefined}
           controls
           preload="metadata"

@@ -164,7 +164,12 @@ export function ProgressPanel({
       {preview && (
         <div className="space-y-2">
           <h3 className="font-medium">A first look at clip {preview.rank}</h3>
-          <video src={toAssetUrl(preview.path)} controls className="max-h-80 rounded-lg bg-black" />
+          <video
+            src={toAssetUrl(preview.path)}
+            controls
+            aria-label={`Play the first look at clip ${preview.rank}`}
+            className="max-h-80 rounded-lg bg-black"
+          />
           <p className="text-sm text-muted-foreground">
             Rough and half size, so you can see whether it found the right moment. The finished clips are still being cut.
           </p>
