@@ -71,8 +71,8 @@ describe("bindingsFor", () => {
   const actions = (chord: string, surface: Surface, typing = false, modal = false) =>
     bindingsFor(DEFAULT_BINDINGS, chord, { surface, typing, modal }).map((b) => b.action);
 
-  it("holds the 77 default bindings", () => {
-    expect(DEFAULT_BINDINGS).toHaveLength(77);
+  it("holds the 78 default bindings", () => {
+    expect(DEFAULT_BINDINGS).toHaveLength(78);
   });
 
   it.each<[string, string, Surface, boolean, string[]]>([
@@ -92,6 +92,7 @@ describe("bindingsFor", () => {
     ],
     ["arrows in the timeline skip canvas bindings", "ArrowLeft", "timeline", false, ["playback.previousFrame"]],
     ["ArrowUp in the transcript has no binding", "ArrowUp", "transcript", false, []],
+    ["Shift+X takes out what lies from In to Out", "Shift+X", "timeline", false, ["range.rippleDelete"]],
     [
       "Escape unwinds in order",
       "Escape",

@@ -82,7 +82,7 @@ export const DEFAULT_BINDINGS: readonly Binding[] = [
     ["edit.nudgeEarlier", "edit.nudgeLater", "edit.nudgeEarlierMore", "edit.nudgeLaterMore"],
   ),
   ...pairs(
-    ["M", "I", "O", "Shift+I", "Shift+O", "Alt+X", "=", "-", "Shift+Z", "N", "R", "X", "P", "F", "Shift+/"],
+    ["M", "I", "O", "Shift+I", "Shift+O", "Alt+X", "Shift+X", "=", "-", "Shift+Z", "N", "R", "X", "P", "F", "Shift+/"],
     [
       "marker.add",
       "range.setIn",
@@ -90,6 +90,8 @@ export const DEFAULT_BINDINGS: readonly Binding[] = [
       "range.goToIn",
       "range.goToOut",
       "range.clear",
+      // Trimming by keys: In and Out around what goes, then this.
+      "range.rippleDelete",
       "view.zoomIn",
       "view.zoomOut",
       "view.zoomToFit",
