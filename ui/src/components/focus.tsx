@@ -140,6 +140,7 @@ export function FocusKeeper() {
       const active = document.activeElement;
       return !active || active === document.body || (active instanceof HTMLElement && active.matches(":disabled"));
     };
+    const focusOr = (control: HTMLElement | undefined) => (control ? control.focus() : void focusMainHeading());
     const settle = () => {
       pending = 0;
       if (!current || !lost() || screenChanging) return;
@@ -148,19 +149,15 @@ export function FocusKeeper() {
       if (current.closest(LAYER)) {
         if (opener && usable(opener)) return opener.focus();
         const spot = opener && spots.get(opener);
-        const near = spot ? controlNear(afterSpot(spot)) : undefined;
-        if (near) near.focus();
-        else focusMainHeading();
-        return;
+        return focusOr(spot ? controlNear(afterSpot(spot)) : undefined);
       }
       const spot = spots.get(current);
-      const target = spot
-        ? controlNear(afterSpot(spot))
-        : current.isConnected
-          ? controlNear((node) => follows(current!, node))
-          : undefined;
-      if (target) target.focus();
-      else focusMainHeading();
+      if (spot) return focusOr(controlNear(afterSpot(spot)));
+      // A control that went busy: the next step, once there is one after it.
+      const busy = current;
+      tabbablesIn()
+        .find((control) => follows(busy, control) && !control.closest(LAYER))
+        ?.focus();
     };
     // After the layers' own hand-back, which they do a moment after they close.
     const later = () => {
@@ -188,7 +185,8 @@ export function FocusKeeper() {
           }
         }
       }
-      if (current && !current.isConnected) later();
+      // Also while a busy control waits for a next step to show after it.
+      if (current && (!current.isConnected || current.matches(":disabled"))) later();
     });
     watcher.observe(document.body, {
       childList: true,
