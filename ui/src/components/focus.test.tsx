@@ -3,7 +3,7 @@ import { useState } from "react";
 import { describe, expect, it } from "vitest";
 import { Button } from "./ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogTitle } from "./ui/dialog";
-import { FocusKeeper, SkipToContent, useScreenHeadingFocus } from "./focus";
+import { FocusKeeper, SkipToContent, useFocusOnResult, useScreenHeadingFocus } from "./focus";
 
 /** A row whose Install button turns into a result, or into a disabled "Installing…", as real steps do. */
 function Step({ becomes }: { becomes: "result" | "busy" | "nothing" }) {
@@ -129,5 +129,35 @@ describe("a screen change", () => {
     // Loading by keyboard leaves the pointer out of it, so the heading still takes the focus.
     act(() => screen.getByRole("button", { name: "Load" }).click());
     await waitFor(() => expect(document.activeElement).toBe(screen.getByRole("heading", { name: "Media" })));
+  });
+});
+
+/** A run that is watched from the heading, or from the user's own place, and ends with a clip. */
+function Run() {
+  const [working, setWorking] = useState(true);
+  useFocusOnResult(working, () => document.querySelector<HTMLElement>("article"));
+  return (
+    <main>
+      <h1>my first talk</h1>
+      <Button>Delete</Button>
+      {working ? <p>Processing your clips</p> : <article aria-label="The first clip">Clip</article>}
+      <Button onClick={() => setWorking(false)}>Finish</Button>
+    </main>
+  );
+}
+
+describe("work that ends", () => {
+  it.each([
+    ["watched from the heading puts the focus on its result", "heading", "The first clip"],
+    ["leaves the focus where the user went meanwhile", "Delete", "Delete"],
+  ])("%s", (_, from, focused) => {
+    render(<Run />);
+    const finish = screen.getByRole("button", { name: "Finish" });
+    const watching = from === "heading" ? screen.getByRole("heading") : screen.getByRole("button", { name: from });
+    if (from === "heading") watching.tabIndex = -1;
+    watching.focus();
+    act(() => finish.click());
+    const expected = from === "heading" ? screen.getByRole("article", { name: focused }) : screen.getByRole("button", { name: focused });
+    expect(document.activeElement).toBe(expected);
   });
 });

@@ -101,6 +101,25 @@ export function useScreenHeadingFocus(screen: string | null) {
   }, [screen]);
 }
 
+/**
+ * When work the user was watching ends, puts the focus on what it made (`result()`, such as the
+ * first clip of a finished run), unless the user went on to something else meanwhile: it was
+ * watched while the focus was on nothing or on the screen's heading.
+ */
+export function useFocusOnResult(working: boolean, result: () => HTMLElement | null) {
+  const was = useRef(working);
+  useEffect(() => {
+    const ended = was.current && !working;
+    was.current = working;
+    const active = document.activeElement;
+    if (!ended || (active && active !== document.body && active !== mainHeading())) return;
+    const target = result();
+    if (!target) return;
+    if (target.tabIndex < 0 && !target.hasAttribute("tabindex")) target.tabIndex = -1;
+    target.focus();
+  }, [working, result]);
+}
+
 interface Spot {
   /** The node that held the focused control, and its neighbours when it went. */
   parent: Node;

@@ -86,31 +86,6 @@ export function ClipCard({
       aria-label={name}
       className={cn("flex gap-4 rounded-lg border bg-card p-3", layout === "grid" ? "flex-col" : "flex-col sm:flex-row")}
     >
-      <ShapeMedia
-        name={name}
-        shape={shape}
-        layout={layout}
-        video={shape.available ? videoUrlFor(shape) : null}
-        cover={coverUrlFor(shape)}
-        arrows={
-          shapes.length > 1 &&
-          ([-1, 1] as const).map((step) => {
-            const to = shapeAfter(shownIndex(index, shapes.length), step, shapes.length);
-            return (
-              <Button
-                key={step}
-                size="icon-sm"
-                variant="secondary"
-                aria-label={`Show the ${shapes[to].aspect_ratio} version`}
-                className={cn("absolute top-1/2 -translate-y-1/2 rounded-full", step < 0 ? "left-2" : "right-2")}
-                onClick={() => setIndex(to)}
-              >
-                {step < 0 ? <ChevronLeftIcon /> : <ChevronRightIcon />}
-              </Button>
-            );
-          })
-        }
-      />
       <div className="min-w-0 flex-1 space-y-3">
         <NameRow key={shape.id} shape={shape} onRename={onRename} />
         <div className="flex flex-wrap items-center gap-2 px-1 text-xs text-muted-foreground">
@@ -163,6 +138,32 @@ export function ClipCard({
         </div>
         {footer?.(shape)}
       </div>
+      {/* Shown first, reached last: the card's own controls come before the player's many stops. */}
+      <ShapeMedia
+        name={name}
+        shape={shape}
+        layout={layout}
+        video={shape.available ? videoUrlFor(shape) : null}
+        cover={coverUrlFor(shape)}
+        arrows={
+          shapes.length > 1 &&
+          ([-1, 1] as const).map((step) => {
+            const to = shapeAfter(shownIndex(index, shapes.length), step, shapes.length);
+            return (
+              <Button
+                key={step}
+                size="icon-sm"
+                variant="secondary"
+                aria-label={`Show the ${shapes[to].aspect_ratio} version`}
+                className={cn("absolute top-1/2 -translate-y-1/2 rounded-full", step < 0 ? "left-2" : "right-2")}
+                onClick={() => setIndex(to)}
+              >
+                {step < 0 ? <ChevronLeftIcon /> : <ChevronRightIcon />}
+              </Button>
+            );
+          })
+        }
+      />
     </article>
   );
 }
@@ -183,7 +184,7 @@ function ShapeMedia({
   arrows: ReactNode;
 }) {
   return (
-    <div className={cn("relative", layout === "list" && "sm:w-80 sm:shrink-0")}>
+    <div className={cn("relative order-first", layout === "list" && "sm:w-80 sm:shrink-0")}>
       {video ? (
         <video
           src={video}

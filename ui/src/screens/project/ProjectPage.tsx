@@ -1,4 +1,5 @@
 import { useMemo, useState } from "react";
+import { useFocusOnResult } from "@/components/focus";
 import { displayState, isFinal } from "@/lib/job-display";
 import { Page } from "@/components/page";
 import { Alert } from "@/components/ui/alert";
@@ -19,12 +20,15 @@ export interface ProjectPageProps {
   onChanged: (project: Project) => void;
 }
 
+const firstClip = () => document.querySelector<HTMLElement>("[data-slot=clip-card]");
+
 export function ProjectPage({ project, onChanged }: ProjectPageProps) {
   const navigate = useNavigate();
   const { fetching } = useJobLive(project.id);
   const [view, setView] = useState<View>("grid");
   const state = displayState(project.job.state, fetching);
   const active = !isFinal(state);
+  useFocusOnResult(active, firstClip);
   const site = siteName(project.source_site);
   const { named, joined } = rangesOf(project.options);
   const moments = useMemo(
