@@ -51,6 +51,24 @@ function Chooser() {
   );
 }
 
+/** A dialog opened by a key, with no trigger to hand the focus back to, whose body goes first as it closes. */
+function KeyDialog() {
+  const [open, setOpen] = useState(false);
+  return (
+    <main>
+      <h1>Editor</h1>
+      <Button onKeyDown={(event) => event.key === "?" && setOpen(true)}>Render</Button>
+      <Dialog open={open} onOpenChange={setOpen}>
+        <DialogContent>
+          <DialogTitle>Keyboard shortcuts</DialogTitle>
+          <DialogDescription>Every key.</DialogDescription>
+          {open && <input aria-label="Search by action" autoFocus />}
+        </DialogContent>
+      </Dialog>
+    </main>
+  );
+}
+
 const withKeeper = (ui: React.ReactNode) =>
   render(
     <>
@@ -111,6 +129,18 @@ function MediaScreen() {
   const [loaded, setLoaded] = useState(false);
   return loaded ? <h1>Media</h1> : <Button onClick={() => setLoaded(true)}>Load</Button>;
 }
+
+describe("a dialog opened by a key", () => {
+  it("hands the focus back to where the key was pressed", async () => {
+    withKeeper(<KeyDialog />);
+    const render = screen.getByRole("button", { name: "Render" });
+    render.focus();
+    fireEvent.keyDown(render, { key: "?" });
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByRole("textbox", { name: "Search by action" })));
+    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+    await waitFor(() => expect(document.activeElement).toBe(render));
+  });
+});
 
 describe("a screen change", () => {
   it("leaves the first screen's focus to the page, whose skip link leads to the heading", () => {

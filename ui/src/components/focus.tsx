@@ -131,9 +131,9 @@ const follows = (reference: Node, node: Node) => {
   return (position & Node.DOCUMENT_POSITION_FOLLOWING) !== 0 && (position & Node.DOCUMENT_POSITION_CONTAINED_BY) === 0;
 };
 
-/** The first control at or after a place in the page, else the last one before it. */
-function controlNear(after: (node: Node) => boolean): HTMLElement | undefined {
-  const controls = tabbablesIn().filter((control) => !control.closest(LAYER));
+/** The first control at or after a place in `root` (the page outside its layers), else the last one before it. */
+function controlNear(after: (node: Node) => boolean, root?: Element): HTMLElement | undefined {
+  const controls = root ? tabbablesIn(root) : tabbablesIn().filter((control) => !control.closest(LAYER));
   return controls.find(after) ?? controls.findLast((control) => !after(control));
 }
 
@@ -150,6 +150,8 @@ function afterSpot({ parent, previous }: Spot): (node: Node) => boolean {
 export function FocusKeeper() {
   useEffect(() => {
     let current: HTMLElement | null = null;
+    // The layer the focused control was in when it took the focus: it may go before the layer does.
+    let layer: Element | null = null;
     // The last control focused outside any layer: what opened the layer that has the focus now.
     let opener: HTMLElement | null = null;
     const spots = new WeakMap<HTMLElement, Spot>();
@@ -165,7 +167,13 @@ export function FocusKeeper() {
       if (!current || !lost() || screenChanging) return;
       // A click on empty space leaves a usable control behind: the user moved the focus away.
       if (usable(current) && document.activeElement !== current) return;
-      if (current.closest(LAYER)) {
+      if (layer?.isConnected) {
+        // A layer on its way out hands the focus back itself, or is gone in a moment.
+        if (layer.getAttribute("data-state") === "closed") return;
+        const spot = spots.get(current);
+        return void controlNear(spot ? afterSpot(spot) : () => true, layer)?.focus();
+      }
+      if (layer) {
         if (opener && usable(opener)) return opener.focus();
         const spot = opener && spots.get(opener);
         return focusOr(spot ? controlNear(afterSpot(spot)) : undefined);
@@ -188,7 +196,8 @@ export function FocusKeeper() {
       const target = event.target;
       if (!(target instanceof HTMLElement)) return;
       current = target;
-      if (!target.closest(LAYER)) opener = target;
+      layer = target.closest(LAYER);
+      if (!layer) opener = target;
     };
     const watcher = new MutationObserver((records) => {
       for (const record of records) {
