@@ -5,21 +5,31 @@ import { Button } from "./ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogTitle } from "./ui/dialog";
 import { FocusKeeper, SkipToContent, useFocusOnResult, useScreenHeadingFocus } from "./focus";
 
-/** A row whose Install button turns into a result, or into a disabled "Installing…", as real steps do. */
-function Step({ becomes }: { becomes: "result" | "busy" | "nothing" }) {
-  const [done, setDone] = useState(false);
+/**
+ * A row whose Install button turns into a result, goes away, or goes busy for a moment and then
+ * stays done with a new next step after it, or is free again with nothing new.
+ */
+function Step({ becomes }: { becomes: "result" | "nothing" | "busy, then a next step" | "busy, then free again" }) {
+  const [phase, setPhase] = useState<"idle" | "busy" | "done">("idle");
+  const press = () => {
+    setPhase(becomes.startsWith("busy") ? "busy" : "done");
+    if (becomes.startsWith("busy")) setTimeout(() => setPhase("done"), 20);
+  };
+  const install =
+    phase === "idle" || (phase === "done" && becomes === "busy, then free again") ? (
+      <Button onClick={press}>Install</Button>
+    ) : phase === "busy" || becomes === "busy, then a next step" ? (
+      <Button disabled>{phase === "busy" ? "Installing…" : "Installed"}</Button>
+    ) : becomes === "result" ? (
+      <Button>Installed: open it</Button>
+    ) : null;
   return (
     <main>
       <h1>Setup</h1>
       <Button>Before</Button>
-      {!done ? (
-        <Button onClick={() => setDone(true)}>Install</Button>
-      ) : becomes === "result" ? (
-        <Button>Installed: open it</Button>
-      ) : becomes === "busy" ? (
-        <Button disabled>Installing…</Button>
-      ) : null}
-      <Button>Next step</Button>
+      {install}
+      {phase === "done" && becomes === "busy, then a next step" && <Button>Continue</Button>}
+      <Button>Update</Button>
     </main>
   );
 }
@@ -80,14 +90,15 @@ const withKeeper = (ui: React.ReactNode) =>
 describe("the focus keeper", () => {
   it.each([
     ["a button that turns into a result gives the focus to the result", "result", "Installed: open it"],
-    ["a button that goes busy hands the focus to the next step", "busy", "Next step"],
-    ["a button that goes away hands the focus to the next step", "nothing", "Next step"],
+    ["a button that goes away hands the focus to the next control", "nothing", "Update"],
+    ["a button that goes busy hands the focus to the next step its work brings", "busy, then a next step", "Continue"],
+    ["a button that goes busy takes the focus back when it is free again", "busy, then free again", "Install"],
   ] as const)("%s", async (_, becomes, focused) => {
     withKeeper(<Step becomes={becomes} />);
     const install = screen.getByRole("button", { name: "Install" });
     install.focus();
     await act(async () => fireEvent.click(install));
-    await waitFor(() => expect(document.activeElement).toHaveTextContent(focused));
+    await waitFor(() => expect(document.activeElement).toHaveTextContent(new RegExp(`^${focused}$`)));
   });
 
   it("leaves the focus where the user put it when they click away from a control that stays", async () => {
@@ -187,7 +198,8 @@ describe("work that ends", () => {
     if (from === "heading") watching.tabIndex = -1;
     watching.focus();
     act(() => finish.click());
-    const expected = from === "heading" ? screen.getByRole("article", { name: focused }) : screen.getByRole("button", { name: focused });
+    const expected =
+      from === "heading" ? screen.getByRole("article", { name: focused }) : screen.getByRole("button", { name: focused });
     expect(document.activeElement).toBe(expected);
   });
 });

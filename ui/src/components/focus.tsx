@@ -155,16 +155,21 @@ export function FocusKeeper() {
     // The last control focused outside any layer: what opened the layer that has the focus now.
     let opener: HTMLElement | null = null;
     const spots = new WeakMap<HTMLElement, Spot>();
+    // A control that went busy with the focus, and the controls there were then.
+    let busy: { control: HTMLElement; before: Set<Element> } | null = null;
     let pending = 0;
 
     const lost = () => {
       const active = document.activeElement;
       return !active || active === document.body || (active instanceof HTMLElement && active.matches(":disabled"));
     };
+    const addedAfter = ({ control, before }: { control: HTMLElement; before: Set<Element> }) =>
+      tabbablesIn().find((added) => !before.has(added) && follows(control, added) && !added.closest(LAYER));
     const focusOr = (control: HTMLElement | undefined) => (control ? control.focus() : void focusMainHeading());
     const settle = () => {
       pending = 0;
       if (!current || !lost() || screenChanging) return;
+      if (busy?.control === current && usable(current)) return void (addedAfter(busy) ?? current).focus();
       // A click on empty space leaves a usable control behind: the user moved the focus away.
       if (usable(current) && document.activeElement !== current) return;
       if (layer?.isConnected) {
@@ -180,11 +185,10 @@ export function FocusKeeper() {
       }
       const spot = spots.get(current);
       if (spot) return focusOr(controlNear(afterSpot(spot)));
-      // A control that went busy: the next step, once there is one after it.
-      const busy = current;
-      tabbablesIn()
-        .find((control) => follows(busy, control) && !control.closest(LAYER))
-        ?.focus();
+      // A control that went busy: what its work brings after it (a result, the next step) once it
+      // shows, else the control itself once it is free again.
+      if (busy?.control !== current) busy = { control: current, before: new Set(document.querySelectorAll(TABBABLE)) };
+      addedAfter(busy)?.focus();
     };
     // After the layers' own hand-back, which they do a moment after they close.
     const later = () => {
