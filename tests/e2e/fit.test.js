@@ -6,10 +6,20 @@
 // draws a ring on each control it reaches and crosses the transcript in one stop.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { invoke, openApp, screenshot } from "./support/harness.js";
+import {
+  freshFolders,
+  installComponents,
+  invoke,
+  launchBrowser,
+  openApp,
+  screenshot,
+  startProgram,
+  stopRun,
+} from "./support/harness.js";
 import { clipProjectForFile, openClipEditor, openProjectPage } from "./support/clip-project.js";
 import { editorFaultsOf, faultsOf, ringOf, seriousViolations, WINDOW_SIZES } from "./support/fit.js";
 import { makePictureAndVideo } from "./support/media.js";
+import { startModelServer } from "./support/model-server.js";
 
 // The project holds a picture and a video of its own, for the Media panel's list.
 const run = await clipProjectForFile({
@@ -154,6 +164,54 @@ test("every screen fits 1280x720, 1440x900 and 1920x1080 with no serious accessi
     }
   }
   assert.deepEqual(faults, []);
+});
+
+// The smallest and the largest window, in each appearance the system may ask for.
+const THEMED_SIZES = ["light", "dark"].flatMap((colorScheme) =>
+  [WINDOW_SIZES[0], WINDOW_SIZES.at(-1)].map((viewport) => ({ colorScheme, viewport })),
+);
+const described = ({ colorScheme, viewport }) => `${colorScheme} ${viewport.width}x${viewport.height}`;
+
+test("every screen in the dark appearance has no serious accessibility fault", async () => {
+  const faults = [];
+  for (const look of THEMED_SIZES.filter(({ colorScheme }) => colorScheme === "dark")) {
+    const { page, context } = await openApp(run.browser, run.running, look);
+    try {
+      for (const { name, open } of SCREENS) {
+        await open(page);
+        for (const violation of await seriousViolations(page)) faults.push(`${described(look)} ${name}: ${violation}`);
+      }
+    } finally {
+      await context.close();
+    }
+  }
+  assert.deepEqual(faults, []);
+});
+
+test("the setup screen, before and after the install, has no serious accessibility fault in either appearance", async () => {
+  const folders = await freshFolders();
+  const models = await startModelServer();
+  const running = await startProgram(folders, { QUESK_MODEL_TABLE: await models.writeTable(folders.root) });
+  const browser = await launchBrowser();
+  try {
+    const { page } = await openApp(browser, running, { setup: true });
+    const faults = [];
+    const checkEveryLook = async (moment) => {
+      for (const look of THEMED_SIZES) {
+        await page.emulateMedia({ colorScheme: look.colorScheme });
+        await page.setViewportSize(look.viewport);
+        for (const violation of await seriousViolations(page)) faults.push(`${described(look)} ${moment}: ${violation}`);
+      }
+    };
+    await page.getByRole("button", { name: "Install components" }).waitFor();
+    await checkEveryLook("before the install");
+    await installComponents(page);
+    await page.getByRole("list", { name: "What this computer will use" }).waitFor();
+    await checkEveryLook("after the install");
+    assert.deepEqual(faults, []);
+  } finally {
+    await stopRun({ browser, running, servers: [models], folders });
+  }
 });
 
 /**

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { mkdir, rename } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
-import { freshFolders, launchBrowser, openApp, screenshot, startProgram, stopRun } from "./support/harness.js";
+import { freshFolders, launchBrowser, openApp, screenshot, shotPath, startProgram, stopRun } from "./support/harness.js";
 import { makeVideo } from "./support/media.js";
 import { startModelServer } from "./support/model-server.js";
 
@@ -50,6 +50,70 @@ async function tabTo(page, target, step, counts) {
     if (presses < MOST_PRESSES) await page.keyboard.press("Tab");
   }
   assert.fail(`${step}: Tab did not reach the control within ${MOST_PRESSES} presses, passing ${passed.join(", ")}`);
+}
+
+/** Presses Tab until `target` has the focus, at most `most` times: a way back, not a step of the walk. */
+async function pressTabUntil(page, target, most, key = "Tab") {
+  for (let presses = 0; presses < most && !(await isFocused(target)); presses++) await page.keyboard.press(key);
+  assert.ok(await isFocused(target), `${key} did not come back to the control; it is at ${await focusedNow(page)}`);
+}
+
+const focusedRadio = (page) =>
+  page.evaluate(() => {
+    const element = document.activeElement;
+    if (element?.getAttribute("role") !== "radio") return null;
+    return {
+      group: element.closest("[role=radiogroup]").getAttribute("aria-label"),
+      name: element.textContent,
+      checked: element.getAttribute("aria-checked") === "true",
+    };
+  });
+
+/** The form's choices: each group one Tab stop, whose arrow keys choose. The choice is put back after. */
+async function tryARadioGroup(page) {
+  const fold = page.getByRole("button", { name: /^Content type, captions, shapes/ });
+  await pressTabUntil(page, fold, 5, "Shift+Tab");
+  await page.keyboard.press("Enter");
+  await page.keyboard.press("Tab");
+  const first = await focusedRadio(page);
+  assert.ok(first?.checked, `the first Tab into the options reached ${await focusedNow(page)}`);
+  // The group moves the focus, and chooses, a moment after the key goes down: held as a hand holds it.
+  const arrow = async (key, from) => {
+    await page.keyboard.down(key);
+    await page.waitForFunction(
+      (was) => document.activeElement?.textContent !== was && document.activeElement.getAttribute("aria-checked") === "true",
+      from,
+      { timeout: 5_000 },
+    );
+    await page.keyboard.up(key);
+  };
+  await arrow("ArrowRight", first.name);
+  const next = await focusedRadio(page);
+  assert.equal(next?.group, first.group);
+  assert.notEqual(next.name, first.name);
+  assert.ok(next.checked, "the arrow key chooses as it moves");
+  await screenshot(page, "keyboard-1b-radio-group-focused");
+  await arrow("ArrowLeft", next.name);
+  assert.deepEqual(await focusedRadio(page), first);
+  await page.keyboard.press("Tab");
+  assert.notEqual((await focusedRadio(page))?.group, first.group, "one Tab leaves the group");
+  await pressTabUntil(page, fold, 80, "Shift+Tab");
+  await page.keyboard.press("Enter");
+}
+
+/** The editor's tool rail: Tab goes from the open tool into its panel, Shift+Tab back. */
+async function tryATool(page) {
+  const tool = page.getByRole("navigation", { name: "Tools" }).getByRole("button", { name: "Captions", exact: true });
+  await pressTabUntil(page, tool, 80);
+  await page.keyboard.press("Enter");
+  const panel = page.getByRole("region", { name: "Tool panel" });
+  await panel.waitFor();
+  await page.keyboard.press("Tab");
+  assert.ok(await panel.evaluate((element) => element.contains(document.activeElement)), `Tab went to ${await focusedNow(page)}`);
+  await page.screenshot({ path: shotPath("keyboard-3-editor-tool-panel") });
+  await page.keyboard.press("Shift+Tab");
+  assert.ok(await isFocused(tool), `Shift+Tab went to ${await focusedNow(page)}`);
+  await page.screenshot({ path: shotPath("keyboard-4-editor-rail") });
 }
 
 test(
@@ -123,6 +187,8 @@ test(
       );
       await tabTo(page, startProcessing, "new project: start processing", counts);
       await screenshot(page, "keyboard-1-new-project");
+      await tryARadioGroup(page);
+      await pressTabUntil(page, startProcessing, 80);
       await page.keyboard.press("Enter");
 
       await page.getByRole("heading", { name: "my first talk", level: 1 }).waitFor();
@@ -177,6 +243,7 @@ test(
       await assertFocusKept(page, "the export finished");
       await tabTo(page, download, "editor: the exported file", counts);
       await screenshot(page, "keyboard-2-exported");
+      await tryATool(page);
       console.log(`Tab presses to each step's control: ${counts.join("; ")}`);
       assert.deepEqual(failures, []);
     } finally {

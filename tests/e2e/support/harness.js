@@ -211,10 +211,15 @@ export function launchBrowser() {
 /**
  * A new page in its own context that has opened the launch address and shows
  * the home screen, or with `setup` the setup screen of a machine without its models.
- * `beforeLoad(page)` runs before the first request, for waits that must start early.
+ * `beforeLoad(page)` runs before the first request, for waits that must start early;
+ * `colorScheme` ("light" or "dark") is the appearance the system asks for.
  */
-export async function openApp(browser, running, { viewport = { width: 1240, height: 860 }, beforeLoad, setup = false } = {}) {
-  const context = await browser.newContext({ viewport });
+export async function openApp(
+  browser,
+  running,
+  { viewport = { width: 1240, height: 860 }, beforeLoad, setup = false, colorScheme = "light" } = {},
+) {
+  const context = await browser.newContext({ viewport, colorScheme });
   const page = await context.newPage();
   const failures = [];
   page.on("pageerror", (error) => failures.push(error.message));
