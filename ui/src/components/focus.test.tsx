@@ -79,6 +79,26 @@ function KeyDialog() {
   );
 }
 
+/** Words that Tab reaches as one stop; the second is being fixed in a field that Enter puts back. */
+function Words() {
+  const [fixing, setFixing] = useState(true);
+  return (
+    <main>
+      <h1>Transcript</h1>
+      <div role="group" aria-label="Words">
+        <button tabIndex={0}>soul</button>
+        {fixing ? (
+          <input aria-label="Fix the word" defaultValue="to" onKeyDown={(event) => event.key === "Enter" && setFixing(false)} />
+        ) : (
+          <button tabIndex={-1}>two</button>
+        )}
+        <button tabIndex={-1}>read</button>
+      </div>
+      <Button>Replace words</Button>
+    </main>
+  );
+}
+
 const withKeeper = (ui: React.ReactNode) =>
   render(
     <>
@@ -140,6 +160,16 @@ function MediaScreen() {
   const [loaded, setLoaded] = useState(false);
   return loaded ? <h1>Media</h1> : <Button onClick={() => setLoaded(true)}>Load</Button>;
 }
+
+describe("a word fixed in place", () => {
+  it("hands the focus to the word that replaced its field, though Tab would not stop there", async () => {
+    withKeeper(<Words />);
+    const field = screen.getByRole("textbox", { name: "Fix the word" });
+    field.focus();
+    fireEvent.keyDown(field, { key: "Enter" });
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByRole("button", { name: "two" })));
+  });
+});
 
 describe("a dialog opened by a key", () => {
   it("hands the focus back to where the key was pressed", async () => {

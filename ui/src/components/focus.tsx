@@ -137,6 +137,18 @@ function controlNear(after: (node: Node) => boolean, root?: Element): HTMLElemen
   return controls.find(after) ?? controls.findLast((control) => !after(control));
 }
 
+/**
+ * What now stands where the control went, when it can take the focus: a word put back in place
+ * of its field, say, even where a group lets Tab reach only one of its members.
+ */
+function replacementAt({ parent, previous }: Spot): HTMLElement | undefined {
+  if (!parent.isConnected || (previous && previous.parentNode !== parent)) return undefined;
+  const there = previous ? previous.nextSibling : parent.firstChild;
+  if (!(there instanceof HTMLElement)) return undefined;
+  const candidate = there.matches(TABBABLE) ? there : there.querySelector<HTMLElement>(TABBABLE);
+  return candidate && usable(candidate) && !candidate.closest(LAYER) ? candidate : undefined;
+}
+
 function afterSpot({ parent, previous }: Spot): (node: Node) => boolean {
   if (previous?.isConnected && previous.parentNode === parent) return (node) => follows(previous, node);
   // The first child went: everything inside the parent counts as after it.
@@ -184,7 +196,7 @@ export function FocusKeeper() {
         return focusOr(spot ? controlNear(afterSpot(spot)) : undefined);
       }
       const spot = spots.get(current);
-      if (spot) return focusOr(controlNear(afterSpot(spot)));
+      if (spot) return focusOr(replacementAt(spot) ?? controlNear(afterSpot(spot)));
       // A control that went busy: what its work brings after it (a result, the next step) once it
       // shows, else the control itself once it is free again.
       if (busy?.control !== current) busy = { control: current, before: new Set(document.querySelectorAll(TABBABLE)) };
