@@ -8,6 +8,7 @@ import { Card } from "@/components/ui/card";
 import { FormSection } from "@/components/ui/form-section";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
+import { RadioGroup, RadioGroupItem } from "@/components/ui/radio-group";
 import { useCapabilities } from "@/lib/capabilities";
 import { captionStyleHint, captionStyleLabel } from "@/lib/caption-styles";
 import {
@@ -35,23 +36,56 @@ const AUTO_NOTE =
 
 const labelled = (label: string, hint?: string | null) => (hint ? `${label} — ${hint}` : label);
 
-function Pill({
-  pressed,
-  role,
-  children,
-  ...props
-}: { pressed: boolean; role: "radio" | "checkbox" } & Omit<ComponentProps<"button">, "role">) {
+const pillLook = (pressed: boolean) =>
+  cn(
+    "rounded-md border px-3 py-1.5 text-sm transition-colors disabled:opacity-50",
+    pressed ? "border-primary bg-primary/10 font-medium text-foreground" : "hover:bg-accent",
+  );
+
+// A radio group's values are texts; the choice left to the project form is this one.
+const LEFT = "";
+
+/** One of several as pills: one Tab stop, the arrow keys choose. */
+function PillChoices<T extends string | boolean | null>({
+  label,
+  options,
+  value,
+  onChange,
+}: {
+  label: string;
+  options: readonly { value: T; text: string; title?: string }[];
+  value: T;
+  onChange: (value: T) => void;
+}) {
+  const key = (option: T) => (option === null ? LEFT : String(option));
   return (
-    <button
-      type="button"
-      role={role}
-      aria-checked={pressed}
-      className={cn(
-        "rounded-md border px-3 py-1.5 text-sm transition-colors disabled:opacity-50",
-        pressed ? "border-primary bg-primary/10 font-medium text-foreground" : "hover:bg-accent",
-      )}
-      {...props}
+    <RadioGroup
+      aria-label={label}
+      value={key(value)}
+      onValueChange={(chosen) => {
+        const option = options.find((candidate) => key(candidate.value) === chosen);
+        if (option) onChange(option.value);
+      }}
+      className="flex flex-wrap gap-2"
     >
+      {options.map((option) => (
+        <RadioGroupItem
+          key={key(option.value)}
+          value={key(option.value)}
+          title={option.title}
+          className={pillLook(option.value === value)}
+        >
+          {option.text}
+        </RadioGroupItem>
+      ))}
+    </RadioGroup>
+  );
+}
+
+/** One of any number of, as a pill. */
+function CheckPill({ pressed, children, ...props }: { pressed: boolean } & Omit<ComponentProps<"button">, "role">) {
+  return (
+    <button type="button" role="checkbox" aria-checked={pressed} className={pillLook(pressed)} {...props}>
       {children}
     </button>
   );
@@ -71,16 +105,15 @@ function Choices<T extends string>({
   leave?: string;
 }) {
   return (
-    <div role="radiogroup" aria-label={label} className="flex flex-wrap gap-2">
-      <Pill role="radio" pressed={value === null} onClick={() => onChange(null)} title={LEAVE}>
-        {leave}
-      </Pill>
-      {choices.map((choice) => (
-        <Pill key={choice.value} role="radio" pressed={value === choice.value} onClick={() => onChange(choice.value)}>
-          {choice.label}
-        </Pill>
-      ))}
-    </div>
+    <PillChoices<T | null>
+      label={label}
+      options={[
+        { value: null, text: leave, title: LEAVE },
+        ...choices.map((choice) => ({ value: choice.value, text: choice.label })),
+      ]}
+      value={value}
+      onChange={onChange}
+    />
   );
 }
 
@@ -99,13 +132,12 @@ function ThreeWay({
     ["Leave to the form", null],
   ];
   return (
-    <div role="radiogroup" aria-label={label} className="flex flex-wrap gap-2">
-      {options.map(([text, choice]) => (
-        <Pill key={text} role="radio" pressed={value === choice} onClick={() => onChange(choice)}>
-          {text}
-        </Pill>
-      ))}
-    </div>
+    <PillChoices<boolean | null>
+      label={label}
+      options={options.map(([text, choice]) => ({ value: choice, text }))}
+      value={value}
+      onChange={onChange}
+    />
   );
 }
 
@@ -127,16 +159,15 @@ function Toggles({
   return (
     <div role="group" aria-label={label} className="flex flex-wrap gap-2">
       {choices.map((choice) => (
-        <Pill
+        <CheckPill
           key={choice.value}
-          role="checkbox"
           pressed={chosen?.includes(choice.value) ?? false}
           disabled={disabled}
           title={title}
           onClick={() => onToggle(choice.value)}
         >
           {choice.label}
-        </Pill>
+        </CheckPill>
       ))}
     </div>
   );
