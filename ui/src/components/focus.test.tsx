@@ -3,6 +3,7 @@ import { useState } from "react";
 import { describe, expect, it } from "vitest";
 import { Button } from "./ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogTitle } from "./ui/dialog";
+import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "./ui/dropdown-menu";
 import { FocusKeeper, SkipToContent, useFocusOnResult, useScreenHeadingFocus } from "./focus";
 
 /**
@@ -149,8 +150,16 @@ function Screens() {
       <SkipToContent />
       <nav>
         <Button onClick={() => setScreen("media")}>Media</Button>
+        <DropdownMenu>
+          <DropdownMenuTrigger asChild>
+            <Button>New project</Button>
+          </DropdownMenuTrigger>
+          <DropdownMenuContent>
+            <DropdownMenuItem onSelect={() => setScreen("new")}>Clip Generator</DropdownMenuItem>
+          </DropdownMenuContent>
+        </DropdownMenu>
       </nav>
-      <main>{screenName === "home" ? <h1>Home</h1> : <MediaScreen />}</main>
+      <main>{screenName === "home" ? <h1>Home</h1> : screenName === "new" ? <h1>New project</h1> : <MediaScreen />}</main>
     </>
   );
 }
@@ -200,6 +209,18 @@ describe("a screen change", () => {
     // Loading by keyboard leaves the pointer out of it, so the heading still takes the focus.
     act(() => screen.getByRole("button", { name: "Load" }).click());
     await waitFor(() => expect(document.activeElement).toBe(screen.getByRole("heading", { name: "Media" })));
+  });
+
+  it("keeps the focus on the heading when the menu that led there hands it back to its trigger", async () => {
+    render(<Screens />);
+    const trigger = screen.getByRole("button", { name: "New project" });
+    trigger.focus();
+    fireEvent.keyDown(trigger, { key: "Enter" });
+    const item = await screen.findByRole("menuitem", { name: "Clip Generator" });
+    fireEvent.click(item);
+    const heading = await screen.findByRole("heading", { name: "New project" });
+    await new Promise((settled) => setTimeout(settled, 50));
+    expect(document.activeElement).toBe(heading);
   });
 });
 

@@ -75,29 +75,43 @@ export function useScreenHeadingFocus(screen: string | null) {
     if (before === null || before === screen) return;
     screenChanging = true;
     let watcher: MutationObserver | null = null;
+    let handBack = 0;
     const done = () => {
       screenChanging = false;
       watcher?.disconnect();
-      window.removeEventListener("pointerdown", done, true);
+      window.removeEventListener("pointerdown", stop, true);
     };
-    const tryFocus = () => {
-      const heading = mainHeading();
-      if (!heading) return false;
+    const focusUnlessTyping = () => {
       const active = document.activeElement;
       const typing =
         active instanceof HTMLElement && active.closest("main") && active.matches("input, textarea, [contenteditable=true]");
-      if (!typing) focusMainHeading();
+      if (!typing && active !== mainHeading()) focusMainHeading();
+    };
+    const tryFocus = () => {
+      if (!mainHeading()) return false;
+      focusUnlessTyping();
+      watcher?.disconnect();
+      // A menu or dialog that led here hands the focus back to its opener a moment later: the heading keeps it.
+      handBack = window.setTimeout(
+        () =>
+          (handBack = window.setTimeout(() => {
+            focusUnlessTyping();
+            done();
+          }, 0)),
+        0,
+      );
       return true;
     };
-    if (tryFocus()) {
+    const stop = () => {
+      window.clearTimeout(handBack);
       done();
-      return;
-    }
-    watcher = new MutationObserver(() => tryFocus() && done());
+    };
+    if (tryFocus()) return stop;
+    watcher = new MutationObserver(tryFocus);
     watcher.observe(document.body, { childList: true, subtree: true });
     // A click on the new screen before its heading shows chooses the focus itself.
-    window.addEventListener("pointerdown", done, true);
-    return done;
+    window.addEventListener("pointerdown", stop, true);
+    return stop;
   }, [screen]);
 }
 
