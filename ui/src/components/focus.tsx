@@ -211,6 +211,7 @@ export function FocusKeeper() {
       }
       const spot = spots.get(current);
       if (spot) return focusOr(replacementAt(spot) ?? controlNear(afterSpot(spot)));
+      if (!current.isConnected) return void focusMainHeading();
       // A control that went busy: what its work brings after it (a result, the next step) once it
       // shows, else the control itself once it is free again.
       if (busy?.control !== current) busy = { control: current, before: new Set(document.querySelectorAll(TABBABLE)) };
