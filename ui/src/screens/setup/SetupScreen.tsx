@@ -2,6 +2,7 @@
 // verified with a progress bar, and the latest signed update can be fetched.
 import { CheckIcon, CircleArrowRightIcon, DownloadIcon, Loader2Icon, SettingsIcon } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
+import { SkipToContent } from "@/components/focus";
 import { Button } from "@/components/ui/button";
 import {
   checkForUpdate,
@@ -138,6 +139,7 @@ export function SetupScreen({ onBrowse, onUpdateInstalled }: SetupScreenProps) {
 
   return (
     <div data-slot="setup-screen" className="setup-screen">
+      <SkipToContent />
       <aside className="setup-brand" style={{ backgroundImage: `url(${landscape})` }}>
         <div className="setup-brand-bar">
           <ProductMark />
