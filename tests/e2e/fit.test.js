@@ -200,6 +200,12 @@ test("the setup screen, before and after the install, has no serious accessibili
       for (const look of THEMED_SIZES) {
         await page.emulateMedia({ colorScheme: look.colorScheme });
         await page.setViewportSize(look.viewport);
+        // Colours change over a transition: they are checked once they have arrived.
+        await page.waitForFunction(() =>
+          document
+            .getAnimations()
+            .every((animation) => !(animation instanceof CSSTransition) || animation.playState === "finished"),
+        );
         for (const violation of await seriousViolations(page)) faults.push(`${described(look)} ${moment}: ${violation}`);
       }
     };
