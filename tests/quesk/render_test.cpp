@@ -346,6 +346,35 @@ TEST_F(Render, CaptionsAreBurnedInTheTypefaceOfTheirLook) {
   EXPECT_GT(differing(drawn["bebas_neue"], drawn["permanent_marker"], 270, 0, 480), 300u);
 }
 
+// Every member of a caption look that the editor's stage draws reaches the
+// burned caption: each of these changes the frame from the style's own look.
+TEST_F(Render, EveryPartOfACaptionLookReachesTheFile) {
+  const auto phrase = spec()["captions"]["track"]["phrases"][0]["range"];
+  const double at = (phrase["start"].get<double>() + phrase["end"].get<double>()) / 2000;
+  edit({{"caption_style", "bold_social"}, {"caption_look", json::Value::object()}});
+  ASSERT_EQ(render(true).exit_code, 0);
+  const auto plain = frame_pixels(preview_file(), at, 270, 480);
+  const std::vector<std::pair<std::string, json::Value>> looks{
+      {"Heavy", {{"font_weight", "black"}}},
+      {"a thicker outline", {{"outline_width", 0.3}}},
+      {"no outline", {{"outline_color", "none"}}},
+      {"a box behind the words", {{"background_color", "#ff0000"}}},
+      {"a block behind the spoken word", {{"highlight_box", "#00ff00"}}},
+      {"dimmed words to come", {{"upcoming_color", "#404040"}}},
+      {"a shadow", {{"shadow_color", "#ff00ff"}, {"shadow_offset", 0.15}}},
+      {"wider letter spacing", {{"tracking", 0.3}}},
+      {"a larger spoken word", {{"highlight_scale", 1.3}}},
+      {"another typeface", {{"typeface", "anton"}}},
+  };
+  for (const auto& [what, look] : looks) {
+    SCOPED_TRACE(what);
+    edit({{"caption_look", look}});
+    const auto run = render(true);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_GT(differing(frame_pixels(preview_file(), at, 270, 480), plain, 270, 0, 480), 150u);
+  }
+}
+
 // A text overlay is drawn from the file of its look's typeface.
 TEST_F(Render, TextOverlaysAreDrawnInTheTypefaceOfTheirLook) {
   const auto drawn_in = [&](const std::string& typeface) {
