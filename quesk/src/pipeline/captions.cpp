@@ -214,7 +214,7 @@ std::string ass_document(const CaptionStyle& style, const std::vector<Phrase>& p
                drawing().spoken_box_padding * em);
   if (hook) {
     const TypefaceFace& bold = face_for(typeface, 700);
-    style_line("Hook", bold.name, height * 0.05 * typeface.cell, white, black, {0, 0, 0, 210}, 3, 0);
+    style_line("Hook", bold.name, height * 0.05, white, black, {0, 0, 0, 210}, 3, 0);
   }
   out += "\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
   // What every word of the caption carries: the backing box's padding, or the shadow's drop straight down.
