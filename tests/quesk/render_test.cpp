@@ -325,7 +325,8 @@ TEST_F(Render, TheTrackingMarkerIsDrawnOnTheSubjectWhileItsPathLasts) {
 }
 
 // The look's typeface reaches libass through the program's own fonts: every
-// typeface is found among them, and two of them draw different captions.
+// typeface at either weight is drawn from the face the editor draws it in
+// (the engine hears which one libass took), and two of them draw different captions.
 TEST_F(Render, CaptionsAreBurnedInTheTypefaceOfTheirLook) {
   const auto fonts = fs::path(QUESK_ENGINE_PATH).parent_path() / "fonts" / "editor";
   std::error_code error;
@@ -336,14 +337,21 @@ TEST_F(Render, CaptionsAreBurnedInTheTypefaceOfTheirLook) {
   std::map<std::string, std::vector<unsigned char>> drawn;
   for (const char* typeface : {"inter", "poppins", "montserrat", "archivo_black", "anton", "bebas_neue", "bangers",
                                "permanent_marker", "luckiest_guy"}) {
-    SCOPED_TRACE(typeface);
-    edit({{"caption_look", {{"typeface", typeface}}}});
-    const auto run = render(true);
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.err.find("not among the program's fonts"), std::string::npos) << run.err;
-    drawn[typeface] = frame_pixels(preview_file(), at, 270, 480);
+    // Inter has a face of each weight; a typeface of one weight draws its own face for both.
+    for (const char* weight : {"standard", "black"}) {
+      if (std::string(weight) == "black" && std::string(typeface) != "inter" && std::string(typeface) != "anton")
+        continue;
+      SCOPED_TRACE(std::string(typeface) + " " + weight);
+      edit({{"caption_look", {{"typeface", typeface}, {"font_weight", weight}}}});
+      const auto run = render(true);
+      ASSERT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_EQ(run.err.find("not among the program's fonts"), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find("another of the program's faces"), std::string::npos) << run.err;
+      drawn[std::string(typeface) + " " + weight] = frame_pixels(preview_file(), at, 270, 480);
+    }
   }
-  EXPECT_GT(differing(drawn["bebas_neue"], drawn["permanent_marker"], 270, 0, 480), 300u);
+  EXPECT_GT(differing(drawn["bebas_neue standard"], drawn["permanent_marker standard"], 270, 0, 480), 300u);
+  EXPECT_GT(differing(drawn["inter standard"], drawn["inter black"], 270, 0, 480), 150u);
 }
 
 // Every member of a caption look that the editor's stage draws reaches the

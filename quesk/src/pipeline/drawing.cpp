@@ -19,7 +19,8 @@ const Drawing& drawing() {
       Typeface typeface{
           get(t, "id").get<std::string>(), get(t, "stem").get<std::string>(), {}, number_or(t, "cell", 1)};
       for (const auto& f : get(t, "faces"))
-        typeface.faces.push_back({static_cast<int>(number_or(f, "weight", 700)), get(f, "name").get<std::string>()});
+        typeface.faces.push_back({static_cast<int>(number_or(f, "weight", 700)), get(f, "name").get<std::string>(),
+                                  get(f, "postscript").get<std::string>()});
       d.typefaces.push_back(std::move(typeface));
     }
     const json::Value& captions = get(all, "captions");
@@ -47,6 +48,13 @@ const TypefaceFace& face_for(const Typeface& typeface, int weight) {
         (std::abs(face.weight - weight) == std::abs(best->weight - weight) && face.weight > best->weight))
       best = &face;
   return *best;
+}
+
+const TypefaceFace* face_named(std::string_view name) {
+  for (const auto& typeface : drawing().typefaces)
+    for (const auto& face : typeface.faces)
+      if (face.name == name) return &face;
+  return nullptr;
 }
 
 }  // namespace quesk::pipeline

@@ -10,7 +10,8 @@ namespace quesk::pipeline {
 // One weight of a typeface, as libass finds it among the program's fonts.
 struct TypefaceFace {
   int weight = 700;
-  std::string name;  // the family name the face's files give themselves
+  std::string name;        // the family name the face's files give themselves
+  std::string postscript;  // and their PostScript name, which libass names the face it took by
 };
 
 struct Typeface {
@@ -35,5 +36,8 @@ const Typeface& typeface_of(std::string_view id);
 
 // The face of `typeface` drawn for a weight of 700 or 900: the nearest it has, the heavier of two as near.
 const TypefaceFace& face_for(const Typeface& typeface, int weight);
+
+// The face of any typeface that names itself `name`; none for a name of no face of ours.
+const TypefaceFace* face_named(std::string_view name);
 
 }  // namespace quesk::pipeline

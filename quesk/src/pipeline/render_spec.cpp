@@ -785,8 +785,9 @@ bool first_to_hear(const std::string& sample) {
 }
 
 // libass lets fontconfig pick a stand-in when the typeface is not among the
-// program's fonts, and the clip then looks unlike the editor's preview; it
-// names its choice only at the info level, so one frame is drawn to hear it.
+// program's fonts, or may take another of them than the face asked for, and
+// the clip then looks unlike the editor's preview; it names its choice only at
+// the info level, so one frame is drawn to hear it.
 void report_stand_in_typeface(const runtime::Environment& env, std::string_view family, const std::string& sample_text,
                               const std::filesystem::path& out) {
   const SideFile sample(out, ".typeface.ass", sample_text);
@@ -794,17 +795,28 @@ void report_stand_in_typeface(const runtime::Environment& env, std::string_view 
       {env.ffmpeg, "-hide_banner", "-nostdin", "-loglevel", "info", "-f", "lavfi", "-i", "color=s=64x64:d=0.1", "-vf",
        subtitles_filter(sample.path(), env.fonts_dir), "-frames:v", "1", "-f", "null", "-"},
       {}, runtime::beside_niceness);
-  constexpr std::string_view chose = ") -> ";
-  for (std::size_t at = run.error_output.find("fontselect: ("); at != std::string::npos;
-       at = run.error_output.find("fontselect: (", at + 1)) {
+  // "fontselect: (Inter Black, 900, 0) -> Inter-Black, 0, Inter-Black": asked, then taken, its index and PostScript
+  // name.
+  constexpr std::string_view heard = "fontselect: (", chose = ") -> ";
+  for (std::size_t at = run.error_output.find(heard); at != std::string::npos;
+       at = run.error_output.find(heard, at + 1)) {
+    const auto asked_end = run.error_output.find(',', at);
     const auto face = run.error_output.find(chose, at);
     const auto end = run.error_output.find_first_of(",\n", face);
-    if (face == std::string::npos || end == std::string::npos) break;
+    const auto line_end = run.error_output.find('\n', face);
+    if (asked_end == std::string::npos || face == std::string::npos || end == std::string::npos) break;
+    const std::string asked = run.error_output.substr(at + heard.size(), asked_end - at - heard.size());
     // The program's fonts are read into memory and named without a path.
     const std::string used = run.error_output.substr(face + chose.size(), end - face - chose.size());
+    const std::string line = run.error_output.substr(face, line_end - face);
+    const auto named = line.rfind(", ");
+    const std::string postscript = named == std::string::npos ? "" : line.substr(named + 2);
     if (used.starts_with('/'))
       runtime::Report::warn("render", "the captions' typeface is not among the program's fonts, so another stands in",
                             {{"typeface", std::string(family)}, {"font", used}});
+    else if (const auto* wanted = face_named(asked); wanted && !postscript.empty() && wanted->postscript != postscript)
+      runtime::Report::warn("render", "libass took another of the program's faces than the editor draws captions in",
+                            {{"typeface", std::string(family)}, {"asked", asked}, {"font", postscript}});
   }
 }
 

@@ -3,7 +3,7 @@
 import { readFileSync } from "node:fs";
 import { brotliDecompressSync } from "node:zlib";
 import { describe, expect, it } from "vitest";
-import { faceFileName, TYPEFACES } from "./typeface-files";
+import drawing from "./drawing.json";
 
 // WOFF2's table tags by index (its specification's "known tags"), as far as the tables read here.
 const KNOWN_TAGS = ["cmap", "head", "hhea", "hmtx", "maxp", "name", "OS/2", "post", "cvt ", "fpgm", "glyf", "loca", "prep"];
@@ -42,8 +42,23 @@ function woff2Tables(bytes: Buffer): Map<string, Buffer> {
   return tables;
 }
 
-/** The line height libass sizes the face by, and how far below the page's baseline it draws, in em. */
-function lineMetrics(file: string) {
+/** The names a face gives itself (by the name table's ids) from its Windows records. */
+function faceNames(tables: Map<string, Buffer>): Map<number, string> {
+  const table = tables.get("name") as Buffer;
+  const strings = table.readUInt16BE(4);
+  const names = new Map<number, string>();
+  for (let record = 0; record < table.readUInt16BE(2); record++) {
+    const at = 6 + record * 12;
+    if (table.readUInt16BE(at) !== 3) continue;
+    const start = strings + table.readUInt16BE(at + 10);
+    const raw = table.subarray(start, start + table.readUInt16BE(at + 8));
+    names.set(table.readUInt16BE(at + 6), raw.swap16().toString("utf16le"));
+  }
+  return names;
+}
+
+/** The line height libass sizes the face by, how far below the page's baseline it draws, in em, and its names. */
+function faceFacts(file: string) {
   const tables = woff2Tables(readFileSync(file));
   const [head, os2, hhea] = ["head", "OS/2", "hhea"].map((tag) => tables.get(tag) as Buffer);
   const em = head.readUInt16BE(18);
@@ -53,16 +68,31 @@ function lineMetrics(file: string) {
   const typographic = (os2.readUInt16BE(62) & 128) !== 0;
   const ascent = (typographic ? os2.readInt16BE(68) : hhea.readInt16BE(4)) / em;
   const descent = -(typographic ? os2.readInt16BE(70) : hhea.readInt16BE(6)) / em;
-  return { cell, drop: winAscent - ((cell - ascent - descent) / 2 + ascent) };
+  const names = faceNames(tables);
+  return {
+    cell,
+    drop: winAscent - ((cell - ascent - descent) / 2 + ascent),
+    family: names.get(1),
+    postscript: names.get(6),
+    weight: os2.readUInt16BE(4),
+  };
 }
 
 describe("drawing.json", () => {
-  it.each(TYPEFACES.flatMap((typeface) => typeface.faces.map((face) => [typeface.label, typeface, face] as const)))(
-    "gives %s the line metrics of its files",
-    (_label, typeface, { files }) => {
-      const measured = lineMetrics(`node_modules/${files.packageName}/files/${faceFileName(files, files.subsets[0])}`);
-      expect(typeface.cell).toBeCloseTo(measured.cell, 3);
-      expect(typeface.drop).toBeCloseTo(measured.drop, 3);
-    },
+  const files = drawing.typefaces.flatMap((typeface) =>
+    typeface.faces.flatMap((face) =>
+      typeface.subsets.map((subset) => [`${typeface.stem}-${subset}-${face.weight}-normal.woff2`, typeface, face] as const),
+    ),
   );
+  it.each(files)("names %s by the names, weight and line metrics the file holds", (file, typeface, face) => {
+    const facts = faceFacts(`node_modules/${typeface.package}/files/${file}`);
+    // libass finds a face by these names, and the engine hears which one it took by the last.
+    expect({ family: facts.family, postscript: facts.postscript, weight: facts.weight }).toEqual({
+      family: face.name,
+      postscript: face.postscript,
+      weight: face.weight,
+    });
+    expect(typeface.cell).toBeCloseTo(facts.cell, 3);
+    expect(typeface.drop).toBeCloseTo(facts.drop, 3);
+  });
 });
