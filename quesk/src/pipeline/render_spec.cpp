@@ -1,6 +1,7 @@
 #include "pipeline/render_spec.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <future>
 #include <map>
@@ -1042,12 +1043,20 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
     if (kind == "text") {
       const std::string words = text_or(k, "text", "");
       if (words.empty()) continue;
-      side_files.emplace_back(out, ".text-" + std::to_string(i) + ".txt", words);
+      std::string shown = words;
+      if (is_set(get(k, "look"), "uppercase"))
+        std::transform(shown.begin(), shown.end(), shown.begin(), [](unsigned char c) { return std::toupper(c); });
+      side_files.emplace_back(out, ".text-" + std::to_string(i) + ".txt", shown);
       const double font = number_or(k, "size", 0.06);
       const int pixels = static_cast<int>(std::lround(font < 1 ? font * size.height : font));
-      const std::string box_x = std::to_string(at.left) + "+(" + std::to_string(at.size.width) + "-text_w)/2";
-      const std::string box_y = std::to_string(at.top) + "+(" + std::to_string(at.size.height) + "-text_h)/2";
       const Value& look = get(k, "look");
+      // Aligned in its box as the look says, as the stage aligns it; a line in a corner stays centred in it.
+      const std::string align = at.contained ? "center" : text_or(look, "align", "center");
+      const std::string box_x = align == "left" ? std::to_string(at.left)
+                                : align == "right"
+                                    ? std::to_string(at.left + at.size.width) + "-text_w"
+                                    : std::to_string(at.left) + "+(" + std::to_string(at.size.width) + "-text_w)/2";
+      const std::string box_y = std::to_string(at.top) + "+(" + std::to_string(at.size.height) + "-text_h)/2";
       const auto face = typeface_file(env.fonts_dir, text_or(look, "typeface", ""), is_set(look, "bold") ? 900 : 700);
       std::string draw =
           "drawtext=" + (face.empty() ? std::string("font='DejaVu Sans'") : "fontfile=" + filter_path(face)) +
@@ -1059,11 +1068,16 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
         if (!colour.empty())
           draw += ":box=1:boxborderw=" + std::to_string(pixels / 4) + ":boxcolor=" + ffmpeg_colour(colour);
       }
-      if (const Value* edge = find(look, "outline")) {
-        const std::string colour = hex_of(*edge, "");
-        if (!colour.empty())
-          draw += ":borderw=" + std::to_string(std::max(1, pixels / 12)) + ":bordercolor=" + ffmpeg_colour(colour);
-      }
+      // The stage outlines by 0.05 em; without a colour of the look's own, black around light text and white around
+      // dark.
+      const std::string text_colour = hex_of(get(k, "color"), "#ffffff").substr(0, 7);
+      const auto fill = parse_colour(text_colour);
+      const bool light = !fill || (0.2126 * fill->r + 0.7152 * fill->g + 0.0722 * fill->b) / 255 >= 0.5;
+      const Value* edge = find(look, "outline");
+      const std::string outline = edge ? hex_of(*edge, "") : light ? "#000000" : "#ffffff";
+      if (!outline.empty())
+        draw += ":borderw=" + std::to_string(std::max(1, static_cast<int>(std::lround(pixels * 0.05)))) +
+                ":bordercolor=" + ffmpeg_colour(outline);
       picture = g.chain(picture, draw + enable, "t");
       continue;
     }
