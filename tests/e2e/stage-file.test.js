@@ -1,6 +1,6 @@
 // The stage draws what the engine burns into the file: for every caption style (and with Heavy
 // on), the caption in a frame grabbed from the rendered clip stands where the stage draws it, as
-// high, as wide and in as many lines; a logo and a picture in the frame's corners do too. Each is
+// high, as wide and in as many lines; a logo and a picture in the frame's corners and a line of text do too. Each is
 // found in pixels on both sides: what a picture with it holds that the same picture without it
 // does not. The stage and the file are kept side by side for each style.
 import assert from "node:assert/strict";
@@ -239,7 +239,7 @@ test("every caption style, and Heavy, burns the caption the stage draws, where a
   assert.deepEqual(failures, []);
 });
 
-test("a logo and a picture in corners stand where the stage shows them, whole", { timeout: CASE_TIMEOUT * 2 }, async () => {
+test("a logo and a picture in corners stand where the stage shows them, whole, and a line of text where it shows it", { timeout: CASE_TIMEOUT * 2 }, async () => {
   const setup = await openApp(run.browser, run.running);
   await openProjectPage(setup.page);
   const rank = await openClipEditor(setup.page);
@@ -248,7 +248,23 @@ test("a logo and a picture in corners stand where the stage shows them, whole", 
   const logo = await colourPicture(setup.page, "logo", "0xff00ff", "320x120");
   const picture = await colourPicture(setup.page, "picture", "0x00ff00", "120x240");
   const corner = (path, where, scale) => ({ kind: "image", path, start_ms: 0, end_ms: end, placement: "corner", corner: where, scale, opacity: 1 });
-  await changeClip(setup.page, rank, { captions_enabled: false, overlays: [corner(logo, "top_right", 0.2), corner(picture, "bottom_left", 0.16)] });
+  // And a line of text put on screen, in a box of its own, against the box's left side.
+  const line = {
+    kind: "text",
+    text: "Left in its box",
+    size: 0.05,
+    color: "#00ffff",
+    start_ms: 0,
+    end_ms: end,
+    placement: "rect",
+    area: { x: 0.1, y: 0.45, width: 0.8, height: 0.12 },
+    opacity: 1,
+    look: { bold: true, align: "left" },
+  };
+  await changeClip(setup.page, rank, {
+    captions_enabled: false,
+    overlays: [corner(logo, "top_right", 0.2), corner(picture, "bottom_left", 0.16), line],
+  });
   const file = await renderedAs(setup.page, rank, "corners");
   await setup.context.close();
 
@@ -264,6 +280,7 @@ test("a logo and a picture in corners stand where the stage shows them, whole", 
     for (const [what, colour] of [
       ["the logo", [255, 0, 255]],
       ["the picture", [0, 255, 0]],
+      ["the line of text", [0, 255, 255]],
     ]) {
       const onStage = inkBox(shown, null, { wanted: colour });
       const inFile = inkBox(frame, null, { wanted: colour });
