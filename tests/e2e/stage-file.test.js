@@ -117,6 +117,9 @@ function inkBox(shown, bare, { inkColours = [], gap = 0.01, wanted = null } = {}
   };
 }
 
+/** The largest difference of the boxes' sides, in shares of the frame's height, as the test's note says it. */
+const largestDifference = (stage, file) => Math.max(...["top", "height", "width", "left"].map((side) => Math.abs(stage[side] - file[side])));
+
 function assertSameBox(stage, file, what) {
   for (const side of ["top", "height", "width", "left"])
     assert.ok(Math.abs(stage[side] - file[side]) <= WITHIN, `${what}: the ${side} on the stage ${stage[side].toFixed(4)}, in the file ${file[side].toFixed(4)}`);
@@ -190,7 +193,7 @@ function momentOfLongestCaption(document) {
   return Math.round((start + end) / 2);
 }
 
-test("every caption style, and Heavy, burns the caption the stage draws, where and as large as it draws it", { timeout: CASE_TIMEOUT * (STYLES.length + 2) }, async () => {
+test("every caption style, and Heavy, burns the caption the stage draws, where and as large as it draws it", { timeout: CASE_TIMEOUT * (STYLES.length + 2) }, async (t) => {
   const { page, context } = await openApp(run.browser, run.running);
   await openProjectPage(page);
   const rank = await openClipEditor(page);
@@ -226,6 +229,7 @@ test("every caption style, and Heavy, burns the caption the stage draws, where a
       const filePng = join(run.folders.root, `${name}-file.png`);
       const inFile = inkBox(frameAt(file, ms, filePng), bareFile, { inkColours, gap });
       sideBySide(stagePng, filePng, `stage-file-${name}`);
+      t.diagnostic(`${name}: ${onStage.lines} and ${inFile.lines} lines, sides apart by at most ${largestDifference(onStage, inFile).toFixed(4)} of the height`);
       try {
         assertSameBox(onStage, inFile, name);
         assert.equal(onStage.lines, inFile.lines, `${name}: ${onStage.lines} lines on the stage, ${inFile.lines} in the file`);
@@ -239,7 +243,7 @@ test("every caption style, and Heavy, burns the caption the stage draws, where a
   assert.deepEqual(failures, []);
 });
 
-test("a logo and a picture in corners stand where the stage shows them, whole, and a line of text where it shows it", { timeout: CASE_TIMEOUT * 2 }, async () => {
+test("a logo and a picture in corners stand where the stage shows them, whole, and a line of text where it shows it", { timeout: CASE_TIMEOUT * 2 }, async (t) => {
   const setup = await openApp(run.browser, run.running);
   await openProjectPage(setup.page);
   const rank = await openClipEditor(setup.page);
@@ -284,6 +288,7 @@ test("a logo and a picture in corners stand where the stage shows them, whole, a
     ]) {
       const onStage = inkBox(shown, null, { wanted: colour });
       const inFile = inkBox(frame, null, { wanted: colour });
+      t.diagnostic(`${what}: sides apart by at most ${largestDifference(onStage, inFile).toFixed(4)} of the height`);
       assertSameBox(onStage, inFile, what);
     }
     // Whole: the logo's own shape, not a square cut from it.
