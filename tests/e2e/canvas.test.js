@@ -114,7 +114,7 @@ test("an open clip shows its recording and caption in the clip's style, and Spac
     assert.notEqual((await block.innerText()).trim(), "");
     await page.waitForFunction(
       () =>
-        [...document.querySelectorAll("[data-slot=caption-layer] [data-slot=caption-block] > *")].some(
+        [...document.querySelectorAll("[data-slot=caption-layer] [data-slot=caption-line] > *")].some(
           (word) => getComputedStyle(word).backgroundColor === "rgb(226, 36, 44)",
         ),
       null,

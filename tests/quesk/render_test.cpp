@@ -325,7 +325,8 @@ TEST_F(Render, TheTrackingMarkerIsDrawnOnTheSubjectWhileItsPathLasts) {
 }
 
 // The look's typeface reaches libass through the program's own fonts: every
-// typeface is found among them, and two of them draw different captions.
+// typeface at either weight is drawn from the face the editor draws it in
+// (the engine hears which one libass took), and two of them draw different captions.
 TEST_F(Render, CaptionsAreBurnedInTheTypefaceOfTheirLook) {
   const auto fonts = fs::path(QUESK_ENGINE_PATH).parent_path() / "fonts" / "editor";
   std::error_code error;
@@ -336,14 +337,50 @@ TEST_F(Render, CaptionsAreBurnedInTheTypefaceOfTheirLook) {
   std::map<std::string, std::vector<unsigned char>> drawn;
   for (const char* typeface : {"inter", "poppins", "montserrat", "archivo_black", "anton", "bebas_neue", "bangers",
                                "permanent_marker", "luckiest_guy"}) {
-    SCOPED_TRACE(typeface);
-    edit({{"caption_look", {{"typeface", typeface}}}});
+    // Inter has a face of each weight; a typeface of one weight draws its own face for both.
+    for (const char* weight : {"standard", "black"}) {
+      if (std::string(weight) == "black" && std::string(typeface) != "inter" && std::string(typeface) != "anton")
+        continue;
+      SCOPED_TRACE(std::string(typeface) + " " + weight);
+      edit({{"caption_look", {{"typeface", typeface}, {"font_weight", weight}}}});
+      const auto run = render(true);
+      ASSERT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_EQ(run.err.find("not among the program's fonts"), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find("another of the program's faces"), std::string::npos) << run.err;
+      drawn[std::string(typeface) + " " + weight] = frame_pixels(preview_file(), at, 270, 480);
+    }
+  }
+  EXPECT_GT(differing(drawn["bebas_neue standard"], drawn["permanent_marker standard"], 270, 0, 480), 300u);
+  EXPECT_GT(differing(drawn["inter standard"], drawn["inter black"], 270, 0, 480), 150u);
+}
+
+// Every member of a caption look that the editor's stage draws reaches the
+// burned caption: each of these changes the frame from the style's own look.
+TEST_F(Render, EveryPartOfACaptionLookReachesTheFile) {
+  const auto phrase = spec()["captions"]["track"]["phrases"][0]["range"];
+  const double at = (phrase["start"].get<double>() + phrase["end"].get<double>()) / 2000;
+  edit({{"caption_style", "bold_social"}, {"caption_look", json::Value::object()}});
+  ASSERT_EQ(render(true).exit_code, 0);
+  const auto plain = frame_pixels(preview_file(), at, 270, 480);
+  const std::vector<std::pair<std::string, json::Value>> looks{
+      {"Heavy", {{"font_weight", "black"}}},
+      {"a thicker outline", {{"outline_width", 0.3}}},
+      {"no outline", {{"outline_color", "none"}}},
+      {"a box behind the words", {{"background_color", "#ff0000"}}},
+      {"a block behind the spoken word", {{"highlight_box", "#00ff00"}}},
+      {"dimmed words to come", {{"upcoming_color", "#404040"}}},
+      {"a shadow", {{"shadow_color", "#ff00ff"}, {"shadow_offset", 0.15}}},
+      {"wider letter spacing", {{"tracking", 0.3}}},
+      {"a larger spoken word", {{"highlight_scale", 1.3}}},
+      {"another typeface", {{"typeface", "anton"}}},
+  };
+  for (const auto& [what, look] : looks) {
+    SCOPED_TRACE(what);
+    edit({{"caption_look", look}});
     const auto run = render(true);
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.err.find("not among the program's fonts"), std::string::npos) << run.err;
-    drawn[typeface] = frame_pixels(preview_file(), at, 270, 480);
+    EXPECT_GT(differing(frame_pixels(preview_file(), at, 270, 480), plain, 270, 0, 480), 150u);
   }
-  EXPECT_GT(differing(drawn["bebas_neue"], drawn["permanent_marker"], 270, 0, 480), 300u);
 }
 
 // A text overlay is drawn from the file of its look's typeface.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "pipeline/drawing.h"
+
 namespace quesk::pipeline {
 namespace {
 
@@ -20,8 +22,9 @@ constexpr double minimum_tone_distance = 0.25;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 const std::array<CaptionStyle, 13>& styles() {
-  // clang-format off
-  static const std::array<CaptionStyle, 13> table{{
+  static const std::array<CaptionStyle, 13> table = [] {
+    // clang-format off
+    std::array<CaptionStyle, 13> listed{{
       {.name = "bold_social", .font_size = 0.052, .outline_width = 0.14, .uppercase = true, .highlight = gold},
       {.name = "boxed", .font_size = 0.04, .outline_width = 0.06, .background_padding = 0.5, .highlight = gold, .outline = {0, 0, 0, 200}, .background = {0, 0, 0, 235}, .words_per_caption = 6},
       {.name = "centred", .font_size = 0.056, .outline_width = 0.15, .placement = middle, .uppercase = true, .highlight = gold},
@@ -30,13 +33,17 @@ const std::array<CaptionStyle, 13>& styles() {
       {.name = "headline", .font_size = 0.068, .outline_width = 0.16, .background_padding = 0.3, .placement = upper, .uppercase = true, .highlight = {250, 204, 21, 255}, .words_per_caption = 2},
       {.name = "karaoke", .font_size = 0.05, .outline_width = 0.15, .uppercase = true, .highlight = {74, 222, 128, 255}},
       {.name = "neon", .font_size = 0.052, .outline_width = 0.18, .uppercase = true, .text = {34, 211, 238, 255}, .highlight = {232, 121, 249, 255}},
-      {.name = "reveal", .font_size = 0.05, .outline_width = 0.14, .uppercase = true, .highlight = gold, .reveal = true},
+      {.name = "reveal", .font_size = 0.05, .outline_width = 0.14, .uppercase = true, .highlight = gold},
       {.name = "spotlight", .font_size = 0.045, .uppercase = true, .black_weight = true, .shadow_offset = 0.03, .highlight = white, .outline = clear, .highlight_box = {226, 36, 44, 255}, .upcoming = Rgba{214, 214, 214, 255}, .shadow = {0, 0, 0, 45}},
       {.name = "subtitle", .font_size = 0.032, .outline_width = 0.1, .highlight = white, .outline = {0, 0, 0, 190}, .words_per_caption = 7},
       {.name = "ticker", .font_size = 0.03, .outline_width = 0.12, .background_padding = 0.45, .uppercase = true, .highlight = {56, 189, 248, 255}, .background = {15, 23, 42, 200}, .words_per_caption = 5},
       {.name = "warm", .font_size = 0.048, .outline_width = 0.13, .text = {254, 243, 199, 255}, .highlight = {245, 158, 11, 255}, .outline = {41, 20, 0, 255}, .words_per_caption = 4},
-  }};
-  // clang-format on
+    }};
+    // clang-format on
+    for (auto& style : listed)
+      style.reveal = std::ranges::find(drawing().revealing, style.name) != drawing().revealing.end();
+    return listed;
+  }();
   return table;
 }
 #pragma GCC diagnostic pop
@@ -96,40 +103,12 @@ const CaptionStyle* find_caption_style(std::string_view name) {
   return nullptr;
 }
 
-std::string_view typeface_family(std::string_view id) {
-  // Montserrat's shipped ExtraBold file names its family after the variable
-  // font's first instance and its own weight.
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 9> families{{
-      {"inter", "Inter"},
-      {"poppins", "Poppins"},
-      {"montserrat", "Montserrat Thin ExtraBold"},
-      {"archivo_black", "Archivo Black"},
-      {"anton", "Anton"},
-      {"bebas_neue", "Bebas Neue"},
-      {"bangers", "Bangers"},
-      {"permanent_marker", "Permanent Marker"},
-      {"luckiest_guy", "Luckiest Guy"},
-  }};
-  for (const auto& [typeface, family] : families)
-    if (typeface == id) return family;
-  return families.front().second;
-}
-
-std::filesystem::path typeface_file(const std::filesystem::path& fonts_dir, std::string_view id) {
-  // The files follow their packages' names: "bebas-neue-latin-400-normal.woff2".
-  // An unknown id means Inter, as it does for captions.
-  std::string known(typeface_family(id) == typeface_family("") ? std::string_view("inter") : id);
-  std::replace(known.begin(), known.end(), '_', '-');
-  const std::string prefix = known + "-latin-";
+std::filesystem::path typeface_file(const std::filesystem::path& fonts_dir, std::string_view id, int weight) {
+  const Typeface& typeface = typeface_of(id);
+  const auto file =
+      fonts_dir / (typeface.stem + "-latin-" + std::to_string(face_for(typeface, weight).weight) + "-normal.woff2");
   std::error_code error;
-  std::filesystem::path found;
-  for (std::filesystem::directory_iterator it(fonts_dir, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    if (name.starts_with(prefix) && !name.starts_with(known + "-latin-ext-") && name.ends_with(".woff2") &&
-        (found.empty() || it->path() < found))
-      found = it->path();
-  }
-  return found;
+  return std::filesystem::is_regular_file(file, error) ? file : std::filesystem::path();
 }
 
 std::vector<std::string_view> caption_style_names() {
@@ -195,35 +174,67 @@ std::vector<Phrase> group_phrases(const std::vector<ClipWord>& words, unsigned w
 
 std::string ass_document(const CaptionStyle& style, const std::vector<Phrase>& phrases, int width, int height,
                          const std::optional<HookCard>& hook) {
-  const double size = style.font_size * height;
+  // Laid out as the editor's stage lays it out: the font size in em of the frame
+  // height, one line a font's line height apart, wrapped word by word at the same
+  // width, the backing box around the block's lines, the spoken word's box around
+  // its line. libass sizes a font by its line height, not by its em.
+  const Typeface& typeface = typeface_of(style.typeface);
+  const TypefaceFace& face = face_for(typeface, style.black_weight ? 900 : 700);
+  const double em = style.font_size * height;
   const bool boxed_block = style.background.a > 0;
+  const bool outlined = style.outline.a > 0 && style.outline_width > 0;
+  const bool shadowed = style.shadow.a > 0 && style.shadow_offset > 0;
+  const int margin = static_cast<int>(std::lround(width * (1 - drawing().wrap_width) / 2));
   std::string out =
-      "[Script Info]\nScriptType: v4.00+\nWrapStyle: 0\nScaledBorderAndShadow: yes\nPlayResX: " +
+      "[Script Info]\nScriptType: v4.00+\nWrapStyle: 1\nScaledBorderAndShadow: yes\nPlayResX: " +
       std::to_string(width) + "\nPlayResY: " + std::to_string(height) +
       "\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
       "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, "
       "Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n";
-  const auto style_line = [&](std::string_view name, double font, const Rgba& text, const Rgba& edge, const Rgba& back,
-                              bool box, double border, double shadow) {
+  // Each face is asked for by its own name and weight (below), so libass never thickens one.
+  const auto style_line = [&](std::string_view name, const std::string& font, double size, const Rgba& text,
+                              const Rgba& edge, const Rgba& back, int border_style, double border) {
     char line[512];
-    std::snprintf(line, sizeof line, "Style: %s,%s,%.1f,%s,%s,%s,%s,-1,0,0,0,100,100,0,0,%d,%.1f,%.1f,5,%d,%d,0,1\n",
-                  std::string(name).c_str(), std::string(style.family).c_str(), font, ass_colour(text).c_str(),
-                  ass_colour(text).c_str(), ass_colour(box ? back : edge).c_str(),
-                  ass_colour(box ? back : style.shadow).c_str(), box ? 3 : 1,
-                  box ? font * style.background_padding : border, shadow, width / 12, width / 12);
+    std::snprintf(line, sizeof line, "Style: %s,%s,%.2f,%s,%s,%s,%s,%d,0,0,0,100,100,%.2f,0,%d,%.2f,0,5,%d,%d,0,1\n",
+                  std::string(name).c_str(), font.c_str(), size, ass_colour(text).c_str(), ass_colour(text).c_str(),
+                  ass_colour(edge).c_str(), ass_colour(back).c_str(), face.weight >= 700 ? -1 : 0, style.tracking * em,
+                  border_style, border, margin, margin);
     out += line;
   };
-  style_line("Caption", size, style.text, style.outline, style.background, boxed_block, style.outline_width * size,
-             style.shadow_offset * size);
-  if (hook) style_line("Hook", height * 0.05, white, black, {0, 0, 0, 210}, true, 0, 0);
+  // A faint shadow is strengthened as the stage strengthens it.
+  Rgba shadow = style.shadow;
+  shadow.a = static_cast<int>(std::lround(255 * (1 - std::pow(1 - style.shadow.a / 255.0, 9))));
+  // The stage strokes the outline across the glyph's edge, half of it outside.
+  const double border = outlined ? style.outline_width * em / 2 : 0;
+  style_line("Caption", face.name, em * typeface.cell, style.text, style.outline,
+             boxed_block ? style.background : shadow, boxed_block ? 4 : 1, border);
+  const bool spoken_box = style.highlight_box.a > 0;
+  if (spoken_box)
+    style_line("Spoken", face.name, em * typeface.cell, style.highlight, style.highlight_box, clear, 3,
+               drawing().spoken_box_padding * em);
+  if (hook) {
+    const TypefaceFace& bold = face_for(typeface, 700);
+    style_line("Hook", bold.name, height * 0.05, white, black, {0, 0, 0, 210}, 3, 0);
+  }
   out += "\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
+  // What every word of the caption carries: the backing box's padding, or the shadow's drop straight down.
+  const auto number = [](double value) { return std::to_string(static_cast<int>(std::lround(value))); };
+  const std::string block = "\\b" + std::to_string(face.weight) +
+                            (boxed_block ? "\\xshad" + number(style.background_padding * em) + "\\yshad" +
+                                               number(style.background_padding * em / 2)
+                                         : "\\xshad0\\yshad" + number(shadowed ? style.shadow_offset * em : 0));
+  const std::string plain = "{\\rCaption" + block + "}";
   const std::string position = "{\\an5\\pos(" + std::to_string(width / 2) + "," +
-                               std::to_string(static_cast<int>(std::lround(style.placement * height))) + ")}";
+                               std::to_string(static_cast<int>(std::lround(style.placement * height))) + ")" + block +
+                               "}";
   if (hook && hook->seconds > 0 && !hook->text.empty()) {
     out += "Dialogue: 1," + ass_time(0) + "," + ass_time(static_cast<std::uint64_t>(hook->seconds * 1000)) +
            ",Hook,,0,0,0,,{\\an5\\pos(" + std::to_string(width / 2) + "," + std::to_string(height / 5) + ")}" +
            ass_text(hook->text) + "\n";
   }
+  const std::string enlarged = style.highlight_scale > 1 ? "\\fscx" + number(style.highlight_scale * 100) + "\\fscy" +
+                                                               number(style.highlight_scale * 100)
+                                                         : "";
   for (const auto& phrase : phrases) {
     for (std::size_t spoken = 0; spoken < phrase.words.size(); ++spoken) {
       const std::uint64_t start = spoken == 0 ? phrase.start : phrase.words[spoken].start;
@@ -231,23 +242,23 @@ std::string ass_document(const CaptionStyle& style, const std::vector<Phrase>& p
       if (end <= start) continue;
       std::string text = position;
       for (std::size_t i = 0; i < phrase.words.size(); ++i) {
-        std::string word = ass_text(style.uppercase ? upper_text(phrase.words[i].text) : phrase.words[i].text);
+        const std::string word = ass_text(style.uppercase ? upper_text(phrase.words[i].text) : phrase.words[i].text);
         if (i > 0) text += ' ';
+        // A word's own colour wins over the colour of its place.
+        const auto own = parse_colour(phrase.words[i].color);
+        std::string tags;
         if (i == spoken) {
-          std::string tags = "\\c" + ass_inline_colour(style.highlight);
-          if (style.highlight_box.a > 0)
-            tags += "\\3c" + ass_inline_colour(style.highlight_box) + "\\bord" +
-                    std::to_string(static_cast<int>(size * 0.2));
-          text += "{" + tags + "}" + word + "{\\r}";
+          tags = (spoken_box ? "\\rSpoken\\xbord" + number(drawing().spoken_box_padding * em) + "\\ybord0" + block
+                             : "\\c" + ass_inline_colour(style.highlight)) +
+                 enlarged;
         } else if (i > spoken && style.reveal) {
-          text += "{\\alpha&HFF&}" + word + "{\\r}";
+          // Laid out, not seen, so the caption does not move as words arrive.
+          tags = "\\alpha&HFF&";
         } else if (i > spoken && style.upcoming) {
-          text += "{\\c" + ass_inline_colour(*style.upcoming) + "}" + word + "{\\r}";
-        } else if (const auto own = parse_colour(phrase.words[i].color)) {
-          text += "{\\c" + ass_inline_colour(*own) + "}" + word + "{\\r}";
-        } else {
-          text += word;
+          tags = "\\c" + ass_inline_colour(*style.upcoming);
         }
+        if (own && !(i > spoken && style.reveal)) tags += "\\c" + ass_inline_colour(*own);
+        text += tags.empty() ? word : "{" + tags + "}" + word + plain;
       }
       out += "Dialogue: 0," + ass_time(start) + "," + ass_time(end) + ",Caption,,0,0,0,," + text + "\n";
     }

@@ -34,16 +34,16 @@ struct CaptionStyle {
   Rgba shadow{0, 0, 0, 0};
   bool reveal = false;  // words appear as they are spoken
   unsigned words_per_caption = 3;
-  std::string_view family = "Inter";  // the typeface as its font names itself, which is what libass matches
+  std::string typeface = "inter";  // an id of the shared drawing description
+  double tracking = 0;             // letter spacing, in em
+  double highlight_scale = 1;      // the spoken word's enlargement
 };
 
 const CaptionStyle* find_caption_style(std::string_view name);
-// The font family of a look's typeface id; an unknown id means Inter.
-std::string_view typeface_family(std::string_view id);
 
-// The Latin file of the typeface `id` among the program's fonts in `fonts_dir`;
-// empty when the build put none there.
-std::filesystem::path typeface_file(const std::filesystem::path& fonts_dir, std::string_view id);
+// The Latin file of the typeface `id` at a weight among the program's fonts in
+// `fonts_dir`; empty when the build put none there.
+std::filesystem::path typeface_file(const std::filesystem::path& fonts_dir, std::string_view id, int weight);
 std::vector<std::string_view> caption_style_names();
 
 struct Brand {

@@ -60,11 +60,12 @@ json::Value look_overrides(const Brand& brand) {
   const auto colour = [](const std::optional<std::string>& c) {
     return c && !c->empty() ? json::Value(*c) : json::Value(nullptr);
   };
-  json::Value look = {{"text_color", colour(brand.text)},
-                      {"highlight_color", colour(brand.highlight)},
-                      {"outline_color", colour(brand.outline)},
-                      {"uppercase", brand.uppercase ? json::Value(true) : json::Value(nullptr)},
-                      {"scale", brand.scale != 1.0 ? json::Value(brand.scale) : json::Value(nullptr)}};
+  json::Value look = {
+      {"text_color", colour(brand.text)},
+      {"highlight_color", colour(brand.highlight)},
+      {"outline_color", colour(brand.outline)},
+      {"uppercase", brand.uppercase ? json::Value(true) : json::Value(nullptr)},
+      {"scale", brand.scale != 1.0 ? json::Value(std::clamp(brand.scale, 0.7, 1.4)) : json::Value(nullptr)}};
   for (const char* unset :
        {"highlight_box", "upcoming_color", "shadow_color", "background_color", "animation", "words_per_caption",
         "typeface", "tracking", "outline_width", "font_weight", "shadow_offset", "highlight_scale"})

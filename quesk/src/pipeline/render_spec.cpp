@@ -1,6 +1,7 @@
 #include "pipeline/render_spec.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <future>
 #include <map>
@@ -10,6 +11,7 @@
 #include <tuple>
 
 #include "core/files.h"
+#include "pipeline/drawing.h"
 #include "pipeline/framing.h"
 #include "pipeline/render.h"
 #include "pipeline/spec_values.h"
@@ -548,29 +550,56 @@ std::string envelope_filter(const Value& envelope, std::uint64_t start_ms) {
 // ---- overlays -----------------------------------------------------------------
 
 struct Placed {
-  std::string x, y;
-  FrameSize size;  // 0 x 0: the overlay's own size scaled by width only
-  int width_only = 0;
+  int left = 0, top = 0;  // of its box
+  FrameSize size;
+  // A corner picture is shown whole inside its square box, against the corner's sides.
+  bool contained = false;
+  bool right = false, bottom = false;
+
+  // Where the overlay filter puts a picture of the box's size or smaller.
+  std::string x() const {
+    return right && contained ? std::to_string(left + size.width) + "-overlay_w" : std::to_string(left);
+  }
+  std::string y() const {
+    return bottom && contained ? std::to_string(top + size.height) + "-overlay_h" : std::to_string(top);
+  }
 };
 
-Placed placement(const Value& overlay, FrameSize out) {
+// The frame's safe zones as the document keeps them, fractions of its sides.
+struct SafeZones {
+  double top, bottom, left, right;
+};
+SafeZones safe_zones(const Value& spec) {
+  const Value& zones = get(get(get(spec, "frame"), "reframe"), "safe_zones");
+  return {number_or(zones, "top", 0.08), number_or(zones, "bottom", 0.18), number_or(zones, "left", 0.05),
+          number_or(zones, "right", 0.12)};
+}
+
+// Where an overlay sits, by the rule the editor's stage places it with: a
+// corner one is a square of its scale of the frame's width inside the safe
+// zones, the margin from their edges; a boxed one fills its area.
+Placed placement(const Value& overlay, FrameSize out, const SafeZones& safe) {
   const Value& p = get(overlay, "placement");
   const std::string kind = text_or(p, "kind", "fill");
   if (kind == "corner") {
     const std::string corner = text_or(p, "corner", "top_right");
-    const int margin = std::min(out.width, out.height) / 25;
-    const int width = std::max(2, static_cast<int>(out.width * number_or(p, "scale", 0.15)) / 2 * 2);
-    return {corner.ends_with("left") ? std::to_string(margin) : "main_w-overlay_w-" + std::to_string(margin),
-            corner.starts_with("top") ? std::to_string(margin) : "main_h-overlay_h-" + std::to_string(margin),
-            {0, 0},
-            width};
+    const int side = even(number_or(p, "scale", drawing().corner_scale) * out.width);
+    const double margin = drawing().corner_margin * out.width;
+    const bool right = corner.ends_with("right"), bottom = corner.starts_with("bottom");
+    return {static_cast<int>(
+                std::lround(right ? out.width * (1 - safe.right) - margin - side : out.width * safe.left + margin)),
+            static_cast<int>(
+                std::lround(bottom ? out.height * (1 - safe.bottom) - margin - side : out.height * safe.top + margin)),
+            {side, side},
+            true,
+            right,
+            bottom};
   }
   if (const Value* rect = find(p, "rect"); rect && rect->is_object())
-    return {std::to_string(static_cast<int>(std::lround(number_or(*rect, "x", 0) * out.width))),
-            std::to_string(static_cast<int>(std::lround(number_or(*rect, "y", 0) * out.height))),
-            {even(number_or(*rect, "width", 1) * out.width), even(number_or(*rect, "height", 1) * out.height)},
-            0};
-  return {"0", "0", out, 0};
+    return {static_cast<int>(std::lround(number_or(*rect, "x", 0) * out.width)),
+            static_cast<int>(std::lround(number_or(*rect, "y", 0) * out.height)),
+            {even(number_or(*rect, "width", 1) * out.width), even(number_or(*rect, "height", 1) * out.height)}};
+  return {0, 0, out};
 }
 
 // The watermark is the first corner image that covers the whole clip.
@@ -624,8 +653,9 @@ OverlayMotion motion_of(const Value& motion, Span shown, FrameSize out) {
 // whole picture, centred.
 std::string cropped_picture(const Value& crop, const Placed& at) {
   const std::string zoom = number(std::clamp(number_or(crop, "zoom", 1), 1.0, 4.0));
-  std::string w = "iw/" + zoom, h = "ih/" + zoom, scale = "scale=" + std::to_string(at.width_only) + ":-2";
-  if (at.width_only == 0) {
+  std::string w = "iw/" + zoom, h = "ih/" + zoom,
+              scale = "scale=" + size_text(at.size) + ":force_original_aspect_ratio=decrease:force_divisible_by=2";
+  if (!at.contained) {
     const std::string shape = number(static_cast<double>(at.size.width) / at.size.height);
     w = "min(iw,ih*" + shape + ")/" + zoom;
     h = "min(iw/" + shape + ",ih)/" + zoom;
@@ -663,6 +693,15 @@ std::string ffmpeg_colour(const std::string& hex) { return "0x" + hex.substr(1);
 
 // ---- captions ------------------------------------------------------------------
 
+// A look colour member: "none" turns the element off; a colour sets it; anything else leaves the style's.
+std::optional<Rgba> look_colour(const Value& look, std::string_view name) {
+  const Value* value = find(look, name);
+  if (!value || !value->is_string()) return std::nullopt;
+  if (value->get<std::string>() == "none") return Rgba{0, 0, 0, 0};
+  return parse_colour(value->get<std::string>());
+}
+
+// The clip's style with its look laid over it, as the editor's stage lays it.
 CaptionStyle caption_style(const Value& captions) {
   const Value& style = get(get(captions, "track"), "style");
   const auto* found = find_caption_style(text_or(style, "name", "bold_social"));
@@ -677,9 +716,35 @@ CaptionStyle caption_style(const Value& captions) {
   brand.highlight = colour("highlight_color");
   brand.outline = colour("outline_color");
   brand.uppercase = is_set(look, "uppercase");
-  brand.scale = number_or(look, "scale", 1.0);
   CaptionStyle chosen = apply_brand(*found, brand);
-  chosen.family = typeface_family(text_or(look, "typeface", ""));
+  chosen.font_size = found->font_size * std::clamp(number_or(look, "scale", 1.0), 0.5, 2.0);
+  chosen.typeface = text_or(look, "typeface", "inter");
+  chosen.tracking = std::clamp(number_or(look, "tracking", 0), -0.05, 0.3);
+  if (const Value* weight = find(look, "font_weight"); weight && weight->is_string())
+    chosen.black_weight = weight->get<std::string>() == "black";
+  const auto bounded = [&](const char* name, double fallback, double low, double high) {
+    const Value* value = find(look, name);
+    return value && value->is_number() ? std::clamp(value->get<double>(), low, high) : fallback;
+  };
+  chosen.outline_width = bounded("outline_width", chosen.outline_width, 0, 0.3);
+  chosen.shadow_offset = bounded("shadow_offset", chosen.shadow_offset, 0, 0.15);
+  chosen.highlight_scale = bounded("highlight_scale", chosen.highlight_scale, 1, 1.3);
+  if (const auto none = look_colour(look, "outline_color"); none && none->a == 0) chosen.outline = *none;
+  if (const auto shadow = look_colour(look, "shadow_color")) chosen.shadow = *shadow;
+  const auto background = look_colour(look, "background_color");
+  if (background) chosen.background = *background;
+  if (const auto box = look_colour(look, "highlight_box")) chosen.highlight_box = *box;
+  if (const auto upcoming = look_colour(look, "upcoming_color"))
+    chosen.upcoming = upcoming->a == 0 ? std::nullopt : upcoming;
+  // An element the look turns on that the style leaves off gets the editor's sizes.
+  const auto shadow = look_colour(look, "shadow_color");
+  if (shadow && shadow->a > 0 && !find(look, "shadow_offset") && chosen.shadow_offset == 0) chosen.shadow_offset = 0.04;
+  const auto outline = look_colour(look, "outline_color");
+  if (outline && outline->a > 0 && !find(look, "outline_width") && chosen.outline_width == 0)
+    chosen.outline_width = 0.12;
+  if ((find(look, "outline_color") || find(look, "outline_width")) && chosen.outline_width == 0)
+    chosen.outline = Rgba{0, 0, 0, 0};
+  if (background && background->a > 0 && chosen.background_padding == 0) chosen.background_padding = 0.35;
   const Value& anywhere = get(get(style, "placement"), "anywhere");
   if (const Value* fraction = find(anywhere, "fraction"); fraction && fraction->is_number())
     chosen.placement = std::clamp(fraction->get<double>(), 0.0, 1.0);
@@ -721,8 +786,9 @@ bool first_to_hear(const std::string& sample) {
 }
 
 // libass lets fontconfig pick a stand-in when the typeface is not among the
-// program's fonts, and the clip then looks unlike the editor's preview; it
-// names its choice only at the info level, so one frame is drawn to hear it.
+// program's fonts, or may take another of them than the face asked for, and
+// the clip then looks unlike the editor's preview; it names its choice only at
+// the info level, so one frame is drawn to hear it.
 void report_stand_in_typeface(const runtime::Environment& env, std::string_view family, const std::string& sample_text,
                               const std::filesystem::path& out) {
   const SideFile sample(out, ".typeface.ass", sample_text);
@@ -730,17 +796,28 @@ void report_stand_in_typeface(const runtime::Environment& env, std::string_view 
       {env.ffmpeg, "-hide_banner", "-nostdin", "-loglevel", "info", "-f", "lavfi", "-i", "color=s=64x64:d=0.1", "-vf",
        subtitles_filter(sample.path(), env.fonts_dir), "-frames:v", "1", "-f", "null", "-"},
       {}, runtime::beside_niceness);
-  constexpr std::string_view chose = ") -> ";
-  for (std::size_t at = run.error_output.find("fontselect: ("); at != std::string::npos;
-       at = run.error_output.find("fontselect: (", at + 1)) {
+  // "fontselect: (Inter Black, 900, 0) -> Inter-Black, 0, Inter-Black": asked, then taken, its index and PostScript
+  // name.
+  constexpr std::string_view heard = "fontselect: (", chose = ") -> ";
+  for (std::size_t at = run.error_output.find(heard); at != std::string::npos;
+       at = run.error_output.find(heard, at + 1)) {
+    const auto asked_end = run.error_output.find(',', at);
     const auto face = run.error_output.find(chose, at);
     const auto end = run.error_output.find_first_of(",\n", face);
-    if (face == std::string::npos || end == std::string::npos) break;
+    const auto line_end = run.error_output.find('\n', face);
+    if (asked_end == std::string::npos || face == std::string::npos || end == std::string::npos) break;
+    const std::string asked = run.error_output.substr(at + heard.size(), asked_end - at - heard.size());
     // The program's fonts are read into memory and named without a path.
     const std::string used = run.error_output.substr(face + chose.size(), end - face - chose.size());
+    const std::string line = run.error_output.substr(face, line_end - face);
+    const auto named = line.rfind(", ");
+    const std::string postscript = named == std::string::npos ? "" : line.substr(named + 2);
     if (used.starts_with('/'))
       runtime::Report::warn("render", "the captions' typeface is not among the program's fonts, so another stands in",
                             {{"typeface", std::string(family)}, {"font", used}});
+    else if (const auto* wanted = face_named(asked); wanted && !postscript.empty() && wanted->postscript != postscript)
+      runtime::Report::warn("render", "libass took another of the program's faces than the editor draws captions in",
+                            {{"typeface", std::string(family)}, {"asked", asked}, {"font", postscript}});
   }
 }
 
@@ -949,6 +1026,7 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
   const Value& overlays = get(spec, "overlays");
   const Value overlay_list = overlays.is_array() ? overlays : Value::array();
   const auto watermark = watermark_index(overlay_list, joined);
+  const SafeZones safe = safe_zones(spec);
   auto& side_files = run.side_files;
   std::vector<std::string> overlay_sounds;
   for (std::size_t i = 0; i < overlay_list.size(); ++i) {
@@ -959,21 +1037,27 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
     const Span r = range_of(get(o, "range"));
     const Span shown{r.start, r.end > r.start ? r.end : joined};
     const std::string enable = ":enable='between(t," + seconds(shown.start) + "," + seconds(shown.end) + ")'";
-    const Placed at = placement(o, size);
+    const Placed at = placement(o, size, safe);
     const double opacity = std::clamp(number_or(o, "opacity", 1), 0.0, 1.0);
     const OverlayMotion motion = motion_of(get(o, "motion"), shown, size);
     if (kind == "text") {
       const std::string words = text_or(k, "text", "");
       if (words.empty()) continue;
-      side_files.emplace_back(out, ".text-" + std::to_string(i) + ".txt", words);
+      std::string shown = words;
+      if (is_set(get(k, "look"), "uppercase"))
+        std::transform(shown.begin(), shown.end(), shown.begin(), [](unsigned char c) { return std::toupper(c); });
+      side_files.emplace_back(out, ".text-" + std::to_string(i) + ".txt", shown);
       const double font = number_or(k, "size", 0.06);
       const int pixels = static_cast<int>(std::lround(font < 1 ? font * size.height : font));
-      const std::string box_x =
-          at.size.width > 0 ? "(" + at.x + ")+(" + std::to_string(at.size.width) + "-text_w)/2" : "(w-text_w)/2";
-      const std::string box_y =
-          at.size.height > 0 ? "(" + at.y + ")+(" + std::to_string(at.size.height) + "-text_h)/2" : "(h-text_h)/2";
       const Value& look = get(k, "look");
-      const auto face = typeface_file(env.fonts_dir, text_or(look, "typeface", ""));
+      // Aligned in its box as the look says, as the stage aligns it; a line in a corner stays centred in it.
+      const std::string align = at.contained ? "center" : text_or(look, "align", "center");
+      const std::string box_x = align == "left" ? std::to_string(at.left)
+                                : align == "right"
+                                    ? std::to_string(at.left + at.size.width) + "-text_w"
+                                    : std::to_string(at.left) + "+(" + std::to_string(at.size.width) + "-text_w)/2";
+      const std::string box_y = std::to_string(at.top) + "+(" + std::to_string(at.size.height) + "-text_h)/2";
+      const auto face = typeface_file(env.fonts_dir, text_or(look, "typeface", ""), is_set(look, "bold") ? 900 : 700);
       std::string draw =
           "drawtext=" + (face.empty() ? std::string("font='DejaVu Sans'") : "fontfile=" + filter_path(face)) +
           ":expansion=none:textfile=" + filter_path(side_files.back().path()) + ":fontsize=" + std::to_string(pixels) +
@@ -984,11 +1068,16 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
         if (!colour.empty())
           draw += ":box=1:boxborderw=" + std::to_string(pixels / 4) + ":boxcolor=" + ffmpeg_colour(colour);
       }
-      if (const Value* edge = find(look, "outline")) {
-        const std::string colour = hex_of(*edge, "");
-        if (!colour.empty())
-          draw += ":borderw=" + std::to_string(std::max(1, pixels / 12)) + ":bordercolor=" + ffmpeg_colour(colour);
-      }
+      // The stage outlines by 0.05 em; without a colour of the look's own, black around light text and white around
+      // dark.
+      const std::string text_colour = hex_of(get(k, "color"), "#ffffff").substr(0, 7);
+      const auto fill = parse_colour(text_colour);
+      const bool light = !fill || (0.2126 * fill->r + 0.7152 * fill->g + 0.0722 * fill->b) / 255 >= 0.5;
+      const Value* edge = find(look, "outline");
+      const std::string outline = edge ? hex_of(*edge, "") : light ? "#000000" : "#ffffff";
+      if (!outline.empty())
+        draw += ":borderw=" + std::to_string(std::max(1, static_cast<int>(std::lround(pixels * 0.05)))) +
+                ":bordercolor=" + ffmpeg_colour(outline);
       picture = g.chain(picture, draw + enable, "t");
       continue;
     }
@@ -1011,7 +1100,7 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
       g.add("[" + picture + "]split[" + under + "][" + speaker_picture + "]");
     }
     picture = g.label("ov");
-    g.add("[" + under + "][" + layer + "]overlay=x='" + at.x + "+" + motion.dx + "':y='" + at.y + "+" + motion.dy +
+    g.add("[" + under + "][" + layer + "]overlay=x='" + at.x() + "+" + motion.dx + "':y='" + at.y() + "+" + motion.dy +
           "'" + enable + "[" + picture + "]");
     if (speaker) {
       const std::string window = g.chain(speaker_picture,
@@ -1041,7 +1130,7 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
     picture = g.chain(picture, subtitles_filter(side_files.back().path(), env.fonts_dir), "c");
     // Heard beside the render, so that it costs no time of its own.
     if (auto sample = typeface_sample(style); first_to_hear(sample))
-      run.typeface_checks.push_back(std::async(std::launch::async, [&env, family = style.family, sample, out] {
+      run.typeface_checks.push_back(std::async(std::launch::async, [&env, family = style.typeface, sample, out] {
         report_stand_in_typeface(env, family, sample, out);
       }));
   }

@@ -28,7 +28,8 @@ function drawLayer(section: Partial<CaptionsSection> = {}, props: Partial<Captio
   return { ...view, block };
 }
 
-const words = (block: HTMLElement | null) => [...(block?.children ?? [])].map((word) => word.textContent);
+const words = (block: HTMLElement | null) =>
+  [...(block?.querySelectorAll('[data-slot="caption-line"] > *') ?? [])].map((word) => word.textContent);
 const top = (element: Element | null | undefined) => Number.parseFloat((element as HTMLElement | null)?.style.top ?? "");
 
 beforeAll(() => {
@@ -44,8 +45,8 @@ describe("the caption layer", () => {
     const { block } = drawLayer({ style: "clean" });
     expect(words(block())).toEqual(["hello", "<b>big</b>", "world"]);
     expect(block()?.querySelector("b")).toBeNull();
-    expect(screen.getByText("<b>big</b>")).toHaveAttribute("data-lit", "true");
-    expect(screen.getByText("hello")).not.toHaveAttribute("data-lit");
+    expect(screen.getByText("<b>big</b>").parentElement).toHaveAttribute("data-lit", "true");
+    expect(screen.getByText("hello").parentElement).not.toHaveAttribute("data-lit");
   });
 
   it("leaves hidden words out and draws capitals when the style asks", () => {

@@ -1,12 +1,20 @@
 // The captions over the preview: the phrase at the playhead in the clip's look,
 // and, on an editable clip, a handle that moves them up or down.
 import { MoveVertical } from "lucide-react";
-import { type KeyboardEvent, type PointerEvent, useState } from "react";
-import { captionBlockStyle, captionWordStyle } from "@/components/caption-preview";
+import { type CSSProperties, Fragment, type KeyboardEvent, type PointerEvent, useState } from "react";
+import { cssColour, isVisible } from "@/lib/caption-styles";
 import type { ClipDocument } from "../model/document";
 import type { CaptionWord } from "../model/document-captions";
 import { useFontReadiness } from "../kit/typefaces";
-import { captionBlock, draggedAnchor, type Measure, nudgedAnchor, placementToSend } from "../kit/caption-layer";
+import {
+  type CaptionBlock,
+  captionBlock,
+  draggedAnchor,
+  type Measure,
+  nudgedAnchor,
+  placementToSend,
+  SPOKEN_BOX_REACH,
+} from "../kit/caption-layer";
 
 /** Arrow-key moves of the captions merge into one undo step under this key. */
 export const CAPTION_PLACEMENT_KEY = "caption-placement";
@@ -22,6 +30,52 @@ function canvasMeasure(): Measure | null {
     surface.font = font;
     return surface.measureText(text).width;
   };
+}
+
+/** Strengthened so that a faint shadow still shows, as the renderer strengthens it. */
+const shadowOpacity = (alpha: number) => 1 - (1 - alpha / 255) ** 9;
+
+/**
+ * The block as the renderer draws it: lines a face's line height apart, the backing box square
+ * around the widest line, the outline half outside each glyph, the shadow dropped without a blur.
+ */
+function blockStyle({ style, fontPx, fontFamily, fontWeight, tracking, lineHeight }: CaptionBlock): CSSProperties {
+  const look: CSSProperties = { fontFamily, fontWeight, fontSize: fontPx, lineHeight, letterSpacing: `${tracking}em` };
+  if (isVisible(style.backgroundColor)) {
+    const padding = style.backgroundPadding * fontPx;
+    Object.assign(look, { backgroundColor: cssColour(style.backgroundColor), padding: `${0.5 * padding}px ${padding}px` });
+  }
+  if (isVisible(style.outlineColor) && style.outlineWidth > 0) {
+    Object.assign(look, {
+      WebkitTextStroke: `${style.outlineWidth * fontPx}px ${cssColour(style.outlineColor)}`,
+      paintOrder: "stroke fill",
+    });
+  }
+  if (isVisible(style.shadowColor) && style.shadowOffset > 0) {
+    look.textShadow = `0 ${style.shadowOffset * fontPx}px 0 ${cssColour(style.shadowColor, shadowOpacity(style.shadowColor[3]))}`;
+  }
+  return look;
+}
+
+/** Word `index` of the block: its colour, the spoken word's box and size, a word still to come unseen where words are revealed. */
+function wordStyle(block: CaptionBlock, index: number, spoken: number): CSSProperties {
+  const { style, fontPx } = block;
+  const look: CSSProperties = { color: block.words[index].colour, marginRight: block.extraGaps?.[index] };
+  if (block.revealing && spoken >= 0 && index > spoken) look.visibility = "hidden";
+  if (index !== spoken) return look;
+  if (isVisible(style.highlightBox)) {
+    const reach = SPOKEN_BOX_REACH * fontPx;
+    Object.assign(look, {
+      display: "inline-block",
+      padding: `0 ${reach}px`,
+      margin: `0 ${(block.extraGaps?.[index] ?? 0) - reach}px 0 ${-reach}px`,
+      backgroundColor: cssColour(style.highlightBox),
+      WebkitTextStroke: 0,
+      textShadow: "none",
+    });
+  }
+  if (style.highlightScale > 1) Object.assign(look, { display: "inline-block", transform: `scale(${style.highlightScale})` });
+  return look;
 }
 
 export interface CaptionLayerProps {
@@ -100,40 +154,43 @@ export function CaptionLayer({
           style={{ top: anchor * height }}
         />
       )}
-      <div className="absolute inset-x-0 flex -translate-y-1/2 justify-center px-[4%]" style={{ top: anchor * height }}>
-        <div
-          data-slot="caption-block"
-          className="flex flex-wrap justify-center text-center"
-          style={{
-            ...captionBlockStyle(block.style, block.fontPx),
-            fontFamily: block.fontFamily,
-            letterSpacing: `${block.tracking}em`,
-          }}
-        >
-          {block.words.map((drawn, index) => {
-            const style = {
-              ...captionWordStyle(block.style, index, spoken < 0 ? null : spoken),
-              color: drawn.colour,
-              marginRight: block.extraGaps?.[index],
-            };
-            const key = `${drawn.word.phrase}-${drawn.word.index}`;
-            return onWordClick ? (
-              <button
-                key={key}
-                type="button"
-                data-lit={drawn.lit || undefined}
-                className="pointer-events-auto cursor-pointer"
-                style={style}
-                onClick={() => onWordClick(drawn.word)}
-              >
-                {drawn.text}
-              </button>
-            ) : (
-              <span key={key} data-lit={drawn.lit || undefined} style={style}>
-                {drawn.text}
-              </span>
-            );
-          })}
+      <div className="absolute inset-x-0 flex -translate-y-1/2 justify-center" style={{ top: anchor * height }}>
+        <div data-slot="caption-block" className="shrink-0 text-center whitespace-nowrap" style={blockStyle(block)}>
+          {block.lines.map((line) => (
+            <div key={line[0]} data-slot="caption-line">
+              {line.map((index, place) => {
+                const drawn = block.words[index];
+                const style = wordStyle(block, index, spoken);
+                const key = `${drawn.word.phrase}-${drawn.word.index}`;
+                // The glyphs sit on the renderer's baseline, which a face may put lower than the page's.
+                const text = (
+                  <span className="relative" style={{ top: `${block.drop}em` }}>
+                    {drawn.text}
+                  </span>
+                );
+                return (
+                  <Fragment key={key}>
+                    {place > 0 && " "}
+                    {onWordClick ? (
+                      <button
+                        type="button"
+                        data-lit={drawn.lit || undefined}
+                        className="pointer-events-auto cursor-pointer"
+                        style={style}
+                        onClick={() => onWordClick(drawn.word)}
+                      >
+                        {text}
+                      </button>
+                    ) : (
+                      <span data-lit={drawn.lit || undefined} style={style}>
+                        {text}
+                      </span>
+                    )}
+                  </Fragment>
+                );
+              })}
+            </div>
+          ))}
         </div>
       </div>
       {editable && (

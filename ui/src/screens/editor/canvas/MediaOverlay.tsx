@@ -9,7 +9,7 @@ import { keepsSound } from "./mix";
 import type { PreviewMixer } from "./mixer";
 import { type FrameShape, overlayArea } from "../model/overlay-placement";
 import { keepPlayerAt } from "./player-sync";
-import { croppedPictureBox } from "../model/stage-window";
+import { cornerPictureBox, croppedPictureBox } from "../model/stage-window";
 
 const percent = (fraction: number) => `${fraction * 100}%`;
 
@@ -51,9 +51,17 @@ export function MediaOverlay({ overlay, t, frame, width, height, hidden, moving,
     return mixer.attach(overlay.id, video);
   }, [mixer, overlay]);
 
-  const shown =
-    picture && box.width > 0 && box.height > 0 ? croppedPictureBox(picture, overlay.crop, box.width, box.height) : null;
+  const measured = picture && box.width > 0 && box.height > 0 ? picture : null;
+  // A corner picture shows whole in its square, against the corner; a boxed one fills its box.
+  const inCorner =
+    measured && overlay.placement === "corner"
+      ? cornerPictureBox(measured, overlay.crop, box.width, box.height, overlay.corner)
+      : null;
+  const shown = inCorner?.picture ?? (measured && croppedPictureBox(measured, overlay.crop, box.width, box.height));
   const pictureStyle = { ...(shown ?? { left: 0, top: 0, width: "100%", height: "100%" }), position: "absolute" as const };
+  const windowStyle = inCorner
+    ? { ...inCorner.window, position: "absolute" as const }
+    : { inset: 0, position: "absolute" as const };
   return (
     <div
       role="img"
@@ -74,30 +82,36 @@ export function MediaOverlay({ overlay, t, frame, width, height, hidden, moving,
         <div className="flex size-full items-center justify-center border-2 border-dashed border-white/70 text-xs text-white">
           {name}
         </div>
-      ) : footage ? (
-        <video
-          ref={videoRef}
-          src={overlay.url ?? undefined}
-          preload="auto"
-          playsInline
-          muted={!keepsSound(overlay)}
-          className="max-w-none"
-          style={pictureStyle}
-          onError={() => setFailed(overlay.url)}
-          onLoadedMetadata={(event) =>
-            onPicture({ width: event.currentTarget.videoWidth, height: event.currentTarget.videoHeight })
-          }
-        />
       ) : (
-        <img
-          src={overlay.url ?? undefined}
-          alt=""
-          draggable={false}
-          className="max-w-none"
-          style={pictureStyle}
-          onError={() => setFailed(overlay.url)}
-          onLoad={(event) => onPicture({ width: event.currentTarget.naturalWidth, height: event.currentTarget.naturalHeight })}
-        />
+        <div className="overflow-hidden" style={windowStyle}>
+          {footage ? (
+            <video
+              ref={videoRef}
+              src={overlay.url ?? undefined}
+              preload="auto"
+              playsInline
+              muted={!keepsSound(overlay)}
+              className="max-w-none"
+              style={pictureStyle}
+              onError={() => setFailed(overlay.url)}
+              onLoadedMetadata={(event) =>
+                onPicture({ width: event.currentTarget.videoWidth, height: event.currentTarget.videoHeight })
+              }
+            />
+          ) : (
+            <img
+              src={overlay.url ?? undefined}
+              alt=""
+              draggable={false}
+              className="max-w-none"
+              style={pictureStyle}
+              onError={() => setFailed(overlay.url)}
+              onLoad={(event) =>
+                onPicture({ width: event.currentTarget.naturalWidth, height: event.currentTarget.naturalHeight })
+              }
+            />
+          )}
+        </div>
       )}
     </div>
   );

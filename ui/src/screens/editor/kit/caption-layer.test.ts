@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
+  breakLines,
   captionBlock,
   type CaptionFrame,
   draggedAnchor,
@@ -163,6 +164,41 @@ describe("the caption block drawn", () => {
     // Each word grows by (100 + 2 × 0.15 × 80) × 0.2 / 2 = 12.4 px; a gap takes both neighbours' growth.
     expect(block?.extraGaps?.map((gap) => Number(gap.toFixed(6)))).toEqual([24.8, 24.8]);
     expect(captionBlock(captions([SAID]), 500, FRAME, widths())?.extraGaps).toBeNull();
+  });
+});
+
+describe("lines of a caption", () => {
+  it.each<[string, number[], number, number[][]]>([
+    ["words that fit share one line", [100, 100, 100], 320, [[0, 1, 2]]],
+    ["a word that does not fit starts the next line", [100, 100, 100], 300, [[0, 1], [2]]],
+    [
+      "a line fills before the next starts, as the renderer wraps",
+      [300, 50, 50, 300],
+      400,
+      [
+        [0, 1],
+        [2, 3],
+      ],
+    ],
+    ["a word wider than any line has one of its own", [100, 500, 100], 300, [[0], [1], [2]]],
+  ])("%s", (_case, widths, room, lines) => {
+    expect(breakLines(widths, 10, room)).toEqual(lines);
+  });
+
+  it("breaks at the renderer's wrap width of the frame, a space between words, in the face's line height", () => {
+    // Karaoke's 80 px: five words of 200 px and spaces of 20 px in 0.92 × 900 = 828 px.
+    const five = phrase(
+      0,
+      1000,
+      ["a", "b", "c", "d", "e"].map((text, index) => word(text, index * 200, index * 200 + 200, { index })),
+    );
+    const block = captionBlock(captions([five]), 100, FRAME, (text) => (text === " " ? 20 : 200));
+    expect(block?.lines).toEqual([
+      [0, 1, 2],
+      [3, 4],
+    ]);
+    expect(block?.lineHeight).toBeCloseTo(1.4302, 4);
+    expect(captionBlock(captions([five]), 100, FRAME, null)?.lines).toEqual([[0, 1, 2, 3, 4]]);
   });
 });
 

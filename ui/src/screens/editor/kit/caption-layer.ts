@@ -10,8 +10,9 @@ import {
   PLACEMENT_ANCHORS,
   spokenWordSpacing,
 } from "@/lib/caption-styles";
-import { fontStack } from "./typefaces";
+import { fontStack, typefaceOf } from "./typefaces";
 import { LOOK_BOUNDS, mergeLook, withinBounds } from "../model/caption-look";
+import drawing from "../model/drawing.json";
 import type { StartEnd } from "../model/document";
 import type { CaptionPhrase, CaptionsSection, CaptionWord } from "../model/document-captions";
 import type { SafeZones } from "../model/document-frame";
@@ -83,7 +84,40 @@ export interface CaptionBlock {
   words: DrawnWord[];
   /** How much wider each gap after a word is drawn, so an enlarged spoken word clears its neighbours; null for the plain gap. */
   extraGaps: number[] | null;
+  /** The words of each line, by index: broken as the renderer breaks them. */
+  lines: number[][];
+  /** The distance of one line from the next, in em: the face's line height, by which the renderer sizes it. */
+  lineHeight: number;
+  /** How far below the page's baseline the renderer draws the glyphs, in em. */
+  drop: number;
+  /** Revealed as they are spoken: the words after the lit one take their place unseen. */
+  revealing: boolean;
   notice: string | null;
+}
+
+/** The widest a line of caption text runs, as a share of the frame's width. */
+export const CAPTION_WRAP_WIDTH = drawing.captions.wrapWidth;
+/** The box behind the spoken word reaches this far beside it, in em. */
+export const SPOKEN_BOX_REACH = drawing.captions.spokenBoxPadding;
+
+/**
+ * Words broken into lines as the renderer breaks them: each line takes words while
+ * they fit the width with a space between, and a word too wide for any line has one of its own.
+ */
+export function breakLines(widths: readonly number[], space: number, room: number): number[][] {
+  const lines: number[][] = [];
+  let used = 0;
+  widths.forEach((width, index) => {
+    const line = lines.at(-1);
+    if (line && used + space + width <= room) {
+      line.push(index);
+      used += space + width;
+    } else {
+      lines.push([index]);
+      used = width;
+    }
+  });
+  return lines;
 }
 
 const codePoints = (text: string) => [...text].length;
@@ -108,14 +142,18 @@ export function captionBlock(
 
   const startPx = style.fontSize * frame.height;
   const { left, right } = frame.safeZones;
-  const available = (frame.width ?? (frame.height * 9) / 16) * (1 - left - right);
-  const startWidths =
-    measure &&
-    texts.map((text) => measure(text, `${fontWeight} ${startPx}px ${fontFamily}`) + tracking * startPx * codePoints(text));
+  const frameWidth = frame.width ?? (frame.height * 9) / 16;
+  const available = frameWidth * (1 - left - right);
+  const widthAt = (px: number) => (text: string) =>
+    (measure as Measure)(text, `${fontWeight} ${px}px ${fontFamily}`) + tracking * px * codePoints(text);
+  const startWidths = measure && texts.map(widthAt(startPx));
   const fit = fitScale(startWidths ? Math.max(...startWidths) : null, available);
   const fontPx = startPx * fit.scale;
+  const widths = startWidths && startWidths.map((width) => width * fit.scale);
 
   const lit = litWordIndex(shown, t);
+  const extraGaps = widths && spokenWordSpacing(widths, style, fontPx);
+  const typeface = typefaceOf(look.typeface);
   return {
     style,
     anchor: captions.placement ?? PLACEMENT_ANCHORS[style.placement],
@@ -129,13 +167,17 @@ export function captionBlock(
       colour: cssColour(parseColour(word.color) ?? captionWordColour(style, index, lit)),
       lit: index === lit,
     })),
-    extraGaps:
-      startWidths &&
-      spokenWordSpacing(
-        startWidths.map((width) => width * fit.scale),
-        style,
-        fontPx,
-      ),
+    extraGaps,
+    lines: widths
+      ? breakLines(
+          widths.map((width, index) => width + (extraGaps?.[index] ?? 0)),
+          widthAt(fontPx)(" "),
+          frameWidth * CAPTION_WRAP_WIDTH,
+        )
+      : [shown.map((_, index) => index)],
+    lineHeight: typeface.cell,
+    drop: typeface.drop,
+    revealing: drawing.captions.revealing.includes(style.name),
     notice: fit.fits ? null : TOO_LONG_NOTICE,
   };
 }

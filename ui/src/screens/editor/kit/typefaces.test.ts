@@ -25,8 +25,12 @@ describe("installTypefaces", () => {
       '{font-family:"Quesk Anton";src:url("/fonts/editor/anton-latin-400-normal.woff2") format("woff2");' +
         "font-weight:1 1000;font-style:normal;font-display:block;unicode-range:U+0000-00FF,",
     );
+    // Inter's two weights are two files, the ones the engine burns captions with.
     expect(text).toContain(
-      '"Quesk Inter";src:url("/fonts/editor/inter-latin-ext-wght-normal.woff2") format("woff2");font-weight:100 900;',
+      '"Quesk Inter";src:url("/fonts/editor/inter-latin-ext-700-normal.woff2") format("woff2");font-weight:700;',
+    );
+    expect(text).toContain(
+      '"Quesk Inter";src:url("/fonts/editor/inter-latin-900-normal.woff2") format("woff2");font-weight:900;',
     );
     // The emoji face comes last, so a typeface's own glyphs win over it.
     expect(rules.at(-1)).toContain('"Quesk Noto Emoji";src:url("/fonts/editor/noto-emoji-10-700-normal.woff2")');

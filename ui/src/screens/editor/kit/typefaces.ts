@@ -1,6 +1,6 @@
 // The editor's typefaces: their font-face rules, the family list a look draws
 // with, and a counter the caption layer follows to measure again once faces arrive.
-import interRanges from "@fontsource-variable/inter/unicode.json";
+import interRanges from "@fontsource/inter/unicode.json";
 import antonRanges from "@fontsource/anton/unicode.json";
 import archivoBlackRanges from "@fontsource/archivo-black/unicode.json";
 import bangersRanges from "@fontsource/bangers/unicode.json";
@@ -12,18 +12,18 @@ import permanentMarkerRanges from "@fontsource/permanent-marker/unicode.json";
 import poppinsRanges from "@fontsource/poppins/unicode.json";
 import { useEffect, useState } from "react";
 import {
+  EDITOR_FACES,
   EDITOR_FONT_FOLDER,
   EMOJI_FACE,
   type Face,
   faceFileName,
-  ONE_WEIGHT,
   type Typeface,
   TYPEFACES,
 } from "../model/typeface-files";
 
 /** Each package's subsets and the characters they hold. */
 const UNICODE_RANGES: Readonly<Record<string, Readonly<Record<string, string>>>> = {
-  "@fontsource-variable/inter": interRanges,
+  "@fontsource/inter": interRanges,
   "@fontsource/anton": antonRanges,
   "@fontsource/archivo-black": archivoBlackRanges,
   "@fontsource/bangers": bangersRanges,
@@ -60,7 +60,7 @@ function faceRules({ family, weight, files }: Face): string[] {
 }
 
 /** One rule per file of every typeface, then the emoji face's. */
-const typefaceRules = (): string => [...TYPEFACES, EMOJI_FACE].flatMap(faceRules).join("");
+const typefaceRules = (): string => EDITOR_FACES.flatMap(faceRules).join("");
 
 /** Adds the font-face rules to the page once, however often the editor opens. */
 export function installTypefaces(page: Document = document): void {
@@ -75,7 +75,7 @@ export function installTypefaces(page: Document = document): void {
 export const fontStack = (id: string | null | undefined): string =>
   `"${typefaceOf(id).family}", "${EMOJI_FACE.family}", system-ui, sans-serif`;
 
-const hasOneWeight = (typeface: Typeface) => typeface.weight === ONE_WEIGHT;
+const hasOneWeight = (typeface: Typeface) => typeface.faces.length === 1;
 
 /** Why the heavy switch is off: the faces in use that have one weight only; null when any has more. */
 export function oneWeightNote(ids: readonly string[]): string | null {

@@ -3,6 +3,7 @@
 import type { Area } from "./document";
 import type { Overlay } from "./document-layers";
 import type { FrameSection, SafeZones } from "./document-frame";
+import drawing from "./drawing.json";
 
 export type FrameShape = Pick<FrameSection, "width" | "height" | "safeZones">;
 
@@ -10,8 +11,9 @@ export type PlacedOverlay = Pick<Overlay, "placement" | "area" | "corner" | "sca
 
 const WHOLE_FRAME: Area = { x: 0, y: 0, width: 1, height: 1 };
 
-const CORNER_SCALE = 0.12;
-const CORNER_MARGIN = 0.04;
+// The renderer places corner pictures by the same numbers.
+const CORNER_SCALE = drawing.corners.scale;
+const CORNER_MARGIN = drawing.corners.margin;
 const SNAP_DISTANCE = 0.012;
 const SMALLEST_SIDE = 0.05;
 

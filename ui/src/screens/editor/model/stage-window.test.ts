@@ -5,6 +5,7 @@ import { levelDb, FLOOR_DB } from "../canvas/level";
 import {
   canvasSize,
   containedBox,
+  cornerPictureBox,
   coveringBox,
   croppedPictureBox,
   draggedCrop,
@@ -152,6 +153,42 @@ describe("cropping an overlay's picture", () => {
     ["not above 4", 3.5, -500, 4],
   ])("%s", (_name, zoom, delta, expected) => {
     expect(wheelZoom(zoom, delta)).toBe(expected);
+  });
+});
+
+describe("a picture in a corner", () => {
+  const WHOLE = { x: 0.5, y: 0.5, zoom: 1 };
+  it.each([
+    [
+      "a wide one shows whole against the top and right sides of its square",
+      { width: 400, height: 200 },
+      WHOLE,
+      "top_right",
+      { window: { left: 0, top: 0, width: 100, height: 50 }, picture: { left: 0, top: 0, width: 100, height: 50 } },
+    ],
+    [
+      "a tall one against the bottom and left sides",
+      { width: 100, height: 400 },
+      WHOLE,
+      "bottom_left",
+      { window: { left: 0, top: 0, width: 25, height: 100 }, picture: { left: 0, top: 0, width: 25, height: 100 } },
+    ],
+    [
+      "a wide one in a bottom corner sits on the bottom side",
+      { width: 400, height: 200 },
+      WHOLE,
+      "bottom_right",
+      { window: { left: 0, top: 50, width: 100, height: 50 }, picture: { left: 0, top: 0, width: 100, height: 50 } },
+    ],
+    [
+      "zoom 2 shows the middle half, in the picture's own shape",
+      { width: 400, height: 200 },
+      { x: 0.5, y: 0.5, zoom: 2 },
+      "top_left",
+      { window: { left: 0, top: 0, width: 100, height: 50 }, picture: { left: -50, top: -25, width: 200, height: 100 } },
+    ],
+  ])("%s", (_name, picture, crop, corner, expected) => {
+    expect(cornerPictureBox(picture, crop, 100, 100, corner)).toEqual(expected);
   });
 });
 

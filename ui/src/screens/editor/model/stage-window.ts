@@ -110,6 +110,34 @@ export function croppedPictureBox(picture: Size, crop: { x: number; y: number; z
   return { left: -left * scale + 0, top: -top * scale + 0, width: picture.width * scale, height: picture.height * scale };
 }
 
+/**
+ * A corner picture laid in its square box of width × height px, as the renderer lays it: the picture's own shape,
+ * made smaller by the crop's zoom around the crop's centre, shown whole against the corner's two sides.
+ */
+export function cornerPictureBox(
+  picture: Size,
+  crop: { x: number; y: number; zoom: number },
+  width: number,
+  height: number,
+  corner: string | null,
+) {
+  const zoom = clamp(crop.zoom, 1, 4);
+  const shown = { width: picture.width / zoom, height: picture.height / zoom };
+  const scale = Math.min(width / shown.width, height / shown.height);
+  const left = clamp(crop.x * picture.width - shown.width / 2, 0, picture.width - shown.width);
+  const top = clamp(crop.y * picture.height - shown.height / 2, 0, picture.height - shown.height);
+  const right = corner === "top_right" || corner === "bottom_right";
+  const bottom = corner === "bottom_left" || corner === "bottom_right";
+  const across = right ? width - shown.width * scale : 0;
+  const down = bottom ? height - shown.height * scale : 0;
+  return {
+    /** The part of the box the picture shows in: the rest shows the frame under it. */
+    window: { left: across, top: down, width: shown.width * scale, height: shown.height * scale },
+    /** The whole picture, placed from the window's corner (without negative zeros). */
+    picture: { left: -left * scale + 0, top: -top * scale + 0, width: picture.width * scale, height: picture.height * scale },
+  };
+}
+
 const fourDecimals = (value: number) => Math.round(value * 10_000) / 10_000 + 0;
 
 /** The crop after the picture is dragged by (dx, dy) px in a box of width × height px: its window moves the other way. */

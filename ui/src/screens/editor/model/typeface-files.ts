@@ -1,6 +1,7 @@
 // The faces offered to captions and text lines, and which files of their packages
 // the build copies into the page's font folder. The engine burns captions from
-// the same folder, so it stays flat.
+// the same folder, so it stays flat; both read the faces from drawing.json.
+import drawing from "./drawing.json";
 
 export type TypefaceId =
   "inter" | "poppins" | "montserrat" | "archivo_black" | "anton" | "bebas_neue" | "bangers" | "permanent_marker" | "luckiest_guy";
@@ -10,7 +11,7 @@ export interface FaceFiles {
   packageName: string;
   /** What the package's file names start with. */
   stem: string;
-  /** "wght" for a variable face, else the weight of the one static face taken. */
+  /** The weight of the static face taken. */
   variant: string;
   subsets: readonly string[];
 }
@@ -22,49 +23,46 @@ export interface Face {
   files: FaceFiles;
 }
 
-export interface Typeface extends Face {
+export interface Typeface {
   id: TypefaceId;
   label: string;
+  family: string;
+  /** One face a weight the typeface has; the engine picks the same file for a weight as the page. */
+  faces: readonly Face[];
+  /** The height of a line in em: the font's Windows ascent and descent, which libass sizes a font by. */
+  cell: number;
+  /** How far below the page's own baseline libass puts the glyphs, in em. */
+  drop: number;
 }
 
 /** Where the page finds the files, from its root. */
 export const EDITOR_FONT_FOLDER = "fonts/editor";
 
-const LATIN = ["latin", "latin-ext"] as const;
-
 // A face of one weight answers for every weight, so the browser never thickens it by itself.
 export const ONE_WEIGHT = "1 1000";
 
-function oneWeight(id: TypefaceId, label: string, weight: number, subsets: readonly string[] = LATIN): Typeface {
-  const stem = label.toLowerCase().replaceAll(" ", "-");
-  return {
-    id,
-    label,
-    family: `Quesk ${label}`,
-    weight: ONE_WEIGHT,
-    files: { packageName: `@fontsource/${stem}`, stem, variant: String(weight), subsets },
-  };
-}
-
 /** The first is the default, and what an unknown id means. */
-export const TYPEFACES: readonly Typeface[] = [
-  {
-    id: "inter",
-    label: "Inter",
-    family: "Quesk Inter",
-    weight: "100 900",
-    files: { packageName: "@fontsource-variable/inter", stem: "inter", variant: "wght", subsets: LATIN },
-  },
-  oneWeight("poppins", "Poppins", 700),
-  oneWeight("montserrat", "Montserrat", 800),
-  oneWeight("archivo_black", "Archivo Black", 400),
-  oneWeight("anton", "Anton", 400),
-  oneWeight("bebas_neue", "Bebas Neue", 400),
-  oneWeight("bangers", "Bangers", 400),
-  // The package carries no Latin-extended subset of this face.
-  oneWeight("permanent_marker", "Permanent Marker", 400, ["latin"]),
-  oneWeight("luckiest_guy", "Luckiest Guy", 400),
-];
+export const TYPEFACES: readonly Typeface[] = drawing.typefaces.map((typeface) => {
+  const family = `Quesk ${typeface.label}`;
+  const files = (weight: number): FaceFiles => ({
+    packageName: typeface.package,
+    stem: typeface.stem,
+    variant: String(weight),
+    subsets: typeface.subsets,
+  });
+  return {
+    id: typeface.id as TypefaceId,
+    label: typeface.label,
+    family,
+    faces: typeface.faces.map(({ weight }) => ({
+      family,
+      weight: typeface.faces.length === 1 ? ONE_WEIGHT : String(weight),
+      files: files(weight),
+    })),
+    cell: typeface.cell,
+    drop: typeface.drop,
+  };
+});
 
 /** The fallback for emoji in every stack; its package splits it into numbered subsets. */
 export const EMOJI_FACE: Face = {
@@ -80,9 +78,12 @@ export const EMOJI_FACE: Face = {
 
 export const faceFileName = (files: FaceFiles, subset: string) => `${files.stem}-${subset}-${files.variant}-normal.woff2`;
 
+/** Every face of every typeface, then the emoji face. */
+export const EDITOR_FACES: readonly Face[] = [...TYPEFACES.flatMap(({ faces }) => faces), EMOJI_FACE];
+
 /** Every file the page's font folder holds, with the package it is copied from. */
 export function editorFontFiles(): { packageName: string; file: string }[] {
-  return [...TYPEFACES, EMOJI_FACE].flatMap(({ files }) =>
+  return EDITOR_FACES.flatMap(({ files }) =>
     files.subsets.map((subset) => ({ packageName: files.packageName, file: faceFileName(files, subset) })),
   );
 }
