@@ -965,7 +965,8 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
   }
 
   // The pieces joined, crossing where a piece has a transition into it. Every
-  // piece and join keeps ffmpeg's own time base, which xfade asks of both sides.
+  // piece is timed in microseconds, as concat times what it joins, since xfade
+  // asks the same time base of both its sides.
   const auto frames_text = [rate](double frames) { return number(frames / rate); };
   std::string picture = pictures[0], speech = sounds[0];
   std::uint64_t joined = segments[0].played_ms;
