@@ -163,8 +163,10 @@ void keep_automatic_framing(Value& segments, const Value& before) {
     const std::uint64_t start = ms_or(get(segment, "source"), "start", 0);
     for (const auto& old : before.is_array() ? before : Value::array()) {
       const Value& source = get(old, "source");
-      if (framed_automatically(old) && ms_or(source, "start", 0) <= start && start < ms_or(source, "end", 0)) {
-        segment["framing"] = old["framing"];
+      const Value* framing = find(old, "framing");
+      if (framing && framed_automatically(old) && ms_or(source, "start", 0) <= start &&
+          start < ms_or(source, "end", 0)) {
+        segment["framing"] = *framing;
         break;
       }
     }
