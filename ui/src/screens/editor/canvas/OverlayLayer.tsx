@@ -100,7 +100,9 @@ export function OverlayLayer({ t, width, height, moving, mixer, picture = null }
     if (event.button !== 0) return;
     event.stopPropagation();
     event.currentTarget.setPointerCapture(event.pointerId);
-    store.select({ kind: "overlay", id: overlay.id });
+    // Pressing what is chosen already keeps the choice, so that the panels beside the stage,
+    // which follow each new choice, stay put between the two presses of a double click.
+    if (selection.kind !== "overlay" || selection.id !== overlay.id) store.select({ kind: "overlay", id: overlay.id });
     const start = part === "speaker" ? speakerArea(overlay)! : overlayArea(overlay, frame);
     const others = shown.filter((each) => !each.hidden && each.overlay.id !== overlay.id);
     const lines = snapLines(
