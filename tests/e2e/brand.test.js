@@ -219,10 +219,13 @@ test("a kit, a caption look and a template given to a clip in the editor", async
     await page.getByRole("button", { name: "Template", exact: true }).click();
     const templates = page.getByRole("dialog", { name: "Template" });
     await templates.getByRole("button", { name: "Cinematic" }).click();
+    // Given once, the template is not offered again: the dialog closes.
+    await templates.waitFor({ state: "detached" });
     await changeSaved(page, 120_000);
     const templated = await clipDocument(page, project, rank);
     assert.equal(templated.frame.layout, "letterbox");
     assert.equal(templated.captions.style, "centred");
+    await page.getByRole("button", { name: "Template", exact: true }).click();
     await templates.getByRole("button", { name: "Cinematic" }).click();
     await templates.getByText("This clip already looks the way “Cinematic” asks.").waitFor();
     await dialogShot("9-template");

@@ -52,6 +52,37 @@ test("Add a line puts a line of text on the stage at the playhead, and it is kep
   assert.deepEqual(texts[0].range, { start: 0, end: 3000 });
 });
 
+test("a double click on the line retypes it where it stands, and the letters typed there run no shortcut", async () => {
+  const { page } = await editor();
+  const readout = page.getByLabel("Playhead and clip length");
+  const shownBefore = await readout.textContent();
+  const line = page.locator("[data-slot=stage] [data-slot=overlay-handle]");
+  // Chosen first: choosing it changes the panels beside the stage, which moves it; then it stays put.
+  await line.click();
+  const frame = () => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  for (let was = null, now = await line.boundingBox(); JSON.stringify(now) !== JSON.stringify(was); now = await line.boundingBox()) {
+    was = now;
+    await frame();
+  }
+  await line.dblclick();
+  const field = page.getByRole("textbox", { name: "What the text says" });
+  await field.waitFor();
+  // O sets an Out mark, L plays and the space bar plays or pauses, outside the field.
+  await page.keyboard.type("Book LOL now");
+  await screenshot(page, "text-media-3-retyping");
+  await page.keyboard.press("Enter");
+  await field.waitFor({ state: "detached" });
+  await page.locator("[data-slot=stage] [data-slot=text-overlay]", { hasText: "Book LOL now" }).waitFor();
+  assert.equal(await readout.textContent(), shownBefore, "a typed letter moved the playhead or set a mark");
+  await saveState(page, "Unsaved changes");
+  await saved(page);
+  const texts = (await clipDocument(page)).overlays.filter((overlay) => overlay.kind === "text");
+  assert.deepEqual(
+    texts.map((overlay) => overlay.text),
+    ["Book LOL now"],
+  );
+});
+
 test("Image brings a picture into the project, which Media lists and lays over the clip's very end", async () => {
   const { page } = await editor();
   await tool(page, "Media").click();

@@ -1,12 +1,15 @@
 // The editor's transcript and captions tried as a user would, on a clip the real engine made from
 // a spoken video: a misheard word is retyped and corrected everywhere it is said, the captions
-// are restyled, saved as subtitles, and a word is replaced everywhere.
+// are restyled, saved as subtitles, a word is replaced everywhere, and a word cut with Delete
+// renders, the clip being up to date whenever undo and redo bring it back to what was rendered.
 import assert from "node:assert/strict";
 import { readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
 import { invoke, openApp, screenshot } from "./support/harness.js";
+import { probeMedia } from "./support/media.js";
 import {
+  changeSaved,
   clipLengthMs,
   clipProjectForFile,
   dragClipEndEarlier,
@@ -214,6 +217,49 @@ test("a word replaced from the transcript changes every place it is said and is 
     const after = wordsOf(await read());
     const at = ([p, w]) => after.find(({ place }) => place[0] === p && place[1] === w);
     for (const word of [chosen, ...others]) assert.equal(at(word.place).text, withCore(word.text, "Kestrel"));
+  } finally {
+    await context.close();
+  }
+});
+
+test("a word cut with Delete renders, and the clip is up to date whenever undo and redo bring back what was rendered", async () => {
+  const { page, context } = await openApp(run.browser, run.running);
+  try {
+    const { read } = await openClip(page);
+    const render = page.getByRole("button", { name: "Render", exact: true });
+    const outOfDate = page.getByText(/^The clip on disk is the one from before these changes/);
+    const rendered = async (name) => {
+      await render.click();
+      await page.getByText(/^Rendering \d+%$/).waitFor({ timeout: 60_000 });
+      await render.waitFor({ timeout: 300_000 });
+      await outOfDate.waitFor({ state: "detached", timeout: 30_000 });
+      await screenshot(page, `transcript-${name}`);
+      return read();
+    };
+    // The tests before this one changed the clip without rendering it.
+    if ((await read()).render.needsRender) await rendered("9-rendered-before");
+
+    const second = wordsOf(await read()).filter((word) => !word.hidden)[1];
+    const transcript = page.getByRole("region", { name: "Transcript" });
+    await transcript.locator(`[data-target-phrase="${second.place[0]}"][data-target-word="${second.place[1]}"]`).click();
+    await page.keyboard.press("Delete");
+    await changeSaved(page);
+    await outOfDate.waitFor();
+    await screenshot(page, "transcript-10-word-cut");
+
+    await page.getByRole("button", { name: "Undo cutting" }).click();
+    await changeSaved(page);
+    await outOfDate.waitFor({ state: "detached", timeout: 30_000 });
+    assert.equal((await read()).render.needsRender, false);
+    await page.getByRole("button", { name: "Redo cutting" }).click();
+    await changeSaved(page);
+    await outOfDate.waitFor();
+
+    const cut = await rendered("11-word-cut-rendered");
+    assert.equal(await page.getByText(/^ffmpeg could not/).count(), 0, "the render failed");
+    const length = clipLengthMs(cut);
+    const probed = probeMedia(decodeURIComponent(new URL(cut.render.url).pathname)).ms;
+    assert.ok(Math.abs(probed - length) <= 1000 / cut.source.frameRate, `the file lasts ${probed} ms, the clip ${length} ms`);
   } finally {
     await context.close();
   }

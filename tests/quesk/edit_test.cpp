@@ -116,7 +116,9 @@ TEST_F(Edit, RefusalsLeaveTheDocumentAsItWas) {
   } cases[] = {
       {"[1]", "The change must be a JSON object."},
       {R"({"colour":1})", "The change holds \u201ccolour\u201d, which is not something a clip has."},
-      {R"({"base_revision":7})", "edit conflict: this clip was changed elsewhere (revision 0, change made on 7)"},
+      {R"({"base_revision":7})",
+       "edit conflict: this clip was changed somewhere else before the change reached it (the change was made on "
+       "revision 7, the clip is now at revision 0)"},
       {R"({"start_ms":)" + std::to_string(end) + "}", "The clip's new start must come before its end."},
       {R"({"end_ms":99000000})", "The clip's new end lies past the end of the recording."},
       {R"({"cuts":[{"start_ms":)" + std::to_string(end) + R"(,"end_ms":)" + std::to_string(end + 10) + "}]}",
@@ -207,6 +209,42 @@ json::Value two_people_seen() {
 }
 
 // A new layout or shape plans the frame again on the people the run saw, as the run plans it.
+// What the editor's undo sends takes the document back to the one rendered,
+// and the clip on disk is then up to date again.
+TEST_F(Edit, ChangesTakenBackLeaveTheRenderedClipUpToDate) {
+  const auto before = spec();
+  const auto ms = [](const json::Value& value) { return std::to_string(value.get<std::uint64_t>()); };
+  const std::string start = ms(before["source"]["span"]["start"]), end = ms(before["source"]["span"]["end"]);
+  const auto& word = before["captions"]["track"]["phrases"][0]["words"][1]["source"];
+  const std::string piece_before = R"({"source_start_ms":)" + start + R"(,"source_end_ms":)" + ms(word["start"]) + "}";
+  const std::string piece_after = R"({"source_start_ms":)" + ms(word["end"]) + R"(,"source_end_ms":)" + end + "}";
+  const std::string whole = R"({"sequence":[{"source_start_ms":)" + start + R"(,"source_end_ms":)" + end + "}]}";
+  const struct {
+    std::string name, forward, backward;
+  } cases[] = {
+      {"a word cut out and put back",
+       R"({"cuts":[{"start_ms":)" + ms(word["start"]) + R"(,"end_ms":)" + ms(word["end"]) + "}]}",
+       R"({"restore_cuts":true})"},
+      {"a word cut out of the pieces and put back", R"({"sequence":[)" + piece_before + "," + piece_after + "]}",
+       whole},
+      {"the clip played faster and back",
+       R"({"sequence":[{"source_start_ms":)" + start + R"(,"source_end_ms":)" + end + R"(,"speed":2}]})", whole},
+      {"another caption style and back", R"({"caption_style":"boxed"})",
+       R"({"caption_style":")" + before["captions"]["track"]["style"]["name"].get<std::string>() + R"("})"},
+  };
+  const auto original = read_text(spec_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(core::write_file_atomically(spec_, original));
+    const auto changed = edit(c.forward);
+    ASSERT_TRUE(changed) << changed.error();
+    EXPECT_TRUE(changed->needs_render);
+    const auto back = edit(c.backward);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_FALSE(back->needs_render);
+  }
+}
+
 TEST_F(Edit, ALayoutOrShapeIsPlannedAgainOnThePeopleSeen) {
   ASSERT_TRUE(core::write_file_atomically(work_ / "visual.json", json::write_value(two_people_seen())));
   const json::Value none = nullptr;

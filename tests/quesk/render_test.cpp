@@ -428,6 +428,57 @@ TEST_F(Render, ACrossfadeFrameMixesItsTwoPieces) {
   EXPECT_GE(halfway * 10, apart * 9);
 }
 
+// How long a file's first stream of `kind` ("v" or "a") lasts, in seconds.
+double stream_seconds(const fs::path& file, const std::string& kind) {
+  return std::stod(run_program({"ffprobe", "-v", "error", "-select_streams", kind + ":0", "-show_entries",
+                                "stream=duration", "-of", "csv=p=0", "--", "file:" + file.string()})
+                       .out);
+}
+
+// However short a piece is, wherever it lies and however it is joined, the
+// clip renders, picture and sound as long as the document within a frame.
+TEST_F(Render, PiecesDownToOneFrameRenderToTheDocumentsLength) {
+  const double start = spec()["source"]["span"]["start"].get<double>();
+  const double frame_ms = 1000 / video_facts(media().talk).frame_rate;
+  const auto piece = [&](double from, double length, json::Value more = json::Value::object()) {
+    more["source_start_ms"] = std::round(start + from);
+    more["source_end_ms"] = std::round(start + from + length);
+    return more;
+  };
+  const json::Value crossfade{{"transition", {{"kind", "crossfade"}, {"ms", 500}}}};
+  const json::Value wipe{{"transition", {{"kind", "wipe_left"}, {"ms", 300}}}};
+  json::Value wiped_at_half_speed = wipe;
+  wiped_at_half_speed["speed"] = 0.5;
+  const struct {
+    std::string name;
+    json::Value sequence;
+  } cases[] = {
+      {"a first piece of 0.26 s", {piece(0, 260), piece(1000, 3000)}},
+      {"a first piece of 0.26 s before a crossfade", {piece(0, 260), piece(1000, 3000), piece(5000, 3000, crossfade)}},
+      {"a last piece of one frame", {piece(0, 3000), piece(5000, frame_ms)}},
+      {"a one-frame piece in the middle", {piece(0, 2000), piece(3000, frame_ms), piece(5000, 2000)}},
+      {"a one-frame piece crossed into and out of",
+       {piece(0, 2000), piece(3000, frame_ms, crossfade), piece(5000, 2000, crossfade)}},
+      {"a first piece of one frame crossed out of", {piece(0, frame_ms), piece(1000, 2000, wipe)}},
+      {"a one-frame piece at double speed first", {piece(0, 2 * frame_ms, {{"speed", 2.0}}), piece(1000, 2000)}},
+      {"a one-frame piece at half speed last, wiped into",
+       {piece(0, 2000), piece(4000, 1000, {{"speed", 0.5}}), piece(6000, frame_ms / 2, wiped_at_half_speed)}},
+      {"many short pieces",
+       {piece(0, 300), piece(500, frame_ms), piece(900, 260), piece(1500, 2 * frame_ms), piece(2000, 1000, crossfade),
+        piece(3500, frame_ms)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    edit({{"sequence", c.sequence}});
+    const auto run = render(true);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const double wanted = static_cast<double>(playing_ms()) / 1000;
+    const double frame = 1 / video_facts(preview_file()).frame_rate;
+    EXPECT_NEAR(stream_seconds(preview_file(), "v"), wanted, frame + 0.001);
+    EXPECT_NEAR(stream_seconds(preview_file(), "a"), wanted, frame + 0.001);
+  }
+}
+
 // A second hand-framing keyframe that punches in does so from its own time.
 TEST_F(Render, EachFramingKeyframePunchesInFromItsOwnTime) {
   const double start = spec()["source"]["span"]["start"].get<double>();
@@ -622,6 +673,19 @@ TEST_F(Render, MusicIsDuckedUnderSpeech) {
   };
   const double level = loudness_with(false);
   EXPECT_LT(loudness_with(true), level - 1.5);
+}
+
+// When ffmpeg stops, the user reads what went wrong in words, not ffmpeg's own line.
+TEST_F(Render, AFailedRenderSaysInWordsWhatWentWrong) {
+  edit({{"music", {{"path", media().text.string()}, {"gain_db", 0}}}});
+  const auto run = render(true);
+  EXPECT_NE(run.exit_code, 0);
+  EXPECT_NE(
+      run.err.find("ffmpeg could not render the clip: a file it reads is damaged or is not a video or a picture."),
+      std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("Invalid data"), std::string::npos) << run.err;
+  EXPECT_FALSE(any_partial_left(spec_.parent_path()));
 }
 
 TEST_F(Render, RefusesWhatIsNoClipDocumentAndLeavesNothingHalfMadeWhenStopped) {

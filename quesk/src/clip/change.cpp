@@ -150,6 +150,29 @@ Value plain_segment(const Piece& piece, std::uint64_t output_start) {
 
 bool is_recording(const Value& segment) { return !find(segment, "media"); }
 
+bool framed_automatically(const Value& segment) {
+  const Value& kind = get(get(segment, "framing"), "kind");
+  return is_recording(segment) && (kind.is_null() || kind == "auto");
+}
+
+// A piece of the recording framed automatically keeps the framing of the piece
+// it came out of, so that a cut put back leaves the document as it was rendered.
+void keep_automatic_framing(Value& segments, const Value& before) {
+  for (auto& segment : segments) {
+    if (!framed_automatically(segment)) continue;
+    const std::uint64_t start = ms_or(get(segment, "source"), "start", 0);
+    for (const auto& old : before.is_array() ? before : Value::array()) {
+      const Value& source = get(old, "source");
+      const Value* framing = find(old, "framing");
+      if (framing && framed_automatically(old) && ms_or(source, "start", 0) <= start &&
+          start < ms_or(source, "end", 0)) {
+        segment["framing"] = *framing;
+        break;
+      }
+    }
+  }
+}
+
 // ---- the sequence ----------------------------------------------------------
 
 Value stored_audio(const Value& wire) {
@@ -482,8 +505,7 @@ void plan_frame_again(Value& spec, const std::string& asked, const ChangeContext
   frame["shots"] = std::move(shots);
   frame["reframe"] = std::move(reframe);
   for (auto& segment : spec["source"]["edit"]["segments"])
-    if (const Value& kind = get(get(segment, "framing"), "kind");
-        is_recording(segment) && (kind.is_null() || kind == "auto"))
+    if (framed_automatically(segment))
       segment["framing"] = pipeline::automatic_framing(plan, source, ms_or(get(segment, "source"), "start", 0));
 }
 
@@ -646,8 +668,10 @@ void check_change(const Value& spec, const Value& change, const ChangeContext& c
   if (const Value* base = find(change, "base_revision")) {
     const Value revision = spec.value("revision", Value(0));
     if (*base != revision)
-      fail("edit conflict: this clip was changed elsewhere (revision " + json::write_value(revision) +
-           ", change made on " + json::write_value(*base) + ")");
+      fail(
+          "edit conflict: this clip was changed somewhere else before the change reached it (the change was made "
+          "on revision " +
+          json::write_value(*base) + ", the clip is now at revision " + json::write_value(revision) + ")");
   }
   const Piece span = span_of(spec);
   const Piece new_span{find(change, "start_ms") ? unsigned_ms(change["start_ms"], "start_ms") : span.start,
@@ -849,6 +873,8 @@ ChangeResult apply_change(json::Value& document, const json::Value& change, cons
     if (segments.empty()) fail("The change would take out the whole clip.");
     spec["source"]["edit"]["segments"] = std::move(segments);
   }
+  if (rearranged || span_moved || flag("restore_cuts") || has("cuts"))
+    keep_automatic_framing(spec["source"]["edit"]["segments"], get(get(get(original, "source"), "edit"), "segments"));
   if (span_moved) {
     const auto moved_by = static_cast<std::int64_t>(old_span.start) - static_cast<std::int64_t>(span.start);
     shift_reframe(reframe, moved_by, span.length());

@@ -339,11 +339,27 @@ void grab_cover(const runtime::Environment& env, const std::filesystem::path& vi
   runtime::run_ffmpeg(argv, "take the cover of " + video.filename().string());
 }
 
+namespace {
+
+// Whole numbers written as integers: the pipeline writes 15.0 where an edit
+// writes 15, and a document edited back to what was rendered must digest the same.
+void whole_numbers_as_integers(json::Value& value) {
+  if (value.is_structured()) {
+    for (auto& item : value) whole_numbers_as_integers(item);
+  } else if (value.is_number_float()) {
+    const double number = value.get<double>();
+    if (std::trunc(number) == number && std::abs(number) < 9e15) value = static_cast<std::int64_t>(number);
+  }
+}
+
+}  // namespace
+
 std::string render_digest(const json::Value& spec) {
   json::Value drawn = spec;
   for (const char* member : {"metadata", "markers", "cover", "revision", "edited_at_ms", "render_digest"})
     drawn.erase(member);
   if (auto follow = drawn.find("follow"); follow != drawn.end() && follow->is_object()) follow->erase("review");
+  whole_numbers_as_integers(drawn);
   return digest(json::write_value(drawn));
 }
 

@@ -833,9 +833,59 @@ std::filesystem::path media_file(const Value& media, const Value& list) {
 struct PlayedPiece {
   Span source, output;
   double speed = 1;
-  std::filesystem::path file;  // empty: the recording
-  Value value;                 // the segment as the document holds it
+  std::filesystem::path file;   // empty: the recording
+  Value value;                  // the segment as the document holds it
+  std::uint64_t played_ms = 1;  // its source at its speed
+
+  // How long it plays, at least a millisecond.
+  void time_played() {
+    played_ms = std::max<std::uint64_t>(
+        1, static_cast<std::uint64_t>(std::llround(static_cast<double>(source.length()) / speed)));
+  }
 };
+
+// How a piece meets the ones before it: crossed over `overlap_ms` of sound and
+// `overlap_frames` of picture, or cut to where those are 0. The pictures lie on
+// one grid of frames, each piece from the frame nearest its start on the joined
+// clip to the one nearest its end, so that rounding never adds up however many
+// and however short the pieces are.
+struct Join {
+  std::uint64_t overlap_ms = 0;
+  std::int64_t overlap_frames = 0;
+  std::int64_t frames = 1;  // of picture the piece brings, at least one
+};
+
+std::vector<Join> joins_of(const std::vector<PlayedPiece>& pieces, double rate) {
+  const auto frame_at = [rate](std::uint64_t ms) {
+    return static_cast<std::int64_t>(std::llround(static_cast<double>(ms) * rate / 1000.0));
+  };
+  std::vector<Join> joins;
+  std::uint64_t joined = 0;
+  std::int64_t joined_frames = 0;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    Join join;
+    const std::uint64_t length = pieces[i].played_ms;
+    const auto lay = [&] {
+      const std::uint64_t start = joined - join.overlap_ms;
+      join.frames = std::max<std::int64_t>(1, frame_at(start + length) - frame_at(start));
+      return start;
+    };
+    if (i > 0 && get(pieces[i].value, "transition").is_object()) {
+      const Span before = pieces[i - 1].output, now = pieces[i].output;
+      join.overlap_ms = std::min({before.end > now.start ? before.end - now.start : 0, joined, length});
+    }
+    std::uint64_t start = lay();
+    join.overlap_frames = std::min({frame_at(joined) - frame_at(start), join.frames, joined_frames});
+    if (join.overlap_frames <= 0) {  // too short to show as a crossing: a cut
+      join = {};
+      start = lay();
+    }
+    joined = start + length;
+    joined_frames += join.frames - join.overlap_frames;
+    joins.push_back(join);
+  }
+  return joins;
+}
 
 // What the documents drawn in one ffmpeg run leave beside its graph.
 struct SharedRun {
@@ -930,23 +980,26 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
       if (segment.file.empty()) fail("A piece of the clip names media the clip does not have.");
     }
     if (segment.source.length() == 0) continue;
+    segment.time_played();
     segments.push_back(std::move(segment));
   }
   if (segments.empty()) fail("The clip has nothing to play, so it cannot be rendered.");
   std::uint64_t playing = 0;
   for (const auto& s : segments) playing = std::max(playing, s.output.end);
 
-  // Each piece: its own input, framed, graded, at its speed, at the output's rate.
+  // Each piece: its own input, framed, graded, at its speed, at the output's rate,
+  // its picture exactly its frames long, held on its last frame where the file
+  // ends sooner, its sound exactly its length.
+  const std::vector<Join> joins = joins_of(segments, rate);
   std::vector<std::string> pictures, sounds;
-  std::vector<std::uint64_t> lengths;
   const auto speech_gain = number_or(get(spec, "audio"), "speech_gain_db", 0);
-  for (const auto& s : segments) {
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    const PlayedPiece& s = segments[i];
     const auto& file = s.file.empty() ? recording : s.file;
     const auto& facts = g.facts(file);
     if (!facts.has_video) fail("The file " + runtime::in_quotes(file.string()) + " in the clip has no picture.");
     const int input = g.input(file, s.source.start, s.source.length(), facts.still_image);
-    const std::uint64_t length = std::max<std::uint64_t>(
-        1, static_cast<std::uint64_t>(std::llround(static_cast<double>(s.source.length()) / s.speed)));
+    const std::uint64_t length = s.played_ms;
     const std::string framed = g.label("framed");
     const FrameSize input_size{static_cast<int>(std::max<std::uint32_t>(2, facts.width)),
                                static_cast<int>(std::max<std::uint32_t>(2, facts.height))};
@@ -958,7 +1011,9 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
     segment_picture(g, {spec, input_size, size, s.file.empty(), s.output.start}, s.value, s.source, trimmed, framed);
     std::string picture = colour_filter(get(s.value, "colour"));
     picture += std::string(picture.empty() ? "" : ",") + "setpts=(PTS-STARTPTS)/" + number(s.speed) +
-               ",fps=" + number(rate) + ",format=yuv420p,trim=duration=" + seconds(length) + ",setpts=PTS-STARTPTS";
+               ",fps=" + number(rate) +
+               ",format=yuv420p,tpad=stop_mode=clone:stop=-1,trim=end_frame=" + std::to_string(joins[i].frames) +
+               ",setpts=PTS-STARTPTS,settb=AVTB";
     pictures.push_back(g.chain(framed, picture, "p"));
 
     const Value& audio = get(s.value, "audio");
@@ -984,20 +1039,20 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
       g.add(silence(length) + "[" + to + "]");
       sounds.push_back(to);
     }
-    lengths.push_back(length);
   }
 
-  // The pieces joined, crossing where a piece has a transition into it.
+  // The pieces joined, crossing where a piece has a transition into it. Every
+  // piece is timed in microseconds, as concat times what it joins, since xfade
+  // asks the same time base of both its sides.
+  const auto frames_text = [rate](double frames) { return number(frames / rate); };
   std::string picture = pictures[0], speech = sounds[0];
-  std::uint64_t joined = lengths[0];
+  std::uint64_t joined = segments[0].played_ms;
+  std::int64_t joined_frames = joins[0].frames;
   for (std::size_t i = 1; i < segments.size(); ++i) {
-    const Value& transition = get(segments[i].value, "transition");
-    const std::uint64_t overlap = segments[i - 1].output.end > segments[i].output.start
-                                      ? segments[i - 1].output.end - segments[i].output.start
-                                      : 0;
-    const std::uint64_t d = std::min({overlap, joined, lengths[i]});
-    if (transition.is_object() && d > 0) {
-      std::string kind = text_or(transition, "kind", "crossfade");
+    const Join& join = joins[i];
+    const std::uint64_t length = segments[i].played_ms;
+    if (join.overlap_frames > 0) {
+      std::string kind = text_or(get(segments[i].value, "transition"), "kind", "crossfade");
       static const std::map<std::string, std::string, std::less<>> names = {
           {"crossfade", "fade"},       {"dip_to_black", "fadeblack"}, {"wipe_left", "wipeleft"},
           {"wipe_right", "wiperight"}, {"slide_left", "slideleft"},   {"slide_right", "slideright"},
@@ -1005,18 +1060,24 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
           {"pixelize", "pixelize"}};
       const auto name = names.find(kind);
       const std::string v = g.label("x"), a = g.label("xa");
+      // Half a frame early, so that rounding cannot leave its first frame outside it.
+      const double offset = static_cast<double>(joined_frames - join.overlap_frames) - 0.5;
       g.add("[" + picture + "][" + pictures[i] + "]xfade=transition=" + (name == names.end() ? "fade" : name->second) +
-            ":duration=" + seconds(d) + ":offset=" + seconds(joined - d) + "[" + v + "]");
-      g.add("[" + speech + "][" + sounds[i] + "]acrossfade=d=" + seconds(d) + "[" + a + "]");
+            ":duration=" + frames_text(static_cast<double>(join.overlap_frames)) + ":offset=" + frames_text(offset) +
+            "[" + v + "]");
+      g.add("[" + speech + "][" + sounds[i] + "]acrossfade=d=" + seconds(join.overlap_ms) + "[" + a + "]");
       picture = v, speech = a;
-      joined = joined + lengths[i] - d;
     } else {
       const std::string v = g.label("j"), a = g.label("ja");
       g.add("[" + picture + "][" + speech + "][" + pictures[i] + "][" + sounds[i] + "]concat=n=2:v=1:a=1[" + v + "][" +
             a + "]");
-      picture = v, speech = a;
-      joined += lengths[i];
+      // concat guesses a piece's length from its frames' spacing, which a
+      // piece of one frame does not have: the frames are counted instead.
+      picture = g.chain(v, "setpts=N/(" + number(rate) + "*TB)", "jv");
+      speech = a;
     }
+    joined += length - join.overlap_ms;
+    joined_frames += join.frames - join.overlap_frames;
   }
   const Span range{settings.range_start_ms,
                    settings.range_end_ms > settings.range_start_ms ? std::min(settings.range_end_ms, joined) : joined};
@@ -1243,19 +1304,19 @@ void render_specs(const runtime::Environment& env, const std::filesystem::path& 
   SharedRun run;
   unsigned threads = 0;
   bool beside = true;
-  std::string names;
   for (const auto& job : jobs) {
     draw(g, env, job, recording, run);
     threads = std::max(threads, job.settings.threads);
     beside = beside && job.settings.beside;
-    names += (names.empty() ? "" : " and ") + job.out.filename().string();
   }
   auto argv = runtime::ffmpeg_command(env, threads);
   argv.insert(argv.end(), g.args().begin(), g.args().end());
   argv.insert(argv.end(),
               {"-filter_complex_threads", std::to_string(std::max(1u, threads)), "-filter_complex", g.text()});
   argv.insert(argv.end(), run.outputs.begin(), run.outputs.end());
-  runtime::run_ffmpeg(argv, "render " + names, run.longest_ms, on_fraction, beside ? runtime::beside_niceness : 0);
+  const std::string what =
+      jobs.size() == 1 ? "render the clip" : "render the " + std::to_string(jobs.size()) + " clips";
+  runtime::run_ffmpeg(argv, what, run.longest_ms, on_fraction, beside ? runtime::beside_niceness : 0);
   for (auto& check : run.typeface_checks) check.get();
 }
 

@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "runtime/failure.h"
 
@@ -175,6 +177,26 @@ std::vector<std::string> ffmpeg_command(const Environment& env, unsigned threads
   return argv;
 }
 
+namespace {
+
+// What ffmpeg's error output tells of a cause the user can act on, as a
+// sentence's end; empty when it tells none. Its own lines name its filters and
+// streams, which say nothing to the user.
+std::string cause_in_words(std::string_view error_output) {
+  static constexpr std::pair<std::string_view, std::string_view> known[] = {
+      {"No space left on device", "the disk is full. Make room on it and try again."},
+      {"Permission denied", "this user may not read or write one of its files. Check the folder's permissions."},
+      {"No such file or directory", "a file it needs is gone. Put it back, or take it out of the clip."},
+      {"Invalid data found when processing input", "a file it reads is damaged or is not a video or a picture."},
+      {"Cannot allocate memory", "the computer ran out of memory. Close other programs and try again."},
+  };
+  for (const auto& [said, words] : known)
+    if (error_output.find(said) != std::string_view::npos) return std::string(words);
+  return {};
+}
+
+}  // namespace
+
 void run_ffmpeg(std::vector<std::string> argv, const std::string& what, std::uint64_t duration_ms,
                 const std::function<void(double)>& on_fraction, int niceness) {
   // Progress goes to stdout as key=value lines; insert it before the inputs.
@@ -196,8 +218,9 @@ void run_ffmpeg(std::vector<std::string> argv, const std::string& what, std::uin
   };
   const auto result = run_tool(argv, read_progress, niceness);
   if (result.exit_code != 0) {
-    const auto reason = last_error_line(result);
-    fail("ffmpeg could not " + what + (reason.empty() ? "." : ": " + reason));
+    const auto cause = cause_in_words(result.error_output);
+    fail("ffmpeg could not " + what + ": " +
+         (cause.empty() ? "it stopped partway. Try again; if it stops again, a file it reads may be damaged." : cause));
   }
 }
 

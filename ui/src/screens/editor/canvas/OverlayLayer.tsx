@@ -3,7 +3,8 @@
 // the other overlays' edges; release stores the place as one edit, Escape
 // leaves it where it was. A double click on a picture starts cropping it.
 // B-roll framed against the speaker shows the speaker's window over it; a
-// picture-in-picture window moves and resizes the same way.
+// picture-in-picture window moves and resizes the same way. A double click on
+// a line of text retypes it where it stands.
 import { Fragment, type PointerEvent, useEffect, useState } from "react";
 import { useEditor, useSnapshot } from "../kit/EditorContext";
 import type { Area } from "../model/document";
@@ -27,6 +28,8 @@ import {
 } from "../model/overlay-placement";
 import { overlaysShown } from "./overlays-shown";
 import { SpeakerWindow, type StagePicture } from "./plan/SpeakerWindow";
+import { retypedText } from "../model/text-overlay";
+import { TextEditField } from "./TextEditField";
 import { TextOverlay } from "./TextOverlay";
 
 const CORNERS = ["top_left", "top_right", "bottom_left", "bottom_right"] as const;
@@ -63,6 +66,7 @@ export function OverlayLayer({ t, width, height, moving, mixer, picture = null }
   const { view, selection, snapping, reframing, cropping, pictures } = snapshot;
   const [drag, setDrag] = useState<Drag | null>(null);
   const [cropDraft, setCropDraft] = useState<OverlayCrop | null>(null);
+  const [retyping, setRetyping] = useState<string | null>(null);
   const frame: FrameShape = { width: view.frame.width, height: view.frame.height, safeZones: view.frame.safeZones };
   const shown = overlaysShown(view.overlays, t);
 
@@ -96,7 +100,9 @@ export function OverlayLayer({ t, width, height, moving, mixer, picture = null }
     if (event.button !== 0) return;
     event.stopPropagation();
     event.currentTarget.setPointerCapture(event.pointerId);
-    store.select({ kind: "overlay", id: overlay.id });
+    // Pressing what is chosen already keeps the choice, so that the panels beside the stage,
+    // which follow each new choice, stay put between the two presses of a double click.
+    if (selection.kind !== "overlay" || selection.id !== overlay.id) store.select({ kind: "overlay", id: overlay.id });
     const start = part === "speaker" ? speakerArea(overlay)! : overlayArea(overlay, frame);
     const others = shown.filter((each) => !each.hidden && each.overlay.id !== overlay.id);
     const lines = snapLines(
@@ -143,6 +149,13 @@ export function OverlayLayer({ t, width, height, moving, mixer, picture = null }
     onPointerCancel: () => setDrag(null),
   });
 
+  const beingRetyped = (overlay: Overlay) => overlay.id === retyping && editable(overlay);
+  const retyped = (id: string, typed: string | null) => {
+    setRetyping(null);
+    const edit = typed === null ? null : retypedText(store.view().overlays, id, typed);
+    if (edit) store.run(edit);
+  };
+
   const selected = selection.kind === "overlay" ? selection.id : null;
   /** What is pressed to move an overlay's box, or its speaker window, with its corners once selected. */
   const handleBox = (overlay: Overlay, area: Area, part: Drag["part"]) => (
@@ -155,7 +168,9 @@ export function OverlayLayer({ t, width, height, moving, mixer, picture = null }
       style={{ left: percent(area.x), top: percent(area.y), width: percent(area.width), height: percent(area.height) }}
       onDoubleClick={(event) => {
         event.stopPropagation();
-        if (part === "overlay" && overlay.kind !== "text" && overlay.url) store.setCropping(overlay.id);
+        if (part !== "overlay") return;
+        if (overlay.kind === "text") setRetyping(overlay.id);
+        else if (overlay.url) store.setCropping(overlay.id);
       }}
       {...handlers(overlay, "move", part)}
     >
@@ -181,7 +196,13 @@ export function OverlayLayer({ t, width, height, moving, mixer, picture = null }
       {shown.map(({ overlay: stored, hidden }) => {
         const overlay = drawn(stored);
         if (overlay.kind === "text") {
-          return hidden ? null : <TextOverlay key={overlay.id} overlay={overlay} t={t} frame={frame} drawnHeight={height} />;
+          return hidden ? null : (
+            <TextOverlay key={overlay.id} overlay={overlay} t={t} frame={frame} drawnHeight={height}>
+              {beingRetyped(stored) ? (
+                <TextEditField text={overlay.text ?? ""} onDone={(typed) => retyped(overlay.id, typed)} />
+              ) : undefined}
+            </TextOverlay>
+          );
         }
         const speaker = speakerArea(overlay);
         return (
@@ -207,7 +228,7 @@ export function OverlayLayer({ t, width, height, moving, mixer, picture = null }
         const overlay = drawn(stored);
         const speaker = speakerWindow(overlay);
         return [
-          placeable(stored) && handleBox(stored, overlayArea(overlay, frame), "overlay"),
+          placeable(stored) && !beingRetyped(stored) && handleBox(stored, overlayArea(overlay, frame), "overlay"),
           speaker && handleBox(stored, speaker, "speaker"),
         ];
       })}

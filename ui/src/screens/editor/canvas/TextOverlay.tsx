@@ -1,5 +1,6 @@
 // A line of text laid over the preview, in its look, where it is placed and as
 // far into its entrance or exit as the playhead is.
+import type { ReactNode } from "react";
 import type { Overlay } from "../model/document-layers";
 import { motionAt } from "../model/motion";
 import { type FrameShape, overlayArea } from "../model/overlay-placement";
@@ -17,9 +18,11 @@ export interface TextOverlayProps {
   frame: FrameShape;
   /** The frame's drawn height in px. */
   drawnHeight: number;
+  /** What stands in the place of its lines, such as the field they are retyped in. */
+  children?: ReactNode;
 }
 
-export function TextOverlay({ overlay, t, frame, drawnHeight }: TextOverlayProps) {
+export function TextOverlay({ overlay, t, frame, drawnHeight, children }: TextOverlayProps) {
   const area = overlayArea(overlay, frame);
   const motion = motionAt(overlay.range, overlay.motion, t);
   const { block, line } = textLookStyle(overlay, { inCorner: overlay.placement === "corner" });
@@ -40,11 +43,12 @@ export function TextOverlay({ overlay, t, frame, drawnHeight }: TextOverlayProps
         fontSize: (overlay.size ?? DEFAULT_TEXT_SIZE) * drawnHeight,
       }}
     >
-      {textLines(text).map((shown, index) => (
-        <div key={index}>
-          <span style={line}>{shown}</span>
-        </div>
-      ))}
+      {children ??
+        textLines(text).map((shown, index) => (
+          <div key={index}>
+            <span style={line}>{shown}</span>
+          </div>
+        ))}
     </div>
   );
 }

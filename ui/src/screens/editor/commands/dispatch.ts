@@ -21,7 +21,8 @@ export function surfaceOf(target: EventTarget | null): Surface | null {
   return SURFACES.find((s) => s === value) ?? null;
 }
 
-function isTyping(target: EventTarget | null, key: string): boolean {
+/** Whether `key` pressed on `target` belongs to what the user is typing or sliding rather than to a command. */
+export function isTyping(target: EventTarget | null, key: string): boolean {
   const element = elementOf(target);
   if (!element) return false;
   if (element instanceof HTMLInputElement && element.type === "range") return SLIDER_KEYS.has(key);

@@ -1,4 +1,5 @@
 // A new text overlay and the look it starts with.
+import type { EditCommand } from "./change";
 import type { StartEnd } from "./document";
 import type { Overlay } from "./document-layers";
 import type { TextLook } from "./document-captions";
@@ -39,3 +40,14 @@ export const newTextOverlay = (id: string, text: string, range: StartEnd): Overl
   crop: { x: 0.5, y: 0.5, zoom: 1 },
   framing: null,
 });
+
+/** The edit that gives one line of text the words typed for it; none when they are blank or what it says already. */
+export function retypedText(overlays: readonly Overlay[], id: string, typed: string): EditCommand | null {
+  const line = overlays.find((overlay) => overlay.id === id);
+  if (!line || typed.trim() === "" || typed === line.text) return null;
+  return {
+    kind: "overlays",
+    overlays: overlays.map((overlay) => (overlay === line ? { ...overlay, text: typed } : overlay)),
+    describing: "changing a text",
+  };
+}

@@ -226,7 +226,8 @@ describe("sending and landing", () => {
     await store.refresh();
     await pass(1200);
     expect(engine.sent[0].base_revision).toBe(3);
-    expect(store.snapshot()).toMatchObject({ save: "conflict", failure: "edit conflict: the clip is at revision 4" });
+    // The engine's refusal names revisions; the user is told what happened.
+    expect(store.snapshot()).toMatchObject({ save: "conflict", failure: CHANGED_ELSEWHERE });
   });
 
   it("gives up after 90,000 ms without the change showing, and keeps it", async () => {
@@ -275,16 +276,16 @@ describe("sending and landing", () => {
   });
 
   it.each([
-    ["an edit conflict as a conflict", "edit conflict: stale", "conflict"],
-    ["any other failure as a failed send", "The spec could not be written.", "failed"],
-  ])("reads a render failure the document reports while landing: %s", async (_label, text, state) => {
+    ["an edit conflict as a conflict", "edit conflict: stale at revision 4", "conflict", CHANGED_ELSEWHERE],
+    ["any other failure as a failed send", "The spec could not be written.", "failed", "The spec could not be written."],
+  ])("reads a render failure the document reports while landing: %s", async (_label, text, state, shown) => {
     const engine = scriptedEngine();
     const store = await opened(engine);
     engine.hold = true;
     engine.platform.reload.mockResolvedValueOnce({ ...engine.document, render: { ...engine.document.render, failure: text } });
     store.run(rename("One"));
     await pass(1200);
-    expect(store.snapshot()).toMatchObject({ save: state, failure: text });
+    expect(store.snapshot()).toMatchObject({ save: state, failure: shown });
     expect(store.view().clip.title).toBe("One");
   });
 });

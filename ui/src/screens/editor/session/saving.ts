@@ -215,7 +215,7 @@ export class Saving {
       );
     } catch (failure) {
       if (this.host.closed() || this.sent !== flight) return;
-      if (failure instanceof EditConflict) this.conflict(failure.message);
+      if (failure instanceof EditConflict) this.conflictReported(failure.message);
       else this.putBack(failure);
       return;
     }
@@ -232,7 +232,7 @@ export class Saving {
     if (document?.render.failure) {
       this.stopLanding();
       const text = document.render.failure;
-      if (text.includes("edit conflict:")) this.conflict(text);
+      if (text.includes("edit conflict:")) this.conflictReported(text);
       else this.putBack(text);
       return;
     }
@@ -283,7 +283,7 @@ export class Saving {
         this.save = "saved";
       }
     } else if (flight && document.revision !== flight.base) {
-      this.conflict(CHANGED_ELSEWHERE);
+      this.conflict();
     }
     this.showView();
     this.host.changed();
@@ -308,12 +308,18 @@ export class Saving {
     this.host.changed();
   }
 
-  private conflict(text: string) {
+  /** The engine's refusal names revisions, which mean nothing to the user: it is logged, and the banner says what happened. */
+  private conflictReported(text: string) {
+    console.warn("The engine refused a change made on an older revision of the clip:", text);
+    this.conflict();
+  }
+
+  private conflict() {
     this.stopLanding();
     this.stopSendTimer();
     this.takeBack();
     this.save = "conflict";
-    this.failure = text;
+    this.failure = CHANGED_ELSEWHERE;
     this.host.changed();
   }
 

@@ -139,6 +139,26 @@ describe("selected words", () => {
     expect(toolbar()).toHaveTextContent("Select words to caption, highlight, mark or cut them.");
   });
 
+  it.each(["Delete", "Backspace"])("%s takes them out of the video, as the toolbar's button does", (key) => {
+    const transcript = openTranscript();
+    select(transcript, "brave", "world");
+    fireEvent.keyDown(transcript.getByRole("button", { name: "world" }), { key });
+    expect(screen.getByRole("button", { name: "Undo cutting" })).toBeEnabled();
+    expect(screen.getByText("Unsaved changes")).toBeInTheDocument();
+  });
+
+  it.each([
+    ["without a selection", () => undefined],
+    ["typed into the search box", () => screen.getByRole("searchbox", { name: "Search the transcript" })],
+  ])("Backspace cuts nothing %s", (_, into) => {
+    const transcript = openTranscript();
+    const word = transcript.getByRole("button", { name: "brave" });
+    if (into()) select(transcript, "brave");
+    fireEvent.keyDown(into() ?? word, { key: "Backspace" });
+    expect(screen.getByRole("button", { name: "Undo" })).toBeDisabled();
+    expect(screen.getByText("Saved")).toBeInTheDocument();
+  });
+
   it("offers a menu for the whole selection when a word of it is right-clicked", async () => {
     const transcript = openTranscript();
     select(transcript, "Hello,", "world");

@@ -6,6 +6,7 @@ import { SearchBox } from "@/components/ui/search-box";
 import { Spinner } from "@/components/ui/spinner";
 import type { StartEnd } from "../model/document";
 import type { CaptionPhrase, CaptionWord } from "../model/document-captions";
+import { isTyping } from "../commands/dispatch";
 import { useCommands } from "../kit/commands-context";
 import { usePlaybackValue } from "../kit/use-playback";
 import { useEditor, useSnapshot } from "../kit/EditorContext";
@@ -57,7 +58,7 @@ const wordButton = (root: HTMLElement | null, { phrase, word }: WordPlace) =>
 
 export function TranscriptPanel() {
   const { store, playback, platform, transcript } = useEditor();
-  const { openMenu } = useCommands();
+  const { openMenu, run } = useCommands();
   const { view, document, locked, deriving, busy } = useSnapshot();
   const phrases = view.captions.phrases;
   const litWord = usePlaybackValue(({ playhead }) => wordPlaceAt(phrases, playhead));
@@ -188,6 +189,16 @@ export function TranscriptPanel() {
     }
   };
 
+  // Delete and Backspace take the selected words out of the video, as the toolbar's button does.
+  const keyInPanel = (event: KeyboardEvent) => {
+    const plain = !event.shiftKey && !event.altKey && !event.ctrlKey && !event.metaKey;
+    if (!plain || (event.key !== "Delete" && event.key !== "Backspace")) return;
+    if (!selection || isTyping(event.target, event.key)) return;
+    // Handled here even when refused, so that the key does not delete what is chosen elsewhere.
+    event.preventDefault();
+    run("transcript.word.remove", selectionTarget(selection));
+  };
+
   const selected = selectedKeys(phrases, selection);
   const stop = rover ?? endWord(phrases, 1);
   const menuOnWord = (event: MouseEvent, place: WordPlace) => {
@@ -211,7 +222,12 @@ export function TranscriptPanel() {
   const restoreOff = removals.length === 0 || deriving || videoLocked;
 
   return (
-    <div ref={root} data-editor-surface="transcript" className="flex min-h-full flex-col gap-2 p-3 text-sm">
+    <div
+      ref={root}
+      data-editor-surface="transcript"
+      className="flex min-h-full flex-col gap-2 p-3 text-sm"
+      onKeyDown={keyInPanel}
+    >
       <SearchBox label="Search the transcript" placeholder="Find a word" value={search} onChange={setSearch} />
       <div className="flex flex-wrap gap-1">
         <Button

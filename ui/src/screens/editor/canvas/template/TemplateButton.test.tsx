@@ -27,7 +27,7 @@ async function openList(answers: Parameters<typeof renderPanel>[1]) {
 }
 
 describe("the Template button", () => {
-  it("gives a template's layout and caption style in one step, and says when a template changes nothing", async () => {
+  it("gives a template's layout and caption style in one step and closes, and says when a template changes nothing", async () => {
     const { store, dialog } = await openList({
       answers: {
         list_templates: page([
@@ -40,12 +40,17 @@ describe("the Template button", () => {
     await vi.waitFor(() => expect(store.snapshot().history).toEqual(["applying “Whole frame”"]));
     expect(store.view().frame.layout).toBe("letterbox");
     expect(store.view().captions.style).toBe("neon");
+    await vi.waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
     act(() => store.undo());
     expect(store.view().frame.layout).toBe("active_speaker");
     expect(store.view().captions.style).toBe("bold");
 
-    fireEvent.click(within(dialog).getByRole("button", { name: "Speaker" }));
-    expect(await within(dialog).findByText(alreadyLooks("Speaker"))).toBeInTheDocument();
+    fireEvent.click(screen.getByRole("button", { name: "Template" }));
+    const again = await screen.findByRole("dialog", { name: "Template" });
+    fireEvent.click(await within(again).findByRole("button", { name: "Speaker" }));
+    expect(await within(again).findByText(alreadyLooks("Speaker"))).toBeInTheDocument();
+    expect(screen.getByRole("dialog", { name: "Template" })).toBe(again);
+    expect(store.snapshot().history).toEqual([]);
   });
 
   it("counts the cuts that keep a layout of their own and gives them the template's", async () => {
@@ -62,9 +67,11 @@ describe("the Template button", () => {
     });
     fireEvent.click(await within(dialog).findByRole("button", { name: "Bars" }));
     expect(await within(dialog).findByText("1 cut keeps its own layout.")).toBeInTheDocument();
+    expect(within(dialog).queryByRole("button", { name: "Bars" })).toBeNull();
     fireEvent.click(within(dialog).getByRole("button", { name: "Give them the template’s layout" }));
     expect(store.view().sequence[0].framing).toMatchObject({ kind: "layout", layout: "letterbox" });
-    expect(within(dialog).queryByText(/keeps its own layout/)).toBeNull();
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(store.snapshot().history).toEqual(["applying “Bars”", "giving cuts the template’s layout"]);
   });
 
   it("says where templates are made when there are none", async () => {

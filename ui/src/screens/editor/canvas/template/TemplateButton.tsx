@@ -1,4 +1,5 @@
 // The canvas bar's Template button: one of the user's templates given to the open clip as one step to undo.
+// The dialog closes once a template is given, unless cuts that keep a layout of their own are left to offer it to.
 import { useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/components/ui/dialog";
@@ -29,13 +30,13 @@ export function TemplateButton() {
             Gives this clip the template’s layout, brand kit and caption style, as one step to undo.
           </DialogDescription>
         </DialogHeader>
-        {open && <TemplateList />}
+        {open && <TemplateList onDone={() => setOpen(false)} />}
       </DialogContent>
     </Dialog>
   );
 }
 
-function TemplateList() {
+function TemplateList({ onDone }: { onDone: () => void }) {
   const { platform, store } = useEditor();
   const snapshot = useSnapshot();
   const templates = useAnswer(() => platform.templateChoices(), [platform]);
@@ -63,9 +64,13 @@ function TemplateList() {
       const kit = await latest(() => (brandKitId !== null && kits ? kits.adopt(brandKitId) : Promise.resolve(null)));
       const view = store.view();
       const change = templateChange(view, template, kit, clipDuration(view));
-      if (change) store.run(change);
-      else setMessage(alreadyLooks(template.name));
-      setApplied(template);
+      if (!change) {
+        setMessage(alreadyLooks(template.name));
+        return;
+      }
+      store.run(change);
+      if (cutsKeepingTheirLayout(store.view(), template.layout).length > 0) setApplied(template);
+      else onDone();
     } catch (failure) {
       setMessage(errorText(failure));
     } finally {
@@ -76,7 +81,24 @@ function TemplateList() {
   const giveLayout = () => {
     const change = applied?.layout ? giveCutsTheLayout(store.view(), applied.layout) : null;
     if (change) store.run(change);
+    onDone();
   };
+
+  // Once given, the template is not offered again: only its layout, to the cuts that kept their own.
+  if (applied)
+    return (
+      <div className="flex flex-col gap-2 text-sm">
+        {keeping.length > 0 && <p role="status">{keepingText(keeping.length)}</p>}
+        <div className="flex justify-end gap-2">
+          <Button variant="outline" size="sm" onClick={onDone}>
+            Done
+          </Button>
+          <Button size="sm" disabled={held !== null || keeping.length === 0} onClick={giveLayout}>
+            Give them the template’s layout
+          </Button>
+        </div>
+      </div>
+    );
 
   return (
     <div className="flex flex-col gap-2 text-sm">
@@ -102,14 +124,6 @@ function TemplateList() {
         ))}
       </ul>
       {message && <p role="status">{message}</p>}
-      {keeping.length > 0 && (
-        <p className="flex items-center justify-between gap-2">
-          {keepingText(keeping.length)}
-          <Button variant="link" size="sm" disabled={held !== null} onClick={giveLayout}>
-            Give them the template’s layout
-          </Button>
-        </p>
-      )}
     </div>
   );
 }
