@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -105,6 +106,7 @@ struct RunTimes {
   Clock::time_point validating;  // the runner saved and sent its first state
   Clock::time_point end;
   std::vector<EngineSpan> engines;
+  std::map<std::string, double> stage_ms;  // the engine's own time for each stage, from pipeline.json
   double own_cpu_ms = 0;
   std::size_t progress_events = 0;
 
@@ -127,6 +129,14 @@ struct RunTimes {
     return total;
   }
 };
+
+// The time each stage took, as the engine wrote it into the run's pipeline.json.
+std::map<std::string, double> stage_times(const fs::path& work) {
+  std::map<std::string, double> out;
+  const auto outcome = engine_test::read_json(work / "pipeline.json");
+  for (const auto& entry : outcome["stage_ms"]) out[entry[0].get<std::string>()] += entry[1].get<double>();
+  return out;
+}
 
 // Times one run through the worker from the events the page would get.
 class AppRunWatch {
@@ -221,6 +231,7 @@ void application_overhead(const fs::path& scratch, int pairs) {
     alone_times.end = Clock::now();
     if (!end || !end->succeeded()) std::abort();
     alone_times.engines = take_engine_spans(engine_record);
+    alone_times.stage_ms = stage_times(alone.job.working_directory);
     alone_runs.push_back(alone_times);
 
     watch.start();
@@ -231,6 +242,7 @@ void application_overhead(const fs::path& scratch, int pairs) {
     app_runs.push_back(watch.wait());
     app_runs.back().created = answered;
     app_runs.back().engines = take_engine_spans(engine_record);
+    app_runs.back().stage_ms = stage_times(created->job.working_directory);
   }
   wake.close();
   worker.join();
@@ -293,14 +305,38 @@ void application_overhead(const fs::path& scratch, int pairs) {
     const RunTimes& alone = alone_runs[pair];
     differences.push_back(app.whole() - alone.whole());
     std::printf(
-        "    pair %d: through the app %.0f ms (its engine %.0f ms), engine alone %.0f ms (its engine %.0f ms),"
-        " difference %+.0f ms\n",
-        pair + 1, app.whole(), app.pipeline().wall_ms(), alone.whole(), alone.pipeline().wall_ms(), differences.back());
+        "    pair %d: through the app %.0f ms (its engine %.0f ms, CPU %.0f ms), engine alone %.0f ms (its engine %.0f"
+        " ms, CPU %.0f ms), difference %+.0f ms\n",
+        pair + 1, app.whole(), app.pipeline().wall_ms(), app.pipeline().cpu_ms, alone.whole(),
+        alone.pipeline().wall_ms(), alone.pipeline().cpu_ms, differences.back());
   }
   std::vector<double> alone_wholes;
   for (const auto& alone : alone_runs) alone_wholes.push_back(alone.whole());
   std::printf("    median difference %+.0f ms, %+.1f %% of the engine alone's median %.0f ms\n", median(differences),
               100.0 * median(differences) / median(alone_wholes), median(alone_wholes));
+  std::printf("    stage by stage, the engine's own times (medians), through the app beside alone:\n");
+  for (const auto& [stage, ms] : alone_runs.front().stage_ms) {
+    std::vector<double> app_ms, alone_ms;
+    for (int pair = 0; pair < pairs; ++pair) {
+      app_ms.push_back(app_runs[pair].stage_ms[stage]);
+      alone_ms.push_back(alone_runs[pair].stage_ms[stage]);
+    }
+    std::printf("      %-16s %7.0f ms beside %7.0f ms: %.3f\u00d7\n", stage.c_str(), median(app_ms), median(alone_ms),
+                median(app_ms) / median(alone_ms));
+  }
+  std::vector<double> ratios, cpu_ratios;
+  for (int pair = 0; pair < pairs; ++pair) {
+    ratios.push_back(app_runs[pair].whole() / alone_runs[pair].whole());
+    cpu_ratios.push_back(app_runs[pair].pipeline().cpu_ms / alone_runs[pair].pipeline().cpu_ms);
+  }
+  // CPU time hardly depends on what else the machine runs, so a loaded machine still shows an engine working harder.
+  std::printf(
+      "  the engine's CPU time through the application beside alone: %.3f\u00d7 (median of the pairs' ratios)\n",
+      median(cpu_ratios));
+  std::printf(
+      "  through the application beside the engine alone: %.3f\u00d7 (median of the pairs' ratios; at most "
+      "1.02\u00d7 is the mark)\n",
+      median(ratios));
   std::printf("  %zu progress events per run, a save for each new state line\n", app_runs.front().progress_events);
   std::printf("  one save of the running record: %.1f ms synced, %.1f ms passing (median of 30 each)\n", synced_save,
               passing_save);

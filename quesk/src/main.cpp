@@ -1,6 +1,7 @@
 // quesk: the processing engine, one program with subcommands.
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
@@ -11,6 +12,28 @@
 
 using namespace quesk;
 
+namespace {
+
+constexpr char usage[] =
+    "quesk: the processing engine of QueskCut Offline.\n"
+    "\n"
+    "Usage: quesk <command> [arguments] [options]\n"
+    "\n"
+    "Commands:\n"
+    "  pipeline  cut clips from a recording: transcribe, find faces, choose moments, render\n"
+    "  probe     tell what a media file holds and why a run could not use it\n"
+    "  prepare   make a proxy, thumbnails, peaks and beats for one media file\n"
+    "  edit      change a clip's spec document\n"
+    "  render    render a clip from its spec document\n"
+    "  export    export clips with a preset\n"
+    "  track     follow a subject through a clip\n"
+    "  doctor    check the tools and models the engine uses\n"
+    "  models    list the models and what stands in for a missing one\n"
+    "\n"
+    "Tools and folders come from QUESK_TOOLS__FFMPEG, QUESK_TOOLS__FFPROBE and QUESK_WORKSPACE__*.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const std::vector<std::string> all(argv + 1, argv + argc);
   runtime::Report::use_json_lines(std::find(all.begin(), all.end(), "--log-json") != all.end());
@@ -18,6 +41,10 @@ int main(int argc, char** argv) {
     if (all.empty())
       runtime::fail("Tell quesk what to do: pipeline, probe, prepare, edit, render, export, track, doctor or models.");
     const std::string& command = all[0];
+    if (command == "--help" || command == "-h" || command == "help") {
+      std::fputs(usage, stdout);
+      return 0;
+    }
     const std::span<const std::string> rest(all.data() + 1, all.size() - 1);
     if (command == "pipeline") return commands::pipeline(rest);
     if (command == "probe") return commands::probe(rest);

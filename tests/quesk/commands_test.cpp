@@ -132,7 +132,7 @@ TEST(Refusals, EveryWrongCommandLineGetsOneSentence) {
       {{"pipeline", m.short_clip.string(), "--output", unmade, "--log-json"},
        "This recording is shorter than 3 seconds, the least a run can work with."},
       {{"pipeline", m.folder.string() + "/gone.mp4", "--output", unmade, "--log-json"},
-       "The video " + m.folder.string() + "/gone.mp4 could not be found."},
+       "The file " + m.folder.string() + "/gone.mp4 does not exist."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args.back());

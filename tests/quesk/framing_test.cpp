@@ -309,59 +309,92 @@ TEST(Framing, AfterACutTheCropTakesWhoeverTheShotShows) {
 }
 
 // A large sharp face in front, tilting to and fro so that the finder misses
-// it now and then, and a small blurred face behind that it always finds; at
-// 10 s a cut to another shot.
+// it now and then, and a small blurred face behind that it always finds, at
+// `behind_x` (an ffmpeg expression of t); at 10 s a cut to another shot.
 constexpr double front_until_s = 10;
 
-const std::filesystem::path& face_in_front() {
-  static const auto file =
-      shared_folder("face in front",
-                    [](const std::filesystem::path& folder) {
-                      const std::string shot = "lt(t," + std::to_string(front_until_s) + ")";
-                      encode({"-f", "lavfi", "-i", "color=c=0x505050:s=960x540:r=25", "-loop", "1", "-i",
-                              "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg", "-i",
-                              "file:" + media().talk.string(), "-filter_complex",
-                              "[1:v]crop=110:120:190:35,split=3[l][s][c];"
-                              "[l]scale=300:-2,format=rgba,rotate=a='0.35*sin(1.3*t)':c=none:ow=360:oh=380[front];"
-                              "[s]scale=170:-2,gblur=sigma=1[behind];[c]scale=200:-2,hflip[after];"
-                              "[0:v]drawbox=x=0:y=0:w=iw:h=ih:c=0xa0a0a0:t=fill:enable='not(" + shot + ")'[bg];"
-                              "[bg][behind]overlay=x=520:y=40:enable='" + shot + "'[a];"
-                              "[a][front]overlay=x='100+25*sin(t)':y=100:enable='" + shot + "'[b];"
-                              "[b][after]overlay=x=620:y=160:enable='not(" + shot + ")':shortest=1[v]",
-                              "-map", "[v]", "-map", "2:a", "-t", "12", "-pix_fmt", "yuv420p"},
-                             folder / "front.mp4", "veryfast");
-                    }) /
-      "front.mp4";
-  return file;
+std::filesystem::path face_in_front(const std::string& name, const std::string& behind_x) {
+  return shared_folder(name,
+                       [&](const std::filesystem::path& folder) {
+                         const std::string shot = "lt(t," + std::to_string(front_until_s) + ")";
+                         encode({"-f",
+                                 "lavfi",
+                                 "-i",
+                                 "color=c=0x505050:s=960x540:r=25",
+                                 "-loop",
+                                 "1",
+                                 "-i",
+                                 "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg",
+                                 "-i",
+                                 "file:" + media().talk.string(),
+                                 "-filter_complex",
+                                 "[1:v]crop=110:120:190:35,split=3[l][s][c];"
+                                 "[l]scale=300:-2,format=rgba,rotate=a='0.35*sin(1.3*t)':c=none:ow=360:oh=380[front];"
+                                 "[s]scale=170:-2,gblur=sigma=1[behind];[c]scale=200:-2,hflip[after];"
+                                 "[0:v]drawbox=x=0:y=0:w=iw:h=ih:c=0xa0a0a0:t=fill:enable='not(" +
+                                     shot +
+                                     ")'[bg];"
+                                     "[bg][behind]overlay=x='" +
+                                     behind_x + "':y=40:enable='" + shot +
+                                     "'[a];"
+                                     "[a][front]overlay=x='100+25*sin(t)':y=100:enable='" +
+                                     shot +
+                                     "'[b];"
+                                     "[b][after]overlay=x=620:y=160:enable='not(" +
+                                     shot + ")':shortest=1[v]",
+                                 "-map",
+                                 "[v]",
+                                 "-map",
+                                 "2:a",
+                                 "-t",
+                                 "12",
+                                 "-pix_fmt",
+                                 "yuv420p"},
+                                folder / "front.mp4", "veryfast");
+                       }) /
+         "front.mp4";
 }
 
 TEST(Framing, WithinAShotTheCropKeepsTheFaceInFrontOverASmallerOneBehind) {
-  const auto made = first_run("face in front run", face_in_front(), "work",
-                              {"--span", "0-12000", "--aspect", "9:16", "--no-transcription", "--no-captions"});
-  ASSERT_EQ(made.run.exit_code, 0) << made.run.err;
-  const auto clips = outcome_in(made.work).clips;
-  ASSERT_EQ(clips.size(), 1u);
-  const auto& clip = clips.front();
-  EXPECT_EQ(clip.layout, "active_speaker") << "the face behind is no one to give a pane of their own";
-  const auto spec = read_json(*clip.spec_path);
-  const auto panes = panes_of(spec["frame"]["reframe"]);
-  ASSERT_EQ(panes.size(), 1u);
-  const auto source = video_facts(face_in_front());
-  const auto facts = video_facts(clip.path);
-  const double span_start = spec["source"]["span"]["start"].get<double>();
-  const Area shown{0, 0, static_cast<double>(facts.width), static_cast<double>(facts.height)};
-  for (double t = 0.25; t < front_until_s - 0.25; t += 0.25) {
-    SCOPED_TRACE("at " + std::to_string(t) + " s");
-    const double source_ms = source_ms_at(spec, t * 1000);
-    const auto crop = crop_at(panes[0].keyframes, source_ms - span_start, source.width, source.height);
-    // The front picture's middle is at 280 + 25 sin(t) across; its face spans 90 pixels left of that to 60 right.
-    const double middle = 280 + 25 * std::sin(source_ms / 1000);
-    EXPECT_TRUE(crop.holds(middle - 90, crop.y) && crop.holds(middle + 60, crop.y))
-        << "crop " << crop.x << " to " << crop.x + crop.width << ", face " << middle - 90 << " to " << middle + 60;
-    if (std::fmod(t, 1.0) == 0.5) {  // and the clip shows that crop
-      const auto rendered = frame_at(clip.path, facts, t);
-      const auto recorded = frame_at(face_in_front(), source, source_ms / 1000);
-      EXPECT_LT(difference(grid_means(rendered, shown), grid_means(recorded, crop)), 12);
+  struct Case {
+    std::string name;
+    std::string behind_x;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"face in front", "520"},
+           // Drifting in behind the face in front until the cut, where a crop
+           // that slid over to it would leave the face in front.
+           {"face in front with one drifting behind", "560-28*t"},
+       }) {
+    SCOPED_TRACE(c.name);
+    const auto shot = face_in_front(c.name, c.behind_x);
+    const auto made = first_run(c.name + " run", shot, "work",
+                                {"--span", "0-12000", "--aspect", "9:16", "--no-transcription", "--no-captions"});
+    ASSERT_EQ(made.run.exit_code, 0) << made.run.err;
+    const auto clips = outcome_in(made.work).clips;
+    ASSERT_EQ(clips.size(), 1u);
+    const auto& clip = clips.front();
+    EXPECT_EQ(clip.layout, "active_speaker") << "the face behind is no one to give a pane of their own";
+    const auto spec = read_json(*clip.spec_path);
+    const auto panes = panes_of(spec["frame"]["reframe"]);
+    ASSERT_EQ(panes.size(), 1u);
+    const auto source = video_facts(shot);
+    const auto facts = video_facts(clip.path);
+    const double span_start = spec["source"]["span"]["start"].get<double>();
+    const Area shown{0, 0, static_cast<double>(facts.width), static_cast<double>(facts.height)};
+    for (double t = 0.25; t < front_until_s - 0.25; t += 0.25) {
+      SCOPED_TRACE("at " + std::to_string(t) + " s");
+      const double source_ms = source_ms_at(spec, t * 1000);
+      const auto crop = crop_at(panes[0].keyframes, source_ms - span_start, source.width, source.height);
+      // The front picture's middle is at 280 + 25 sin(t) across; its face spans 90 pixels left of that to 60 right.
+      const double middle = 280 + 25 * std::sin(source_ms / 1000);
+      EXPECT_TRUE(crop.holds(middle - 90, crop.y) && crop.holds(middle + 60, crop.y))
+          << "crop " << crop.x << " to " << crop.x + crop.width << ", face " << middle - 90 << " to " << middle + 60;
+      if (std::fmod(t, 1.0) == 0.5) {  // and the clip shows that crop
+        const auto rendered = frame_at(clip.path, facts, t);
+        const auto recorded = frame_at(shot, source, source_ms / 1000);
+        EXPECT_LT(difference(grid_means(rendered, shown), grid_means(recorded, crop)), 12);
+      }
     }
   }
 }

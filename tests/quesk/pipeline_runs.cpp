@@ -1,5 +1,8 @@
 #include "pipeline_runs.h"
 
+#include <stdlib.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -26,6 +29,22 @@ std::vector<std::string> pipeline_args(const std::filesystem::path& source, cons
   }
   args.insert(args.end(), {"--threads", std::to_string(threads)});
   return args;
+}
+
+ScopedVariable::ScopedVariable(const char* name, const std::string& value) : name_(name) {
+  ::setenv(name, value.c_str(), 1);
+}
+
+ScopedVariable::~ScopedVariable() { ::unsetenv(name_); }
+
+std::filesystem::path hanging_ffmpeg(const std::filesystem::path& folder, const std::string& hangs_on,
+                                     const std::filesystem::path& pid_file) {
+  const auto script = folder / "ffmpeg";
+  const std::string text = "#!/bin/sh\nfor a in \"$@\"; do\n  case \"$a\" in\n    " + hangs_on + ") echo $$ > '" +
+                           pid_file.string() + "'; exec sleep 600;;\n  esac\ndone\nexec ffmpeg \"$@\"\n";
+  if (!core::write_file_atomically(script, text)) throw std::runtime_error("write");
+  ::chmod(script.c_str(), 0755);
+  return script;
 }
 
 records::PipelineOutcome outcome_in(const std::filesystem::path& work) {

@@ -41,6 +41,24 @@ const FirstRun& talk_first_run();
 // A 30 s talk, long enough for its speech to be cut into several chunks.
 const std::filesystem::path& longer_talk();
 
+// Environment for the engines a test starts while it lives.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value);
+  ~ScopedVariable();
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+};
+
+// A stand-in for ffmpeg that hangs without a word when one of its arguments
+// matches `hangs_on` (a shell pattern), leaving its process id in `pid_file`,
+// and is the real ffmpeg otherwise.
+std::filesystem::path hanging_ffmpeg(const std::filesystem::path& folder, const std::string& hangs_on,
+                                     const std::filesystem::path& pid_file);
+
 // A private copy of a work folder, for a run that changes it, named as a job's own.
 std::filesystem::path copy_of(const std::filesystem::path& work, const std::string& name);
 

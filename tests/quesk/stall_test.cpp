@@ -17,31 +17,6 @@
 namespace quesk::engine_test {
 namespace {
 
-// Environment for the engines this test starts.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) { ::setenv(name, value.c_str(), 1); }
-  ~ScopedVariable() { ::unsetenv(name_); }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-};
-
-// A stand-in for ffmpeg that hangs without a word when one of its arguments
-// matches `hangs_on` (a shell pattern), leaving its process id in `pid_file`,
-// and is the real ffmpeg otherwise.
-std::filesystem::path hanging_ffmpeg(const std::filesystem::path& folder, const std::string& hangs_on,
-                                     const std::filesystem::path& pid_file) {
-  const auto script = folder / "ffmpeg";
-  const std::string text = "#!/bin/sh\nfor a in \"$@\"; do\n  case \"$a\" in\n    " + hangs_on + ") echo $$ > '" +
-                           pid_file.string() + "'; exec sleep 600;;\n  esac\ndone\nexec ffmpeg \"$@\"\n";
-  if (!core::write_file_atomically(script, text)) throw std::runtime_error("write");
-  ::chmod(script.c_str(), 0755);
-  return script;
-}
-
 // Ended, whether or not anyone has reaped it yet.
 bool process_gone(pid_t pid) {
   const auto stat = "/proc/" + std::to_string(pid) + "/stat";

@@ -16,6 +16,7 @@
 #include "pipeline/speech.h"
 #include "pipeline/stages.h"
 #include "runtime/failure.h"
+#include "runtime/folder_lock.h"
 #include "runtime/process_guards.h"
 #include "runtime/report.h"
 #include "runtime/stall_watch.h"
@@ -126,14 +127,15 @@ int pipeline(std::span<const std::string> args) {
   const auto env = runtime::Environment::from_process();
   const auto speech = o.transcription ? plan_speech(env, o) : SpeechPlan{};
   const auto work = o.output;
-  const std::string identity = source_identity(o.source);
   // A refused source leaves the work folder as it was, or not made at all.
   const auto probed_answer = runtime::ffprobe_answer(env, o.source);
+  const std::string identity = source_identity(o.source);
   if (const auto refusals = runtime::recording_refusals(runtime::media_facts_from(probed_answer, 0)); !refusals.empty())
     runtime::fail(refusals.front().sentence);
   std::error_code error;
   std::filesystem::create_directories(work, error);
   if (error) runtime::fail("The work folder " + work.string() + " could not be made: " + error.message() + ".");
+  runtime::hold_output_folder(work);
   const auto source_file = work / "source.json";
   const auto speech_file = work / "speech.wav";
   const auto audio_file = work / "audio.json";

@@ -31,6 +31,13 @@ Kind classify(const std::filesystem::path& file) {
   return Kind::video;
 }
 
+// ffmpeg ends well without writing a picture when the file has no frame where
+// the filter looks: only what it wrote goes into the answer.
+bool written(const std::filesystem::path& file) {
+  std::error_code error;
+  return std::filesystem::file_size(file, error) > 0 && !error;
+}
+
 constexpr unsigned sheet_columns = 10;
 constexpr int thumbnail_width = 160;
 
@@ -45,7 +52,7 @@ void add_video_files(const Environment& env, const std::filesystem::path& file, 
                              "-preset", "veryfast", "-crf", "28", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "96k",
                              "-movflags", "+faststart", media_url(proxy)});
     run_ffmpeg(argv, "make a proxy of " + file.filename().string());
-    answer["proxy"] = proxy.string();
+    if (written(proxy)) answer["proxy"] = proxy.string();
   }
 
   const auto sheet = into / "thumbnails.jpg";
@@ -59,6 +66,7 @@ void add_video_files(const Environment& env, const std::filesystem::path& file, 
   if (quick) argv.insert(argv.end(), {"-skip_frame", "nokey"});
   argv.insert(argv.end(), {"-i", media_url(file), "-an", "-vf", filter, "-frames:v", "1", media_url(sheet)});
   run_ffmpeg(argv, "make thumbnails of " + file.filename().string());
+  if (!written(sheet)) return;
   answer["thumbnails"] = sheet.string();
   answer["thumbnail_columns"] = sheet_columns;
   answer["thumbnail_rows"] = 1;
@@ -71,6 +79,7 @@ void add_image_files(const Environment& env, const std::filesystem::path& file, 
   argv.insert(argv.end(), {"-i", media_url(file), "-vf", "scale=" + std::to_string(thumbnail_width) + ":-2",
                            "-frames:v", "1", media_url(sheet)});
   run_ffmpeg(argv, "make a thumbnail of " + file.filename().string());
+  if (!written(sheet)) return;
   answer["thumbnails"] = sheet.string();
   answer["thumbnail_columns"] = 1;
   answer["thumbnail_rows"] = 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numeric>
 
 namespace quesk::pipeline {
@@ -10,6 +11,8 @@ namespace {
 constexpr std::uint64_t envelope_window_ms = 50;
 constexpr std::uint64_t shortest_silence_ms = 250;
 constexpr std::uint64_t lively_window_ms = 1000;
+// Quieter than one step of 16-bit sound: no microphone in a room is this quiet.
+constexpr double digital_silence_db = -90.0;
 
 double percentile(std::vector<double> values, double p) {
   if (values.empty()) return -100;
@@ -74,8 +77,13 @@ AudioAnalysis analyse_audio(const runtime::Pcm& speech) {
     out.envelope.levels_db.push_back(round_to(runtime::level_db(speech.samples.data() + at, count), 0.1));
   }
   const auto& levels = out.envelope.levels_db;
-  const double floor = percentile(levels, 0.1);
-  const double loud = percentile(levels, 0.9);
+  // Digital silence (a muted stretch, a gap an editor filled) is no part of the
+  // room's noise: counted, a few seconds of it pull the floor down to nothing.
+  std::vector<double> heard;
+  std::copy_if(levels.begin(), levels.end(), std::back_inserter(heard),
+               [](double level) { return level > digital_silence_db; });
+  const double floor = percentile(heard, 0.1);
+  const double loud = percentile(heard, 0.9);
   // Silence sits a third of the way from the noise floor to the speech level.
   out.silence_threshold_db = round_to(std::clamp(floor + (loud - floor) * 0.35, -60.0, -25.0), 0.1);
   out.speech_level_db = round_to(loud, 0.1);

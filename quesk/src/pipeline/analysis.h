@@ -50,7 +50,8 @@ Transcript transcribe(const runtime::Pcm& speech, const AudioAnalysis& audio, un
                       const std::vector<Correction>& vocabulary, const Progress& progress);
 // What every recogniser's words go through: the user's corrections, then lines.
 void correct(std::vector<Word>& words, const std::vector<Correction>& vocabulary);
-std::vector<Segment> segments(const std::vector<Word>& words);
+// Segments of the words, their times fitted to the recording's `pauses`.
+std::vector<Segment> segments(std::vector<Word> words, const std::vector<Stretch>& pauses);
 
 // Process-wide state of the recogniser and picture libraries, set once before
 // any stage starts worker threads.

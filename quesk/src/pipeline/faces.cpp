@@ -124,8 +124,9 @@ std::function<std::unique_ptr<Detector>()> detector_factory(const runtime::Envir
       name = "face-detector";
       return [onnx] { return std::make_unique<OnnxDetector>(onnx); };
     }
-    runtime::Report::warn("faces", "the face detector model did not load (" + *fault + "); using the packaged cascade",
-                          {{"path", onnx.string()}, {"reason", fault_reason(*fault, onnx)}, {"stand_in", "face-cascade"}});
+    runtime::Report::warn(
+        "faces", "the face detector model did not load (" + *fault + "); using the packaged cascade",
+        {{"path", onnx.string()}, {"reason", fault_reason(*fault, onnx)}, {"stand_in", "face-cascade"}});
   }
   name = "face-cascade";
   return [] { return std::make_unique<CascadeDetector>(); };
@@ -150,7 +151,10 @@ std::vector<Subject> link(const std::map<std::size_t, std::vector<Detection>>& f
         if (taken[t] || time - tracks[t].last_time > link_gap_ms) continue;
         const auto& last = tracks[t].subject.points.back().bounds;
         const double distance = std::hypot(cx - last.centre_x(), cy - last.centre_y());
-        if (distance < std::max(last.width, d.box.width) * 0.8 && (!best || distance < best_distance)) {
+        const Bounds found{d.box.x, d.box.y, d.box.width, d.box.height};
+        if (distance < std::max(last.width, d.box.width) * 0.8 &&
+            (alike_in_size(last.width, d.box.width) || one_around_the_other(last, found)) &&
+            (!best || distance < best_distance)) {
           best = t;
           best_distance = distance;
         }

@@ -10,14 +10,15 @@
 namespace quesk::pipeline {
 namespace {
 
-constexpr double present_share = 0.3;       // of the shots a face is in, for it to count as someone in the clip
+constexpr double present_share = 0.3;         // of the shots a face is in, for it to count as someone in the clip
 constexpr double background_width = 2.0 / 3;  // of a face on screen with it: smaller is someone in the background
-constexpr double pane_share = 0.5;          // of the clip, for someone to be given a pane of their own
-constexpr double widest_pane = 3.0;         // width over height: a wider pane shows a face as a sliver
-constexpr double face_room = 3.0;           // a person's pane is this many face heights tall: head and shoulders
-constexpr double closest_zoom = 4.0;        // a pane never magnifies the picture more than this
-constexpr double face_above_middle = 0.15;  // of the crop's height, as portraits are framed
-constexpr double smoothing_ms = 600;        // spread of the moving average over the sightings
+constexpr double pane_share = 0.5;            // of the clip, for someone to be given a pane of their own
+constexpr double widest_pane = 3.0;           // width over height: a wider pane shows a face as a sliver
+constexpr double face_room = 3.0;             // a person's pane is this many face heights tall: head and shoulders
+constexpr double closest_zoom = 4.0;          // a pane never magnifies the picture more than this
+constexpr double face_above_middle = 0.15;    // of the crop's height, as portraits are framed
+constexpr double smoothing_ms = 600;          // spread of the moving average over the sightings
+constexpr std::uint64_t face_lost_ms = 1000;  // unseen this long, the face a crop holds may give way to another
 constexpr std::uint64_t key_every_ms = 500;
 constexpr std::uint64_t most_keys = 100;            // per crop, so that long clips keep short expressions
 constexpr std::uint64_t shortest_stretch_ms = 200;  // scene changes closer than this to a cut are the cut
@@ -55,9 +56,13 @@ struct Person {
     face_height = median(heights);
     first_seen = points.front().time;
   }
+  Bounds box() const { return {x - face_width / 2, y - face_height / 2, face_width, face_height}; }
+  // A face much smaller than another beside it is someone behind them, not them.
   bool same_place(const Person& other) const {
-    return std::abs(x - other.x) < std::max(face_width, other.face_width) &&
-           std::abs(y - other.y) < std::max(face_height, other.face_height);
+    return (alike_in_size(face_width, other.face_width) &&
+            std::abs(x - other.x) < std::max(face_width, other.face_width) &&
+            std::abs(y - other.y) < std::max(face_height, other.face_height)) ||
+           one_around_the_other(box(), other.box());
   }
 };
 
@@ -117,7 +122,6 @@ std::vector<Person> people_in(const Visual& visual, const Moment& moment, const 
   std::stable_sort(people.begin(), people.end(), [](const Person& a, const Person& b) { return a.share > b.share; });
   return people;
 }
-
 
 std::vector<Stretch> stretches_of(const Moment& moment, const std::vector<std::uint64_t>& scene_changes) {
   std::vector<Stretch> out;
@@ -332,8 +336,8 @@ class Framer {
   }
 
   std::size_t seen_in(const Person& person, const Stretch& stretch) const {
-    return static_cast<std::size_t>(
-        std::count_if(person.points.begin(), person.points.end(), [&](const SubjectPoint& p) { return stretch.holds(p.time); }));
+    return static_cast<std::size_t>(std::count_if(person.points.begin(), person.points.end(),
+                                                  [&](const SubjectPoint& p) { return stretch.holds(p.time); }));
   }
 
   // Whom a crop meant for `own` holds through `stretch`: `own` while on screen;
@@ -351,6 +355,51 @@ class Framer {
       }
     }
     return *best;
+  }
+
+  // The sightings of `person` in `stretch` that the crop holds to: the face the
+  // shot is about (the largest and most often seen), and no other while it is
+  // still found; the crop moves to another face only when the one it holds
+  // has been lost for longer than `face_lost_ms`, and to a face less than half
+  // its size only when it is not found again in the shot. A small face behind,
+  // merged with them now and then, so never pulls the crop away.
+  std::vector<SubjectPoint> held_face(const Person& person, const Stretch& stretch) const {
+    std::vector<SubjectPoint> in_shot;
+    for (const auto& p : person.points)
+      if (stretch.holds(p.time)) in_shot.push_back(p);
+    if (in_shot.empty()) return in_shot;
+    const auto one_face = [](const SubjectPoint& a, const SubjectPoint& b) {
+      return (alike_in_size(a.bounds.width, b.bounds.width) &&
+              std::hypot(a.bounds.centre_x() - b.bounds.centre_x(), a.bounds.centre_y() - b.bounds.centre_y()) <
+                  std::max(a.bounds.width, b.bounds.width)) ||
+             one_around_the_other(a.bounds, b.bounds);
+    };
+    const auto weight = [&](const SubjectPoint& face) {
+      double sum = 0;
+      for (const auto& p : in_shot)
+        if (one_face(face, p)) sum += p.bounds.width;
+      return sum;
+    };
+    SubjectPoint main = *std::max_element(in_shot.begin(), in_shot.end(),
+                                          [&](const auto& a, const auto& b) { return weight(a) < weight(b); });
+    main.time = stretch.source.start;
+    SubjectPoint held = main;
+    std::vector<SubjectPoint> out;
+    for (std::size_t i = 0; i < in_shot.size(); ++i) {
+      const auto& p = in_shot[i];
+      if (one_face(main, p)) {
+        main = p;  // the shot's own face, taken back whenever it is found again
+      } else if (!one_face(held, p) && p.time < held.time + face_lost_ms) {
+        continue;
+      } else if (!alike_in_size(p.bounds.width, main.bounds.width) && p.bounds.width < main.bounds.width &&
+                 std::any_of(in_shot.begin() + static_cast<std::ptrdiff_t>(i) + 1, in_shot.end(),
+                             [&](const SubjectPoint& later) { return one_face(main, later); })) {
+        continue;  // a much smaller face, while the shot's own is still to be found again
+      }
+      held = p;
+      out.push_back(p);
+    }
+    return out;
   }
 
   // A crop that follows `person` through the clip: a moving average of where
@@ -377,13 +426,12 @@ class Framer {
 
     CropPath path{w, h, {}};
     for (const auto& stretch : stretches_) {
-      const Person& shown = on_screen(person, stretch, panes);
+      const auto sightings = held_face(on_screen(person, stretch, panes), stretch);
       std::vector<CropKey> keys;
       for (std::uint64_t at = stretch.source.start;; at = std::min(at + step, stretch.source.end)) {
         double total = 0, x = 0, y = 0;
         const SubjectPoint* nearest = nullptr;
-        for (const auto& p : shown.points) {
-          if (p.time < stretch.source.start || p.time >= stretch.source.end) continue;
+        for (const auto& p : sightings) {
           const double apart = static_cast<double>(p.time) - static_cast<double>(at);
           if (!nearest || std::abs(apart) < std::abs(static_cast<double>(nearest->time) - static_cast<double>(at)))
             nearest = &p;

@@ -41,12 +41,13 @@ void normalize(const runtime::Environment& env, const std::filesystem::path& sou
   // The graph's filters run on ffmpeg's main thread, the one that also feeds
   // the decoder: waking slice threads for each of its few small frames costs
   // that thread more than the scaling itself. The pictures are the same.
-  argv.insert(argv.end(),
-              {"-i", runtime::media_url(source), "-filter_complex_threads", "1", "-filter_complex", graph});
+  argv.insert(argv.end(), {"-i", runtime::media_url(source), "-filter_complex_threads", "1", "-filter_complex", graph});
   for (const auto& [label, file] : {std::pair{"[motion]", out.motion}, std::pair{"[faces]", out.faces}})
     argv.insert(argv.end(), {"-map", label, "-c:v", "mjpeg", "-q:v", "2", runtime::media_url(file)});
-  argv.insert(argv.end(),
-              {"-map", "0:a:0", "-ac", "1", "-ar", "16000", "-c:a", "pcm_s16le", runtime::media_url(out.speech)});
+  argv.insert(argv.end(), {"-map", "0:a:0", "-ac", "1", "-ar", "16000", "-c:a", "pcm_s16le"});
+  // A coder's padding can run the sound past the recording's end: no word may be heard there.
+  if (facts.duration_ms) argv.insert(argv.end(), {"-t", runtime::seconds_text(*facts.duration_ms)});
+  argv.push_back(runtime::media_url(out.speech));
   argv.insert(argv.end(), {"-map", "0:v:0", "-map", "0:a:0"});
   if (source_serves_as_proxy(facts))
     argv.insert(argv.end(), {"-c", "copy"});

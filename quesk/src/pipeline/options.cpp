@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <thread>
 
 #include "core/files.h"
 #include "records/engine_command_line.h"
@@ -199,6 +200,8 @@ Options parse_options(std::span<const std::string> args) {
     const auto n = whole_number("thread count", *threads);
     if (n == 0) fail("The thread count must be at least 1.");
     o.threads = static_cast<unsigned>(std::min<std::uint64_t>(n, 256));
+  } else {
+    o.threads = std::max(1u, std::thread::hardware_concurrency());
   }
   return o;
 }

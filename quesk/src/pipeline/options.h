@@ -81,7 +81,7 @@ struct Options {
   bool first_pass = false;
   bool exit_with_parent = false;
   std::vector<Correction> vocabulary;
-  unsigned threads = 1;
+  unsigned threads = 1;  // the machine's cores unless the command line says
 
   bool scores_the_picture() const;
 };

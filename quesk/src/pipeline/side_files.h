@@ -1,6 +1,8 @@
 #pragma once
 // The analysis files a run leaves in its work folder, each declared once.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -148,6 +150,21 @@ struct Bounds {
     return r;
   }
 };
+
+// Two sightings that may be one face: neither is less than half the other's
+// width. A face half the size of another beside it is someone else, nearer or farther.
+inline bool alike_in_size(double width, double other_width) {
+  return std::min(width, other_width) >= 0.5 * std::max(width, other_width);
+}
+
+// The smaller box's centre lies inside the larger one: a whole head found
+// around a face, which is the same person whatever the sizes.
+inline bool one_around_the_other(const Bounds& a, const Bounds& b) {
+  const Bounds& larger = a.width >= b.width ? a : b;
+  const Bounds& smaller = a.width >= b.width ? b : a;
+  return std::abs(smaller.centre_x() - larger.centre_x()) < larger.width / 2 &&
+         std::abs(smaller.centre_y() - larger.centre_y()) < larger.height / 2;
+}
 
 struct SubjectPoint {
   std::uint64_t time = 0;

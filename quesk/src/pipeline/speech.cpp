@@ -87,7 +87,7 @@ Transcript transcribe_speech(const SpeechPlan& plan, const runtime::Pcm& speech,
   }
   auto heard = whisper->words(speech, audio, plan.language, prompt_of(plan.vocabulary), plan.threads, progress);
   correct(heard.words, plan.vocabulary);
-  return {segments(heard.words), heard.language, plan.recogniser};
+  return {segments(std::move(heard.words), audio.silence), heard.language, plan.recogniser};
 }
 
 }  // namespace quesk::pipeline

@@ -207,18 +207,72 @@ void correct(std::vector<Word>& words, const std::vector<Correction>& vocabulary
   }
 }
 
-std::vector<Segment> segments(const std::vector<Word>& words) {
-  std::vector<Segment> out;
-  for (const auto& word : words) {
-    if (word.text.empty()) continue;
-    const bool fresh =
-        out.empty() || out.back().words.size() >= segment_words || word.start > out.back().range.end + segment_gap_ms;
-    if (fresh) out.push_back({"", {word.start, word.end}, {}});
-    auto& segment = out.back();
-    segment.text += (segment.text.empty() ? "" : " ") + word.text;
-    segment.range.end = std::max(segment.range.end, word.end);
-    segment.words.push_back(word);
+namespace {
+
+// A recogniser lets a word run on into the pause after it, or start early in
+// the one before it: a pause of the recording that reaches across the border
+// of two words ends the one and starts the other.
+void fit_to_pauses(std::vector<Word>& words, const std::vector<Stretch>& pauses) {
+  auto pause = pauses.begin();
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    Word& before = words[i - 1];
+    Word& after = words[i];
+    while (pause != pauses.end() && pause->range.end <= before.start) ++pause;
+    for (auto p = pause; p != pauses.end() && p->range.start < after.start; ++p) {
+      if (p->range.start <= before.start || p->range.end >= after.end || p->range.end <= before.end) continue;
+      before.end = std::min(before.end, p->range.start);
+      after.start = std::max(after.start, p->range.end);
+    }
   }
+}
+
+std::uint64_t gap_between(const Word& before, const Word& after) {
+  return after.start > before.end ? after.start - before.end : 0;
+}
+
+Segment segment_of(std::vector<Word> words) {
+  Segment out{"", {words.front().start, words.front().end}, {}};
+  for (const auto& word : words) {
+    out.text += (out.text.empty() ? "" : " ") + word.text;
+    out.range.end = std::max(out.range.end, word.end);
+  }
+  out.words = std::move(words);
+  return out;
+}
+
+}  // namespace
+
+std::vector<Segment> segments(std::vector<Word> words, const std::vector<Stretch>& pauses) {
+  std::erase_if(words, [](const Word& word) { return word.text.empty(); });
+  fit_to_pauses(words, pauses);
+  // A segment that grows too long is cut at its longest pause, the coming
+  // word's included, never in the middle of a phrase said in one breath;
+  // among equal pauses the latest, so that no part is left too short.
+  constexpr std::size_t shortest_part = segment_words / 3;
+  std::vector<Segment> out;
+  std::vector<Word> open;
+  for (const auto& word : words) {
+    if (!open.empty() && gap_between(open.back(), word) > segment_gap_ms) {
+      out.push_back(segment_of(std::move(open)));
+      open.clear();
+    }
+    if (open.size() >= segment_words) {
+      std::size_t cut = open.size();
+      std::uint64_t widest = gap_between(open.back(), word);
+      for (std::size_t at = open.size() - 1; at >= shortest_part; --at) {
+        if (gap_between(open[at - 1], open[at]) > widest) {
+          widest = gap_between(open[at - 1], open[at]);
+          cut = at;
+        }
+      }
+      std::vector<Word> rest(open.begin() + static_cast<std::ptrdiff_t>(cut), open.end());
+      open.resize(cut);
+      out.push_back(segment_of(std::move(open)));
+      open = std::move(rest);
+    }
+    open.push_back(word);
+  }
+  if (!open.empty()) out.push_back(segment_of(std::move(open)));
   return out;
 }
 
@@ -256,7 +310,7 @@ Transcript transcribe(const runtime::Pcm& speech, const AudioAnalysis& audio, un
   std::vector<Word> words;
   for (auto& part : found) words.insert(words.end(), part.begin(), part.end());
   correct(words, vocabulary);
-  return {segments(words), "en", std::string(packaged_recogniser)};
+  return {segments(std::move(words), audio.silence), "en", std::string(packaged_recogniser)};
 }
 
 }  // namespace quesk::pipeline

@@ -1,15 +1,23 @@
 #include "runtime/media.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "runtime/failure.h"
+#include "runtime/report.h"
 
 namespace quesk::runtime {
 namespace {
+
+// A picture stream that runs shorter than this holds a frame or two, not a video.
+constexpr double shortest_video_s = 0.5;
 
 FrameRate parse_rate(const json::Value& stream, const char* name) {
   FrameRate rate;
@@ -60,6 +68,38 @@ bool is_text_art(const std::string& codec) {
   return codec == "ansi" || codec == "bintext" || codec == "xbin" || codec == "idf";
 }
 
+// Formats of pictures: their one frame is the file.
+bool is_still_format(const std::string& format_name) {
+  return format_name == "image2" || format_name.ends_with("_pipe") || format_name == "gif" || format_name == "webp";
+}
+
+// How long a stream itself runs, in seconds, where the container says.
+// Matroska keeps it as a tag ("00:00:00.040000000"), while ffprobe gives such
+// a stream the length of the whole file.
+std::optional<double> stream_seconds(const json::Value& stream) {
+  if (stream.contains("tags") && stream["tags"].is_object()) {
+    const std::string text = text_member(stream["tags"], "DURATION");
+    unsigned hours = 0, minutes = 0;
+    double seconds = 0;
+    if (std::sscanf(text.c_str(), "%u:%u:%lf", &hours, &minutes, &seconds) == 3)
+      return hours * 3600.0 + minutes * 60.0 + seconds;
+  }
+  return number_member(stream, "duration");
+}
+
+// Cover art: a picture that comes with the sound, which is all the file is.
+bool is_attached_picture(const json::Value& stream) {
+  return stream.contains("disposition") && stream["disposition"].is_object() &&
+         number_member(stream["disposition"], "attached_pic").value_or(0) != 0;
+}
+
+// One frame held under a recording's sound: a picture beside it, not a video to cut.
+bool is_single_picture(const json::Value& stream) {
+  if (number_member(stream, "nb_frames") == 1.0) return true;
+  const auto seconds = stream_seconds(stream);
+  return seconds && *seconds > 0 && *seconds < shortest_video_s;
+}
+
 }  // namespace
 
 core::FinishedRun run_tool(const std::vector<std::string>& argv, const core::OutputPieces& on_output, int niceness) {
@@ -83,6 +123,35 @@ std::string last_error_line(const core::FinishedRun& run) {
     text = text.substr(0, start == std::string_view::npos ? 0 : start);
   }
   return {};
+}
+
+namespace {
+
+// What ffmpeg's error output tells of a cause the user can act on, as a
+// sentence's end; empty when it tells none. Its own lines name its filters and
+// streams, which say nothing to the user.
+std::string cause_in_words(std::string_view error_output) {
+  static constexpr std::pair<std::string_view, std::string_view> known[] = {
+      {"No space left on device", "the disk is full. Make room on it and try again."},
+      {"Permission denied", "this user may not read or write one of its files. Check the folder's permissions."},
+      {"No such file or directory", "a file it needs is gone. Put it back, or take it out of the clip."},
+      {"Invalid data found when processing input", "a file it reads is damaged or is not a video or a picture."},
+      {"Cannot allocate memory", "the computer ran out of memory. Close other programs and try again."},
+  };
+  for (const auto& [said, words] : known)
+    if (error_output.find(said) != std::string_view::npos) return std::string(words);
+  return {};
+}
+
+}  // namespace
+
+void fail_after_ffmpeg(const core::FinishedRun& run, const std::string& what) {
+  // Its own words are for whoever reads the engine's log at a terminal; the
+  // application shows only the message.
+  if (const auto said = last_error_line(run); !said.empty()) Report::info("media", "ffmpeg stopped", {{"said", said}});
+  const auto cause = cause_in_words(run.error_output);
+  fail("ffmpeg could not " + what + ": " +
+       (cause.empty() ? "it stopped partway. Try again; if it stops again, a file it reads may be damaged." : cause));
 }
 
 std::string seconds_text(double seconds) { return json::format_float(std::round(seconds * 1000.0) / 1000.0); }
@@ -109,10 +178,19 @@ json::Value frame_rate_value(const FrameRate& rate) {
   return {{"numerator", rate.numerator}, {"denominator", rate.denominator}};
 }
 
+void require_plain_file(const std::filesystem::path& file) {
+  struct stat facts {};
+  if (::stat(file.c_str(), &facts) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) fail("The file " + file.string() + " does not exist.");
+    fail("The file " + file.string() + " could not be read: " + std::generic_category().message(errno) + ".");
+  }
+  if (S_ISDIR(facts.st_mode)) fail(file.string() + " is a folder; choose a media file in it.");
+  // Reading a pipe or a device waits for whatever may come, or never ends.
+  if (!S_ISREG(facts.st_mode)) fail(file.string() + " is not a file but a pipe or a device; choose a media file.");
+}
+
 json::Value ffprobe_answer(const Environment& env, const std::filesystem::path& file) {
-  std::error_code error;
-  if (!std::filesystem::exists(file, error)) fail("The file " + file.string() + " does not exist.");
-  if (std::filesystem::is_directory(file, error)) fail(file.string() + " is a folder, not a media file.");
+  require_plain_file(file);
   const auto result = run_tool(
       {env.ffprobe, "-v", "error", "-print_format", "json", "-show_format", "-show_streams", "--", media_url(file)});
   if (result.exit_code != 0) return json::Value::object();  // nothing readable in it
@@ -130,7 +208,11 @@ MediaFacts media_facts_from(const json::Value& answer, std::uint64_t size_bytes)
   if (answer.contains("streams") && answer["streams"].is_array()) {
     for (const auto& stream : answer["streams"]) {
       const std::string kind = text_member(stream, "codec_type");
-      if (kind == "video" && is_text_art(text_member(stream, "codec_name"))) continue;
+      if (kind == "video" && (is_text_art(text_member(stream, "codec_name")) || is_attached_picture(stream))) continue;
+      if (kind == "video" && !is_still_format(format_name) && is_single_picture(stream)) {
+        facts.single_picture = true;
+        continue;
+      }
       if (kind == "video" && !facts.has_video) {
         facts.has_video = true;
         facts.video_codec = text_member(stream, "codec_name");
@@ -143,8 +225,7 @@ MediaFacts media_facts_from(const json::Value& answer, std::uint64_t size_bytes)
         facts.height = swap ? facts.coded_width : facts.coded_height;
         facts.nominal_frame_rate = parse_rate(stream, "r_frame_rate");
         facts.average_frame_rate = parse_rate(stream, "avg_frame_rate");
-        facts.still_image =
-            format_name == "image2" || format_name.ends_with("_pipe") || format_name == "gif" || format_name == "webp";
+        facts.still_image = is_still_format(format_name);
       } else if (kind == "audio" && !facts.has_audio) {
         facts.has_audio = true;
         facts.audio_codec = text_member(stream, "codec_name");
@@ -177,25 +258,6 @@ std::vector<std::string> ffmpeg_command(const Environment& env, unsigned threads
   return argv;
 }
 
-namespace {
-
-// What ffmpeg's error output tells of a cause the user can act on, as a
-// sentence's end; empty when it tells none. Its own lines name its filters and
-// streams, which say nothing to the user.
-std::string cause_in_words(std::string_view error_output) {
-  static constexpr std::pair<std::string_view, std::string_view> known[] = {
-      {"No space left on device", "the disk is full. Make room on it and try again."},
-      {"Permission denied", "this user may not read or write one of its files. Check the folder's permissions."},
-      {"No such file or directory", "a file it needs is gone. Put it back, or take it out of the clip."},
-      {"Invalid data found when processing input", "a file it reads is damaged or is not a video or a picture."},
-      {"Cannot allocate memory", "the computer ran out of memory. Close other programs and try again."},
-  };
-  for (const auto& [said, words] : known)
-    if (error_output.find(said) != std::string_view::npos) return std::string(words);
-  return {};
-}
-
-}  // namespace
 
 void run_ffmpeg(std::vector<std::string> argv, const std::string& what, std::uint64_t duration_ms,
                 const std::function<void(double)>& on_fraction, int niceness) {
@@ -217,11 +279,7 @@ void run_ffmpeg(std::vector<std::string> argv, const std::string& what, std::uin
     pending.erase(0, start);
   };
   const auto result = run_tool(argv, read_progress, niceness);
-  if (result.exit_code != 0) {
-    const auto cause = cause_in_words(result.error_output);
-    fail("ffmpeg could not " + what + ": " +
-         (cause.empty() ? "it stopped partway. Try again; if it stops again, a file it reads may be damaged." : cause));
-  }
+  if (result.exit_code != 0) fail_after_ffmpeg(result, what);
 }
 
 void decode_gray_frames(const Environment& env, const std::filesystem::path& file, double fps, int width, int height,
@@ -255,10 +313,7 @@ void decode_raw_frames(const Environment& env, const std::filesystem::path& file
       }
     }
   });
-  if (result.exit_code != 0) {
-    const auto reason = last_error_line(result);
-    fail("ffmpeg could not read the frames of " + file.filename().string() + (reason.empty() ? "." : ": " + reason));
-  }
+  if (result.exit_code != 0) fail_after_ffmpeg(result, "read the frames of " + file.filename().string());
 }
 
 }  // namespace quesk::runtime

@@ -25,8 +25,9 @@ struct MediaFacts {
   std::optional<std::uint64_t> duration_ms;
   bool has_video = false;
   bool has_audio = false;
-  bool still_image = false;
-  std::uint32_t width = 0;  // as shown, after rotation
+  bool still_image = false;     // a picture file
+  bool single_picture = false;  // one frame beside the sound, which is no video
+  std::uint32_t width = 0;      // as shown, after rotation
   std::uint32_t height = 0;
   std::uint32_t coded_width = 0;
   std::uint32_t coded_height = 0;
@@ -41,7 +42,10 @@ struct MediaFacts {
   std::uint64_t size_bytes = 0;
 };
 
-// Throws Failure when the file is missing or ffprobe cannot be run.
+// Throws Failure naming what `file` is when it is no plain file: missing, a
+// folder, a pipe or a device.
+void require_plain_file(const std::filesystem::path& file);
+// Throws Failure when the file is no plain file or ffprobe cannot be run.
 MediaFacts probe_media(const Environment& env, const std::filesystem::path& file);
 // The facts from ffprobe's JSON answer (kept so that a re-run need not ask again).
 MediaFacts media_facts_from(const json::Value& answer, std::uint64_t size_bytes);
@@ -56,6 +60,9 @@ core::FinishedRun run_tool(const std::vector<std::string>& argv, const core::Out
                            int niceness = 0);
 // The last line of the tool's error output that holds anything, trimmed.
 std::string last_error_line(const core::FinishedRun& run);
+// Fails with a sentence that ffmpeg could not do `what` ("read the sound of
+// talk.mp4"); ffmpeg's own line goes to the log only.
+[[noreturn]] void fail_after_ffmpeg(const core::FinishedRun& run, const std::string& what);
 
 // "quarter", "half", "three_quarter" or "none".
 std::string rotation_name(int degrees);

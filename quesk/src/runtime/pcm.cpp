@@ -17,10 +17,7 @@ Pcm decode_pcm(const Environment& env, const std::filesystem::path& file, std::u
   pcm.sample_rate = sample_rate;
   std::string bytes;
   const auto result = run_tool(argv, [&](std::string_view piece) { bytes.append(piece); });
-  if (result.exit_code != 0) {
-    const auto reason = last_error_line(result);
-    fail("ffmpeg could not read the sound of " + file.filename().string() + (reason.empty() ? "." : ": " + reason));
-  }
+  if (result.exit_code != 0) fail_after_ffmpeg(result, "read the sound of " + file.filename().string());
   pcm.samples.resize(bytes.size() / 2);
   std::memcpy(pcm.samples.data(), bytes.data(), pcm.samples.size() * 2);
   return pcm;

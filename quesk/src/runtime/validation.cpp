@@ -22,7 +22,10 @@ std::vector<Refusal> refusals_of(const MediaFacts& facts) {
     return out;
   }
   if (!facts.has_video)
-    out.push_back({"no_video_stream", json::Value::object(), "There is no picture in this file to cut clips from."});
+    out.push_back({"no_video_stream", json::Value::object(),
+                   facts.single_picture ? "This file holds one still picture beside its sound, not a video to cut "
+                                          "clips from."
+                                        : "There is no picture in this file to cut clips from."});
   if (!facts.has_audio)
     out.push_back({"no_audio_stream", json::Value::object(), "This recording has no sound track, which a run needs."});
   if (!facts.duration_ms) {
