@@ -60,7 +60,9 @@ Status verify_model_checksum(const fs::path& path, std::string_view expected_dig
   }
   const OpenFile file{fd};
   struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return Error{checksum_failed_text(path)};
+  if (::fstat(fd, &status) != 0) return Error{system_description(errno)};
+  if (S_ISDIR(status.st_mode)) return Error{system_description(EISDIR)};
+  if (!S_ISREG(status.st_mode)) return Error{checksum_failed_text(path)};
 
   core::Sha256 hasher;
   const auto buffer = std::make_unique_for_overwrite<char[]>(read_piece);
