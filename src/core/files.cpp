@@ -253,9 +253,8 @@ const std::error_category& unreadable_file_category() {
   static const struct : std::error_category {
     const char* name() const noexcept override { return "unreadable file"; }
     std::string message(int problem) const override {
-      return problem == static_cast<int>(UnreadableFile::too_large)
-                 ? "it is far larger than such a file can be"
-                 : "it is a pipe, a device or a socket, not a file";
+      return problem == static_cast<int>(UnreadableFile::too_large) ? "it is far larger than such a file can be"
+                                                                    : "it is a pipe, a device or a socket, not a file";
     }
   } category;
   return category;

@@ -107,8 +107,8 @@ class Program : public testing::TempFolderTest {
     }
     const auto port_at = address.find(':', 7) + 1;
     port_ = static_cast<std::uint16_t>(std::stoi(address.substr(port_at)));
-    const auto opened = round_trip(port_, "GET " + address.substr(address.find('/', port_at)) + " HTTP/1.1\r\nHost: " +
-                                            host() + "\r\nConnection: close\r\n\r\n");
+    const auto opened = round_trip(port_, "GET " + address.substr(address.find('/', port_at)) +
+                                              " HTTP/1.1\r\nHost: " + host() + "\r\nConnection: close\r\n\r\n");
     const auto cookie_at = opened.find("Set-Cookie: ");
     ASSERT_NE(cookie_at, std::string::npos) << opened;
     cookie_ = opened.substr(cookie_at + 12, opened.find(';', cookie_at) - cookie_at - 12);
@@ -120,8 +120,8 @@ class Program : public testing::TempFolderTest {
   std::pair<int, std::string> call(const std::string& name, const std::string& body = "{}") const {
     const auto answer =
         round_trip(port_, "POST /ipc/" + name + " HTTP/1.1\r\nHost: " + host() + "\r\nOrigin: http://" + host() +
-                            "\r\nCookie: " + cookie_ + "\r\nContent-Type: application/json\r\nContent-Length: " +
-                            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                              "\r\nCookie: " + cookie_ + "\r\nContent-Type: application/json\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     if (answer.size() < 12) return {0, answer};
     const auto body_at = answer.find("\r\n\r\n");
     return {std::stoi(answer.substr(9, 3)), body_at == std::string::npos ? "" : answer.substr(body_at + 4)};
@@ -169,7 +169,9 @@ TEST_F(Program, AStartUpThatFailsEndsAtOnceWithASentence) {
     fs::path data_home;
     std::string says;
   } cases[] = {
-      {"a port another program holds", {"--port", std::to_string(held.port())}, root_ / "data",
+      {"a port another program holds",
+       {"--port", std::to_string(held.port())},
+       root_ / "data",
        std::to_string(held.port())},
       {"a data folder that cannot be made", {}, blocked_home, blocked_home.string()},
   };

@@ -225,7 +225,8 @@ TEST_F(Export, AnExportMadeTheSameWayIsLinkedNotEncoded) {
 // the final name and says why in words.
 TEST_F(Export, ACopyThatFailsMidwayLeavesNothingUnderItsName) {
   const auto into = temp_folder("export copy");
-  struct stat here {}, shared {};
+  struct stat here {
+  }, shared{};
   std::string pattern = "/dev/shm/quesk-export-XXXXXX";
   if (::stat(into.c_str(), &here) != 0 || ::stat("/dev/shm", &shared) != 0 || here.st_dev == shared.st_dev ||
       ::mkdtemp(pattern.data()) == nullptr)
@@ -237,12 +238,12 @@ TEST_F(Export, ACopyThatFailsMidwayLeavesNothingUnderItsName) {
   if (first.exit_code == 0) earlier = json::parse_value(first.out).value()["clips"][0]["path"].get<std::string>();
   const auto size = earlier.empty() ? 0 : fs::file_size(earlier);
 
-  std::vector<std::string> argv{"prlimit", "--fsize=" + std::to_string(size / 2), QUESK_ENGINE_PATH,
-                                "export",  "--work-dir",
-                                work_.string(),
-                                "--into",  into.string(),
-                                "--spec",  spec_.string(),
-                                "--format", "json",
+  std::vector<std::string> argv{"prlimit",         "--fsize=" + std::to_string(size / 2),
+                                QUESK_ENGINE_PATH, "export",
+                                "--work-dir",      work_.string(),
+                                "--into",          into.string(),
+                                "--spec",          spec_.string(),
+                                "--format",        "json",
                                 "--log-json"};
   argv.insert(argv.end(), settings.begin(), settings.end());
   const auto copied = size == 0 ? engine_test::Run{} : run_program(argv);
