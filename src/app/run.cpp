@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -179,15 +180,15 @@ class Ending {
   std::thread watcher_;
 };
 
-// Kills every running child once `grace` has passed, unless dismissed first.
-class ChildKiller {
+// Runs `action` on its own thread once `grace` has passed, unless dismissed first.
+class Deadline {
  public:
-  explicit ChildKiller(std::chrono::milliseconds grace)
-      : thread_([this, grace] {
+  Deadline(std::chrono::milliseconds grace, std::function<void()> action)
+      : thread_([this, grace, action = std::move(action)] {
           std::unique_lock lock(mutex_);
-          if (!dismissed_cv_.wait_for(lock, grace, [this] { return dismissed_; })) core::kill_running_children();
+          if (!dismissed_cv_.wait_for(lock, grace, [this] { return dismissed_; })) action();
         }) {}
-  ~ChildKiller() {
+  ~Deadline() {
     {
       const std::lock_guard lock(mutex_);
       dismissed_ = true;
@@ -195,8 +196,8 @@ class ChildKiller {
     dismissed_cv_.notify_all();
     thread_.join();
   }
-  ChildKiller(const ChildKiller&) = delete;
-  ChildKiller& operator=(const ChildKiller&) = delete;
+  Deadline(const Deadline&) = delete;
+  Deadline& operator=(const Deadline&) = delete;
 
  private:
   std::mutex mutex_;
@@ -204,6 +205,17 @@ class ChildKiller {
   bool dismissed_ = false;
   std::thread thread_;
 };
+
+// Children still running this long after the end was asked for are killed.
+constexpr std::chrono::seconds children_grace{3};
+// A thread that does not end by then (a read that never returns) does not hold the program.
+constexpr std::chrono::seconds ending_grace{4};
+
+[[noreturn]] void end_at_once() {
+  core::log_warn(target, "the program did not stop in time and ends now");
+  core::kill_running_children();
+  std::_Exit(1);
+}
 
 // Serves the page until the program is to end; true when it is to start again.
 Result<bool> serve(const Options& options, const shell::Restart& restart) {
@@ -271,7 +283,6 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
                                                .playback_problem = window ? window->playback_problem() : std::nullopt});
   const command::Surface surface = command_surface(&contexts);
   const Dispatcher dispatcher(surface, *pool);
-  pool->post([&state] { jobs::job_worker(state.jobs()); });
 
   // Without any dialog of the program's, the page in the browser shows its own chooser;
   // without the window, the browser asks the page's questions.
@@ -293,6 +304,8 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
       },
       [&](std::function<void()> task) { main_executor->post(std::move(task)); }, scope, events);
   if (!server) return Error{server.error()};
+  // Only once nothing can fail any more: a worker started earlier would hold the pool on the way out.
+  pool->post([&state] { jobs::job_worker(state.jobs()); });
 
   std::printf("QueskCut is running. Open this address in a browser on this computer:\n%s\n",
               (*server)->launch_address().c_str());
@@ -300,6 +313,7 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   if (window) window->show((*server)->launch_address());
 
   ending.wait();
+  const Deadline hard_end(ending_grace, end_at_once);
   server->reset();  // no further calls from the page
   jobs::stop_jobs_on_exit(state.jobs());
   state.follow_jobs().kill_all();
@@ -308,7 +322,7 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   {
     // Commands still waiting on a child (a probe stuck on a file, a render)
     // end with it: what has not ended on its own a little later is killed.
-    const ChildKiller killer(std::chrono::seconds(3));
+    const Deadline killer(children_grace, core::kill_running_children);
     pool.reset();  // the job worker and the asynchronous commands end
   }
   return ending.restart_asked();

@@ -1,11 +1,7 @@
 #include "auth/session.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "core/files.h"
+#include "core/log.h"
 #include "core/paths.h"
 
 namespace quesk::auth {
@@ -14,6 +10,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* target = "quesk_desktop::auth";
 constexpr const char* not_remembered_text = "this machine could not remember the sign-in: ";
 
 // session.json as read: a `token` member is taken when the file carries one.
@@ -54,23 +51,14 @@ struct SessionFile {
   }
 };
 
+// session.json is a few hundred bytes; the limits leave room for long names.
+constexpr std::uint64_t session_size_limit = 1 << 20;
+constexpr std::uint64_t token_size_limit = 64 << 10;
+
 // The token file's bytes; never through a symbolic link.
 std::optional<std::string> read_token(const fs::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return std::nullopt;
   std::string token;
-  char buffer[4096];
-  while (true) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    token.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
+  if (core::read_whole(file, token, {.limit = token_size_limit, .follow_links = false})) return std::nullopt;
   return token;
 }
 
@@ -108,7 +96,13 @@ fs::path token_file_of(const fs::path& session_file) { return session_file.paren
 
 std::optional<Session> read_session_file(const fs::path& session_file) {
   std::string bytes;
-  if (core::read_whole(session_file, bytes)) return std::nullopt;
+  if (const auto error = core::read_whole(session_file, bytes, {.limit = session_size_limit})) {
+    // Read as no session, as every unreadable file is; the log says why a file that is there was refused.
+    if (error != std::errc::no_such_file_or_directory)
+      core::log_warn(target, "the stored session is not read",
+                     {{"path", core::display_path(session_file)}, {"error", error.message()}});
+    return std::nullopt;
+  }
   auto file = json::read_from_bytes<SessionFile<ReadCredentials>>(bytes);
   if (!file) return std::nullopt;
   auto token = file->credentials.token ? file->credentials.token : read_token(token_file_of(session_file));

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "core/paths.h"
 #include "core/uuid.h"
@@ -21,6 +22,8 @@ Error failure(std::string_view what, const std::filesystem::path& path, int erro
 }
 
 std::error_code last_error() { return {errno, std::system_category()}; }
+
+constexpr std::size_t copy_piece = 1 << 20;
 
 // Makes the rename itself durable. Some file systems refuse to sync a
 // folder; the new content is then as safe as they allow, so this never fails.
@@ -172,6 +175,34 @@ std::error_code copy_keeping_time(const std::filesystem::path& from, const std::
   return replace_whole(to, bytes, {.sync = sync, .mode = status.st_mode & 07777, .modified = status.st_mtim});
 }
 
+std::error_code copy_bytes(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return last_error();
+  struct stat status {};
+  std::error_code failed;
+  OutputFile out;
+  if (::fstat(fd, &status) != 0) {
+    failed = last_error();
+  } else if (!S_ISREG(status.st_mode)) {
+    failed = UnreadableFile::not_a_file;
+  } else {
+    failed = OutputFile::open(to, false, out);
+  }
+  const auto buffer = std::make_unique_for_overwrite<char[]>(copy_piece);
+  while (!failed) {
+    const auto got = ::read(fd, buffer.get(), copy_piece);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno != EINTR) failed = last_error();
+      continue;
+    }
+    failed = out.write({buffer.get(), static_cast<std::size_t>(got)});
+  }
+  if (!failed) failed = out.finish();
+  ::close(fd);
+  return failed;
+}
+
 Status create_folders(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
@@ -182,20 +213,79 @@ Status create_folders(const std::filesystem::path& folder) {
 Status check_writable(const std::filesystem::path& folder) {
   const auto probe = folder / (".quesk-write-check-" + Uuid::generate_v4().to_string());
   const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return Error{display_os_error(last_error())};
+  if (fd < 0) return Error{writing_failure_text(folder, last_error())};
   ::close(fd);
-  if (::unlink(probe.c_str()) != 0) return Error{display_os_error(last_error())};
+  if (::unlink(probe.c_str()) != 0) return Error{writing_failure_text(folder, last_error())};
   return {};
 }
 
-std::error_code read_whole(const std::filesystem::path& path, std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return last_error();
+std::optional<std::string> writing_failure_sentence(const std::filesystem::path& folder, std::error_code error) {
+  const std::string shown = display_path(folder);
+  if (error.category() == std::generic_category() || error.category() == std::system_category()) {
+    switch (error.value()) {
+      case ENOSPC:
+      case EDQUOT:
+        return "There is no space left on the disk that holds " + shown +
+               ". Free some space there, or choose a folder on another disk, and try again.";
+      case EFBIG:
+        return "The file is larger than the disk that holds " + shown +
+               " can keep. Choose a folder on another disk, or a smaller size.";
+      case EROFS:
+        return "The disk that holds " + shown + " can only be read. Choose a folder on a disk that can be written.";
+      case EACCES:
+      case EPERM:
+        return "QueskCut may not write in " + shown + ". Allow writing there, or choose another folder.";
+      case EIO:
+        return "The disk that holds " + shown +
+               " failed while it was written. Check that it is still connected, or choose a folder on another disk.";
+      default:
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string writing_failure_text(const std::filesystem::path& folder, std::error_code error) {
+  return writing_failure_sentence(folder, error).value_or(display_os_error(error));
+}
+
+const std::error_category& unreadable_file_category() {
+  static const struct : std::error_category {
+    const char* name() const noexcept override { return "unreadable file"; }
+    std::string message(int problem) const override {
+      return problem == static_cast<int>(UnreadableFile::too_large) ? "it is far larger than such a file can be"
+                                                                    : "it is a pipe, a device or a socket, not a file";
+    }
+  } category;
+  return category;
+}
+
+std::error_code make_error_code(UnreadableFile problem) {
+  return {static_cast<int>(problem), unreadable_file_category()};
+}
+
+std::error_code read_whole(const std::filesystem::path& path, std::string& bytes, ReadOptions options) {
   bytes.clear();
+  const int fd =
+      ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (options.follow_links ? 0 : O_NOFOLLOW));
+  if (fd < 0) return last_error();
   struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) bytes.reserve(static_cast<std::size_t>(status.st_size));
-  char buffer[64 * 1024];
   std::error_code failed;
+  if (::fstat(fd, &status) != 0) {
+    failed = last_error();
+  } else if (S_ISDIR(status.st_mode)) {
+    failed = std::make_error_code(std::errc::is_a_directory);
+  } else if (!S_ISREG(status.st_mode)) {
+    failed = UnreadableFile::not_a_file;
+  } else if (static_cast<std::uint64_t>(status.st_size) > options.limit) {
+    failed = UnreadableFile::too_large;
+  }
+  if (failed) {
+    ::close(fd);
+    return failed;
+  }
+  bytes.reserve(static_cast<std::size_t>(status.st_size));
+  char buffer[64 * 1024];
   while (true) {
     const auto got = ::read(fd, buffer, sizeof buffer);
     if (got == 0) break;
@@ -204,15 +294,22 @@ std::error_code read_whole(const std::filesystem::path& path, std::string& bytes
       failed = last_error();
       break;
     }
+    // A file that grows while it is read stops at the limit too.
+    if (bytes.size() + static_cast<std::size_t>(got) > options.limit) {
+      failed = UnreadableFile::too_large;
+      break;
+    }
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(fd);
+  if (failed) bytes.clear();
   return failed;
 }
 
-Result<std::string> read_file(const std::filesystem::path& path) {
+Result<std::string> read_file(const std::filesystem::path& path, ReadOptions options) {
   std::string bytes;
-  if (const auto failed = read_whole(path, bytes)) return failure("could not read", path, failed.value());
+  if (const auto failed = read_whole(path, bytes, options))
+    return Error{"could not read " + path.string() + ": " + failed.message()};
   return bytes;
 }
 

@@ -4,6 +4,7 @@
 // is written fresh, synced and renamed onto the target, so that a crash
 // leaves either the old or the new bytes under the target's name.
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -16,9 +17,22 @@
 
 namespace quesk::core {
 
-Result<std::string> read_file(const std::filesystem::path& path);
-// The same, failing with the system's error code alone, for callers that word the failure themselves.
-std::error_code read_whole(const std::filesystem::path& path, std::string& bytes);
+// Whole-file reads take regular files only, opened without blocking, and
+// refuse a file larger than their limit before reading it: a pipe, a device or
+// a huge sparse file planted in a data folder is refused at once.
+inline constexpr std::uint64_t default_read_limit = std::uint64_t{1} << 30;
+struct ReadOptions {
+  std::uint64_t limit = default_read_limit;  // bytes
+  bool follow_links = true;
+};
+// Why such a read refused a file that the system could open.
+enum class UnreadableFile { not_a_file = 1, too_large };
+const std::error_category& unreadable_file_category();
+std::error_code make_error_code(UnreadableFile problem);
+
+Result<std::string> read_file(const std::filesystem::path& path, ReadOptions options = {});
+// The same, failing with the error code alone, for callers that word the failure themselves.
+std::error_code read_whole(const std::filesystem::path& path, std::string& bytes, ReadOptions options = {});
 
 // The steps, each failing with the system's error code.
 struct WriteOptions {
@@ -54,6 +68,11 @@ std::error_code write_secret_file(const std::filesystem::path& target, std::stri
 // Replaces `to` with the content and the last-modified time of `from`, through `to`'s side file.
 std::error_code copy_keeping_time(const std::filesystem::path& from, const std::filesystem::path& to, bool sync = true);
 
+// Copies the bytes of `from` into `to`, created or cut to empty, and syncs it.
+// A failed write keeps the system's own cause (ENOSPC, EFBIG), which the
+// standard library's copy reports as an input/output error.
+std::error_code copy_bytes(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // A file written piece by piece, as a download arrives: opened to append to
 // what it holds or cut to empty first, written whole piece by piece, then
 // synced and closed. Every step fails with the system's error code.
@@ -81,7 +100,17 @@ class OutputFile {
 Status create_folders(const std::filesystem::path& folder);
 
 // Creates an empty file with a fresh random name in the folder and deletes it;
-// the failure is the system's error text.
+// the failure is writing_failure_text's.
 Status check_writable(const std::filesystem::path& folder);
 
+// What a failed write into `folder` means for the user, and what to do, for the
+// failures of the disk or of the user's rights: "There is no space left on the
+// disk that holds <folder>. ..." and the like; none for other failures.
+std::optional<std::string> writing_failure_sentence(const std::filesystem::path& folder, std::error_code error);
+// The sentence, or else the system's error text.
+std::string writing_failure_text(const std::filesystem::path& folder, std::error_code error);
+
 }  // namespace quesk::core
+
+template <>
+struct std::is_error_code_enum<quesk::core::UnreadableFile> : std::true_type {};

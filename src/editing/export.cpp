@@ -5,13 +5,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 
 #include "core/clock.h"
+#include "core/files.h"
 #include "core/paths.h"
 #include "editing/edits.h"
 #include "editing/render.h"
 #include "offline_settings/offline_settings.h"
+#include "records/engine_command_line.h"
 #include "repository/project_store.h"
 
 namespace quesk::editing {
@@ -37,8 +38,9 @@ Result<fs::path> make_export_folder(const fs::path& parent, const std::string& n
     const fs::path folder = parent / (n == 1 ? name : name + "-" + std::to_string(n));
     if (!error && ::mkdir(folder.c_str(), 0777) == 0) return folder;
     if (!error && errno == EEXIST) continue;
-    const std::string reason = error ? error.message() : std::strerror(errno);
-    return Error{"Could not make the export folder " + core::display_path(folder) + ": " + reason + "."};
+    if (!error) error = {errno, std::generic_category()};
+    if (auto sentence = core::writing_failure_sentence(parent, error)) return Error{std::move(*sentence)};
+    return Error{"Could not make the export folder " + core::display_path(folder) + ": " + error.message() + "."};
   }
 }
 
@@ -124,6 +126,10 @@ Result<Exported> run_export(const jobs::JobContext& jobs, const ExportRequest& r
 
 Result<Exported> export_clips(jobs::JobContext& jobs, const fs::path& app_data, const core::Uuid& id,
                               const ExportSettings& settings, std::optional<std::uint64_t> rank) {
+  // Before anything starts: an encoder asked for a picture this large takes all the memory there is.
+  if (settings.height && *settings.height > records::longest_export_side) {
+    return Error{records::export_height_refusal(std::to_string(*settings.height))};
+  }
   auto guard = jobs.gate->refuse_while_updating();
   if (!guard) return Error{guard.error()};
   const auto& projects = jobs.paths.library_root;

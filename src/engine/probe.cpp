@@ -54,6 +54,12 @@ Result<Probed> probe_with_engine(const EngineSetup& setup, const std::filesystem
   return read_probe_outcome(*answer);
 }
 
+Result<Probed> probe_readable_media(const EngineSetup& setup, const std::filesystem::path& file) {
+  auto probed = probe_with_engine(setup, file);
+  if (probed && probed->refused == not_a_video_text) return Error{not_a_video_text};
+  return probed;
+}
+
 Result<StreamKinds> probe_stream_kinds(const EngineSetup& setup, const std::filesystem::path& file) {
   auto answer = probe_answer(setup, file);
   if (!answer) return Error{answer.error()};

@@ -30,6 +30,10 @@ inline constexpr std::chrono::seconds probe_time_limit{30};
 // Refuses what check_media_file refuses, then probes the file within probe_time_limit.
 Result<Probed> probe_with_engine(const EngineSetup& setup, const std::filesystem::path& file);
 
+// The probe of a file the engine can read as media at all; else the sentence
+// that refuses it, as every command that takes a file from the user answers.
+Result<Probed> probe_readable_media(const EngineSetup& setup, const std::filesystem::path& file);
+
 // Which kinds of stream the engine can read in a file; neither when it cannot read it at all.
 struct StreamKinds {
   bool picture = false;

@@ -86,12 +86,14 @@ Result<records::Project> create_project(JobContext& context, std::string_view na
     const fs::path file(source_path);
     chosen = name_or_untitled(file.has_filename() ? std::optional(file.stem()) : std::nullopt);
   }
+  // What the imports refuse as no media at all never becomes a project, so
+  // nothing of it is ever named to the page or served; a video the run would
+  // refuse for another reason (too short, too small) still does, and the run says why.
+  auto probed = engine::probe_readable_media(context.paths.engine, source_path);
+  if (!probed) return Error{probed.error()};
   auto project = new_project_record(std::move(chosen), fs::path(source_path), std::move(*accepted),
                                     context.paths.engine.tools.jobs_dir);
-  // A file the probe refuses still becomes a project: the run says why.
-  if (auto probed = engine::probe_with_engine(context.paths.engine, source_path)) {
-    project.job.source_duration_ms = probed->duration_ms;
-  }
+  project.job.source_duration_ms = probed->duration_ms;
   if (auto saved = repository::save_project_record(context.paths.library_root, project); !saved) {
     return Error{saved.error().display()};
   }

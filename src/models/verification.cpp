@@ -53,11 +53,16 @@ std::optional<FileStamp> stamp_of(const fs::path& path) {
 }  // namespace
 
 Status verify_model_checksum(const fs::path& path, std::string_view expected_digest) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a pipe or a device planted under a model's name is refused, not waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     return Error{"The model file " + path.string() + " could not be opened: " + system_description(errno) + "."};
   }
   const OpenFile file{fd};
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return Error{system_description(errno)};
+  if (S_ISDIR(status.st_mode)) return Error{system_description(EISDIR)};
+  if (!S_ISREG(status.st_mode)) return Error{checksum_failed_text(path)};
 
   core::Sha256 hasher;
   const auto buffer = std::make_unique_for_overwrite<char[]>(read_piece);

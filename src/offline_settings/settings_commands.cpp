@@ -91,7 +91,9 @@ Status check_folders(const SettingsInUse& in_use, const Settings& wanted) {
     const auto& folder = wanted.*role.member;
     if (!core::is_absolute_path(folder.native())) return Error{"Choose absolute directory paths."};
     if (auto refused = misplaced(role, folder, in_use.app_data, taken)) return Error{std::move(*refused)};
-    if (auto created = core::create_folders(folder); !created) return created;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return Error{core::writing_failure_text(folder, error)};
     if (auto written = core::check_writable(folder); !written) return written;
     const bool workspace = role.member == &Settings::workspace;
     taken.push_back(place_of(folder, "the " + std::string(role.name) + " folder", workspace));

@@ -3,6 +3,7 @@
 // and the engine that reads them.
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace quesk::records {
@@ -11,6 +12,14 @@ struct CommandOption {
   std::string_view name;  // without the leading "--"
   bool takes_value;
 };
+
+// `quesk export --height`: the long side of an exported picture is at most 4K,
+// which players and sites take and which keeps the encoder's memory bounded.
+inline constexpr unsigned longest_export_side = 3840;
+inline std::string export_height_refusal(std::string_view height) {
+  return "The height " + std::string(height) + " is larger than an export can be: at most " +
+         std::to_string(longest_export_side) + " pixels. Choose a smaller size or preset.";
+}
 
 // `quesk edit --requests <pipe>`: an engine kept running, one change per line of the pipe.
 inline constexpr std::string_view edit_requests_option = "requests";

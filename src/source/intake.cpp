@@ -22,8 +22,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* target = "quesk_desktop::source";
 
-using engine::not_a_video_text;
-
 // After the last full stop of the last component, unless that full stop comes first.
 std::optional<std::string> extension_of(const fs::path& path) {
   fs::path name = path.filename();
@@ -51,14 +49,6 @@ std::optional<std::string> text_member(const json::Value& answer, const char* na
   const auto found = answer.find(name);
   if (found == answer.end() || !found->is_string()) return std::nullopt;
   return found->get<std::string>();
-}
-
-// The engine's reading of a file it can read at all; else the sentence that refuses it.
-Result<engine::Probed> readable_media(jobs::JobContext& context, const std::string& path) {
-  auto probed = engine::probe_with_engine(context.paths.engine, path);
-  if (!probed) return probed;
-  if (probed->refused == not_a_video_text) return Error{not_a_video_text};
-  return probed;
 }
 
 }  // namespace
@@ -171,7 +161,7 @@ Result<records::ProjectMedia> import_media_file(jobs::JobContext& context, const
   auto registration = context.gate->refuse_while_updating();
   if (!registration) return Error{registration.error()};
   // What the library import refuses, with its sentences, never becomes a media item.
-  auto probed = readable_media(context, path);
+  auto probed = engine::probe_readable_media(context.paths.engine, path);
   if (!probed) return Error{probed.error()};
   const auto file = canonicalize_path(path);
   if (!file) return Error{not_on_this_machine_text};
@@ -216,7 +206,7 @@ Result<std::vector<records::ProjectMedia>> list_project_media(jobs::JobContext& 
 Result<json::Value> offline_import_library(jobs::JobContext& context, const std::string& path) {
   auto registration = context.gate->refuse_while_updating();
   if (!registration) return Error{registration.error()};
-  auto probed = readable_media(context, path);
+  auto probed = engine::probe_readable_media(context.paths.engine, path);
   if (!probed) return Error{probed.error()};
   auto store = library::open_document_store(context.paths.app_data / "local");
   if (!store) return Error{store.error()};

@@ -137,6 +137,43 @@ TEST_F(FilesTest, ReadReportsPathAndCause) {
   }
 }
 
+// What lies in a data folder may have been put there by anyone: a pipe, a
+// device or a huge sparse file is refused at once, unread.
+TEST_F(FilesTest, AWholeReadTakesOnlyARegularFileWithinItsLimit) {
+  const auto record = folder_ / "record.json";
+  ASSERT_FALSE(write_whole(record, "{}", {.sync = false}));
+  fs::create_symlink(record, folder_ / "link.json");
+  ASSERT_EQ(::mkfifo((folder_ / "pipe.json").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder_ / "endless.json");
+  const auto sparse = folder_ / "sparse.json";
+  ASSERT_FALSE(write_whole(sparse, "", {.sync = false}));
+  fs::resize_file(sparse, std::uint64_t{2} << 30);
+  const auto refused = [](UnreadableFile problem) { return make_error_code(problem); };
+  const struct {
+    fs::path path;
+    ReadOptions options;
+    std::error_code error;  // none: read
+  } cases[] = {
+      {record, {}, {}},
+      {folder_ / "link.json", {}, {}},
+      {record, {.limit = 2}, {}},
+      {record, {.limit = 1}, refused(UnreadableFile::too_large)},
+      {folder_ / "link.json", {.follow_links = false}, std::error_code(ELOOP, std::system_category())},
+      {folder_ / "pipe.json", {}, refused(UnreadableFile::not_a_file)},
+      {folder_ / "endless.json", {}, refused(UnreadableFile::not_a_file)},
+      {sparse, {.limit = 1 << 20}, refused(UnreadableFile::too_large)},
+      {sparse, {}, refused(UnreadableFile::too_large)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.filename().string() + " within " + std::to_string(c.options.limit));
+    std::string bytes = "left over";
+    EXPECT_EQ(read_whole(c.path, bytes, c.options), c.error) << bytes.size();
+    EXPECT_EQ(bytes, c.error ? "" : "{}");
+  }
+  EXPECT_EQ(read_file(folder_ / "pipe.json").error(),
+            "could not read " + (folder_ / "pipe.json").string() + ": it is a pipe, a device or a socket, not a file");
+}
+
 // Paths from outside: only a regular file that can be opened is handed on,
 // and the check itself never waits on what it finds.
 TEST_F(FilesTest, OnlyARegularReadableFileIsFitToBeRead) {

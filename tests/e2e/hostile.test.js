@@ -202,9 +202,9 @@ describe("every hostile path is refused with its sentence", () => {
       assert.ok(inspected.ok, inspected.error);
       assert.equal(inspected.value.refused, NOT_A_VIDEO);
     }
-    await refuseAll(table(files, { ...refusals, gone: `There is no file at ${files.gone}.` }), (sourcePath) =>
-      invoke("create_project", { name: "", sourcePath }),
-    );
+    // A project is made only from what the engine reads as media.
+    const made = { ...refusals, gone: `There is no file at ${files.gone}.`, link: [NOT_A_VIDEO], huge: [NOT_A_VIDEO] };
+    await refuseAll(table(files, made), (sourcePath) => invoke("create_project", { name: "", sourcePath }));
     const listed = await invoke("queued_projects", {});
     assert.deepEqual(listed.value, [], "no project was made");
   });

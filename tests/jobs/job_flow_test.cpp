@@ -213,10 +213,12 @@ TEST_F(JobsTest, FailuresBecomeTheProjectsFailureReason) {
     std::function<void()> arrange;
     fs::path source;
     std::string reason;
+    // A record stored while its source and the engine were fine, which no creation would take now.
+    bool queued_as_stored = false;
   };
   const Case cases[] = {
       {"the engine refuses the file", [] {}, engine_test::media().text,
-       "This file can't be read as a video. It may be damaged, or not a video at all."},
+       "This file can't be read as a video. It may be damaged, or not a video at all.", true},
       {"a model is missing", [&] { fs::remove(context->paths.engine.tools.models_dir / "ggml-large-v3.bin"); },
        engine_test::media().talk, "Install ggml-large-v3.bin before processing videos."},
       {"the engine program is gone",
@@ -224,13 +226,19 @@ TEST_F(JobsTest, FailuresBecomeTheProjectsFailureReason) {
          engine_test::install_test_models(context->paths.engine.tools.models_dir);
          context->paths.engine.program = "/nonexistent/quesk";
        },
-       engine_test::media().talk, "the engine could not be found: there is no program at /nonexistent/quesk"},
+       engine_test::media().talk, "the engine could not be found: there is no program at /nonexistent/quesk", true},
   };
   start_worker();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     c.arrange();
-    const auto project = create(c.source);
+    auto project = new_project_record("stored", c.source, quick_options(1), context->paths.engine.tools.jobs_dir);
+    if (c.queued_as_stored) {
+      ASSERT_TRUE(repository::save_project_record(context->paths.library_root, project).ok());
+      queue.enqueue_project(project.id);
+    } else {
+      project = create(c.source);
+    }
     const auto failed = events.wait_finished(project.id);
     EXPECT_EQ(failed["job"]["state"], "failed");
     EXPECT_EQ(failed["job"]["failure_reason"], c.reason);

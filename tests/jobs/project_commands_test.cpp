@@ -12,6 +12,7 @@
 
 #include "core/clock.h"
 #include "core/files.h"
+#include "engine/probe.h"
 #include "job_fixture.h"
 #include "jobs/run_options.h"
 #include "repository/library_scan.h"
@@ -42,7 +43,7 @@ TEST_F(ProjectCommands, CreatingNamesTheProjectAndQueuesIt) {
   const fs::path folder = root / "sources";
   fs::create_directories(folder);
   fs::copy_file(engine_test::media().talk, folder / "talk.final.mp4");
-  std::ofstream(folder / ".hidden") << "a file whose only dot comes first";
+  fs::copy_file(engine_test::media().talk, folder / ".hidden");  // a name whose only dot comes first
   struct Case {
     std::string name;
     fs::path file;
@@ -65,12 +66,7 @@ TEST_F(ProjectCommands, CreatingNamesTheProjectAndQueuesIt) {
               context->paths.engine.tools.jobs_dir / project->job.engine_job_id.to_string());
     EXPECT_EQ(load(project->id), *project);
   }
-  // The probe of a file that is not a video fails; the project still comes, with no length.
-  std::ofstream(folder / "notes.txt") << "words";
-  auto unreadable = create_project(*context, "", (folder / "notes.txt").string(), std::nullopt);
-  ASSERT_TRUE(unreadable.ok());
-  EXPECT_EQ(unreadable->job.source_duration_ms, 0u);
-  EXPECT_EQ(queue.waiting().size(), 4u);
+  EXPECT_EQ(queue.waiting().size(), 3u);
 }
 
 TEST_F(ProjectCommands, CreatingRefusesWithoutMakingAnything) {
@@ -87,7 +83,13 @@ TEST_F(ProjectCommands, CreatingRefusesWithoutMakingAnything) {
       {root.string(), std::nullopt, "There is no file at " + root.string() + "."},
       {engine_test::media().talk.string(), cloud, "Cloud options are unavailable in Offline Edition."},
       {engine_test::media().talk.string(), no_clip, "Choose at least one clip."},
+      // What the imports refuse, with their sentences, whatever its name says.
+      {(root / "notes.txt").string(), std::nullopt, engine::not_a_video_text},
+      {(root / "notes.mp4").string(), std::nullopt, engine::not_a_video_text},
+      {"/dev/null", std::nullopt, engine::unfit_file_sentence(core::UnfitFile::not_a_file)},
   };
+  std::ofstream(root / "notes.txt") << "words";
+  fs::create_symlink(root / "notes.txt", root / "notes.mp4");
   for (const auto& c : cases) {
     auto refused = create_project(*context, "name", c.path, c.options);
     ASSERT_FALSE(refused.ok());

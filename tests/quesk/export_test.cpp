@@ -220,6 +220,45 @@ TEST_F(Export, AnExportMadeTheSameWayIsLinkedNotEncoded) {
       << "nothing is overwritten";
 }
 
+// An earlier file on another disk is copied, not linked: a copy that fails
+// midway (here at a file-size limit, as at a full disk) leaves nothing under
+// the final name and says why in words.
+TEST_F(Export, ACopyThatFailsMidwayLeavesNothingUnderItsName) {
+  const auto into = temp_folder("export copy");
+  struct stat here {
+  }, shared{};
+  std::string pattern = "/dev/shm/quesk-export-XXXXXX";
+  if (::stat(into.c_str(), &here) != 0 || ::stat("/dev/shm", &shared) != 0 || here.st_dev == shared.st_dev ||
+      ::mkdtemp(pattern.data()) == nullptr)
+    GTEST_SKIP() << "no writable folder on a second file system";
+  const fs::path other_disk = pattern;
+  const std::vector<std::string> settings{"--height", "240"};
+  const auto first = exported(other_disk, settings);
+  fs::path earlier;
+  if (first.exit_code == 0) earlier = json::parse_value(first.out).value()["clips"][0]["path"].get<std::string>();
+  const auto size = earlier.empty() ? 0 : fs::file_size(earlier);
+
+  std::vector<std::string> argv{"prlimit",         "--fsize=" + std::to_string(size / 2),
+                                QUESK_ENGINE_PATH, "export",
+                                "--work-dir",      work_.string(),
+                                "--into",          into.string(),
+                                "--spec",          spec_.string(),
+                                "--format",        "json",
+                                "--log-json"};
+  argv.insert(argv.end(), settings.begin(), settings.end());
+  const auto copied = size == 0 ? engine_test::Run{} : run_program(argv);
+  fs::remove_all(other_disk);
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  ASSERT_GT(size, 1024u);
+  EXPECT_EQ(copied.exit_code, 1) << copied.err;
+  EXPECT_NE(copied.err.find("reusing the file already exported from this spec"), std::string::npos) << copied.err;
+  EXPECT_NE(copied.last_err_line().find("The file is larger than the disk that holds " + into.string() +
+                                        " can keep. Choose a folder on another disk, or a smaller size."),
+            std::string::npos)
+      << copied.last_err_line();
+  EXPECT_TRUE(files_in(into).empty()) << "neither the file nor its partial copy is left";
+}
+
 TEST_F(Export, ALongTitleIsCutBetweenCharactersAndTheAnswerStaysUtf8) {
   const std::string filler(117, 'a');
   const struct {
@@ -258,10 +297,13 @@ TEST_F(Export, RefusesWhatItCannotWriteAndLeavesNothingWhenStopped) {
       {{"--frame-rate", "0"}, "“0”"},
       {{"--audio-bitrate", "fast"}, "“fast”"},
       {{"--range-start-ms", "5000", "--range-end-ms", "5000"}, "5000 ms"},
-      // Wider than h264 makes: the user is told what to change, the log keeps the sizes.
-      {{"--height", "8640"},
-       "could not be made at 30720 × 8640 pixels in h264. Choose another size or preset.",
+      // Larger than an export can be: the user is told what to change, the log keeps the sizes.
+      {{"--height", "2160"},
+       "could not be made at 7680 × 2160 pixels: an export is at most 3840 pixels on its long side. Choose another "
+       "size or preset.",
        {{"width", 3840}, {"height", 1080}}},
+      {{"--height", "4294967295"},
+       "The height 4294967295 is larger than an export can be: at most 3840 pixels. Choose a smaller size or preset."},
   };
   const auto into = temp_folder("export refused");
   const auto own_spec = read_json(spec_);
@@ -272,7 +314,7 @@ TEST_F(Export, RefusesWhatItCannotWriteAndLeavesNothingWhenStopped) {
     const auto run = exported(into, r.settings);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.last_err_line().find(r.says), std::string::npos) << run.last_err_line();
-    if (!r.frame.is_null()) EXPECT_NE(run.err.find("\"largest\":16384"), std::string::npos) << run.err;
+    if (!r.frame.is_null()) EXPECT_NE(run.err.find("\"largest\":3840"), std::string::npos) << run.err;
   }
   ASSERT_TRUE(core::write_file_atomically(spec_, json::write_value(own_spec)));
   EXPECT_TRUE(files_in(into).empty());
@@ -345,6 +387,16 @@ TEST_F(Export, TheApplicationExportsIntoAFolderOfItsOwn) {
   const auto refused = editing::export_clips(context, app_data, project.id, settings, rank);
   ASSERT_FALSE(refused);
   EXPECT_TRUE(refused.error().starts_with("Could not make the export folder ")) << refused.error();
+
+  // A size no export can have is refused before any folder is made or the engine starts.
+  fs::remove(exports);
+  settings.height = 4294967295u;
+  const auto too_large = editing::export_clips(context, app_data, project.id, settings, rank);
+  ASSERT_FALSE(too_large);
+  EXPECT_EQ(too_large.error(),
+            "The height 4294967295 is larger than an export can be: at most 3840 pixels. Choose a smaller size or "
+            "preset.");
+  EXPECT_FALSE(fs::exists(exports));
 }
 
 }  // namespace

@@ -741,8 +741,26 @@ TEST_F(Render, AKilledRenderLeavesNoChildRunningAndTheNextRemovesItsHalfMadeFile
         engine = std::atoi(file.substr(video_name.size() + 2).c_str());
     }
     if (engine == 0) return true;
-    children = children_of(engine);
+    // Held still, a child cannot end on its own between this look and the
+    // kill; one that ended before it was held is no child the kill could leave running.
+    const auto state_of = [](pid_t pid) {
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      std::getline(stat, line);
+      const auto close = line.rfind(')');  // the name may hold spaces
+      return close == std::string::npos || close + 2 >= line.size() ? 'X' : line[close + 2];
+    };
+    for (const pid_t child : children_of(engine)) {
+      ::kill(child, SIGSTOP);
+      char state = 0;
+      EXPECT_TRUE(testing::wait_until([&] {
+        state = state_of(child);
+        return state == 'T' || state == 'Z' || state == 'X';
+      })) << "a child of the engine neither stops nor ends";
+      if (state == 'T') children.push_back(child);
+    }
     ::kill(engine, SIGKILL);
+    for (const pid_t child : children) ::kill(child, SIGCONT);
     return true;
   });
   ASSERT_NE(engine, 0) << killed.err;
@@ -755,9 +773,9 @@ TEST_F(Render, AKilledRenderLeavesNoChildRunningAndTheNextRemovesItsHalfMadeFile
       waited = ::waitpid(child, &status, WNOHANG);
       return waited != 0;
     })) << "a child of the killed engine still runs";
-    // Gone before the kill, the engine reaped it; otherwise it must have been
-    // ended, not left to finish its work.
-    if (waited == child) EXPECT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    // Running when its engine was killed, it must have been ended, not left to finish its work.
+    EXPECT_EQ(waited, child);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
   }
   ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 

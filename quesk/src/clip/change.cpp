@@ -698,8 +698,14 @@ void check_change(const Value& spec, const Value& change, const ChangeContext& c
     if (!media->is_array()) fail("The change's " + member_name("media") + " must be a list of files.");
     for (const auto& path : *media) require_file(path, "media");
   }
-  if (const Value* filler = find(change, "filler")) require_file(filler->value("path", Value(nullptr)), "filler");
-  if (const Value* music = find(change, "music")) require_file(music->value("path", Value(nullptr)), "music");
+  for (const char* layer : {"filler", "music"}) {
+    const Value* file = find(change, layer);
+    if (!file) continue;
+    if (!file->is_object())
+      fail("The change's " + member_name(layer) + " must be a record that names its file as " + member_name("path") +
+           ", not a bare value.");
+    require_file(file->value("path", Value(nullptr)), layer);
+  }
 }
 
 }  // namespace

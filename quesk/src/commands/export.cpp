@@ -18,6 +18,7 @@
 #include "pipeline/render_spec.h"
 #include "pipeline/spec_values.h"
 #include "pipeline/stages.h"
+#include "records/engine_command_line.h"
 #include "runtime/answer.h"
 #include "runtime/partial_files.h"
 #include "runtime/process_guards.h"
@@ -55,8 +56,6 @@ struct Format {
            (copy_audio ? "|copied" : "");
   }
   std::string audio_codec() const { return codec == "vp9" ? "opus" : "aac"; }
-  // The longest side, in pixels, the video encoder makes.
-  int largest_side() const { return codec == "vp9" ? 65536 : 16384; }
 
   // The video encoder's options, and the sound's: copied as it comes, or encoded.
   std::vector<std::string> encoding(bool copied_sound) const {
@@ -106,7 +105,9 @@ Format read_format(const Arguments& a) {
       fail("The quality " + *quality + " is outside what " + f.codec + " takes: 0 to " + std::to_string(highest) + ".");
   }
   if (auto height = a.value("height")) {
-    f.short_side = static_cast<int>(std::min<unsigned long>(whole_number(*height, "height"), 8640));
+    const auto asked = whole_number(*height, "height");
+    if (asked > records::longest_export_side) fail(records::export_height_refusal(*height));
+    f.short_side = static_cast<int>(asked);
     if (f.short_side < 2) fail("The height " + *height + " is too small for a picture.");
   }
   if (auto rate = a.value("frame-rate")) {
@@ -213,13 +214,43 @@ class ReuseRecord {
   json::Value entries_ = json::Value::object();
 };
 
-// A second name for the earlier file, or a copy where the folders cannot share one.
+// A second name for the earlier file, or a copy where the folders cannot share
+// one. The copy is made under a partial name and takes the final one only
+// when whole, so that a full disk leaves nothing that looks finished.
 void link_or_copy(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::error_code error;
   std::filesystem::create_hard_link(from, to, error);
   if (!error) return;
-  std::filesystem::copy_file(from, to, error);
-  if (error) fail("The file exported before could not be put in the new folder: " + error.message() + ".");
+  PartialFile copy(partial_name(to));
+  if ((error = core::copy_bytes(from, copy.path()))) {
+    Report::warn(module, "the file exported before could not be copied",
+                 {{"from", from.string()}, {"to", to.string()}, {"error", error.message()}});
+    fail(core::writing_failure_sentence(to.parent_path(), error)
+             .value_or("The file exported before could not be copied into " + to.parent_path().string() + ": " +
+                       error.message() + "."));
+  }
+  copy.keep_as(to);
+}
+
+// Every clip's picture within the bound, checked before any is written.
+void check_sizes(const std::vector<std::string>& specs, const Format& format) {
+  pipeline::RenderSettings settings;
+  settings.short_side = format.short_side;
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    const json::Value spec = clip::read_spec(clip::SpecFiles::of(specs[i]).spec);
+    const auto size = pipeline::output_size(spec, settings);
+    if (std::max(size.width, size.height) <= static_cast<int>(records::longest_export_side)) continue;
+    const auto& title = get(get(spec, "metadata"), "title");
+    Report::warn(module, "the chosen size is larger than an export can be",
+                 {{"spec", specs[i]},
+                  {"width", size.width},
+                  {"height", size.height},
+                  {"largest", records::longest_export_side}});
+    fail("The clip " + (title.is_string() ? in_quotes(title.get<std::string>()) : std::to_string(i + 1)) +
+         " could not be made at " + std::to_string(size.width) + " \u00d7 " + std::to_string(size.height) +
+         " pixels: an export is at most " + std::to_string(records::longest_export_side) +
+         " pixels on its long side. Choose another size or preset.");
+  }
 }
 
 // The --spec options, each one document; --specs is the older list joined by commas.
@@ -280,6 +311,8 @@ int export_clips(std::span<const std::string> given) {
   std::filesystem::create_directories(into, error);
   if (error) fail("The export folder " + into.string() + " could not be made: " + error.message() + ".");
 
+  check_sizes(specs, format);
+
   const auto env = Environment::from_process();
   ReuseRecord reuse(std::filesystem::absolute(*work) / reuse_record);
   json::Value clips = json::Value::array();
@@ -317,14 +350,6 @@ int export_clips(std::span<const std::string> given) {
       }
       settings.encoding = format.encoding(!settings.audio_from.empty());
       settings.container = format.container;
-      const auto size = pipeline::output_size(spec, settings);
-      if (std::max(size.width, size.height) > format.largest_side()) {
-        Report::warn(
-            module, "the chosen size is larger than the encoder makes",
-            {{"rank", rank}, {"width", size.width}, {"height", size.height}, {"largest", format.largest_side()}});
-        fail("The clip " + in_quotes(title) + " could not be made at " + std::to_string(size.width) + " \u00d7 " +
-             std::to_string(size.height) + " pixels in " + format.codec + ". Choose another size or preset.");
-      }
       // Every file carries the words as a track, even when they are kept out of the picture.
       const std::uint64_t end = format.range_end > 0 ? format.range_end : clip::playing_ms(spec);
       PartialFile track(partial_name(target).string() + ".srt");

@@ -29,6 +29,8 @@ void install_process_guards(bool exit_with_parent) {
   ::sigaction(SIGTERM, &action, nullptr);
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGHUP, &action, nullptr);
+  // A file-size limit then fails the write, which the engine words, instead of ending it unannounced.
+  ::signal(SIGXFSZ, SIG_IGN);
   if (!exit_with_parent) return;
   const pid_t parent = ::getppid();
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);

@@ -1,0 +1,235 @@
+// The built program as a user starts it: start-up failures end it with a
+// sentence, a stop signal ends it whatever its commands are doing, and a
+// session file that is no file is refused without holding or growing it.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "core/process.h"
+#include "temp_folder.h"
+
+namespace quesk::app {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Limits that guard a hang, far above what the program takes.
+constexpr auto start_limit = 60s;
+constexpr auto end_limit = 15s;
+
+// A listening socket on 127.0.0.1 that holds a port for the test's life.
+class HeldPort {
+ public:
+  HeldPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 1) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      ADD_FAILURE() << "no port to hold";
+    port_ = ntohs(address.sin_port);
+  }
+  ~HeldPort() { ::close(fd_); }
+  std::uint16_t port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+};
+
+// One whole HTTP exchange over a fresh connection; the answer as it came.
+std::string round_trip(std::uint16_t port, const std::string& request) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  std::string answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return answer;
+}
+
+struct Ended {
+  std::optional<int> exit_code;
+  std::string error_output;
+};
+
+// quesk-desktop without a window, on folders of its own.
+class Program : public testing::TempFolderTest {
+ protected:
+  fs::path app_data() const { return root_ / "data" / "app.quesk.desktop.offline"; }
+
+  std::shared_ptr<core::ChildProcess> spawn(std::vector<std::string> arguments, const fs::path& data_home) {
+    arguments.insert(arguments.begin(), "--no-window");
+    auto child = core::ChildProcess::spawn({.program = QUESK_DESKTOP_PATH,
+                                            .arguments = std::move(arguments),
+                                            .environment = {{"XDG_DATA_HOME", data_home.string()},
+                                                            {"XDG_CACHE_HOME", (root_ / "cache").string()},
+                                                            {"DISPLAY", ""},
+                                                            {"WAYLAND_DISPLAY", ""}}});
+    EXPECT_TRUE(child) << child.error();
+    return child ? *child : nullptr;
+  }
+
+  // Started and showing its address; signs in with the address's secret.
+  void start() {
+    child_ = spawn({}, root_ / "data");
+    ASSERT_TRUE(child_);
+    const auto give_up = std::chrono::steady_clock::now() + start_limit;
+    std::string address;
+    while (address.empty()) {
+      auto waited = child_->next_event_until(give_up);
+      ASSERT_TRUE(waited.message) << "no address before the limit";
+      ASSERT_NE(waited.message->kind, core::ProcessEvent::Kind::Exited) << "ended before it served";
+      if (waited.message->line.starts_with("http://")) address = waited.message->line;
+    }
+    const auto port_at = address.find(':', 7) + 1;
+    port_ = static_cast<std::uint16_t>(std::stoi(address.substr(port_at)));
+    const auto opened = round_trip(port_, "GET " + address.substr(address.find('/', port_at)) +
+                                              " HTTP/1.1\r\nHost: " + host() + "\r\nConnection: close\r\n\r\n");
+    const auto cookie_at = opened.find("Set-Cookie: ");
+    ASSERT_NE(cookie_at, std::string::npos) << opened;
+    cookie_ = opened.substr(cookie_at + 12, opened.find(';', cookie_at) - cookie_at - 12);
+  }
+
+  std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+  // The status line's code and the body of a command's answer.
+  std::pair<int, std::string> call(const std::string& name, const std::string& body = "{}") const {
+    const auto answer =
+        round_trip(port_, "POST /ipc/" + name + " HTTP/1.1\r\nHost: " + host() + "\r\nOrigin: http://" + host() +
+                              "\r\nCookie: " + cookie_ + "\r\nContent-Type: application/json\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    if (answer.size() < 12) return {0, answer};
+    const auto body_at = answer.find("\r\n\r\n");
+    return {std::stoi(answer.substr(9, 3)), body_at == std::string::npos ? "" : answer.substr(body_at + 4)};
+  }
+
+  // Kilobytes of memory the program holds now.
+  long resident_kb() const {
+    const auto status = testing::read_text("/proc/" + std::to_string(child_->pid()) + "/status");
+    const auto at = status.find("VmRSS:");
+    return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
+  }
+
+  static Ended wait_for_end(core::ChildProcess& child, std::chrono::seconds limit) {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    Ended ended;
+    for (;;) {
+      auto waited = child.next_event_until(give_up);
+      if (!waited.message) {
+        ADD_FAILURE() << "still running after " << limit.count() << " s";
+        (void)child.kill();
+        return ended;
+      }
+      if (waited.message->kind == core::ProcessEvent::Kind::StderrLine)
+        ended.error_output += waited.message->line + "\n";
+      if (waited.message->kind == core::ProcessEvent::Kind::Exited) {
+        ended.exit_code = waited.message->exit_code;
+        return ended;
+      }
+    }
+  }
+
+  std::shared_ptr<core::ChildProcess> child_;
+  std::uint16_t port_ = 0;
+  std::string cookie_;
+};
+
+TEST_F(Program, AStartUpThatFailsEndsAtOnceWithASentence) {
+  const HeldPort held;
+  // A file where the data folder should be: no folder can be made below it, whoever runs the test.
+  const auto blocked_home = root_ / "not a folder";
+  testing::write_text(blocked_home, "a file");
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    fs::path data_home;
+    std::string says;
+  } cases[] = {
+      {"a port another program holds",
+       {"--port", std::to_string(held.port())},
+       root_ / "data",
+       std::to_string(held.port())},
+      {"a data folder that cannot be made", {}, blocked_home, blocked_home.string()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto child = spawn(c.arguments, c.data_home);
+    ASSERT_TRUE(child);
+    const auto ended = wait_for_end(*child, end_limit);
+    ASSERT_TRUE(ended.exit_code.has_value()) << ended.error_output;
+    EXPECT_NE(*ended.exit_code, 0);
+    EXPECT_NE(ended.error_output.find("QueskCut could not start: "), std::string::npos) << ended.error_output;
+    EXPECT_NE(ended.error_output.find(c.says), std::string::npos) << ended.error_output;
+  }
+}
+
+TEST_F(Program, ASessionFileThatIsNoFileIsRefusedAtOnceAndHoldsNothing) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  const auto [status, signed_out] = call("session");
+  ASSERT_EQ(status, 200) << signed_out;
+  const auto session = app_data() / "session.json";
+  const struct {
+    const char* name;
+    std::function<void()> place;
+  } cases[] = {
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(session.c_str(), 0600), 0); }},
+      {"a link to an endless device", [&] { fs::create_symlink("/dev/zero", session); }},
+      {"a 2 GB sparse file",
+       [&] {
+         const int fd = ::open(session.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(::ftruncate(fd, off_t{2} << 30), 0);
+         ::close(fd);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(session);
+    ASSERT_NO_FATAL_FAILURE(c.place());
+    const long before = resident_kb();
+    auto answered = std::async(std::launch::async, [&] { return call("session"); });
+    // A synchronous command on the same executor is answered as well.
+    EXPECT_EQ(call("desktop_capabilities").first, 200);
+    ASSERT_EQ(answered.wait_for(end_limit), std::future_status::ready) << "the session command hangs";
+    EXPECT_EQ(answered.get(), std::make_pair(200, signed_out)) << "read as no session";
+    EXPECT_LT(resident_kb() - before, 50 * 1024) << "kilobytes more than before";
+  }
+}
+
+TEST_F(Program, AStopSignalEndsItWhileACommandWaitsOnAPipe) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_EQ(::mkfifo((app_data() / "session.json").c_str(), 0600), 0);
+  auto answered = std::async(std::launch::async, [&] { return call("session"); });
+  (void)answered.wait_for(1s);
+  ASSERT_EQ(::kill(child_->pid(), SIGTERM), 0);
+  const auto ended = wait_for_end(*child_, end_limit);
+  EXPECT_TRUE(ended.exit_code.has_value()) << "ended by the signal, not by the test";
+  answered.wait();
+}
+
+}  // namespace
+}  // namespace quesk::app
