@@ -119,6 +119,19 @@ TEST_F(Export, EachFormatIsWrittenAsAskedWithASubtitleTrack) {
   }
 }
 
+// A clip whose words were all taken out has nothing to carry as a track;
+// ffmpeg refuses an empty subtitle file, so the export must leave it out.
+TEST_F(Export, AClipWithoutWordsIsExportedWithoutASubtitleTrack) {
+  auto spec = read_json(spec_);
+  spec["captions"]["track"]["phrases"] = json::Value::array();
+  ASSERT_TRUE(core::write_file_atomically(spec_, json::write_value(spec)));
+  const auto into = temp_folder("export without words");
+  const auto run = exported(into, {"--height", "240"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const fs::path file = json::parse_value(run.out).value()["clips"][0]["path"].get<std::string>();
+  EXPECT_EQ(probe(file, "stream=codec_name"), "h264\naac\n");
+}
+
 // The exports screen's presets, as the page sends them; all but the first
 // export a part, which is quicker and shows the same format.
 TEST_F(Export, EachPresetOfTheExportsScreenGivesItsFormat) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 #include <thread>
 
 #include "clip/change.h"
@@ -350,15 +351,19 @@ int export_clips(std::span<const std::string> given) {
       }
       settings.encoding = format.encoding(!settings.audio_from.empty());
       settings.container = format.container;
-      // Every file carries the words as a track, even when they are kept out of the picture.
+      // Every file with words carries them as a track, even when they are kept out of the
+      // picture; ffmpeg refuses an empty subtitle file, so a clip without words has none.
       const std::uint64_t end = format.range_end > 0 ? format.range_end : clip::playing_ms(spec);
-      PartialFile track(partial_name(target).string() + ".srt");
       const auto words =
           pipeline::srt_document(pipeline::phrases_inside(pipeline::shown_phrases(spec), format.range_start, end));
-      if (auto written = core::write_file_atomically(track.path(), words); !written)
-        fail("The subtitles of the export could not be written: " + written.error());
-      settings.subtitles = track.path();
-      settings.subtitle_codec = format.container == "webm" ? "webvtt" : "mov_text";
+      std::optional<PartialFile> track;
+      if (!words.empty()) {
+        track.emplace(partial_name(target).string() + ".srt");
+        if (auto written = core::write_file_atomically(track->path(), words); !written)
+          fail("The subtitles of the export could not be written: " + written.error());
+        settings.subtitles = track->path();
+        settings.subtitle_codec = format.container == "webm" ? "webvtt" : "mov_text";
+      }
       PartialFile video(partial_name(target));
       pipeline::render_spec(env, spec, pipeline::recording_of(spec, files.job), settings, video.path(),
                             [&](double fraction) {
