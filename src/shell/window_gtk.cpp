@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "shell/asset.h"
 #include "shell/window.h"
 
 namespace quesk::shell {
@@ -258,6 +259,10 @@ class WebKitWindow final : public Window {
     view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
     g_object_unref(context);
     webkit_web_view_set_background_color(view_, &colour);
+    // Named in every request of the page, so that the asset route knows the window's media player.
+    webkit_settings_set_user_agent_with_application_details(webkit_web_view_get_settings(view_),
+                                                            std::string(window_agent_name).c_str(),
+                                                            options.version.c_str());
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
     // The page's alert, confirm and prompt in the program's own dialogs, not WebKit's titled with the address.
