@@ -11,7 +11,7 @@ import { startClipProject } from "./support/clip-project.js";
 import { freshFolders, send, sessionCookie, startProgram } from "./support/harness.js";
 import { makeVideo } from "./support/media.js";
 import { MODEL_NAMES } from "./support/model-server.js";
-import { startDisplay, startInWindow, waitFor } from "./support/window.js";
+import { startDisplay, startInWindow, startSound, waitFor } from "./support/window.js";
 
 const TITLE = "QueskCut Offline";
 // A window that drags files as a file manager does, built beside the program.
@@ -43,6 +43,18 @@ async function withoutDecoders(root) {
     if (!decoders.includes(plugin)) await symlink(join(system, plugin), join(plugins, plugin));
   }
   return { GST_PLUGIN_SYSTEM_PATH_1_0: plugins, GST_REGISTRY_1_0: join(root, "gstreamer-registry.bin") };
+}
+
+/** Calls the command `name` of the running program as its page does, and answers the answer read as JSON. */
+async function command(running, name, body) {
+  const answer = await send(running, {
+    method: "POST",
+    path: `/ipc/${encodeURIComponent(name)}`,
+    headers: { Cookie: await sessionCookie(running), Origin: running.origin, "Content-Type": "application/json" },
+    body: JSON.stringify(body),
+  });
+  assert.equal(answer.status, 200, answer.body);
+  return JSON.parse(answer.body);
 }
 
 /** A model table whose files are not there, so that the program opens on its setup screen. */
@@ -188,17 +200,7 @@ after(async () => {
 
 test("without its window the program opens its own chooser on the display for a browser's page", { timeout: 60_000 }, async (t) => {
   const { running, display, folders } = beside;
-  const cookie = await sessionCookie(running);
-  const call = async (name, body) => {
-    const answer = await send(running, {
-      method: "POST",
-      path: `/ipc/${encodeURIComponent(name)}`,
-      headers: { Cookie: cookie, Origin: running.origin, "Content-Type": "application/json" },
-      body: JSON.stringify(body),
-    });
-    assert.equal(answer.status, 200, answer.body);
-    return JSON.parse(answer.body);
-  };
+  const call = (name, body) => command(running, name, body);
   const facilities = await call("plugin:app|facilities", {});
   if (facilities.page_chooses) return t.skip("built without WebKitGTK");
   // The browser asks the page's questions; the program chooses files.
@@ -376,4 +378,166 @@ test("Ctrl+Q during an export closes the window at once and leaves nothing runni
   assert.ok(took < 3_000, `the program ended ${took} ms after Ctrl+Q`);
   assert.deepEqual(await liveInGroup(engine), [], "no engine or ffmpeg is left");
   assert.deepEqual(await partialFiles(made.folders.root), [], "no partial file is left");
+});
+
+/**
+ * A long take the way a phone keeps it: a busy picture, so that the file is large, and a steady
+ * tone as its sound, H.264 and AAC, the index at the end of the file.
+ */
+function longTake(folder, name, { seconds, tone, picture = "testsrc2" }) {
+  const path = join(folder, name);
+  execFileSync("ffmpeg", [
+    "-v", "error", "-nostdin", "-y",
+    "-f", "lavfi", "-i", `${picture}=s=720x1280:r=30,noise=alls=5:allf=t`,
+    "-f", "lavfi", "-i", `sine=f=${tone}`,
+    "-t", String(seconds), "-c:v", "libx264", "-preset", "ultrafast", "-crf", "26", "-c:a", "aac", `file:${path}`,
+  ]);
+  return path;
+}
+
+// The options of a project whose one clip is the whole recording, left as it is.
+const WHOLE_RECORDING = {
+  preset: "podcast", caption_style: "spotlight", pace: "natural", model: "large-v3", translate: [],
+  aspect_ratios: ["9:16"], clip_length: "full", subject_tracking: false, captions: false, transcribe: false,
+  clip_count: 1, clip_ranges: [], combine_clip_ranges: false, pin_first_speaker: false, describe_clips: false,
+  preview: false,
+};
+
+// A program in a window that a window manager keeps, as on a desktop, whose sound goes to a
+// sound server of the test's own; its one project is a long take, made into one clip.
+const heard = { folders: await freshFolders(), display: undefined, sound: undefined, running: undefined, clip: undefined };
+before(
+  async () => {
+    heard.display = await startDisplay({ windowManager: true });
+    heard.sound = await startSound(heard.folders.root);
+    heard.running = await startInWindow(heard.folders, heard.display, heard.sound.env);
+    if (!heard.running.page) return;
+    const take = longTake(heard.folders.root, "long take.mp4", { seconds: 20, tone: 440 });
+    const { id } = await command(heard.running, "create_project", { name: "long take", sourcePath: take, options: WHOLE_RECORDING });
+    const project = await waitFor(
+      "the long take's clip",
+      async () => {
+        const now = await command(heard.running, "get_project", { id });
+        assert.notEqual(now.job.state, "failed", now.job.failure_reason);
+        return now.clips.length > 0 && now.job.state === "completed" && now;
+      },
+      300_000,
+    );
+    heard.clip = { projectId: id, ...project.clips[0] };
+  },
+  { timeout: 400_000 },
+);
+after(async () => {
+  try {
+    heard.running?.page?.close();
+    await heard.running?.stop();
+  } finally {
+    heard.sound?.stop();
+    heard.display?.stop();
+    await heard.folders.remove();
+  }
+});
+
+/** Where the middle of the first element matching `selector` is on the screen. */
+async function onScreen(display, page, selector) {
+  const window = await mainWindow(display);
+  const at = await display.origin(window.id);
+  const box = await page.evaluate(`(() => {
+    const box = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+    return { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) };
+  })()`);
+  return { x: at.x + box.x, y: at.y + box.y };
+}
+
+/**
+ * Records what the page says its time is while it plays (`readTime` is an expression giving
+ * seconds), until that passes `seconds`: answers the largest step ahead beyond the time that
+ * went by, and the sound heard meanwhile.
+ */
+async function playedPast(page, sound, readTime, seconds) {
+  await page.evaluate(`void (window.__played = [], (function sample() {
+    window.__played.push([performance.now() / 1000, ${readTime}]);
+    if (window.__played.length < 100000) requestAnimationFrame(sample);
+  })())`);
+  const last = () => page.evaluate(`window.__played.at(-1)[1]`);
+  await waitFor("the time to start moving", async () => (await last()) > 1, 60_000);
+  const level = await sound.level(4);
+  await waitFor(`the time to pass ${seconds} s`, async () => (await last()) > seconds, 60_000);
+  const samples = await page.evaluate(`window.__played`);
+  let leap = 0;
+  for (let i = 1; i < samples.length; i++) {
+    const [wall, time] = samples[i];
+    const [wallBefore, timeBefore] = samples[i - 1];
+    leap = Math.max(leap, time - timeBefore - (wall - wallBefore));
+  }
+  return { leap, level };
+}
+
+test("a clip tile clicked in the window plays on past 10 s, and is heard", { timeout: 180_000 }, async (t) => {
+  const { page } = heard.running;
+  if (!page) return t.skip("built without WebKitGTK");
+  const { display, sound, clip } = heard;
+  assert.ok((await stat(clip.path)).size >= 8_000_000, `the clip is large (${(await stat(clip.path)).size} bytes)`);
+  await page.evaluate(`void (location.hash = "#/project/${clip.projectId}")`);
+  await waitFor("the clip's player", () => page.evaluate(`document.querySelector("main video")?.readyState >= 1`));
+  await page.painted();
+  const player = await onScreen(display, page, "main video");
+  await display.click(player);
+  const { leap, level } = await playedPast(page, sound, `document.querySelector("main video").currentTime`, 10);
+  await display.screenshot("window-tile-at-10s");
+  t.diagnostic(`the tile's sound: loudest ${level.max} dB, mean ${level.mean} dB; largest step ahead ${leap.toFixed(3)} s`);
+  assert.ok(leap < 0.5, `the time jumped ${leap} s ahead`);
+  assert.ok(level.max > -50, `the sink heard ${level.max} dB`);
+  assert.equal(await page.evaluate(`document.querySelector("main video").muted`), false);
+});
+
+/** Clicks, from the page, the first `selector` whose label or text is `name`. */
+const press = (page, selector, name) =>
+  page.evaluate(`(() => {
+    const named = [...document.querySelectorAll(${JSON.stringify(selector)})].find(
+      (element) => (element.getAttribute("aria-label") ?? element.textContent).trim() === ${JSON.stringify(name)},
+    );
+    if (!named || named.disabled) return false;
+    named.click();
+    return true;
+  })()`);
+
+// The playhead as the transport shows it, in whole seconds ("00:12:07" with a frame rate, "00:12.070" without).
+const TRANSPORT_SECONDS = `(() => {
+  const [now] = document.querySelector("[data-slot=transport-time]").textContent.split(" / ");
+  const [clock, fraction] = now.trim().split(".");
+  const fields = clock.split(":").map(Number);
+  if (fraction === undefined) fields.pop();
+  return fields.reduce((sum, field) => sum * 60 + field, 0) + (fraction === undefined ? 0 : Number(fraction) / 1000);
+})()`;
+
+test("the editor's preview with B-roll over the clip plays on past 10 s in the window, and is heard", { timeout: 240_000 }, async (t) => {
+  const { page } = heard.running;
+  if (!page) return t.skip("built without WebKitGTK");
+  const { display, sound, clip, folders } = heard;
+  // Large too, with its index at the end as a camera leaves it; still over the clip at 10 s.
+  const broll = longTake(folders.root, "street b-roll.mp4", { seconds: 16, tone: 660, picture: "smptehdbars" });
+  await command(heard.running, "import_media_file", { id: clip.projectId, path: broll });
+  await page.evaluate(`void (location.hash = "#/editor/${clip.projectId}/${clip.rank}")`);
+  await waitFor("the editor", () => page.evaluate(`document.querySelector("[data-slot=transport-time]") !== null`), 60_000);
+  await waitFor("the Media tool", () => press(page, "nav[aria-label=Tools] button", "Media"));
+  await waitFor("the B-roll laid over the clip", () =>
+    press(page, `section[aria-label="Tool panel"] li[aria-label="street b-roll.mp4"] button`, "Lay over"),
+  60_000);
+  await waitFor("the B-roll on the stage", () => page.evaluate(`document.querySelector("[data-slot=media-overlay] video") !== null`));
+  await waitFor("the change saved", () => pageShows(page, "Saved"), 60_000);
+  await page.painted();
+
+  await display.click(await onScreen(display, page, `button[aria-label="Play"]`));
+  const { leap, level } = await playedPast(page, sound, TRANSPORT_SECONDS, 10);
+  await display.screenshot("window-editor-broll-at-10s");
+  t.diagnostic(`the editor's sound: loudest ${level.max} dB, mean ${level.mean} dB; largest step ahead ${leap.toFixed(3)} s`);
+  const footage = await page.evaluate(`(() => {
+    const video = document.querySelector("[data-slot=media-overlay] video");
+    return { time: video.currentTime, ready: video.readyState };
+  })()`);
+  // The transport counts whole seconds here, so a step of up to one second is its rounding.
+  assert.ok(leap < 1.5, `the playhead jumped ${leap} s ahead`);
+  assert.ok(footage.ready >= 2 && footage.time > 5, `the B-roll plays along (${JSON.stringify(footage)})`);
+  assert.ok(level.max > -50, `the sink heard ${level.max} dB`);
 });
