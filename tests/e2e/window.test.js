@@ -218,16 +218,23 @@ test("without its window the program opens its own chooser on the display for a 
 });
 
 // A finished run, made in a browser, then opened in the window.
-const made = { folders: await freshFolders(), running: undefined, browser: undefined, models: undefined, display: undefined };
+const made = {
+  folders: await freshFolders(),
+  running: undefined,
+  browser: undefined,
+  models: undefined,
+  table: undefined,
+  display: undefined,
+};
 let windowed;
 before(
   async () => {
     await startClipProject(made.folders, made);
-    const table = await made.models.writeTable(made.folders.root);
+    made.table = await made.models.writeTable(made.folders.root);
     await made.browser.close();
     await made.running.stop();
     made.display = await startDisplay();
-    windowed = await startInWindow(made.folders, made.display, { QUESK_MODEL_TABLE: table });
+    windowed = await startInWindow(made.folders, made.display, { QUESK_MODEL_TABLE: made.table });
   },
   { timeout: 400_000 },
 );
@@ -378,6 +385,18 @@ test("Ctrl+Q during an export closes the window at once and leaves nothing runni
   assert.ok(took < 3_000, `the program ended ${took} ms after Ctrl+Q`);
   assert.deepEqual(await liveInGroup(engine), [], "no engine or ffmpeg is left");
   assert.deepEqual(await partialFiles(made.folders.root), [], "no partial file is left");
+
+  // The next start tells of the export that closing stopped.
+  const next = await startProgram(made.folders, { QUESK_MODEL_TABLE: made.table });
+  try {
+    const stopped = await command(next, "stopped_exports", {});
+    assert.deepEqual(
+      stopped.map(({ project, project_name }) => ({ project, project_name })),
+      [{ project: made.projectId, project_name: "my first talk" }],
+    );
+  } finally {
+    await next.stop();
+  }
 });
 
 /**
