@@ -179,6 +179,9 @@ class NativeDialogs final : public Dialogs {
         } else {
           gtk_file_chooser_set_filename(as_chooser, options.default_path->c_str());
         }
+      } else if (options.directory) {
+        // Opened on its recent files, a folder chooser takes no typed path: Return on one does nothing.
+        gtk_file_chooser_set_current_folder(as_chooser, g_get_home_dir());
       }
       show_chooser(chooser, [done = std::move(done)](GtkFileChooser* answered, bool accepted) {
         done(accepted ? chosen_files(answered) : std::vector<fs::path>{});

@@ -560,3 +560,20 @@ test("the editor's preview with B-roll over the clip plays on past 10 s in the w
   assert.ok(footage.ready >= 2 && footage.time > 5, `the B-roll plays along (${JSON.stringify(footage)})`);
   assert.ok(level.max > -50, `the sink heard ${level.max} dB`);
 });
+
+test("the folder chooser takes a folder typed after Ctrl+L at one press of Return", { timeout: 60_000 }, async (t) => {
+  const { page } = heard.running;
+  if (!page) return t.skip("built without WebKitGTK");
+  const { display, folders } = heard;
+  const exports = join(folders.root, "my exports");
+  await mkdir(exports);
+  await page.evaluate(`void (window.__folder = window.__QUESK__.invoke("plugin:dialog|open", {
+    options: { directory: true, title: "Choose the exports folder" },
+  }))`);
+  const [chooser] = await waitFor("the chooser", () => display.windows("Choose the exports folder").then((found) => found.length && found));
+  await display.press(chooser.id, "ctrl+l");
+  await display.type(exports);
+  await display.press(chooser.id, "Return");
+  assert.equal(await page.evaluate("window.__folder"), exports);
+  await waitFor("the chooser to go", async () => (await display.windows("Choose the exports folder")).length === 0);
+});

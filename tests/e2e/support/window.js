@@ -66,6 +66,8 @@ export async function startDisplay({ windowManager = false } = {}) {
       await x("xdotool", ["windowfocus", "--sync", id]);
       await x("xdotool", ["key", "--clearmodifiers", keys]);
     },
+    /** Types `text` into the window that has the keyboard, key by key. */
+    type: (text) => x("xdotool", ["type", "--delay", "20", text]),
     /**
      * Answers the GTK file chooser `id` with `path`, as a user typing it would:
      * the location field (Ctrl+L), the path, then Enter until the chooser goes
