@@ -414,6 +414,17 @@ function longTake(folder, name, { seconds, tone, picture = "testsrc2" }) {
   return path;
 }
 
+/**
+ * A folder to put first on PATH, whose xdg-open answers as on a system with no file manager
+ * and no browser: "no method available", exit code 3.
+ */
+async function nothingToOpenWith(root) {
+  const bin = join(root, "no-opener");
+  await mkdir(bin);
+  await writeFile(join(bin, "xdg-open"), `#!/bin/sh\necho "xdg-open: no method available for opening '$1'" >&2\nexit 3\n`, { mode: 0o755 });
+  return bin;
+}
+
 // The options of a project whose one clip is the whole recording, left as it is.
 const WHOLE_RECORDING = {
   preset: "podcast", caption_style: "spotlight", pace: "natural", model: "large-v3", translate: [],
@@ -429,7 +440,10 @@ before(
   async () => {
     heard.display = await startDisplay({ windowManager: true });
     heard.sound = await startSound(heard.folders.root);
-    heard.running = await startInWindow(heard.folders, heard.display, heard.sound.env);
+    heard.running = await startInWindow(heard.folders, heard.display, {
+      ...heard.sound.env,
+      PATH: `${await nothingToOpenWith(heard.folders.root)}:${process.env.PATH}`,
+    });
     if (!heard.running.page) return;
     const take = longTake(heard.folders.root, "long take.mp4", { seconds: 20, tone: 440 });
     const { id } = await command(heard.running, "create_project", { name: "long take", sourcePath: take, options: WHOLE_RECORDING });
@@ -576,4 +590,33 @@ test("the folder chooser takes a folder typed after Ctrl+L at one press of Retur
   await display.press(chooser.id, "Return");
   assert.equal(await page.evaluate("window.__folder"), exports);
   await waitFor("the chooser to go", async () => (await display.windows("Choose the exports folder")).length === 0);
+});
+
+test("showing a file says where it is when the system has nothing to show it with, also in the exports folder chosen", { timeout: 240_000 }, async (t) => {
+  const { page } = heard.running;
+  if (!page) return t.skip("built without WebKitGTK");
+  const { clip, folders } = heard;
+  const nothing = (path) => `No program on this computer could open it (xdg-open ended with code 3). It is at ${path}.`;
+
+  // The clip's card: the sentence, with the path to copy.
+  await page.evaluate(`void (location.hash = "#/project/${clip.projectId}")`);
+  await waitFor("the clip's card", () => press(page, "main button", "Show the file"));
+  await waitFor("the sentence", () => pageShows(page, nothing(clip.path)), 30_000);
+  assert.ok(await canPress(page, "Copy the path"), "the path can be copied");
+  await page.painted();
+  await heard.display.screenshot("window-show-file-no-opener");
+
+  // An exports folder chosen in the settings applies at once, and its files may be shown.
+  const chosen = join(folders.root, "chosen exports");
+  const settings = await command(heard.running, "offline_settings", {});
+  await command(heard.running, "offline_save_settings", { settings: { ...settings, exports: chosen } });
+  const file = { path: join(chosen, "moment 1.mp4") };
+  await writeFile(file.path, "an exported clip");
+  const answer = await send(heard.running, {
+    method: "POST",
+    path: "/ipc/reveal_path",
+    headers: { Cookie: await sessionCookie(heard.running), Origin: heard.running.origin, "Content-Type": "application/json" },
+    body: JSON.stringify({ path: file.path }),
+  });
+  assert.deepEqual({ status: answer.status, body: answer.body }, { status: 400, body: nothing(file.path) });
 });
