@@ -39,21 +39,21 @@ bool starts_with_lowercase(std::string_view text, std::string_view prefix) {
 Status Opener::open_url(std::string_view url) const {
   if (!starts_with_lowercase(url, "http://") && !starts_with_lowercase(url, "https://"))
     return Error{"Only web links that start with http:// or https:// can be opened."};
-  return start(std::string(url));
+  return start(std::string(url), "open the link");
 }
 
 Status Opener::open_path(const fs::path& path) const {
   auto allowed = allowed_path(path);
   if (!allowed) return Error{allowed.error()};
   if (desktop_ == Desktop::absent) return nothing_shown(*allowed);
-  return said_where(start(allowed->string()), *allowed);
+  return said_where(start(allowed->string(), "open it"), *allowed);
 }
 
 Status Opener::reveal(const fs::path& path) const {
   auto allowed = allowed_path(path);
   if (!allowed) return Error{allowed.error()};
   if (desktop_ == Desktop::absent) return nothing_shown(*allowed);
-  return said_where(start(allowed->parent_path().string()), *allowed);
+  return said_where(start(allowed->parent_path().string(), "show it in its folder"), *allowed);
 }
 
 // A file that could not be shown is still somewhere the user can go.
@@ -87,7 +87,7 @@ bool Opener::chosen_contains(const fs::path& resolved) const {
   return chosen.contains(resolved);
 }
 
-Status Opener::start(const std::string& argument) const {
+Status Opener::start(const std::string& argument, std::string_view doing) const {
   // Links and paths never start with "-", so xdg-open cannot take one for an option.
   std::string program = program_;
   std::string arg = argument;
@@ -118,7 +118,7 @@ Status Opener::start(const std::string& argument) const {
   core::log_warn("quesk_desktop::shell", "the opener program failed",
                  {{"program", program_}, {"status", std::to_string(code)}});
   const std::string ending = WIFEXITED(code) ? "ended with code " + std::to_string(WEXITSTATUS(code)) : "was stopped";
-  return Error{"No program on this computer could open it (" + program_ + " " + ending + ")."};
+  return Error{"No program on this computer could " + std::string(doing) + " (" + program_ + " " + ending + ")."};
 }
 
 }  // namespace quesk::shell

@@ -38,7 +38,8 @@ class Opener {
  private:
   Result<std::filesystem::path> allowed_path(const std::filesystem::path& path) const;
   bool chosen_contains(const std::filesystem::path& resolved) const;
-  Status start(const std::string& argument) const;
+  // `doing` completes "No program on this computer could ..." when the program gives up.
+  Status start(const std::string& argument, std::string_view doing) const;
   static Status nothing_shown(const std::filesystem::path& path);
   static Status said_where(Status shown, const std::filesystem::path& path);
 

@@ -522,6 +522,12 @@ test("a clip tile clicked in the window plays on past 10 s, and is heard", { tim
   assert.ok(leap < 0.5, `the time jumped ${leap} s ahead`);
   assert.ok(level.max > -50, `the sink heard ${level.max} dB`);
   assert.equal(await page.evaluate(`document.querySelector("main video").muted`), false);
+
+  // Sent on to a later moment, it plays from there to its very end.
+  await page.evaluate(`void (document.querySelector("main video").currentTime = 15)`);
+  await waitFor("the clip's end", () => page.evaluate(`document.querySelector("main video").ended`), 60_000);
+  const end = await page.evaluate(`(() => { const video = document.querySelector("main video"); return { at: video.currentTime, length: video.duration }; })()`);
+  assert.ok(Math.abs(end.at - end.length) < 0.2 && end.length > 19, `it ended at ${end.at} of ${end.length} s`);
 });
 
 /** Clicks, from the page, the first `selector` whose label or text is `name`. */
@@ -596,7 +602,8 @@ test("showing a file says where it is when the system has nothing to show it wit
   const { page } = heard.running;
   if (!page) return t.skip("built without WebKitGTK");
   const { clip, folders } = heard;
-  const nothing = (path) => `No program on this computer could open it (xdg-open ended with code 3). It is at ${path}.`;
+  const nothing = (path) =>
+    `No program on this computer could show it in its folder (xdg-open ended with code 3). It is at ${path}.`;
 
   // The clip's card: the sentence, with the path to copy.
   await page.evaluate(`void (location.hash = "#/project/${clip.projectId}")`);

@@ -233,10 +233,12 @@ TEST_F(ShellCommandsTest, TheOpenerShowsTheFoldersChosenNowAndSaysWhereAFileIsWh
   EXPECT_EQ(opener.open_path(exports / "session.json").error(), only_own);
 
   const Opener nothing(own_folders_, gives_up, Desktop::shown, chosen_now);
-  const std::string gave_up = "No program on this computer could open it (" + gives_up + " ended with code 3).";
-  EXPECT_EQ(nothing.reveal(clip).error(), gave_up + " It is at " + clip + ".");
-  EXPECT_EQ(nothing.open_path(clip).error(), gave_up + " It is at " + clip + ".");
-  EXPECT_EQ(nothing.open_url("https://example.com").error(), gave_up);
+  const auto gave_up = [&gives_up](const std::string& doing) {
+    return "No program on this computer could " + doing + " (" + gives_up + " ended with code 3).";
+  };
+  EXPECT_EQ(nothing.reveal(clip).error(), gave_up("show it in its folder") + " It is at " + clip + ".");
+  EXPECT_EQ(nothing.open_path(clip).error(), gave_up("open it") + " It is at " + clip + ".");
+  EXPECT_EQ(nothing.open_url("https://example.com").error(), gave_up("open the link"));
 }
 
 TEST_F(ShellCommandsTest, ThePagesChooserListsWhatADialogWouldOfferAndChecksWhatIsChosen) {
