@@ -151,11 +151,15 @@ export async function startSound(folder) {
     env: { PULSE_SERVER: env.PULSE_SERVER },
     /** The streams playing into the sink, as pactl lists them. */
     playing: async () => (await pactl("list", "short", "sink-inputs")).stdout.trim(),
-    /** Records the sink for `seconds` and answers the loudest and the mean level in dB. */
-    async level(seconds) {
+    /**
+     * Records the sink for `seconds` and answers the loudest and the mean level in dB; with
+     * `above` (Hz), only of the sound above that pitch (four high-pass filters, 48 dB an octave).
+     */
+    async level(seconds, { above } = {}) {
+      const filters = [...(above ? Array(4).fill(`highpass=f=${above}`) : []), "volumedetect"].join(",");
       const { stderr } = await run(
         "ffmpeg",
-        ["-hide_banner", "-nostdin", "-f", "pulse", "-i", "heard.monitor", "-t", String(seconds), "-af", "volumedetect", "-f", "null", "-"],
+        ["-hide_banner", "-nostdin", "-f", "pulse", "-i", "heard.monitor", "-t", String(seconds), "-af", filters, "-f", "null", "-"],
         { env },
       );
       const read = (what) => {
