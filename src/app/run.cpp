@@ -28,6 +28,7 @@
 #include "core/process.h"
 #include "jobs/job_worker.h"
 #include "library/store_commands.h"
+#include "offline_settings/offline_settings.h"
 #include "shell/dialogs.h"
 #include "shell/opener.h"
 #include "shell/paths.h"
@@ -230,7 +231,8 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   const auto window =
       options.window
           ? shell::open_window({std::string(product_name), window_width, window_height, window_min_width,
-                                window_min_height, *program_folder / "icons" / "app.quesk.desktop.offline.svg"})
+                                window_min_height, *program_folder / "icons" / "app.quesk.desktop.offline.svg",
+                                std::string(app_version)})
           : nullptr;
   // Without the window, the program's own choosers still open where there is a display,
   // unless answers are prepared for the dialogs.
@@ -272,8 +274,15 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   shell::FolderSet openable;
   for (const auto& folder : {paths.app_data, tools.jobs_dir, tools.sources_dir, paths.library_root})
     openable.add(folder);
+  // The folders chosen in the settings, read afresh: the exports folder applies at once.
+  const auto chosen_folders = [app_data = paths.app_data] {
+    const auto settings = offline_settings::load_settings(app_data);
+    if (!settings) return std::vector<std::filesystem::path>{};
+    return std::vector<std::filesystem::path>{settings->exports, settings->projects, settings->workspace};
+  };
   const shell::Opener opener(openable, "xdg-open",
-                             shell::display_present() ? shell::Desktop::shown : shell::Desktop::absent);
+                             shell::display_present() ? shell::Desktop::shown : shell::Desktop::absent,
+                             chosen_folders);
   const auto reveal = [&opener](const std::filesystem::path& path) { return opener.reveal(path); };
   shell::Dialogs& dialogs = display ? display->dialogs() : *prepared_dialogs;
   CommandContexts contexts = command_contexts(state, request_restart,

@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/paths.h"
+#include "editing/stopped_exports.h"
 #include "offline_settings/offline_settings.h"
 #include "repository/library_scan.h"
 #include "repository/project_store.h"
@@ -98,6 +99,7 @@ Result<StartUp> setup_app(const fs::path& app_data, const fs::path& local_data, 
   paths.library_root = settings->projects;
 
   auto waiting = settle_interrupted_jobs(paths.library_root);
+  editing::settle_stopped_exports(app_data, core::now_ms());
   core::log_info(target, "desktop starting",
                  {{"ffmpeg", paths.tools.ffmpeg.string()}, {"models", paths.tools.models_dir.string()}});
 

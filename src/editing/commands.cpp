@@ -4,6 +4,7 @@
 #include "editing/edits.h"
 #include "editing/export.h"
 #include "editing/render.h"
+#include "editing/stopped_exports.h"
 #include "editing/subtitles.h"
 
 namespace quesk::editing {
@@ -69,6 +70,11 @@ const std::vector<Command<Context>> table = {
        }
        return answer(std::move(exported));
      }},
+    {"stopped_exports",
+     sync,
+     {},
+     page_type<std::vector<StoppedExport>>,
+     [](Context& c, const Args&) { return answer_record(stopped_exports(c.app_data)); }},
     {"save_subtitles",
      async,
      {{"suggestedName", text}, {"contents", text}},

@@ -11,6 +11,7 @@
 #include "core/paths.h"
 #include "editing/edits.h"
 #include "editing/render.h"
+#include "editing/stopped_exports.h"
 #include "offline_settings/offline_settings.h"
 #include "records/engine_command_line.h"
 #include "repository/project_store.h"
@@ -149,7 +150,10 @@ Result<Exported> export_clips(jobs::JobContext& jobs, const fs::path& app_data, 
   auto folder = make_export_folder(layout->exports / id.to_string(), std::to_string(core::now_ms()));
   if (!folder) return Error{folder.error()};
   request.destination = *folder;
+  ExportMark mark(app_data, {id, project->name, core::display_path(*folder), core::now_ms(), 0});
   auto exported = run_export(jobs, request);
+  // One stopped by the program closing is told of at the next start.
+  if (exported || !jobs.queue.closing()) mark.ended();
   if (!exported) {
     std::error_code error;
     if (fs::is_empty(*folder, error) && !error) fs::remove(*folder, error);

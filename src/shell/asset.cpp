@@ -99,7 +99,7 @@ struct Span {
 };
 
 // The one range asked for, cut to its limit; none when it must be refused.
-std::optional<Span> range_span(std::string_view header, std::uint64_t length) {
+std::optional<Span> range_span(std::string_view header, std::uint64_t length, std::uint64_t open_cap) {
   header = trim(header);
   if (!header.starts_with("bytes=")) return std::nullopt;
   header.remove_prefix(6);
@@ -116,7 +116,7 @@ std::optional<Span> range_span(std::string_view header, std::uint64_t length) {
   } else if (start.present) {
     first = start.value;
     last = length - 1;
-    cap = open_range_limit;
+    cap = open_cap;
   } else if (end.present) {
     first = end.value > length ? 0 : length - end.value;
     last = length - 1;
@@ -192,7 +192,7 @@ AssetAnswer serve_asset(const AssetScope& scope, const AssetRequest& request) {
   if (request.range && visible_ascii(*request.range)) {
     answer.headers.emplace_back("Accept-Ranges", "bytes");
     answer.headers.emplace_back("Access-Control-Expose-Headers", "content-range");
-    const auto span = range_span(*request.range, length);
+    const auto span = range_span(*request.range, length, request.open_range_to_end ? length : open_range_limit);
     if (!span) {
       answer.status = 416;
       answer.headers.emplace_back("Content-Range", "bytes */" + std::to_string(length));

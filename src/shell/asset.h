@@ -17,6 +17,10 @@ namespace quesk::shell {
 inline constexpr std::uint64_t open_range_limit = 1'024'000;
 inline constexpr std::uint64_t closed_range_limit = 67'108'864;
 
+// The name the program's window adds to its user agent, by which the asset
+// route knows the window's media player.
+inline constexpr std::string_view window_agent_name = "QueskCutWindow";
+
 // An open file descriptor, closed with its owner.
 class UniqueFd {
  public:
@@ -46,6 +50,11 @@ struct AssetRequest {
   std::optional<std::string> range;   // the Range header
   std::optional<std::string> origin;  // the Origin header, when it names our own origin
   bool download = false;              // "?download": saved by the browser under the file's name
+  // The window's media player (GStreamer's web source in WebKitGTK) takes the
+  // length of a ranged answer for the length of the file and ends there, so an
+  // open-ended range it asks for runs to the end of the file; the body is read
+  // while it is sent, and the player stops reading once it has enough.
+  bool open_range_to_end = false;
 };
 
 struct AssetAnswer {

@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -18,6 +21,9 @@ namespace quesk::shell {
 namespace fs = std::filesystem;
 
 namespace {
+
+// How long a failing opener takes at most to give up; one still running then is showing the thing.
+constexpr auto opener_settles = std::chrono::seconds(2);
 
 bool starts_with_lowercase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -33,21 +39,27 @@ bool starts_with_lowercase(std::string_view text, std::string_view prefix) {
 Status Opener::open_url(std::string_view url) const {
   if (!starts_with_lowercase(url, "http://") && !starts_with_lowercase(url, "https://"))
     return Error{"Only web links that start with http:// or https:// can be opened."};
-  return start(std::string(url));
+  return start(std::string(url), "open the link");
 }
 
 Status Opener::open_path(const fs::path& path) const {
   auto allowed = allowed_path(path);
   if (!allowed) return Error{allowed.error()};
   if (desktop_ == Desktop::absent) return nothing_shown(*allowed);
-  return start(allowed->string());
+  return said_where(start(allowed->string(), "open it"), *allowed);
 }
 
 Status Opener::reveal(const fs::path& path) const {
   auto allowed = allowed_path(path);
   if (!allowed) return Error{allowed.error()};
   if (desktop_ == Desktop::absent) return nothing_shown(*allowed);
-  return start(allowed->parent_path().string());
+  return said_where(start(allowed->parent_path().string(), "show it in its folder"), *allowed);
+}
+
+// A file that could not be shown is still somewhere the user can go.
+Status Opener::said_where(Status shown, const fs::path& path) {
+  if (shown) return shown;
+  return Error{shown.error() + " It is at " + path.string() + "."};
 }
 
 // Without a display xdg-open fails after it has started, which would read as done.
@@ -60,14 +72,22 @@ Result<fs::path> Opener::allowed_path(const fs::path& path) const {
   std::error_code error;
   auto resolved = core::is_absolute_path(path.native()) ? fs::weakly_canonical(path, error) : fs::path();
   // The files the asset route never serves are not handed to another program either.
-  if (resolved.empty() || error || !allowed_.contains(resolved) || is_private_file(resolved)) {
+  if (resolved.empty() || error || !(allowed_.contains(resolved) || chosen_contains(resolved)) ||
+      is_private_file(resolved)) {
     return Error{"Only files in QueskCut's own folders can be opened from here."};
   }
   if (!fs::exists(resolved, error)) return Error{"Nothing was found at " + path.string() + "."};
   return resolved;
 }
 
-Status Opener::start(const std::string& argument) const {
+bool Opener::chosen_contains(const fs::path& resolved) const {
+  if (!chosen_) return false;
+  FolderSet chosen;
+  for (const auto& folder : chosen_()) chosen.add(folder);
+  return chosen.contains(resolved);
+}
+
+Status Opener::start(const std::string& argument, std::string_view doing) const {
   // Links and paths never start with "-", so xdg-open cannot take one for an option.
   std::string program = program_;
   std::string arg = argument;
@@ -82,17 +102,23 @@ Status Opener::start(const std::string& argument) const {
     return Error{"The program that opens links and files (" + program_ +
                  ") could not be started: " + std::generic_category().message(failed) + "."};
   }
-  // xdg-open may wait for the program it starts; nobody waits for it but this.
-  std::thread([pid, program = program_] {
+  // xdg-open may wait for the program it starts, or give up at once when the
+  // system has nothing to open the thing with; only the latter is waited for.
+  auto ended = std::make_shared<std::promise<int>>();
+  auto status = ended->get_future();
+  std::thread([pid, ended] {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      core::log_warn("quesk_desktop::shell", "the opener program failed",
-                     {{"program", program}, {"status", std::to_string(status)}});
-    }
+    ended->set_value(status);
   }).detach();
-  return {};
+  if (status.wait_for(opener_settles) == std::future_status::timeout) return {};
+  const int code = status.get();
+  if (WIFEXITED(code) && WEXITSTATUS(code) == 0) return {};
+  core::log_warn("quesk_desktop::shell", "the opener program failed",
+                 {{"program", program_}, {"status", std::to_string(code)}});
+  const std::string ending = WIFEXITED(code) ? "ended with code " + std::to_string(WEXITSTATUS(code)) : "was stopped";
+  return Error{"No program on this computer could " + std::string(doing) + " (" + program_ + " " + ending + ")."};
 }
 
 }  // namespace quesk::shell

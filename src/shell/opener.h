@@ -3,7 +3,9 @@
 // programs, through xdg-open started with an argument vector (never a shell).
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "core/result.h"
@@ -19,11 +21,15 @@ class Opener {
   // Files below `allowed` may be opened, but never a private file (the asset
   // route's refusals); `program` gets the link or path as its one argument.
   // Without a display, files and folders are refused with where they are.
-  // `allowed` must outlive the opener.
-  explicit Opener(const FolderSet& allowed, std::string program = "xdg-open", Desktop desktop = Desktop::shown)
-      : allowed_(allowed), program_(std::move(program)), desktop_(desktop) {}
+  // `allowed` must outlive the opener. `chosen` names, each time a file is
+  // opened, the folders the user chose for the program (they may change while
+  // it runs); files below them may be opened too.
+  explicit Opener(const FolderSet& allowed, std::string program = "xdg-open", Desktop desktop = Desktop::shown,
+                  std::function<std::vector<std::filesystem::path>()> chosen = {})
+      : allowed_(allowed), program_(std::move(program)), desktop_(desktop), chosen_(std::move(chosen)) {}
 
-  // Only http and https links.
+  // Only http and https links. A program that gives up at once (the system
+  // has nothing to open it with) is a failure; paths are named in it.
   Status open_url(std::string_view url) const;
   Status open_path(const std::filesystem::path& path) const;
   // Opens the folder that holds `path`.
@@ -31,12 +37,16 @@ class Opener {
 
  private:
   Result<std::filesystem::path> allowed_path(const std::filesystem::path& path) const;
-  Status start(const std::string& argument) const;
+  bool chosen_contains(const std::filesystem::path& resolved) const;
+  // `doing` completes "No program on this computer could ..." when the program gives up.
+  Status start(const std::string& argument, std::string_view doing) const;
   static Status nothing_shown(const std::filesystem::path& path);
+  static Status said_where(Status shown, const std::filesystem::path& path);
 
   const FolderSet& allowed_;
   std::string program_;
   Desktop desktop_;
+  std::function<std::vector<std::filesystem::path>()> chosen_;
 };
 
 }  // namespace quesk::shell

@@ -388,6 +388,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
     send(sentence(status, text));
   }
 
+  // A request of the program's own window, which names itself in its user agent ("... QueskCutWindow/1.0.4").
+  static bool from_window(const Request& request) {
+    const std::string_view agent = to_std(request[http::field::user_agent]);
+    const std::string token = std::string(window_agent_name) + "/";
+    return agent.find(token) != std::string_view::npos;
+  }
+
   bool single_header_is(const Request& request, http::field field, std::string_view expected) const {
     return request.count(field) == 1 && to_std(request[field]) == expected;
   }
@@ -469,6 +476,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
                        query_value(query, "download").has_value()};
     if (request.count(http::field::range) > 0) asset.range = std::string(to_std(request[http::field::range]));
     if (single_header_is(request, http::field::origin, server_.origin)) asset.origin = server_.origin;
+    asset.open_range_to_end = from_window(request);
     await_answer();
     server_.main([scope = &server_.assets, inbox = server_.inbox, weak = weak_from_this(), asset = std::move(asset)] {
       deliver(inbox, weak, asset_answer(serve_asset(*scope, asset)));

@@ -22,6 +22,7 @@ struct WindowOptions {
   int min_width = 0;
   int min_height = 0;
   std::filesystem::path icon;  // an image file; the window keeps GTK's icon when it does not load
+  std::string version;         // the program's, named in the window's user agent
 };
 
 // GTK's main loop with the program's own dialogs on the display.

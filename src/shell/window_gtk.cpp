@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "shell/asset.h"
 #include "shell/window.h"
 
 namespace quesk::shell {
@@ -178,6 +179,9 @@ class NativeDialogs final : public Dialogs {
         } else {
           gtk_file_chooser_set_filename(as_chooser, options.default_path->c_str());
         }
+      } else if (options.directory) {
+        // Opened on its recent files, a folder chooser takes no typed path: Return on one does nothing.
+        gtk_file_chooser_set_current_folder(as_chooser, g_get_home_dir());
       }
       show_chooser(chooser, [done = std::move(done)](GtkFileChooser* answered, bool accepted) {
         done(accepted ? chosen_files(answered) : std::vector<fs::path>{});
@@ -258,6 +262,10 @@ class WebKitWindow final : public Window {
     view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
     g_object_unref(context);
     webkit_web_view_set_background_color(view_, &colour);
+    // Named in every request of the page, so that the asset route knows the window's media player.
+    webkit_settings_set_user_agent_with_application_details(webkit_web_view_get_settings(view_),
+                                                            std::string(window_agent_name).c_str(),
+                                                            options.version.c_str());
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
     // The page's alert, confirm and prompt in the program's own dialogs, not WebKit's titled with the address.

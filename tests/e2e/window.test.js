@@ -11,7 +11,7 @@ import { startClipProject } from "./support/clip-project.js";
 import { freshFolders, send, sessionCookie, startProgram } from "./support/harness.js";
 import { makeVideo } from "./support/media.js";
 import { MODEL_NAMES } from "./support/model-server.js";
-import { startDisplay, startInWindow, waitFor } from "./support/window.js";
+import { startDisplay, startInWindow, startSound, waitFor } from "./support/window.js";
 
 const TITLE = "QueskCut Offline";
 // A window that drags files as a file manager does, built beside the program.
@@ -43,6 +43,18 @@ async function withoutDecoders(root) {
     if (!decoders.includes(plugin)) await symlink(join(system, plugin), join(plugins, plugin));
   }
   return { GST_PLUGIN_SYSTEM_PATH_1_0: plugins, GST_REGISTRY_1_0: join(root, "gstreamer-registry.bin") };
+}
+
+/** Calls the command `name` of the running program as its page does, and answers the answer read as JSON. */
+async function command(running, name, body) {
+  const answer = await send(running, {
+    method: "POST",
+    path: `/ipc/${encodeURIComponent(name)}`,
+    headers: { Cookie: await sessionCookie(running), Origin: running.origin, "Content-Type": "application/json" },
+    body: JSON.stringify(body),
+  });
+  assert.equal(answer.status, 200, answer.body);
+  return JSON.parse(answer.body);
 }
 
 /** A model table whose files are not there, so that the program opens on its setup screen. */
@@ -188,17 +200,7 @@ after(async () => {
 
 test("without its window the program opens its own chooser on the display for a browser's page", { timeout: 60_000 }, async (t) => {
   const { running, display, folders } = beside;
-  const cookie = await sessionCookie(running);
-  const call = async (name, body) => {
-    const answer = await send(running, {
-      method: "POST",
-      path: `/ipc/${encodeURIComponent(name)}`,
-      headers: { Cookie: cookie, Origin: running.origin, "Content-Type": "application/json" },
-      body: JSON.stringify(body),
-    });
-    assert.equal(answer.status, 200, answer.body);
-    return JSON.parse(answer.body);
-  };
+  const call = (name, body) => command(running, name, body);
   const facilities = await call("plugin:app|facilities", {});
   if (facilities.page_chooses) return t.skip("built without WebKitGTK");
   // The browser asks the page's questions; the program chooses files.
@@ -216,16 +218,23 @@ test("without its window the program opens its own chooser on the display for a 
 });
 
 // A finished run, made in a browser, then opened in the window.
-const made = { folders: await freshFolders(), running: undefined, browser: undefined, models: undefined, display: undefined };
+const made = {
+  folders: await freshFolders(),
+  running: undefined,
+  browser: undefined,
+  models: undefined,
+  table: undefined,
+  display: undefined,
+};
 let windowed;
 before(
   async () => {
     await startClipProject(made.folders, made);
-    const table = await made.models.writeTable(made.folders.root);
+    made.table = await made.models.writeTable(made.folders.root);
     await made.browser.close();
     await made.running.stop();
     made.display = await startDisplay();
-    windowed = await startInWindow(made.folders, made.display, { QUESK_MODEL_TABLE: table });
+    windowed = await startInWindow(made.folders, made.display, { QUESK_MODEL_TABLE: made.table });
   },
   { timeout: 400_000 },
 );
@@ -376,4 +385,278 @@ test("Ctrl+Q during an export closes the window at once and leaves nothing runni
   assert.ok(took < 3_000, `the program ended ${took} ms after Ctrl+Q`);
   assert.deepEqual(await liveInGroup(engine), [], "no engine or ffmpeg is left");
   assert.deepEqual(await partialFiles(made.folders.root), [], "no partial file is left");
+
+  // The next start tells of the export that closing stopped.
+  const next = await startProgram(made.folders, { QUESK_MODEL_TABLE: made.table });
+  try {
+    const stopped = await command(next, "stopped_exports", {});
+    assert.deepEqual(
+      stopped.map(({ project, project_name }) => ({ project, project_name })),
+      [{ project: made.projectId, project_name: "my first talk" }],
+    );
+  } finally {
+    await next.stop();
+  }
+});
+
+/**
+ * A long take the way a phone keeps it: a busy picture, so that the file is large, and a steady
+ * tone as its sound, H.264 and AAC, the index at the end of the file.
+ */
+function longTake(folder, name, { seconds, tone, picture = "testsrc2" }) {
+  const path = join(folder, name);
+  execFileSync("ffmpeg", [
+    "-v", "error", "-nostdin", "-y",
+    "-f", "lavfi", "-i", `${picture}=s=720x1280:r=30,noise=alls=5:allf=t`,
+    "-f", "lavfi", "-i", `sine=f=${tone}`,
+    "-t", String(seconds), "-c:v", "libx264", "-preset", "ultrafast", "-crf", "26", "-c:a", "aac", `file:${path}`,
+  ]);
+  return path;
+}
+
+/**
+ * Above 2 kHz, a new music bed (18 dB down, and 12 dB more under the take's sound) is heard at
+ * about −55 dB mean, while the takes' tones leave about −73 dB there.
+ */
+const MUSIC_HEARD_DB = -65;
+
+/** A steady tone as a piece of music, well above the pitches of the takes. */
+function music(folder, name, { seconds, tone }) {
+  const path = join(folder, name);
+  execFileSync("ffmpeg", ["-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", `sine=f=${tone}`, "-t", String(seconds), "-c:a", "aac", `file:${path}`]);
+  return path;
+}
+
+/**
+ * A folder to put first on PATH, whose xdg-open answers as on a system with no file manager
+ * and no browser: "no method available", exit code 3.
+ */
+async function nothingToOpenWith(root) {
+  const bin = join(root, "no-opener");
+  await mkdir(bin);
+  await writeFile(join(bin, "xdg-open"), `#!/bin/sh\necho "xdg-open: no method available for opening '$1'" >&2\nexit 3\n`, { mode: 0o755 });
+  return bin;
+}
+
+// The options of a project whose one clip is the whole recording, left as it is.
+const WHOLE_RECORDING = {
+  preset: "podcast", caption_style: "spotlight", pace: "natural", model: "large-v3", translate: [],
+  aspect_ratios: ["9:16"], clip_length: "full", subject_tracking: false, captions: false, transcribe: false,
+  clip_count: 1, clip_ranges: [], combine_clip_ranges: false, pin_first_speaker: false, describe_clips: false,
+  preview: false,
+};
+
+// A program in a window that a window manager keeps, as on a desktop, whose sound goes to a
+// sound server of the test's own; its one project is a long take, made into one clip.
+const heard = { folders: await freshFolders(), display: undefined, sound: undefined, running: undefined, clip: undefined };
+before(
+  async () => {
+    heard.display = await startDisplay({ windowManager: true });
+    heard.sound = await startSound(heard.folders.root);
+    heard.running = await startInWindow(heard.folders, heard.display, {
+      ...heard.sound.env,
+      PATH: `${await nothingToOpenWith(heard.folders.root)}:${process.env.PATH}`,
+    });
+    if (!heard.running.page) return;
+    const take = longTake(heard.folders.root, "long take.mp4", { seconds: 20, tone: 440 });
+    const { id } = await command(heard.running, "create_project", { name: "long take", sourcePath: take, options: WHOLE_RECORDING });
+    const project = await waitFor(
+      "the long take's clip",
+      async () => {
+        const now = await command(heard.running, "get_project", { id });
+        assert.notEqual(now.job.state, "failed", now.job.failure_reason);
+        return now.clips.length > 0 && now.job.state === "completed" && now;
+      },
+      300_000,
+    );
+    heard.clip = { projectId: id, ...project.clips[0] };
+  },
+  { timeout: 400_000 },
+);
+after(async () => {
+  try {
+    heard.running?.page?.close();
+    await heard.running?.stop();
+  } finally {
+    heard.sound?.stop();
+    heard.display?.stop();
+    await heard.folders.remove();
+  }
+});
+
+/** Where the middle of the first element matching `selector` is on the screen. */
+async function onScreen(display, page, selector) {
+  const window = await mainWindow(display);
+  const at = await display.origin(window.id);
+  const box = await page.evaluate(`(() => {
+    const box = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+    return { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) };
+  })()`);
+  return { x: at.x + box.x, y: at.y + box.y };
+}
+
+/**
+ * Records what the page says its time is while it plays (`readTime` is an expression giving
+ * seconds), until that passes `seconds`: answers how far at most it ran ahead of the time that
+ * went by since it began to move (a stall it makes up for is not ahead), and the sound heard meanwhile.
+ */
+async function playedPast(page, sound, readTime, seconds) {
+  await page.evaluate(`void (window.__played = [], (function sample() {
+    window.__played.push([performance.now() / 1000, ${readTime}]);
+    if (window.__played.length < 100000) requestAnimationFrame(sample);
+  })())`);
+  const last = () => page.evaluate(`window.__played.at(-1)[1]`);
+  await waitFor("the time to start moving", async () => (await last()) > 1, 60_000);
+  const level = await sound.level(4);
+  await waitFor(`the time to pass ${seconds} s`, async () => (await last()) > seconds, 60_000);
+  const samples = await page.evaluate(`window.__played`);
+  const moving = samples.findIndex(([, time]) => time > samples[0][1]);
+  const [wallStart, timeStart] = samples[moving - 1];
+  let ahead = 0;
+  let at = timeStart;
+  for (const [wall, time] of samples.slice(moving)) {
+    const by = time - timeStart - (wall - wallStart);
+    if (by > ahead) [ahead, at] = [by, time];
+  }
+  return { ahead, at, level };
+}
+
+test("a clip tile clicked in the window plays on past 10 s, and is heard", { timeout: 180_000 }, async (t) => {
+  const { page } = heard.running;
+  if (!page) return t.skip("built without WebKitGTK");
+  const { display, sound, clip } = heard;
+  assert.ok((await stat(clip.path)).size >= 8_000_000, `the clip is large (${(await stat(clip.path)).size} bytes)`);
+  await page.evaluate(`void (location.hash = "#/project/${clip.projectId}")`);
+  await waitFor("the clip's player", () => page.evaluate(`document.querySelector("main video")?.readyState >= 1`));
+  await page.painted();
+  const player = await onScreen(display, page, "main video");
+  await display.click(player);
+  const { ahead, level } = await playedPast(page, sound, `document.querySelector("main video").currentTime`, 10);
+  await display.screenshot("window-tile-at-10s");
+  t.diagnostic(`the tile's sound: loudest ${level.max} dB, mean ${level.mean} dB; at most ${ahead.toFixed(3)} s ahead`);
+  // The takes' tones leave next to nothing above 2 kHz, where the editor's test listens for its music.
+  const above = await sound.level(2, { above: 2000 });
+  t.diagnostic(`the tile above 2 kHz: loudest ${above.max} dB, mean ${above.mean} dB`);
+  assert.ok(above.mean < MUSIC_HEARD_DB, `a take's tone is heard above 2 kHz at ${above.mean} dB`);
+  assert.ok(ahead < 0.5, `the time jumped ${ahead} s ahead`);
+  assert.ok(level.max > -50, `the sink heard ${level.max} dB`);
+  assert.equal(await page.evaluate(`document.querySelector("main video").muted`), false);
+
+  // Sent on to a later moment, it plays from there to its very end.
+  await page.evaluate(`void (document.querySelector("main video").currentTime = 15)`);
+  await waitFor("the clip's end", () => page.evaluate(`document.querySelector("main video").ended`), 60_000);
+  const end = await page.evaluate(`(() => { const video = document.querySelector("main video"); return { at: video.currentTime, length: video.duration }; })()`);
+  assert.ok(Math.abs(end.at - end.length) < 0.2 && end.length > 19, `it ended at ${end.at} of ${end.length} s`);
+});
+
+/** Clicks, from the page, the first `selector` whose label or text is `name`. */
+const press = (page, selector, name) =>
+  page.evaluate(`(() => {
+    const named = [...document.querySelectorAll(${JSON.stringify(selector)})].find(
+      (element) => (element.getAttribute("aria-label") ?? element.textContent).trim() === ${JSON.stringify(name)},
+    );
+    if (!named || named.disabled) return false;
+    named.click();
+    return true;
+  })()`);
+
+// The playhead as the transport shows it: "00:00:12:27" with the clip's frame rate (the takes' 30 frames
+// a second), "00:00:12.070" without one.
+const TRANSPORT_SECONDS = `(() => {
+  const [now] = document.querySelector("[data-slot=transport-time]").textContent.split(" / ");
+  const [clock, fraction] = now.trim().split(".");
+  const fields = clock.split(":").map(Number);
+  const frames = fraction === undefined ? fields.pop() / 30 : Number(fraction) / 1000;
+  return fields.reduce((sum, field) => sum * 60 + field, 0) + frames;
+})()`;
+
+test("the editor's preview with B-roll over the clip and music under it plays on past 10 s in the window, and is heard", { timeout: 240_000 }, async (t) => {
+  const { page } = heard.running;
+  if (!page) return t.skip("built without WebKitGTK");
+  const { display, sound, clip, folders } = heard;
+  // Large too, with its index at the end as a camera leaves it; still over the clip at 10 s.
+  const broll = longTake(folders.root, "street b-roll.mp4", { seconds: 16, tone: 660, picture: "smptehdbars" });
+  await command(heard.running, "import_media_file", { id: clip.projectId, path: broll });
+  await page.evaluate(`void (location.hash = "#/editor/${clip.projectId}/${clip.rank}")`);
+  await waitFor("the editor", () => page.evaluate(`document.querySelector("[data-slot=transport-time]") !== null`), 60_000);
+  await waitFor("the Media tool", () => press(page, "nav[aria-label=Tools] button", "Media"));
+  await waitFor("the B-roll laid over the clip", () =>
+    press(page, `section[aria-label="Tool panel"] li[aria-label="street b-roll.mp4"] button`, "Lay over"),
+  60_000);
+  await waitFor("the B-roll on the stage", () => page.evaluate(`document.querySelector("[data-slot=media-overlay] video") !== null`));
+  await waitFor("the change saved", () => pageShows(page, "Saved"), 60_000);
+  // And music underneath, chosen in the program's chooser.
+  const bed = music(folders.root, "music bed.m4a", { seconds: 30, tone: 3000 });
+  await waitFor("the Audio tool", () => press(page, "nav[aria-label=Tools] button", "Audio"));
+  await waitFor("the music's chooser", () => press(page, `section[aria-label="Tool panel"] button`, "Add music"));
+  const [chooser] = await waitFor("the chooser", () => display.windows("Choose audio").then((found) => found.length && found));
+  await display.choose(chooser.id, bed);
+  await waitFor("the music under the clip", () => pageShows(page, "music bed.m4a"), 60_000);
+  await waitFor("the change saved", () => pageShows(page, "Saved"), 60_000);
+  await page.painted();
+
+  await display.click(await onScreen(display, page, `button[aria-label="Play"]`));
+  const { ahead, at, level } = await playedPast(page, sound, TRANSPORT_SECONDS, 10);
+  const footage = await page.evaluate(`(() => {
+    const video = document.querySelector("[data-slot=media-overlay] video");
+    return { time: video.currentTime, ready: video.readyState };
+  })()`);
+  await display.screenshot("window-editor-broll-at-10s");
+  t.diagnostic(`the editor's sound: loudest ${level.max} dB, mean ${level.mean} dB; at most ${ahead.toFixed(3)} s ahead, at ${at.toFixed(2)} s`);
+  // The takes' tones lie below 700 Hz; above 2 kHz the music alone is heard.
+  const musicLevel = await sound.level(3, { above: 2000 });
+  t.diagnostic(`the music alone: loudest ${musicLevel.max} dB, mean ${musicLevel.mean} dB`);
+  // Here the preview's playhead gets up to about 2 s ahead of the clock over 10 s (its sound
+  // runs through the page's audio graph); the leap to the end it once made is many more.
+  assert.ok(ahead < 3, `the playhead jumped ${ahead} s ahead`);
+  assert.ok(footage.ready >= 2 && footage.time > 5, `the B-roll plays along (${JSON.stringify(footage)})`);
+  assert.ok(level.max > -50, `the sink heard ${level.max} dB`);
+  assert.ok(musicLevel.mean > MUSIC_HEARD_DB, `the music was heard at ${musicLevel.mean} dB`);
+});
+
+test("the folder chooser takes a folder typed after Ctrl+L at one press of Return", { timeout: 60_000 }, async (t) => {
+  const { page } = heard.running;
+  if (!page) return t.skip("built without WebKitGTK");
+  const { display, folders } = heard;
+  const exports = join(folders.root, "my exports");
+  await mkdir(exports);
+  await page.evaluate(`void (window.__folder = window.__QUESK__.invoke("plugin:dialog|open", {
+    options: { directory: true, title: "Choose the exports folder" },
+  }))`);
+  const [chooser] = await waitFor("the chooser", () => display.windows("Choose the exports folder").then((found) => found.length && found));
+  await display.press(chooser.id, "ctrl+l");
+  await display.type(exports);
+  await display.press(chooser.id, "Return");
+  assert.equal(await page.evaluate("window.__folder"), exports);
+  await waitFor("the chooser to go", async () => (await display.windows("Choose the exports folder")).length === 0);
+});
+
+test("showing a file says where it is when the system has nothing to show it with, also in the exports folder chosen", { timeout: 240_000 }, async (t) => {
+  const { page } = heard.running;
+  if (!page) return t.skip("built without WebKitGTK");
+  const { clip, folders } = heard;
+  const nothing = (path) =>
+    `No program on this computer could show it in its folder (xdg-open ended with code 3). It is at ${path}.`;
+
+  // The clip's card: the sentence, with the path to copy.
+  await page.evaluate(`void (location.hash = "#/project/${clip.projectId}")`);
+  await waitFor("the clip's card", () => press(page, "main button", "Show the file"));
+  await waitFor("the sentence", () => pageShows(page, nothing(clip.path)), 30_000);
+  assert.ok(await canPress(page, "Copy the path"), "the path can be copied");
+  await page.painted();
+  await heard.display.screenshot("window-show-file-no-opener");
+
+  // An exports folder chosen in the settings applies at once, and its files may be shown.
+  const chosen = join(folders.root, "chosen exports");
+  const settings = await command(heard.running, "offline_settings", {});
+  await command(heard.running, "offline_save_settings", { settings: { ...settings, exports: chosen } });
+  const file = { path: join(chosen, "moment 1.mp4") };
+  await writeFile(file.path, "an exported clip");
+  const answer = await send(heard.running, {
+    method: "POST",
+    path: "/ipc/reveal_path",
+    headers: { Cookie: await sessionCookie(heard.running), Origin: heard.running.origin, "Content-Type": "application/json" },
+    body: JSON.stringify({ path: file.path }),
+  });
+  assert.deepEqual({ status: answer.status, body: answer.body }, { status: 400, body: nothing(file.path) });
 });

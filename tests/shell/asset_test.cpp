@@ -89,7 +89,10 @@ TEST_F(AssetRouteTest, RangesAreAnsweredInBoundedChunks) {
     std::string content_range;
     std::uint64_t first = 0;
     std::uint64_t size = 0;
+    std::string agent = "Mozilla/5.0 Chrome/120.0";
   };
+  // The window's media player reads a short answer as the whole file; its open ranges run to the end.
+  const std::string window = "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 Safari/605.1.15 QueskCutWindow/1.0.4";
   const std::vector<Case> cases = {
       {"small.txt", "bytes=0-99", 206, "bytes 0-99/1000", 0, 100},
       {"small.txt", "bytes=500-", 206, "bytes 500-999/1000", 500, 500},
@@ -113,11 +116,17 @@ TEST_F(AssetRouteTest, RangesAreAnsweredInBoundedChunks) {
       {"five.bin", "bytes=4999000-", 206, "bytes 4999000-4999999/5000000", 4'999'000, 1000},
       {"hundred.mp4", "bytes=0-99999999", 206, "bytes 0-67108863/100000000", 0, 67'108'864},
       {"hundred.mp4", "bytes=-99999999", 206, "bytes 1-67108864/100000000", 1, 67'108'864},
+      {"five.bin", "bytes=0-", 206, "bytes 0-4999999/5000000", 0, 5'000'000, window},
+      {"five.bin", "bytes=1000000-", 206, "bytes 1000000-4999999/5000000", 1'000'000, 4'000'000, window},
+      {"five.bin", "bytes=0-99", 206, "bytes 0-99/5000000", 0, 100, window},
+      {"hundred.mp4", "bytes=0-99999999", 206, "bytes 0-67108863/100000000", 0, 67'108'864, window},
+      {"small.txt", "bytes=1000-", 416, "bytes */1000", 0, 0, window},
+      {"five.bin", "bytes=0-", 206, "bytes 0-1023999/5000000", 0, 1'024'000, "QueskCutWindow"},
   };
   for (const auto& c : cases) {
     const auto path = scope_ / c.file;
-    const auto answer = get(asset_target(path.string()), {{"Range", c.range}});
-    SCOPED_TRACE(c.file + " " + c.range);
+    const auto answer = get(asset_target(path.string()), {{"Range", c.range}, {"User-Agent", c.agent}});
+    SCOPED_TRACE(c.file + " " + c.range + " " + c.agent);
     EXPECT_EQ(answer.status, c.status);
     EXPECT_EQ(answer.header("Content-Range"), c.content_range);
     EXPECT_EQ(answer.header("Accept-Ranges"), "bytes");

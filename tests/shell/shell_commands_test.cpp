@@ -204,6 +204,43 @@ TEST_F(ShellCommandsTest, TheOpenerStartsItsProgramWithOneArgumentForOurOwnThing
   EXPECT_EQ(headless.reveal("/etc/hostname").error(), only_own);
 }
 
+TEST_F(ShellCommandsTest, TheOpenerShowsTheFoldersChosenNowAndSaysWhereAFileIsWhenNothingCanShowIt) {
+  const auto exports = temp_.path() / "my exports";
+  fs::create_directories(exports / "talk");
+  const std::string clip = (exports / "talk" / "clip 1.mp4").string();
+  std::ofstream(clip) << "clip";
+  // Stand-ins for xdg-open: one that shows things, and one on a system with nothing to show them with.
+  const auto program = [this](const std::string& name, int code) {
+    const auto path = temp_.path() / name;
+    std::ofstream(path) << "#!/bin/sh\nexit " << code << "\n";
+    fs::permissions(path, fs::perms::owner_all);
+    return path.string();
+  };
+  const auto shows = program("shows", 0);
+  const auto gives_up = program("gives-up", 3);
+  // The settings name other folders while the program runs.
+  std::vector<fs::path> chosen;
+  const auto chosen_now = [&chosen] { return chosen; };
+  const std::string only_own = "Only files in QueskCut's own folders can be opened from here.";
+
+  const Opener opener(own_folders_, shows, Desktop::shown, chosen_now);
+  EXPECT_EQ(opener.reveal(clip).error(), only_own);
+  chosen = {temp_.path() / "elsewhere", exports};
+  EXPECT_TRUE(opener.reveal(clip));
+  EXPECT_TRUE(opener.open_path(clip));
+  EXPECT_EQ(opener.reveal("/etc/hostname").error(), only_own);
+  std::ofstream(exports / "session.json") << "private";
+  EXPECT_EQ(opener.open_path(exports / "session.json").error(), only_own);
+
+  const Opener nothing(own_folders_, gives_up, Desktop::shown, chosen_now);
+  const auto gave_up = [&gives_up](const std::string& doing) {
+    return "No program on this computer could " + doing + " (" + gives_up + " ended with code 3).";
+  };
+  EXPECT_EQ(nothing.reveal(clip).error(), gave_up("show it in its folder") + " It is at " + clip + ".");
+  EXPECT_EQ(nothing.open_path(clip).error(), gave_up("open it") + " It is at " + clip + ".");
+  EXPECT_EQ(nothing.open_url("https://example.com").error(), gave_up("open the link"));
+}
+
 TEST_F(ShellCommandsTest, ThePagesChooserListsWhatADialogWouldOfferAndChecksWhatIsChosen) {
   const fs::path home = temp_.path() / "home";
   fs::create_directories(home / "Videos" / "talks");

@@ -5,7 +5,7 @@ import { execFile, spawn } from "node:child_process";
 import { once } from "node:events";
 import { mkdir } from "node:fs/promises";
 import { createServer } from "node:net";
-import { dirname } from "node:path";
+import { dirname, join } from "node:path";
 import { createInterface } from "node:readline";
 import { promisify } from "node:util";
 import { ws as WebSocket } from "playwright-core/lib/utilsBundle";
@@ -24,8 +24,11 @@ export async function waitFor(what, check, timeout = 30_000) {
   }
 }
 
-/** A virtual X server; the server picks a free display number and writes it to descriptor 3. */
-export async function startDisplay() {
+/**
+ * A virtual X server; the server picks a free display number and writes it to descriptor 3.
+ * With `windowManager`, openbox manages its windows as a desktop's window manager does.
+ */
+export async function startDisplay({ windowManager = false } = {}) {
   const server = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], {
     stdio: ["ignore", "ignore", "pipe", "pipe"],
   });
@@ -33,11 +36,20 @@ export async function startDisplay() {
   const name = `:${number.trim()}`;
   const env = { ...process.env, DISPLAY: name };
   const x = (program, args) => run(program, args, { env });
+  let manager;
+  if (windowManager) {
+    manager = spawn("openbox", ["--sm-disable"], { env, stdio: "ignore" });
+    // Ready once it has marked the root window as managed.
+    await waitFor("the window manager", async () => {
+      const { stdout } = await x("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"]).catch(() => ({ stdout: "" }));
+      return stdout.includes("window id #");
+    });
+  }
   return {
     name,
-    /** The top-level X windows titled `title` that are on the screen, with their ids and sizes. */
+    /** The X windows titled `title` that are on the screen (in a window manager's frame or not), with their ids and sizes. */
     async windows(title) {
-      const { stdout } = await x("xwininfo", ["-root", "-children"]);
+      const { stdout } = await x("xwininfo", ["-root", "-tree"]);
       const shown = [];
       for (const line of stdout.split("\n").filter((entry) => entry.includes(`"${title}"`))) {
         const [, id, width, height] = /(0x[0-9a-f]+) .* (\d+)x(\d+)\+/.exec(line);
@@ -54,6 +66,8 @@ export async function startDisplay() {
       await x("xdotool", ["windowfocus", "--sync", id]);
       await x("xdotool", ["key", "--clearmodifiers", keys]);
     },
+    /** Types `text` into the window that has the keyboard, key by key. */
+    type: (text) => x("xdotool", ["type", "--delay", "20", text]),
     /**
      * Answers the GTK file chooser `id` with `path`, as a user typing it would:
      * the location field (Ctrl+L), the path, then Enter until the chooser goes
@@ -69,6 +83,11 @@ export async function startDisplay() {
         await new Promise((wait) => setTimeout(wait, 500));
         return !(await shown());
       });
+    },
+    /** Clicks the left button at `point` of the screen, as a hand does. */
+    async click(point) {
+      await x("xdotool", ["mousemove", "--sync", String(point.x), String(point.y)]);
+      await x("xdotool", ["click", "1"]);
     },
     /** Moves the window `id` to `x`, `y` on the screen. */
     move: (id, left, top) => x("xdotool", ["windowmove", "--sync", id, String(left), String(top)]),
@@ -100,6 +119,54 @@ export async function startDisplay() {
       await mkdir(dirname(path), { recursive: true });
       await run("ffmpeg", ["-v", "error", "-nostdin", "-y", "-f", "x11grab", "-i", name, "-frames:v", "1", path]);
       return path;
+    },
+    stop() {
+      manager?.kill();
+      server.kill();
+    },
+  };
+}
+
+/**
+ * A sound server of the test's own: PulseAudio with one null sink, whose monitor
+ * hears what is played. `env` points programs at it.
+ */
+export async function startSound(folder) {
+  const socket = join(folder, "pulse-native");
+  const runtime = join(folder, "pulse-runtime");
+  await mkdir(runtime, { recursive: true });
+  const env = { ...process.env, PULSE_SERVER: `unix:${socket}`, XDG_RUNTIME_DIR: runtime, HOME: runtime };
+  const server = spawn(
+    "pulseaudio",
+    [
+      "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=true", "-n",
+      "--load=module-null-sink sink_name=heard",
+      `--load=module-native-protocol-unix socket=${socket} auth-anonymous=1`,
+    ],
+    { env, stdio: "ignore" },
+  );
+  const pactl = (...args) => run("pactl", args, { env });
+  await waitFor("the sound server", () => pactl("info").then(() => true, () => false));
+  return {
+    env: { PULSE_SERVER: env.PULSE_SERVER },
+    /** The streams playing into the sink, as pactl lists them. */
+    playing: async () => (await pactl("list", "short", "sink-inputs")).stdout.trim(),
+    /**
+     * Records the sink for `seconds` and answers the loudest and the mean level in dB; with
+     * `above` (Hz), only of the sound above that pitch (four high-pass filters, 48 dB an octave).
+     */
+    async level(seconds, { above } = {}) {
+      const filters = [...(above ? Array(4).fill(`highpass=f=${above}`) : []), "volumedetect"].join(",");
+      const { stderr } = await run(
+        "ffmpeg",
+        ["-hide_banner", "-nostdin", "-f", "pulse", "-i", "heard.monitor", "-t", String(seconds), "-af", filters, "-f", "null", "-"],
+        { env },
+      );
+      const read = (what) => {
+        const value = new RegExp(`${what}: (-?[\\d.]+) dB`).exec(stderr)?.[1];
+        return value === undefined ? -Infinity : Number(value);
+      };
+      return { max: read("max_volume"), mean: read("mean_volume") };
     },
     stop: () => server.kill(),
   };

@@ -6,6 +6,8 @@ import { Band } from "@/layout/Band";
 import { PlaybackBand } from "@/layout/PlaybackBand";
 import type { EntryName } from "@/layout/routes";
 import { NO_ACCOUNT } from "@/lib/account";
+import { stoppedExports } from "@/lib/bridge/commands";
+import { useAnswer } from "@/lib/use-answer";
 import { NavigationProvider, useNavigate } from "@/navigation/navigation";
 import type { Screen } from "@/navigation/screens";
 import { UpdateBanner } from "@/screens/setup/UpdateBanner";
@@ -71,8 +73,15 @@ function MainFrame({ entry, updates, children }: { entry: EntryName; updates: Up
   const navigate = useNavigate();
   const { digest, failure } = useLibrary();
   const queue = useQueue();
+  const stopped = useAnswer(() => stoppedExports(), []);
   return (
-    <AppLayout entry={entry} navigate={navigate} account={NO_ACCOUNT} notices={digest?.notices ?? []}>
+    <AppLayout
+      entry={entry}
+      navigate={navigate}
+      account={NO_ACCOUNT}
+      notices={digest?.notices ?? []}
+      stoppedExports={stopped.answer ?? []}
+    >
       <UpdateBanner updates={updates} running={queue.running !== null} />
       <div data-slot="main-area" className="min-h-0 flex-1 overflow-y-auto">
         {failure && <Band tone="destructive" text={failure} />}

@@ -31,7 +31,8 @@ export function useFacilities(): Facilities | null {
   return facilities;
 }
 
-async function copyPath(path: string) {
+/** Copies `path` to the clipboard and says whether it worked. */
+export async function copyPath(path: string) {
   try {
     await navigator.clipboard.writeText(path);
     toast.success("The path is copied.");

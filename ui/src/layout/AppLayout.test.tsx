@@ -98,4 +98,17 @@ describe("the notifications", () => {
     renderLayout({ notices: [notice("a", 100), notice("b", 200)] });
     expect(await screen.findByRole("button", { name: "Notifications, 2 unread" })).toBeInTheDocument();
   });
+
+  it("tells of an export the program's closing stopped, from when the next start found it, and leads to the exports", async () => {
+    installFakeBridge({ account_preferences: () => ({ notifications_seen_at: 150 }) });
+    const stopped = { project: "p", project_name: "long take", folder: "/v/exports/p/17", started_at_ms: 17, found_at_ms: 300 };
+    const { navigate } = renderLayout({ notices: [notice("a", 100), notice("b", 200)], stoppedExports: [stopped] });
+    const bell = await screen.findByRole("button", { name: "Notifications, 2 unread" });
+    fireEvent.keyDown(bell, { key: "Enter" });
+    const titles = (await screen.findAllByText(/is ready$|was stopped$/)).map((title) => title.textContent);
+    expect(titles).toEqual(["The export of long take was stopped", "Run b is ready", "Run a is ready"]);
+    expect(screen.getByText("QueskCut closed while it ran. Export the clips again; what it had written is in /v/exports/p/17.")).toBeInTheDocument();
+    fireEvent.click(screen.getByText("The export of long take was stopped"));
+    expect(navigate).toHaveBeenCalledWith({ name: "exports" });
+  });
 });

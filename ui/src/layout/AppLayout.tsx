@@ -4,10 +4,10 @@ import { SkipToContent } from "@/components/focus";
 import { SidebarInset, SidebarProvider } from "@/components/ui/sidebar";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import type { Account } from "@/lib/account";
-import type { ProjectRow } from "@/lib/bridge/types";
+import type { ProjectRow, StoppedExport } from "@/lib/bridge/types";
 import { AppSidebar } from "./AppSidebar";
 import { Header } from "./Header";
-import { noticeOf } from "./notices";
+import { allNotices } from "./notices";
 import { ShellPlatformProvider } from "./platform";
 import type { EntryName } from "./routes";
 
@@ -17,6 +17,7 @@ export function AppLayout({
   navigate,
   account,
   notices,
+  stoppedExports = [],
   children,
 }: {
   /** The sidebar entry that counts as current. */
@@ -24,6 +25,8 @@ export function AppLayout({
   navigate: (screen: Screen) => void;
   account: Account;
   notices: ProjectRow[];
+  /** Exports that the program's closing stopped. */
+  stoppedExports?: StoppedExport[];
   children: ReactNode;
 }) {
   return (
@@ -33,7 +36,7 @@ export function AppLayout({
           <SkipToContent />
           <AppSidebar account={account} />
           <SidebarInset className="h-svh overflow-hidden">
-            <Header notices={notices.map(noticeOf)} />
+            <Header notices={allNotices(notices, stoppedExports)} />
             {children}
           </SidebarInset>
         </SidebarProvider>

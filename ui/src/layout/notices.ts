@@ -1,11 +1,11 @@
 import { countWithNoun } from "@/lib/format";
 import { NO_REASON } from "@/lib/job-display";
-import type { ProjectRow } from "@/lib/bridge/types";
+import type { ProjectRow, StoppedExport } from "@/lib/bridge/types";
 import type { Route } from "./routes";
 
 export interface Notice {
   id: string;
-  kind: "run_finished" | "run_failed";
+  kind: "run_finished" | "run_failed" | "export_failed";
   title: string;
   body: string;
   at: number;
@@ -27,5 +27,21 @@ export function noticeOf(row: ProjectRow): Notice {
     route: { name: "project", id: row.id },
   };
 }
+
+/** An export that the program's closing stopped, as the next start found it. */
+export function stoppedExportNotice(stopped: StoppedExport): Notice {
+  return {
+    id: `export-${stopped.project}-${stopped.started_at_ms}`,
+    kind: "export_failed",
+    title: `The export of ${stopped.project_name} was stopped`,
+    body: `QueskCut closed while it ran. Export the clips again; what it had written is in ${stopped.folder}.`,
+    at: stopped.found_at_ms,
+    route: { name: "exports" },
+  };
+}
+
+/** Every notice, latest first. */
+export const allNotices = (runs: readonly ProjectRow[], stoppedExports: readonly StoppedExport[]) =>
+  [...runs.map(noticeOf), ...stoppedExports.map(stoppedExportNotice)].sort((a, b) => b.at - a.at);
 
 export const isUnread = (notice: Notice, seenAt: number | null) => seenAt === null || notice.at > seenAt;

@@ -82,6 +82,7 @@ export {
   signOut,
   sourcesUsage,
   startBrowserSignIn,
+  stoppedExports,
   subjectTrack,
   syncNow,
   trackSubject,

@@ -448,6 +448,13 @@ export interface SpokenSegment {
   end_ms: number;
   text: string;
 }
+export interface StoppedExport {
+  project: string;
+  project_name: string;
+  folder: string;
+  started_at_ms: number;
+  found_at_ms: number;
+}
 export interface SubjectBox {
   x: number;
   y: number;
@@ -551,6 +558,7 @@ export const COMMAND_NAMES = [
   "apply_to_project_clips",
   "render_clip",
   "export_clips",
+  "stopped_exports",
   "save_subtitles",
   "translate_lines",
   "track_subject",
@@ -683,6 +691,7 @@ export const editClip = (id: string, rank: number, change: unknown) => invokeCom
 export const applyToProjectClips = (id: string, exceptRank: number, change: unknown, dryRun?: boolean | null) => invokeCommand<number>("apply_to_project_clips", { id, exceptRank, change, dryRun });
 export const renderClip = (id: string, rank: number, preview: boolean) => invokeCommand<string>("render_clip", { id, rank, preview });
 export const exportClips = (id: string, settings?: ExportSettings | null, rank?: number | null) => invokeCommand<Exported>("export_clips", { id, settings, rank });
+export const stoppedExports = () => invokeCommand<StoppedExport[]>("stopped_exports");
 export const saveSubtitles = (suggestedName: string, contents: string) => invokeCommand<boolean>("save_subtitles", { suggestedName, contents });
 export const translateLines = (lines: string[], into: string) => invokeCommand<unknown>("translate_lines", { lines, into });
 export const trackSubject = (id: string, rank: number, ask: TrackingAsk) => invokeCommand<Tracks>("track_subject", { id, rank, ask });

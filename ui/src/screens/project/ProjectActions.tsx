@@ -13,12 +13,13 @@ import { Button } from "@/components/ui/button";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "@/components/ui/dropdown-menu";
 import { useJobsActions } from "@/jobs/JobsProvider";
 import { useCapabilities } from "@/lib/capabilities";
-import { cancelJob, deleteProject, getProject, removeDownloadedSource, retryProject, revealPath } from "@/lib/bridge/commands";
+import { cancelJob, deleteProject, getProject, removeDownloadedSource, retryProject } from "@/lib/bridge/commands";
 import { errorText } from "@/lib/bridge/ipc";
 import { alertDialog, confirmDialog, openUrl } from "@/lib/bridge/shell-facilities";
 import type { Project } from "@/lib/bridge/types";
 import { useNavigate } from "@/navigation/navigation";
 import { deleteQuestion, isSourceGone } from "./project-view";
+import { showInFolder } from "./show-file";
 import { Tip } from "./Tip";
 
 const REMOVE_TIP =
@@ -118,7 +119,7 @@ export function ProjectActions({
               </DropdownMenuItem>
             )}
             {showable && (
-              <DropdownMenuItem onSelect={() => telling(() => revealPath(sourcePath))}>
+              <DropdownMenuItem onSelect={() => void showInFolder(sourcePath)}>
                 <FolderOpenIcon /> Show the video on this computer
               </DropdownMenuItem>
             )}

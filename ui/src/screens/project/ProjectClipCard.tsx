@@ -1,12 +1,13 @@
 import { FolderOpenIcon, PencilIcon } from "lucide-react";
 import { toast } from "sonner";
 import type { View } from "@/components/view-toggle";
-import { editClip, getProject, revealPath, setClipVerdict } from "@/lib/bridge/commands";
+import { editClip, getProject, setClipVerdict } from "@/lib/bridge/commands";
 import { errorText } from "@/lib/bridge/ipc";
 import type { Clip, ClipVerdict, Project } from "@/lib/bridge/types";
 import { type ClipShapeView, shapeView } from "./clip-card";
 import { ClipCard } from "./ClipCard";
 import { clipAddress, type Moment } from "./project-view";
+import { showInFolder } from "./show-file";
 
 /** The project page's card of one moment: its clips as shapes, and every change answered with the project. */
 export function ProjectClipCard({
@@ -63,7 +64,7 @@ export function ProjectClipCard({
           icon: <FolderOpenIcon />,
           disabled: !first.path,
           hint: "The rendered file is no longer on disk.",
-          onSelect: () => void revealPath(first.path).catch((failure) => toast.error(errorText(failure))),
+          onSelect: () => void showInFolder(first.path),
         },
       ]}
     />
