@@ -684,7 +684,8 @@ TEST_F(Render, AFailedRenderSaysInWordsWhatWentWrong) {
       run.err.find("ffmpeg could not render the clip: a file it reads is damaged or is not a video or a picture."),
       std::string::npos)
       << run.err;
-  EXPECT_EQ(run.err.find("Invalid data"), std::string::npos) << run.err;
+  // ffmpeg's own words go only to the log's detail, never into the sentence the user reads.
+  EXPECT_EQ(run.last_err_line().find("Invalid data"), std::string::npos) << run.err;
   EXPECT_FALSE(any_partial_left(spec_.parent_path()));
 }
 
