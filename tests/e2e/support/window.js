@@ -38,11 +38,28 @@ export async function startDisplay({ windowManager = false } = {}) {
   const x = (program, args) => run(program, args, { env });
   let manager;
   if (windowManager) {
-    manager = spawn("openbox", ["--sm-disable"], { env, stdio: "ignore" });
+    // Started again should it end before it manages the screen; what it said is kept for the failure.
+    let said = "";
+    const startManager = () => {
+      manager = spawn("openbox", ["--sm-disable"], { env, stdio: ["ignore", "ignore", "pipe"] });
+      manager.stderr.on("data", (piece) => (said = (said + piece).slice(-2000)));
+      return manager;
+    };
+    startManager();
     // Ready once it has marked the root window as managed.
-    await waitFor("the window manager", async () => {
-      const { stdout } = await x("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"]).catch(() => ({ stdout: "" }));
-      return stdout.includes("window id #");
+    await waitFor(
+      "the window manager",
+      async () => {
+        if (manager.exitCode !== null || manager.signalCode !== null) {
+          said += `\n(openbox ended: ${manager.signalCode ?? manager.exitCode})`;
+          startManager();
+        }
+        const { stdout } = await x("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"]).catch(() => ({ stdout: "" }));
+        return stdout.includes("window id #");
+      },
+      90_000,
+    ).catch((error) => {
+      throw new Error(`${error.message}; openbox said: ${said.trim() || "nothing"}`);
     });
   }
   return {
