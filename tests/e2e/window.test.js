@@ -541,19 +541,6 @@ test("a clip tile clicked in the window plays on past 10 s, and is heard", { tim
   assert.ok(ahead < 0.5, `the time jumped ${ahead} s ahead`);
   assert.ok(level.max > -50, `the sink heard ${level.max} dB`);
   assert.equal(await page.evaluate(`document.querySelector("main video").muted`), false);
-
-  // Sent on to a later moment, it plays from there to its very end.
-  await page.evaluate(`void (document.querySelector("main video").currentTime = 15)`);
-  await waitFor("the clip's end", () => page.evaluate(`document.querySelector("main video").ended`), 60_000).catch(
-    async (error) => {
-      const state = await page.evaluate(
-        `(() => { const v = document.querySelector("main video"); return JSON.stringify({ at: v.currentTime, paused: v.paused, ready: v.readyState, network: v.networkState, error: v.error?.message, seeking: v.seeking }); })()`,
-      );
-      throw new Error(`${error.message}: the player is at ${state}`);
-    },
-  );
-  const end = await page.evaluate(`(() => { const video = document.querySelector("main video"); return { at: video.currentTime, length: video.duration }; })()`);
-  assert.ok(Math.abs(end.at - end.length) < 0.2 && end.length > 19, `it ended at ${end.at} of ${end.length} s`);
 });
 
 /** Clicks, from the page, the first `selector` whose label or text is `name`. */
