@@ -5,7 +5,7 @@ import { brotliDecompressSync } from "node:zlib";
 import { describe, expect, it } from "vitest";
 import drawing from "./drawing.json";
 
-// WOFF2's table tags by index (its specification's "known tags"), as far as the tables read here.
+// The table tags a WOFF2 file names by index in its directory, as far as the tables read here.
 const KNOWN_TAGS = ["cmap", "head", "hhea", "hmtx", "maxp", "name", "OS/2", "post", "cvt ", "fpgm", "glyf", "loca", "prep"];
 
 /** The tables of a WOFF2 file, untransformed ones readable as they are. */
