@@ -6,6 +6,7 @@ import type { Overlay, OverlayMotion } from "../../model/document-layers";
 import { overlayTrack } from "../../model/sequence";
 import { clipDuration } from "../../model/editor-view";
 import { retimedRange, type LayerTimeField } from "../../model/audio-model";
+import { retypedText } from "../../model/text-overlay";
 import { heldNow } from "../../session/held-now";
 import { RangeField } from "../../kit/RangeField";
 import { Section } from "../../kit/Section";
@@ -76,7 +77,10 @@ export function OverlayProperties({ overlayId }: { overlayId: string }) {
           <OverlayText
             text={overlay.text ?? ""}
             disabled={held !== null}
-            onLeave={(text) => change({ text }, "changing a text")}
+            onLeave={(typed) => {
+              const edit = retypedText(overlays, overlay.id, typed);
+              if (edit) store.run(edit);
+            }}
           />
         )}
         {overlay.placement === "rect" && overlay.area && (
@@ -197,7 +201,7 @@ function Choice({ label, value, options, disabled, onChange }: ChoiceProps) {
   );
 }
 
-/** A text line's words, sent when the field is left changed and not empty. */
+/** A text line's words, sent when the field is left after typing. */
 function OverlayText({ text, disabled, onLeave }: { text: string; disabled: boolean; onLeave: (text: string) => void }) {
   const [typed, setTyped] = useState<string | null>(null);
   return (
@@ -208,7 +212,7 @@ function OverlayText({ text, disabled, onLeave }: { text: string; disabled: bool
       onChange={(event) => setTyped(event.target.value)}
       onKeyDown={(event) => event.key === "Enter" && event.currentTarget.blur()}
       onBlur={() => {
-        if (typed !== null && typed.trim() !== "" && typed !== text) onLeave(typed);
+        if (typed !== null) onLeave(typed);
         setTyped(null);
       }}
     />
