@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <optional>
 #include <set>
@@ -355,19 +356,79 @@ std::filesystem::path face_in_front(const std::string& name, const std::string& 
          "front.mp4";
 }
 
+// A large face in front, cut out as a head, that turns away from 5 to 7 s so
+// that the finder loses it, and a small blurred face close beside it that the
+// finder always sees, drifting away from 7 s on: a crop that took the small
+// face for the one in front would follow it out of the shot. At 10 s a cut.
+std::filesystem::path face_turning_away_beside_one_behind() {
+  return shared_folder("face turning away beside one behind",
+                       [](const std::filesystem::path& folder) {
+                         const std::string shot = "lt(t," + std::to_string(front_until_s) + ")";
+                         encode({"-f",
+                                 "lavfi",
+                                 "-i",
+                                 "color=c=0x505050:s=960x540:r=25",
+                                 "-loop",
+                                 "1",
+                                 "-i",
+                                 "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg",
+                                 "-i",
+                                 "file:" + media().talk.string(),
+                                 "-filter_complex",
+                                 "[1:v]split=3[l][s][c];"
+                                 "[l]crop=84:100:204:60,scale=400:-2,format=rgba,"
+                                 "geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':"
+                                 "a='255*lt(hypot((X-W/2)/(W*0.27),(Y-H/2)/(H*0.35)),1)',"
+                                 "rotate=a='0.7*between(t,5,7)':c=none:ow=500:oh=540[front];"
+                                 "[s]crop=110:120:190:35,scale=200:-2,gblur=sigma=1[behind];"
+                                 "[c]crop=110:120:190:35,scale=200:-2,hflip[after];"
+                                 "[0:v]drawbox=x=0:y=0:w=iw:h=ih:c=0xa0a0a0:t=fill:enable='not(" +
+                                     shot +
+                                     ")'[bg];"
+                                     "[bg][behind]overlay=x='if(lt(t,7),349,349+80*(t-7))':y=150:enable='" +
+                                     shot +
+                                     "'[a];"
+                                     "[a][front]overlay=x=50:y=0:enable='" +
+                                     shot +
+                                     "'[b];"
+                                     "[b][after]overlay=x=620:y=160:enable='not(" +
+                                     shot + ")':shortest=1[v]",
+                                 "-map",
+                                 "[v]",
+                                 "-map",
+                                 "2:a",
+                                 "-t",
+                                 "12",
+                                 "-pix_fmt",
+                                 "yuv420p"},
+                                folder / "front.mp4", "veryfast");
+                       }) /
+         "front.mp4";
+}
+
 TEST(Framing, WithinAShotTheCropKeepsTheFaceInFrontOverASmallerOneBehind) {
   struct Case {
     std::string name;
-    std::string behind_x;
+    std::filesystem::path shot;
+    // Where the face in front spans across the recording at a time in seconds.
+    std::function<std::pair<double, double>(double)> front_face;
   };
+  // The tilting picture's middle is at 280 + 25 sin(t) across; its face spans 90 pixels left of that to 60 right.
+  const auto tilting = [](double s) { return std::pair{280 + 25 * std::sin(s) - 90, 280 + 25 * std::sin(s) + 60}; };
   for (const auto& c : std::vector<Case>{
-           {"face in front", "520"},
+           {"face in front", face_in_front("face in front", "520"), tilting},
            // Drifting in behind the face in front until the cut, where a crop
            // that slid over to it would leave the face in front.
-           {"face in front with one drifting behind", "560-28*t"},
+           {"face in front with one drifting behind",
+            face_in_front("face in front with one drifting behind", "560-28*t"), tilting},
+           // The head turns about its face, which stays 170 pixels wide around 300 across.
+           {"face turning away beside one behind", face_turning_away_beside_one_behind(),
+            [](double) {
+              return std::pair{215.0, 385.0};
+            }},
        }) {
     SCOPED_TRACE(c.name);
-    const auto shot = face_in_front(c.name, c.behind_x);
+    const auto& shot = c.shot;
     const auto made = first_run(c.name + " run", shot, "work",
                                 {"--span", "0-12000", "--aspect", "9:16", "--no-transcription", "--no-captions"});
     ASSERT_EQ(made.run.exit_code, 0) << made.run.err;
@@ -386,10 +447,9 @@ TEST(Framing, WithinAShotTheCropKeepsTheFaceInFrontOverASmallerOneBehind) {
       SCOPED_TRACE("at " + std::to_string(t) + " s");
       const double source_ms = source_ms_at(spec, t * 1000);
       const auto crop = crop_at(panes[0].keyframes, source_ms - span_start, source.width, source.height);
-      // The front picture's middle is at 280 + 25 sin(t) across; its face spans 90 pixels left of that to 60 right.
-      const double middle = 280 + 25 * std::sin(source_ms / 1000);
-      EXPECT_TRUE(crop.holds(middle - 90, crop.y) && crop.holds(middle + 60, crop.y))
-          << "crop " << crop.x << " to " << crop.x + crop.width << ", face " << middle - 90 << " to " << middle + 60;
+      const auto [left, right] = c.front_face(source_ms / 1000);
+      EXPECT_TRUE(crop.holds(left, crop.y) && crop.holds(right, crop.y))
+          << "crop " << crop.x << " to " << crop.x + crop.width << ", face " << left << " to " << right;
       if (std::fmod(t, 1.0) == 0.5) {  // and the clip shows that crop
         const auto rendered = frame_at(clip.path, facts, t);
         const auto recorded = frame_at(shot, source, source_ms / 1000);
