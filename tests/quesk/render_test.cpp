@@ -401,6 +401,29 @@ TEST_F(Render, TextOverlaysAreDrawnInTheTypefaceOfTheirLook) {
   EXPECT_GT(differing(drawn_in("bebas_neue"), drawn_in("permanent_marker"), 270, 0, 480), 300u);
 }
 
+// A text overlay's colour may be a record with its own alpha, which the layer's opacity multiplies.
+TEST_F(Render, ATextOverlaysColourRecordAndOpacityReachTheFile) {
+  const auto drawn_in = [&](const json::Value& colour, double opacity) {
+    edit({{"captions_enabled", false},
+          {"overlays",
+           {{{"kind", "text"},
+             {"text", "Hello there"},
+             {"size", 0.2},
+             {"color", colour},
+             {"opacity", opacity},
+             {"start_ms", 0},
+             {"end_ms", 5000}}}}});
+    const auto run = render(true);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    return frame_pixels(preview_file(), 1.0, 270, 480);
+  };
+  const auto plain = drawn_in("#ff0000", 1);
+  EXPECT_LT(differing(drawn_in({{"r", 255}, {"g", 0}, {"b", 0}, {"a", 255}}, 1), plain, 270, 0, 480), 20u);
+  const auto half = drawn_in({{"r", 255}, {"g", 0}, {"b", 0}, {"a", 128}}, 1);
+  EXPECT_GT(differing(half, plain, 270, 0, 480), 300u);
+  EXPECT_LT(differing(drawn_in("#ff0000", 0.5), half, 270, 0, 480), 20u) << "half the alpha is half the opacity";
+}
+
 // Pieces joined by a crossfade: a frame halfway through it is half of each.
 TEST_F(Render, ACrossfadeFrameMixesItsTwoPieces) {
   const double start = spec()["source"]["span"]["start"].get<double>();

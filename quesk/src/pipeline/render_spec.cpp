@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <future>
 #include <map>
 #include <mutex>
@@ -689,7 +690,13 @@ std::string hex_of(const Value& colour, const std::string& fallback) {
   return fallback;
 }
 
-std::string ffmpeg_colour(const std::string& hex) { return "0x" + hex.substr(1); }
+// A colour of `hex_of` as ffmpeg reads it, its own alpha (a record's) times `opacity`.
+std::string ffmpeg_colour(const std::string& hex, double opacity = 1) {
+  const auto at = hex.find('@');
+  const double alpha = at == std::string::npos ? 1 : std::strtod(hex.c_str() + at + 1, nullptr);
+  const std::string rgb = "0x" + hex.substr(1, at == std::string::npos ? std::string::npos : at - 1);
+  return alpha * opacity < 1 ? rgb + "@" + number(alpha * opacity) : rgb;
+}
 
 // ---- captions ------------------------------------------------------------------
 
@@ -1122,8 +1129,8 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
       std::string draw =
           "drawtext=" + (face.empty() ? std::string("font='DejaVu Sans'") : "fontfile=" + filter_path(face)) +
           ":expansion=none:textfile=" + filter_path(side_files.back().path()) + ":fontsize=" + std::to_string(pixels) +
-          ":fontcolor=" + ffmpeg_colour(hex_of(get(k, "color"), "#ffffff")) + "@" + number(opacity) + ":x='" + box_x +
-          "+" + motion.dx + "':y='" + box_y + "+" + motion.dy + "':alpha='" + motion.alpha + "'";
+          ":fontcolor=" + ffmpeg_colour(hex_of(get(k, "color"), "#ffffff"), opacity) + ":x='" + box_x + "+" +
+          motion.dx + "':y='" + box_y + "+" + motion.dy + "':alpha='" + motion.alpha + "'";
       if (const Value* back = find(look, "background")) {
         const std::string colour = hex_of(*back, "");
         if (!colour.empty())
