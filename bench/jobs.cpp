@@ -192,10 +192,11 @@ double app_share(const RunTimes& run, std::uint64_t cores, bool cpu_in_full = fa
   return 100.0 * (run.before_engine() + run.after_engine() + cpu) / run.whole();
 }
 
-// `pairs` runs of each, alternating: the engine alone first in each pair, so
-// that the application's run never meets colder caches than the engine's.
-// Both give the clock program as their engine, which records where each
-// engine process began and ended.
+// `pairs` runs of each, alternating, and each pair in the other order than the
+// one before (the engine alone first, then the application first): a run
+// right after another meets a warmer, and on some machines a slower, CPU, so
+// neither side may always come second. Both give the clock program as their
+// engine, which records where each engine process began and ended.
 void application_overhead(const fs::path& scratch, int pairs) {
   const fs::path app_data = scratch / "data";
   auto settings = offline_settings::load_settings(app_data).value();
@@ -222,7 +223,7 @@ void application_overhead(const fs::path& scratch, int pairs) {
   const std::uint64_t cores = run_settings.threads;
   std::vector<RunTimes> alone_runs, app_runs;
   std::optional<core::Uuid> last_project;
-  for (int pair = 0; pair < pairs; ++pair) {
+  const auto run_alone = [&] {
     const records::Project alone = jobs::new_project_record("alone", video, options, work.jobs);
     RunTimes alone_times;
     alone_times.start = Clock::now();
@@ -233,7 +234,8 @@ void application_overhead(const fs::path& scratch, int pairs) {
     alone_times.engines = take_engine_spans(engine_record);
     alone_times.stage_ms = stage_times(alone.job.working_directory);
     alone_runs.push_back(alone_times);
-
+  };
+  const auto run_through_app = [&] {
     watch.start();
     const auto created = jobs::create_project(context, "bench", video.string(), options);
     if (!created) std::abort();
@@ -243,6 +245,15 @@ void application_overhead(const fs::path& scratch, int pairs) {
     app_runs.back().created = answered;
     app_runs.back().engines = take_engine_spans(engine_record);
     app_runs.back().stage_ms = stage_times(created->job.working_directory);
+  };
+  for (int pair = 0; pair < pairs; ++pair) {
+    if (pair % 2 == 0) {
+      run_alone();
+      run_through_app();
+    } else {
+      run_through_app();
+      run_alone();
+    }
   }
   wake.close();
   worker.join();
@@ -297,7 +308,8 @@ void application_overhead(const fs::path& scratch, int pairs) {
       median(shares_cpu_in_full));
 
   std::printf(
-      "  cross-check, whole runs in alternating pairs (the engine alone first): their difference is dominated by\n"
+      "  cross-check, whole runs in alternating pairs (the engine alone first in odd pairs, second in even ones):\n"
+      "  their difference is dominated by\n"
       "  the engine's own spread from run to run, which the engine times show\n");
   std::vector<double> differences;
   for (int pair = 0; pair < pairs; ++pair) {
@@ -305,10 +317,10 @@ void application_overhead(const fs::path& scratch, int pairs) {
     const RunTimes& alone = alone_runs[pair];
     differences.push_back(app.whole() - alone.whole());
     std::printf(
-        "    pair %d: through the app %.0f ms (its engine %.0f ms, CPU %.0f ms), engine alone %.0f ms (its engine %.0f"
-        " ms, CPU %.0f ms), difference %+.0f ms\n",
-        pair + 1, app.whole(), app.pipeline().wall_ms(), app.pipeline().cpu_ms, alone.whole(),
-        alone.pipeline().wall_ms(), alone.pipeline().cpu_ms, differences.back());
+        "    pair %d (%s first): through the app %.0f ms (its engine %.0f ms, CPU %.0f ms), engine alone %.0f ms (its"
+        " engine %.0f ms, CPU %.0f ms), difference %+.0f ms\n",
+        pair + 1, pair % 2 == 0 ? "alone" : "app", app.whole(), app.pipeline().wall_ms(), app.pipeline().cpu_ms,
+        alone.whole(), alone.pipeline().wall_ms(), alone.pipeline().cpu_ms, differences.back());
   }
   std::vector<double> alone_wholes;
   for (const auto& alone : alone_runs) alone_wholes.push_back(alone.whole());
@@ -337,6 +349,11 @@ void application_overhead(const fs::path& scratch, int pairs) {
       "  through the application beside the engine alone: %.3f\u00d7 (median of the pairs' ratios; at most "
       "1.02\u00d7 is the mark)\n",
       median(ratios));
+  std::vector<double> alone_first, app_first;
+  for (int pair = 0; pair < pairs; ++pair) (pair % 2 == 0 ? alone_first : app_first).push_back(ratios[pair]);
+  if (!app_first.empty())
+    std::printf("    by order: %.3f\u00d7 with the engine alone first, %.3f\u00d7 with the application first\n",
+                median(alone_first), median(app_first));
   std::printf("  %zu progress events per run, a save for each new state line\n", app_runs.front().progress_events);
   std::printf("  one save of the running record: %.1f ms synced, %.1f ms passing (median of 30 each)\n", synced_save,
               passing_save);
@@ -383,8 +400,8 @@ void project_lists(const fs::path& scratch) {
 int main(int argc, char** argv) {
   // "overhead" or "lists" runs only that part.
   const std::string_view only = argc > 1 ? argv[1] : "";
-  // "overhead 5" runs five pairs instead of three.
-  const int pairs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  // "overhead 6" runs six pairs instead of four: as many of each order.
+  const int pairs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 4;
   auto pattern = (fs::temp_directory_path() / "quesk-bench-jobs-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) return 1;
   const fs::path scratch = pattern;
