@@ -309,12 +309,17 @@ TEST(Framing, AfterACutTheCropTakesWhoeverTheShotShows) {
   }
 }
 
-// A large sharp face in front, tilting to and fro so that the finder misses
-// it now and then, and a small blurred face behind that it always finds, at
-// `behind_x` (an ffmpeg expression of t); at 10 s a cut to another shot.
 constexpr double front_until_s = 10;
 
-std::filesystem::path face_in_front(const std::string& name, const std::string& behind_x) {
+// A shot of a face in front and a smaller one behind it, both made from the
+// picture by filters of their own and laid where ffmpeg's overlay is told; at
+// 10 s a cut to another shot.
+struct FaceShot {
+  std::string front, behind;
+  std::string front_at, behind_at;
+};
+
+std::filesystem::path face_shot(const std::string& name, const FaceShot& drawn) {
   return shared_folder(name,
                        [&](const std::filesystem::path& folder) {
                          const std::string shot = "lt(t," + std::to_string(front_until_s) + ")";
@@ -329,20 +334,12 @@ std::filesystem::path face_in_front(const std::string& name, const std::string& 
                                  "-i",
                                  "file:" + media().talk.string(),
                                  "-filter_complex",
-                                 "[1:v]crop=110:120:190:35,split=3[l][s][c];"
-                                 "[l]scale=300:-2,format=rgba,rotate=a='0.35*sin(1.3*t)':c=none:ow=360:oh=380[front];"
-                                 "[s]scale=170:-2,gblur=sigma=1[behind];[c]scale=200:-2,hflip[after];"
-                                 "[0:v]drawbox=x=0:y=0:w=iw:h=ih:c=0xa0a0a0:t=fill:enable='not(" +
-                                     shot +
-                                     ")'[bg];"
-                                     "[bg][behind]overlay=x='" +
-                                     behind_x + "':y=40:enable='" + shot +
-                                     "'[a];"
-                                     "[a][front]overlay=x='100+25*sin(t)':y=100:enable='" +
-                                     shot +
-                                     "'[b];"
-                                     "[b][after]overlay=x=620:y=160:enable='not(" +
-                                     shot + ")':shortest=1[v]",
+                                 "[1:v]split=3[l][s][c];[l]" + drawn.front + "[front];[s]" + drawn.behind +
+                                     "[behind];[c]crop=110:120:190:35,scale=200:-2,hflip[after];"
+                                     "[0:v]drawbox=x=0:y=0:w=iw:h=ih:c=0xa0a0a0:t=fill:enable='not(" +
+                                     shot + ")'[bg];[bg][behind]overlay=" + drawn.behind_at + ":enable='" + shot +
+                                     "'[a];[a][front]overlay=" + drawn.front_at + ":enable='" + shot +
+                                     "'[b];[b][after]overlay=x=620:y=160:enable='not(" + shot + ")':shortest=1[v]",
                                  "-map",
                                  "[v]",
                                  "-map",
@@ -356,54 +353,26 @@ std::filesystem::path face_in_front(const std::string& name, const std::string& 
          "front.mp4";
 }
 
+// A large sharp face in front, tilting to and fro so that the finder misses
+// it now and then, and a small blurred face behind that it always finds, at
+// `behind_x` (an ffmpeg expression of t).
+std::filesystem::path face_in_front(const std::string& name, const std::string& behind_x) {
+  return face_shot(
+      name, {"crop=110:120:190:35,scale=300:-2,format=rgba,rotate=a='0.35*sin(1.3*t)':c=none:ow=360:oh=380",
+             "crop=110:120:190:35,scale=170:-2,gblur=sigma=1", "x='100+25*sin(t)':y=100", "x='" + behind_x + "':y=40"});
+}
+
 // A large face in front, cut out as a head, that turns away from 5 to 7 s so
 // that the finder loses it, and a small blurred face close beside it that the
 // finder always sees, drifting away from 7 s on: a crop that took the small
-// face for the one in front would follow it out of the shot. At 10 s a cut.
+// face for the one in front would follow it out of the shot.
 std::filesystem::path face_turning_away_beside_one_behind() {
-  return shared_folder("face turning away beside one behind",
-                       [](const std::filesystem::path& folder) {
-                         const std::string shot = "lt(t," + std::to_string(front_until_s) + ")";
-                         encode({"-f",
-                                 "lavfi",
-                                 "-i",
-                                 "color=c=0x505050:s=960x540:r=25",
-                                 "-loop",
-                                 "1",
-                                 "-i",
-                                 "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg",
-                                 "-i",
-                                 "file:" + media().talk.string(),
-                                 "-filter_complex",
-                                 "[1:v]split=3[l][s][c];"
-                                 "[l]crop=84:100:204:60,scale=400:-2,format=rgba,"
-                                 "geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':"
-                                 "a='255*lt(hypot((X-W/2)/(W*0.27),(Y-H/2)/(H*0.35)),1)',"
-                                 "rotate=a='0.7*between(t,5,7)':c=none:ow=500:oh=540[front];"
-                                 "[s]crop=110:120:190:35,scale=200:-2,gblur=sigma=1[behind];"
-                                 "[c]crop=110:120:190:35,scale=200:-2,hflip[after];"
-                                 "[0:v]drawbox=x=0:y=0:w=iw:h=ih:c=0xa0a0a0:t=fill:enable='not(" +
-                                     shot +
-                                     ")'[bg];"
-                                     "[bg][behind]overlay=x='if(lt(t,7),349,349+80*(t-7))':y=150:enable='" +
-                                     shot +
-                                     "'[a];"
-                                     "[a][front]overlay=x=50:y=0:enable='" +
-                                     shot +
-                                     "'[b];"
-                                     "[b][after]overlay=x=620:y=160:enable='not(" +
-                                     shot + ")':shortest=1[v]",
-                                 "-map",
-                                 "[v]",
-                                 "-map",
-                                 "2:a",
-                                 "-t",
-                                 "12",
-                                 "-pix_fmt",
-                                 "yuv420p"},
-                                folder / "front.mp4", "veryfast");
-                       }) /
-         "front.mp4";
+  return face_shot(
+      "face turning away beside one behind",
+      {"crop=84:100:204:60,scale=400:-2,format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':"
+       "a='255*lt(hypot((X-W/2)/(W*0.27),(Y-H/2)/(H*0.35)),1)',"
+       "rotate=a='0.7*between(t,5,7)':c=none:ow=500:oh=540",
+       "crop=110:120:190:35,scale=200:-2,gblur=sigma=1", "x=50:y=0", "x='if(lt(t,7),349,349+80*(t-7))':y=150"});
 }
 
 TEST(Framing, WithinAShotTheCropKeepsTheFaceInFrontOverASmallerOneBehind) {
