@@ -419,6 +419,8 @@ TEST_F(Render, ATextOverlaysColourRecordAndOpacityReachTheFile) {
   };
   const auto plain = drawn_in("#ff0000", 1);
   EXPECT_LT(differing(drawn_in({{"r", 255}, {"g", 0}, {"b", 0}, {"a", 255}}, 1), plain, 270, 0, 480), 20u);
+  EXPECT_LT(differing(drawn_in({{"r", 1000}, {"g", -5}, {"b", 0}}, 1), plain, 270, 0, 480), 20u)
+      << "parts out of range are held to it";
   const auto half = drawn_in({{"r", 255}, {"g", 0}, {"b", 0}, {"a", 128}}, 1);
   EXPECT_GT(differing(half, plain, 270, 0, 480), 300u);
   EXPECT_LT(differing(drawn_in("#ff0000", 0.5), half, 270, 0, 480), 20u) << "half the alpha is half the opacity";

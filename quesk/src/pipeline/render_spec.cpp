@@ -681,10 +681,12 @@ std::optional<Cell> speaker_cell(const Value& framing, FrameSize out) {
 std::string hex_of(const Value& colour, const std::string& fallback) {
   if (colour.is_string() && is_colour_text(colour.get<std::string>())) return colour.get<std::string>();
   if (colour.is_object()) {
+    const auto part = [&](const char* name, double otherwise) {
+      return static_cast<int>(std::clamp(number_or(colour, name, otherwise), 0.0, 255.0));
+    };
     char out[16];
-    std::snprintf(out, sizeof out, "#%02x%02x%02x@%.3f", static_cast<int>(number_or(colour, "r", 0)),
-                  static_cast<int>(number_or(colour, "g", 0)), static_cast<int>(number_or(colour, "b", 0)),
-                  number_or(colour, "a", 255) / 255);
+    std::snprintf(out, sizeof out, "#%02x%02x%02x@%.3f", part("r", 0), part("g", 0), part("b", 0),
+                  part("a", 255) / 255.0);
     return out;
   }
   return fallback;
@@ -695,7 +697,8 @@ std::string ffmpeg_colour(const std::string& hex, double opacity = 1) {
   const auto at = hex.find('@');
   const double alpha = at == std::string::npos ? 1 : std::strtod(hex.c_str() + at + 1, nullptr);
   const std::string rgb = "0x" + hex.substr(1, at == std::string::npos ? std::string::npos : at - 1);
-  return alpha * opacity < 1 ? rgb + "@" + number(alpha * opacity) : rgb;
+  const double shown = std::clamp(alpha * opacity, 0.0, 1.0);
+  return shown < 1 ? rgb + "@" + number(shown) : rgb;
 }
 
 // ---- captions ------------------------------------------------------------------
