@@ -93,6 +93,13 @@ const SCREENS = [
       for (const name of PROJECT_MEDIA) await media.getByRole("listitem", { name }).waitFor();
     },
   },
+  {
+    name: "editor-captions",
+    open: async (page) => {
+      await page.getByRole("navigation", { name: "Tools" }).getByRole("button", { name: "Captions", exact: true }).click();
+      await page.getByRole("region", { name: "Tool panel" }).getByText("Burn captions into the picture").waitFor();
+    },
+  },
 ];
 
 const PROJECT_MEDIA = ["our logo.png", "city at night.mp4"];

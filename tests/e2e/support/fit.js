@@ -100,11 +100,15 @@ export const faultsOf = (page) => page.evaluate(layoutFaults);
 /**
  * Runs in the page, on the open editor: rail labels that do not fit their button or the rail,
  * a rail that scrolls sideways, canvas bar buttons cut by the bar, the player's time broken
- * over lines, and timeline rows that are not all in view without scrolling the tracks.
+ * over lines, timeline rows that are not all in view without scrolling the tracks, and a page
+ * that scrolls past the editor.
  */
 function editorLayoutFaults() {
   const SLACK = 1;
   const faults = [];
+  // A panel's content that its scrolling does not hold, such as a label placed for screen readers alone.
+  const page = document.scrollingElement;
+  if (page.scrollHeight > window.innerHeight + SLACK) faults.push(`the page scrolls to ${page.scrollHeight} px, past the editor`);
   const inside = (box, room) =>
     box.left >= room.left - SLACK && box.right <= room.right + SLACK && box.top >= room.top - SLACK && box.bottom <= room.bottom + SLACK;
   const textRange = (element) => {

@@ -57,7 +57,7 @@ export function EditorLayout() {
   if (theatre) return <div className="flex min-h-0 flex-1">{canvas}</div>;
 
   const transcript = (
-    <section aria-label="Transcript" data-region="transcript" className="h-full overflow-y-auto">
+    <section aria-label="Transcript" data-region="transcript" className="relative h-full overflow-y-auto">
       <TranscriptPanel />
     </section>
   );
@@ -66,7 +66,7 @@ export function EditorLayout() {
       ref={toolPanel}
       aria-label="Tool panel"
       data-region="tool-panel"
-      className="h-full overflow-y-auto"
+      className="relative h-full overflow-y-auto"
       onKeyDown={(event) => {
         // Back from the panel's first control to the tool that opened it.
         if (!wide || event.key !== "Tab" || !event.shiftKey || event.target !== tabbablesIn(event.currentTarget)[0]) return;

@@ -150,19 +150,21 @@ export function CaptionsPanel() {
               <Button
                 key={name}
                 variant={captions.style === name ? "default" : "outline"}
-                aria-label={captionStyleLabel(name)}
                 aria-pressed={captions.style === name}
                 disabled={held !== null}
                 className="h-auto flex-col gap-1 p-1"
                 onClick={() => store.run({ kind: "captionStyle", style: name })}
               >
-                <CaptionFrame
-                  styleName={name}
-                  brand={NO_BRAND}
-                  words={captionStyleLabel(name).split(" ")}
-                  width={96}
-                  label={captionStyleLabel(name)}
-                />
+                {/* The name drawn in the style shows it; the name under it is what the button is called. */}
+                <span aria-hidden="true">
+                  <CaptionFrame
+                    styleName={name}
+                    brand={NO_BRAND}
+                    words={captionStyleLabel(name).split(" ")}
+                    width={96}
+                    label={captionStyleLabel(name)}
+                  />
+                </span>
                 {captionStyleLabel(name)}
               </Button>
             ))}
