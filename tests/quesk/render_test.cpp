@@ -373,6 +373,7 @@ TEST_F(Render, EveryPartOfACaptionLookReachesTheFile) {
       {"wider letter spacing", {{"tracking", 0.3}}},
       {"a larger spoken word", {{"highlight_scale", 1.3}}},
       {"another typeface", {{"typeface", "anton"}}},
+      {"capitals turned off", {{"uppercase", false}}},
   };
   for (const auto& [what, look] : looks) {
     SCOPED_TRACE(what);

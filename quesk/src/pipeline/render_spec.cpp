@@ -727,6 +727,8 @@ CaptionStyle caption_style(const Value& captions) {
   brand.outline = colour("outline_color");
   brand.uppercase = is_set(look, "uppercase");
   CaptionStyle chosen = apply_brand(*found, brand);
+  // Capitals turned off in the editor turn off a style's own.
+  if (const Value* upper = find(look, "uppercase"); upper && upper->is_boolean()) chosen.uppercase = upper->get<bool>();
   chosen.font_size = found->font_size * std::clamp(number_or(look, "scale", 1.0), 0.5, 2.0);
   chosen.typeface = text_or(look, "typeface", "inter");
   chosen.tracking = std::clamp(number_or(look, "tracking", 0), -0.05, 0.3);

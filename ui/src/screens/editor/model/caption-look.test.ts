@@ -72,6 +72,24 @@ describe("a caption look over a template", () => {
     ["scale 0.1 draws at half", styleNamed("bold_social"), { scale: 0.1 }, { fontSize: 0.026 }],
     ["a spoken-word scale of 2 is held at 1.3", styleNamed("karaoke"), { highlightScale: 2 }, { highlightScale: 1.3 }],
     [
+      "a highlight over a style that boxes its spoken word colours the box, the word keeping its colour",
+      styleNamed("spotlight"),
+      { highlightColor: "#1d4ed8" },
+      { highlightBox: [29, 78, 216, 255], highlightColor: [255, 255, 255, 255] },
+    ],
+    [
+      "and the word turns black or white where its own colour would not stand out on that box",
+      styleNamed("spotlight"),
+      { highlightColor: "#f0f0f0" },
+      { highlightBox: [240, 240, 240, 255], highlightColor: [0, 0, 0, 255] },
+    ],
+    [
+      "an outline in the text's own tone is not taken",
+      styleNamed("bold_social"),
+      { textColor: "#ffffff", outlineColor: "#fafafa" },
+      { outlineColor: styleNamed("bold_social").outlineColor },
+    ],
+    [
       "a colour with spaces and mixed case reads",
       styleNamed("karaoke"),
       { textColor: " #A0b1C2 " },

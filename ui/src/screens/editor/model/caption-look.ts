@@ -1,6 +1,6 @@
 // A clip's caption look laid over its caption style or template: what the
-// editor draws. A member left null keeps the template's own.
-import { type CaptionStyle, type Colour, parseColour } from "@/lib/caption-styles";
+// editor draws, as the engine burns it. A member left null keeps the template's own.
+import { applyBrandToStyle, type CaptionStyle, type Colour, parseColour } from "@/lib/caption-styles";
 import type { CaptionLook } from "./document-captions";
 
 type Bounds = readonly [low: number, high: number];
@@ -42,14 +42,23 @@ export function mergeLook(template: CaptionStyle, look: CaptionLook): CaptionSty
   const shadow = lookColour(look.shadowColor);
   const background = lookColour(look.backgroundColor);
   const upcoming = lookColour(look.upcomingColor);
+  // The look's text, highlight and outline colours go on as a brand's do: over a style that boxes
+  // its spoken word the highlight colours the box, and an outline in the text's tone is not taken.
+  const coloured = applyBrandToStyle(template, {
+    text: look.textColor,
+    highlight: look.highlightColor,
+    outline: isColour(outline) ? look.outlineColor : null,
+    uppercase: false,
+    scale: 1,
+  });
   const merged: CaptionStyle = {
     ...template,
-    textColor: parseColour(look.textColor) ?? template.textColor,
-    highlightColor: parseColour(look.highlightColor) ?? template.highlightColor,
-    outlineColor: orTemplate(outline, template.outlineColor),
+    textColor: coloured.textColor,
+    highlightColor: coloured.highlightColor,
+    outlineColor: outline === "none" ? TRANSPARENT : coloured.outlineColor,
     shadowColor: orTemplate(shadow, template.shadowColor),
     backgroundColor: orTemplate(background, template.backgroundColor),
-    highlightBox: orTemplate(lookColour(look.highlightBox), template.highlightBox),
+    highlightBox: orTemplate(lookColour(look.highlightBox), coloured.highlightBox),
     upcomingColor: upcoming === null ? template.upcomingColor : upcoming === "none" ? null : upcoming,
     uppercase: look.uppercase ?? template.uppercase,
     fontWeight: fontWeightOf(look.fontWeight) ?? template.fontWeight,
