@@ -45,7 +45,7 @@ export function MediaOverlay({ overlay, t, frame, width, height, hidden, moving,
     const video = videoRef.current;
     if (!video) return;
     const fileMs = overlay.fromMs + Math.max(0, t - overlay.range.start);
-    keepPlayerAt(video, mixer?.toldTime(video, fileMs) ?? fileMs, moving && t >= overlay.range.start);
+    keepPlayerAt(video, fileMs, moving && t >= overlay.range.start, null, mixer?.aheadOf(video) ?? 0);
   }, [overlay, t, moving, mixer]);
   useEffect(() => {
     const video = videoRef.current;

@@ -90,24 +90,23 @@ export class PreviewMixer {
     for (const layer of this.layers) {
       const player = this.layerPlayers.get(layer.id);
       set(player, gains.layers[layer.id] ?? 0);
-      if (player) keepPlayerAt(player, this.toldTime(player, layerFileTime(layer, moment.t)), moment.moving);
+      if (player) keepPlayerAt(player, layerFileTime(layer, moment.t), moment.moving, null, this.aheadOf(player));
     }
     for (const sound of this.pieceSounds) {
       const player = this.pieceSoundPlayers.get(sound.key);
       set(player, gains.pieces[sound.key] ?? 0);
-      if (player) keepPlayerAt(player, this.toldTime(player, pieceSoundFileTime(sound.piece, moment.t)), moment.moving);
+      if (player) keepPlayerAt(player, pieceSoundFileTime(sound.piece, moment.t), moment.moving, null, this.aheadOf(player));
     }
     if (this.musicPlayer && this.music) {
       set(this.musicPlayer, gains.music);
       const length = (this.music.durationMs ?? this.musicPlayer.duration * 1000) || 0;
-      const told = this.toldTime(this.musicPlayer, moment.t) ?? moment.t;
-      keepPlayerAt(this.musicPlayer, length > 0 ? told % length : told, moment.moving);
+      keepPlayerAt(this.musicPlayer, length > 0 ? moment.t % length : moment.t, moment.moving, null, this.aheadOf(this.musicPlayer));
     }
   }
 
-  /** The time `element` tells while it plays `fileMs`: ahead by as much as the graph's players run ahead, once it is in the graph. */
-  toldTime(element: HTMLMediaElement, fileMs: number | null): number | null {
-    return fileMs !== null && this.gains.has(element) ? fileMs + this.aheadMs : fileMs;
+  /** How far ahead of what it plays `element` tells its time: as far as the graph's players run ahead, once it is in the graph. */
+  aheadOf(element: HTMLMediaElement): number {
+    return this.gains.has(element) ? this.aheadMs : 0;
   }
 
   dispose() {
