@@ -600,9 +600,7 @@ test("the editor's preview with B-roll over the clip and music under it plays on
   // The takes' tones lie below 700 Hz; above 2 kHz the music alone is heard.
   const musicLevel = await sound.level(3, { above: 2000 });
   t.diagnostic(`the music alone: loudest ${musicLevel.max} dB, mean ${musicLevel.mean} dB`);
-  // Here the preview's playhead gets up to about 2 s ahead of the clock over 10 s (its sound
-  // runs through the page's audio graph); the leap to the end it once made is many more.
-  assert.ok(ahead < 3, `the playhead jumped ${ahead} s ahead`);
+  assert.ok(ahead < 0.5, `the playhead jumped ${ahead} s ahead`);
   assert.ok(footage.ready >= 2 && footage.time > 5, `the B-roll plays along (${JSON.stringify(footage)})`);
   assert.ok(level.max > -50, `the sink heard ${level.max} dB`);
   assert.ok(musicLevel.mean > MUSIC_HEARD_DB, `the music was heard at ${musicLevel.mean} dB`);

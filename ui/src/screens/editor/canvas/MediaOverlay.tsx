@@ -43,8 +43,10 @@ export function MediaOverlay({ overlay, t, frame, width, height, hidden, moving,
   const missing = !overlay.url || failed === overlay.url;
   useEffect(() => {
     const video = videoRef.current;
-    if (video) keepPlayerAt(video, overlay.fromMs + Math.max(0, t - overlay.range.start), moving && t >= overlay.range.start);
-  }, [overlay, t, moving]);
+    if (!video) return;
+    const fileMs = overlay.fromMs + Math.max(0, t - overlay.range.start);
+    keepPlayerAt(video, fileMs, moving && t >= overlay.range.start, null, mixer?.aheadOf(video) ?? 0);
+  }, [overlay, t, moving, mixer]);
   useEffect(() => {
     const video = videoRef.current;
     if (!video || !mixer || !keepsSound(overlay)) return;

@@ -150,7 +150,7 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
       if (state.playing) mixer.start();
       const { holds, live, stalled } = decks.shown;
       const gains = mixAt({ view, pieces, lengthMs, t: state.playhead, holds, live, soloed, volume, muted });
-      mixer.update(gains, { t: state.playhead, moving: state.playing && !stalled });
+      mixer.update(gains, { t: state.playhead, moving: state.playing && !stalled, aheadMs: decks.reportedAheadMs });
     };
     mixNow();
     const stops = [playback.subscribe(mixNow), decks.subscribe(mixNow)];

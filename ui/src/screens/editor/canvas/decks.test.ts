@@ -46,6 +46,28 @@ class StubPlayer {
   }
 }
 
+/** A player that also tells when it shows a frame, as a browser's video does. */
+class FrameTellingPlayer extends StubPlayer {
+  seeking = false;
+  private watcher: ((now: number, frame: Pick<VideoFrameCallbackMetadata, "mediaTime">) => void) | null = null;
+
+  requestVideoFrameCallback(watcher: (now: number, frame: Pick<VideoFrameCallbackMetadata, "mediaTime">) => void) {
+    this.watcher = watcher;
+    return 1;
+  }
+
+  cancelVideoFrameCallback() {
+    this.watcher = null;
+  }
+
+  /** Shows the frame at `seconds` of its file now. */
+  show(seconds: number) {
+    const watcher = this.watcher;
+    this.watcher = null;
+    watcher?.(performance.now(), { mediaTime: seconds });
+  }
+}
+
 const RECORDING = "/asset/recording.mp4";
 const document = makeDocument({
   media: [mediaEntry("/media/b-roll.mp4")],
@@ -62,8 +84,12 @@ const document = makeDocument({
 const pieces = timelinePieces(document);
 const sourceOf = (piece: Piece) => (piece.media === null ? RECORDING : (mediaEntryOf(document, piece.media)?.url ?? null));
 
-function decksAt(t: number, timeline = { pieces, sourceOf, isStill: (_piece: Piece) => false }) {
-  const players = [new StubPlayer(), new StubPlayer()] as const;
+function decksAt<Player extends StubPlayer>(
+  t: number,
+  timeline = { pieces, sourceOf, isStill: (_piece: Piece) => false },
+  Player: new () => Player = StubPlayer as new () => Player,
+) {
+  const players = [new Player(), new Player()] as const;
   const playback = new Playback({ rate: 1, loop: false, volume: 1, muted: false });
   playback.setLength(11_000);
   const decks = new Decks(players as unknown as [HTMLVideoElement, HTMLVideoElement], playback);
@@ -140,6 +166,51 @@ describe("a still picture placed in the sequence", () => {
       expect(playback.state.playhead).toBeLessThanOrEqual(5500);
       expect(decks.shown.stalled).toBe(false);
       expect(players[decks.shown.live].paused).toBe(true);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});
+
+describe("a deck whose player tells a time ahead of the frame it shows", () => {
+  // As WebKit's player does once its sound goes through the page's audio graph: it tells the time of
+  // the sound it has handed on, about a second ahead of the picture.
+  function playingAheadOfItsPicture() {
+    vi.useFakeTimers({ toFake: ["requestAnimationFrame", "performance"] });
+    const { players, playback, decks } = decksAt(1000, undefined, FrameTellingPlayer);
+    playback.play();
+    const live = players[decks.shown.live];
+    vi.advanceTimersByTime(100);
+    const beforeItsFrame = playback.state.playhead;
+    // The piece at 1000 plays its file from 11 s.
+    live.currentTime = 12;
+    live.show(11);
+    return { live, playback, decks, beforeItsFrame };
+  }
+
+  it("moves the playhead with the picture, and measures how far the player runs ahead of it", () => {
+    try {
+      const { playback, decks, beforeItsFrame } = playingAheadOfItsPicture();
+      expect(beforeItsFrame).toBe(1000);
+      vi.advanceTimersByTime(200);
+      expect(playback.state.playhead).toBeGreaterThan(1150);
+      expect(playback.state.playhead).toBeLessThanOrEqual(1200);
+      expect(decks.reportedAheadMs).toBeGreaterThanOrEqual(800);
+      expect(decks.reportedAheadMs).toBeLessThanOrEqual(1000);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("holds the playhead a quarter second past a frame until the next one comes", () => {
+    try {
+      const { live, playback } = playingAheadOfItsPicture();
+      vi.advanceTimersByTime(1000);
+      expect(playback.state.playhead).toBeLessThanOrEqual(1250);
+      live.show(11.5);
+      vi.advanceTimersByTime(100);
+      expect(playback.state.playhead).toBeGreaterThan(1500);
+      expect(playback.state.playhead).toBeLessThanOrEqual(1600);
     } finally {
       vi.useRealTimers();
     }

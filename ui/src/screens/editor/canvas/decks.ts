@@ -12,6 +12,18 @@ const PAUSED_STEP_MS = 1;
 const PLAYING_STEP_MS = 40;
 /** A live deck whose time has not moved for this long is stalled. */
 const STALL_MS = 100;
+/** Past this long without a new frame, the playhead waits for the picture. */
+const FRAME_WAIT_MS = 250;
+/** A deck that shows no frame this long after it was sent somewhere is followed by the time it tells. */
+const NO_FRAME_MS = 1000;
+/** How much of each new reading of a deck's lead goes into the one kept: enough readings to even out the frames' steps. */
+const LEAD_SMOOTHING = 1 / 16;
+
+/** The frame a deck shows last: its time in the file, and the moment it came on screen. */
+interface ShownFrame {
+  fileMs: number;
+  at: number;
+}
 
 export interface DecksShown {
   holds: DeckHolds;
@@ -45,6 +57,12 @@ export class Decks {
   private readonly loaded: [string | null, string | null] = [null, null];
   private readonly failed: [boolean, boolean] = [false, false];
   private frameRequest = 0;
+  private readonly shownFrames: [ShownFrame | null, ShownFrame | null] = [null, null];
+  private readonly frameWatches: [number, number] = [0, 0];
+  /** When each deck was last sent somewhere, from which its first frame is awaited. */
+  private readonly sentAt: [number, number] = [0, 0];
+  /** How far the live deck's own time runs ahead of its picture, in milliseconds; null until measured. */
+  private lead: number | null = null;
   /** The playhead as the decks last set it while playing. */
   private driven = 0;
   private stalled = false;
@@ -60,6 +78,7 @@ export class Decks {
   ) {
     videos.forEach((video, slot) => {
       video.onerror = () => this.fail(slot as DeckSlot);
+      this.watchFrames(slot as DeckSlot);
     });
     this.stop = playback.subscribe((state) => this.follow(state));
   }
@@ -86,10 +105,45 @@ export class Decks {
   dispose() {
     this.stop();
     this.halt();
-    for (const video of this.videos) {
+    this.videos.forEach((video, slot) => {
       video.onerror = null;
       video.pause();
-    }
+      if (framesReported(video)) video.cancelVideoFrameCallback(this.frameWatches[slot]);
+    });
+  }
+
+  /**
+   * How far the time the live deck tells runs ahead of the picture it shows. A player whose sound goes
+   * through the page's audio graph may tell the time of the sound it has handed on, well ahead of what
+   * is seen and heard; the other players in that graph run ahead alike.
+   */
+  get reportedAheadMs(): number {
+    return this.lead ?? 0;
+  }
+
+  private watchFrames(slot: DeckSlot) {
+    const video = this.videos[slot];
+    if (!framesReported(video)) return;
+    const shown = (now: number, frame: VideoFrameCallbackMetadata) => {
+      this.frameWatches[slot] = video.requestVideoFrameCallback(shown);
+      // A frame shown while the deck seeks is one from before.
+      if (!video.seeking) this.shownFrames[slot] = { fileMs: frame.mediaTime * 1000, at: now };
+    };
+    this.frameWatches[slot] = video.requestVideoFrameCallback(shown);
+  }
+
+  /** Where the deck's picture is in its file at `now`: its last frame, run on by the clock until the next one is due. */
+  private pictureTime(slot: DeckSlot, now: number, rate: number, placedMs: number): number {
+    const video = this.videos[slot];
+    const told = video.currentTime * 1000;
+    if (!framesReported(video)) return told;
+    const frame = this.shownFrames[slot];
+    // Until its first frame from where it was sent, the picture stays.
+    if (!frame) return now - this.sentAt[slot] < NO_FRAME_MS ? placedMs : told;
+    const pictureMs = frame.fileMs + Math.min(Math.max(0, now - frame.at), FRAME_WAIT_MS) * rate;
+    const reading = told - pictureMs;
+    this.lead = this.lead === null ? reading : this.lead + (reading - this.lead) * LEAD_SMOOTHING;
+    return pictureMs;
   }
 
   private publish() {
@@ -125,11 +179,11 @@ export class Decks {
       const leaving = plan.transition !== null && slot !== live;
       if (!state.playing) {
         if (!video.paused) video.pause();
-        this.place(video, slot === live || leaving ? fileTimeOf(piece, t) : piece.fromMs, PAUSED_STEP_MS);
+        this.place(slot as DeckSlot, slot === live || leaving ? fileTimeOf(piece, t) : piece.fromMs, PAUSED_STEP_MS);
       } else if (slot !== live && !leaving) {
         // Cued: paused at its start, ready for the hand-over.
         if (!video.paused) video.pause();
-        this.place(video, piece.fromMs, PAUSED_STEP_MS);
+        this.place(slot as DeckSlot, piece.fromMs, PAUSED_STEP_MS);
       }
     });
     if (changed) this.publish();
@@ -146,10 +200,20 @@ export class Decks {
     this.loaded[slot] = url;
     this.failed[slot] = false;
     this.videos[slot].src = url;
+    this.forgetPicture(slot);
   }
 
-  private place(video: HTMLVideoElement, fileMs: number, stepMs: number) {
-    if (Math.abs(video.currentTime * 1000 - fileMs) > stepMs) video.currentTime = fileMs / 1000;
+  private place(slot: DeckSlot, fileMs: number, stepMs: number) {
+    const video = this.videos[slot];
+    if (Math.abs(video.currentTime * 1000 - fileMs) <= stepMs) return;
+    video.currentTime = fileMs / 1000;
+    this.forgetPicture(slot);
+  }
+
+  /** The deck is sent elsewhere, or starts to play: its next frame is where its picture is. */
+  private forgetPicture(slot: DeckSlot) {
+    this.shownFrames[slot] = null;
+    this.sentAt[slot] = performance.now();
   }
 
   private follow(state: PlaybackState) {
@@ -190,7 +254,9 @@ export class Decks {
       this.stillClock = { fileMs: fileTimeOf(piece, this.driven), at: performance.now() };
       return;
     }
-    this.place(video, fileTimeOf(piece, this.driven), PAUSED_STEP_MS);
+    this.place(this.live, fileTimeOf(piece, this.driven), PAUSED_STEP_MS);
+    // The frame it shows while it waits holds until playing brings the next one.
+    this.forgetPicture(this.live);
     video.play().catch(() => {
       // A deck given another file meanwhile stops its last play; only a refusal of the live deck pauses.
       if (this.videos[this.live] === video && !video.error && video.paused && this.playback.state.playing) this.playback.pause();
@@ -212,10 +278,13 @@ export class Decks {
       if (!piece) return;
       const video = this.videos[this.live];
       const still = this.timeline.isStill(piece);
+      const rate = deckRate(state.rate, state.shuttle, piece.speed);
       const fileMs = still
-        ? this.stillClock.fileMs + Math.max(0, now - this.stillClock.at) * deckRate(state.rate, state.shuttle, piece.speed)
-        : video.currentTime * 1000;
-      if (fileMs !== this.lastMove.fileMs) this.lastMove = { fileMs, at: now };
+        ? this.stillClock.fileMs + Math.max(0, now - this.stillClock.at) * rate
+        : this.pictureTime(this.live, now, rate, fileTimeOf(piece, this.driven));
+      // Whether the deck moves on is what it tells, which goes on while a frame is shown for longer.
+      const movedMs = still ? fileMs : video.currentTime * 1000;
+      if (movedMs !== this.lastMove.fileMs) this.lastMove = { fileMs: movedMs, at: now };
       this.setStalled(!still && (video.readyState < 3 || now - this.lastMove.at > STALL_MS));
       const t = Math.max(piece.clip.start, clipTimeOfFile(piece, fileMs));
       const looping = state.loop ? loopTurn(this.timeline.loop, this.timeline.lengthMs) : null;
@@ -245,4 +314,9 @@ export class Decks {
     const leaving = deckPlan(this.timeline.pieces, t).transition !== null;
     if (!leaving && !this.videos[other].paused) this.videos[other].pause();
   }
+}
+
+/** Whether the player tells which frame it shows (not every browser, nor a test's stand-in). */
+function framesReported(video: HTMLVideoElement): boolean {
+  return typeof video.requestVideoFrameCallback === "function";
 }

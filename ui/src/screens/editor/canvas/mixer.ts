@@ -15,6 +15,8 @@ export interface SoundMoment {
   t: number;
   /** Sounds play only while the picture moves. */
   moving: boolean;
+  /** How far a player in the audio graph tells a time ahead of what it plays (see `Decks.reportedAheadMs`). */
+  aheadMs: number;
 }
 
 export class PreviewMixer {
@@ -27,6 +29,7 @@ export class PreviewMixer {
   private readonly layerPlayers = new Map<string, HTMLAudioElement>();
   private readonly pieceSoundPlayers = new Map<string, HTMLAudioElement>();
   private musicPlayer: HTMLAudioElement | null = null;
+  private aheadMs = 0;
 
   constructor(private readonly onAnalyser: (analyser: AnalyserNode) => void) {}
 
@@ -75,6 +78,7 @@ export class PreviewMixer {
 
   /** Sets every gain and moves the mixer's own players to the moment. */
   update(gains: MixGains, moment: SoundMoment) {
+    this.aheadMs = moment.aheadMs;
     const set = (element: HTMLMediaElement | null | undefined, gain: number) => {
       const node = element && this.gains.get(element);
       if (node) node.gain.value = gain;
@@ -86,19 +90,23 @@ export class PreviewMixer {
     for (const layer of this.layers) {
       const player = this.layerPlayers.get(layer.id);
       set(player, gains.layers[layer.id] ?? 0);
-      const fileMs = layerFileTime(layer, moment.t);
-      if (player) keepPlayerAt(player, fileMs, moment.moving);
+      if (player) keepPlayerAt(player, layerFileTime(layer, moment.t), moment.moving, null, this.aheadOf(player));
     }
     for (const sound of this.pieceSounds) {
       const player = this.pieceSoundPlayers.get(sound.key);
       set(player, gains.pieces[sound.key] ?? 0);
-      if (player) keepPlayerAt(player, pieceSoundFileTime(sound.piece, moment.t), moment.moving);
+      if (player) keepPlayerAt(player, pieceSoundFileTime(sound.piece, moment.t), moment.moving, null, this.aheadOf(player));
     }
     if (this.musicPlayer && this.music) {
       set(this.musicPlayer, gains.music);
       const length = (this.music.durationMs ?? this.musicPlayer.duration * 1000) || 0;
-      keepPlayerAt(this.musicPlayer, length > 0 ? moment.t % length : moment.t, moment.moving);
+      keepPlayerAt(this.musicPlayer, length > 0 ? moment.t % length : moment.t, moment.moving, null, this.aheadOf(this.musicPlayer));
     }
+  }
+
+  /** How far ahead of what it plays `element` tells its time: as far as the graph's players run ahead, once it is in the graph. */
+  aheadOf(element: HTMLMediaElement): number {
+    return this.gains.has(element) ? this.aheadMs : 0;
   }
 
   dispose() {
