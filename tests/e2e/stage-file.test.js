@@ -34,6 +34,9 @@ const STYLES = [
   ["warm", {}],
   ["bold_social", { font_weight: "black" }, "heavy"],
   ["boxed", { font_weight: "black", scale: 1.3 }, "heavy-larger"],
+  // A highlight over a style that boxes its spoken word colours the box; Capitals turned off.
+  ["spotlight", { highlight_color: "#1d4ed8" }, "spotlight-blue"],
+  ["bold_social", { uppercase: false }, "bold-lower"],
 ];
 
 function ffmpeg(args) {
