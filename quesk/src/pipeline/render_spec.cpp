@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <future>
 #include <map>
 #include <mutex>
@@ -678,26 +677,20 @@ std::optional<Cell> speaker_cell(const Value& framing, FrameSize out) {
   return cell_of(speaker && speaker->is_object() ? *speaker : window, out);
 }
 
-std::string hex_of(const Value& colour, const std::string& fallback) {
-  if (colour.is_string() && is_colour_text(colour.get<std::string>())) return colour.get<std::string>();
-  if (colour.is_object()) {
-    const auto part = [&](const char* name, double otherwise) {
-      return static_cast<int>(std::clamp(number_or(colour, name, otherwise), 0.0, 255.0));
-    };
-    char out[16];
-    std::snprintf(out, sizeof out, "#%02x%02x%02x@%.3f", part("r", 0), part("g", 0), part("b", 0),
-                  part("a", 255) / 255.0);
-    return out;
-  }
-  return fallback;
+// A layer's colour: "#rrggbb", or a record {r, g, b, a} whose parts are held to 0-255.
+std::optional<Rgba> layer_colour(const Value& colour) {
+  if (colour.is_string()) return parse_colour(colour.get<std::string>());
+  if (!colour.is_object()) return std::nullopt;
+  const auto part = [&](const char* name, double otherwise) {
+    return static_cast<int>(std::clamp(number_or(colour, name, otherwise), 0.0, 255.0));
+  };
+  return Rgba{part("r", 0), part("g", 0), part("b", 0), part("a", 255)};
 }
 
-// A colour of `hex_of` as ffmpeg reads it, its own alpha (a record's) times `opacity`.
-std::string ffmpeg_colour(const std::string& hex, double opacity = 1) {
-  const auto at = hex.find('@');
-  const double alpha = at == std::string::npos ? 1 : std::strtod(hex.c_str() + at + 1, nullptr);
-  const std::string rgb = "0x" + hex.substr(1, at == std::string::npos ? std::string::npos : at - 1);
-  const double shown = std::clamp(alpha * opacity, 0.0, 1.0);
+// A colour as ffmpeg reads it, its own alpha times `opacity`.
+std::string ffmpeg_colour(const Rgba& colour, double opacity = 1) {
+  const std::string rgb = "0x" + hex_colour(colour).substr(1);
+  const double shown = std::clamp(colour.a / 255.0 * opacity, 0.0, 1.0);
   return shown < 1 ? rgb + "@" + number(shown) : rgb;
 }
 
@@ -1131,26 +1124,24 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
                                     : std::to_string(at.left) + "+(" + std::to_string(at.size.width) + "-text_w)/2";
       const std::string box_y = std::to_string(at.top) + "+(" + std::to_string(at.size.height) + "-text_h)/2";
       const auto face = typeface_file(env.fonts_dir, text_or(look, "typeface", ""), is_set(look, "bold") ? 900 : 700);
+      const Rgba fill = layer_colour(get(k, "color")).value_or(Rgba{255, 255, 255, 255});
       std::string draw =
           "drawtext=" + (face.empty() ? std::string("font='DejaVu Sans'") : "fontfile=" + filter_path(face)) +
           ":expansion=none:textfile=" + filter_path(side_files.back().path()) + ":fontsize=" + std::to_string(pixels) +
-          ":fontcolor=" + ffmpeg_colour(hex_of(get(k, "color"), "#ffffff"), opacity) + ":x='" + box_x + "+" +
-          motion.dx + "':y='" + box_y + "+" + motion.dy + "':alpha='" + motion.alpha + "'";
+          ":fontcolor=" + ffmpeg_colour(fill, opacity) + ":x='" + box_x + "+" + motion.dx + "':y='" + box_y + "+" +
+          motion.dy + "':alpha='" + motion.alpha + "'";
       if (const Value* back = find(look, "background")) {
-        const std::string colour = hex_of(*back, "");
-        if (!colour.empty())
-          draw += ":box=1:boxborderw=" + std::to_string(pixels / 4) + ":boxcolor=" + ffmpeg_colour(colour);
+        if (const auto colour = layer_colour(*back))
+          draw += ":box=1:boxborderw=" + std::to_string(pixels / 4) + ":boxcolor=" + ffmpeg_colour(*colour);
       }
       // The stage outlines by 0.05 em; without a colour of the look's own, black around light text and white around
       // dark.
-      const std::string text_colour = hex_of(get(k, "color"), "#ffffff").substr(0, 7);
-      const auto fill = parse_colour(text_colour);
-      const bool light = !fill || (0.2126 * fill->r + 0.7152 * fill->g + 0.0722 * fill->b) / 255 >= 0.5;
+      const bool light = (0.2126 * fill.r + 0.7152 * fill.g + 0.0722 * fill.b) / 255 >= 0.5;
       const Value* edge = find(look, "outline");
-      const std::string outline = edge ? hex_of(*edge, "") : light ? "#000000" : "#ffffff";
-      if (!outline.empty())
+      const auto outline = edge ? layer_colour(*edge) : light ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255};
+      if (outline)
         draw += ":borderw=" + std::to_string(std::max(1, static_cast<int>(std::lround(pixels * 0.05)))) +
-                ":bordercolor=" + ffmpeg_colour(outline);
+                ":bordercolor=" + ffmpeg_colour(*outline);
       picture = g.chain(picture, draw + enable, "t");
       continue;
     }
