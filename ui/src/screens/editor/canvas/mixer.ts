@@ -90,18 +90,23 @@ export class PreviewMixer {
     for (const layer of this.layers) {
       const player = this.layerPlayers.get(layer.id);
       set(player, gains.layers[layer.id] ?? 0);
-      if (player) keepPlayerAt(player, layerFileTime(layer, moment.t), moment.moving, null, this.aheadOf(player));
+      if (player) this.keep(player, layerFileTime(layer, moment.t), moment.moving);
     }
     for (const sound of this.pieceSounds) {
       const player = this.pieceSoundPlayers.get(sound.key);
       set(player, gains.pieces[sound.key] ?? 0);
-      if (player) keepPlayerAt(player, pieceSoundFileTime(sound.piece, moment.t), moment.moving, null, this.aheadOf(player));
+      if (player) this.keep(player, pieceSoundFileTime(sound.piece, moment.t), moment.moving);
     }
     if (this.musicPlayer && this.music) {
       set(this.musicPlayer, gains.music);
       const length = (this.music.durationMs ?? this.musicPlayer.duration * 1000) || 0;
-      keepPlayerAt(this.musicPlayer, length > 0 ? moment.t % length : moment.t, moment.moving, null, this.aheadOf(this.musicPlayer));
+      this.keep(this.musicPlayer, length > 0 ? moment.t % length : moment.t, moment.moving);
     }
+  }
+
+  /** Keeps one of the mixer's own players at `fileMs`, allowing for how far ahead it tells its time. */
+  private keep(player: HTMLMediaElement, fileMs: number | null, moving: boolean) {
+    keepPlayerAt(player, fileMs, moving, null, this.aheadOf(player));
   }
 
   /** How far ahead of what it plays `element` tells its time: as far as the graph's players run ahead, once it is in the graph. */
