@@ -8,6 +8,12 @@ export function splitTyped(typed: string): { folder: string; prefix: string } {
   return { folder: typed.slice(0, slash) || "/", prefix: typed.slice(slash + 1) };
 }
 
+/** A path typed or pasted whole after the folder shown starts again at its own "/", as "/home/u//tmp/a" reads "/tmp/a". */
+export function typedAfresh(typed: string): string {
+  const at = typed.lastIndexOf("//");
+  return at < 0 ? typed : typed.slice(at + 1);
+}
+
 export const joinPath = (folder: string, name: string) => (folder.endsWith("/") ? folder + name : `${folder}/${name}`);
 
 /** The entries whose names start as typed, in any letter case. */

@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import { openDialog } from "@/lib/bridge/shell-facilities";
 import { installFakeBridge } from "@/test/fake-bridge";
 import { PageFileChooser } from "./file-chooser";
-import { complete } from "./file-chooser-paths";
+import { complete, typedAfresh } from "./file-chooser-paths";
 
 const folder = (name: string) => ({ name, folder: true });
 const file = (name: string) => ({ name, folder: false });
@@ -19,6 +19,15 @@ describe("completing a typed path", () => {
     ["/home/u/x", "/home/u/x"],
     ["/x", "/x"],
   ])("%s completes to %s", (typed, completed) => expect(complete(typed, entries)).toBe(completed));
+});
+
+describe("a whole path typed after the folder shown", () => {
+  it.each([
+    ["/home/u//tmp/a.mp4", "/tmp/a.mp4"],
+    ["/home/u/Videos/", "/home/u/Videos/"],
+    ["/home/u//", "/"],
+    ["/home/u//tmp//b", "/b"],
+  ])("%s reads %s", (typed, read) => expect(typedAfresh(typed)).toBe(read));
 });
 
 // A home folder as the program would list it, and its checks.

@@ -14,7 +14,7 @@ import {
 } from "@/lib/bridge/shell-facilities";
 import { capitalise } from "@/lib/format";
 import { useLatest } from "@/lib/use-answer";
-import { complete, joinPath, matching, splitTyped } from "./file-chooser-paths";
+import { complete, joinPath, matching, splitTyped, typedAfresh } from "./file-chooser-paths";
 
 interface Request {
   options: OpenDialogOptions;
@@ -126,7 +126,7 @@ function ChooserDialog({ options, onClose }: { options: OpenDialogOptions; onClo
             spellCheck={false}
             autoComplete="off"
             onChange={(event) => {
-              setTyped(event.target.value);
+              setTyped(typedAfresh(event.target.value));
               setRefusal(null);
             }}
             onKeyDown={keys}
