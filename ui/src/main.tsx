@@ -6,6 +6,7 @@ import { FocusKeeper } from "./components/focus";
 import { ProgramWatch } from "./components/program-watch";
 import { Toaster } from "./components/ui/toaster";
 import { TooltipProvider } from "./components/ui/tooltip";
+import { keepPlayersMoving } from "./lib/stalled-players";
 import { initTheme } from "./lib/theme";
 import "./theme.css";
 
@@ -13,6 +14,7 @@ const element = document.getElementById("root");
 if (!element) throw new Error("the window has no root element to mount into");
 
 initTheme();
+keepPlayersMoving(document);
 
 createRoot(element).render(
   <StrictMode>
