@@ -521,7 +521,7 @@ async function playedPast(page, sound, readTime, seconds) {
   return { ahead, at, level };
 }
 
-test("a clip tile clicked in the window plays on past 10 s, and is heard", { timeout: 180_000 }, async (t) => {
+test("a clip tile clicked in the window plays on past 10 s, is heard, and plays on from wherever it is sent", { timeout: 240_000 }, async (t) => {
   const { page } = heard.running;
   if (!page) return t.skip("built without WebKitGTK");
   const { display, sound, clip } = heard;
@@ -541,6 +541,16 @@ test("a clip tile clicked in the window plays on past 10 s, and is heard", { tim
   assert.ok(ahead < 0.5, `the time jumped ${ahead} s ahead`);
   assert.ok(level.max > -50, `the sink heard ${level.max} dB`);
   assert.equal(await page.evaluate(`document.querySelector("main video").muted`), false);
+
+  // Sent ahead and back while it plays, as its time bar does.
+  for (const to of [15, 3, 12, 6]) {
+    await page.evaluate(`void (document.querySelector("main video").currentTime = ${to})`);
+    const moving = Date.now();
+    await waitFor(`the tile to play on from ${to} s`, () =>
+      page.evaluate(`(() => { const video = document.querySelector("main video"); return !video.paused && video.currentTime > ${to + 1}; })()`),
+    60_000);
+    t.diagnostic(`sent to ${to} s, the tile played on 1 s in ${Date.now() - moving} ms`);
+  }
 });
 
 /** Clicks, from the page, the first `selector` whose label or text is `name`. */

@@ -84,8 +84,20 @@ describe("a player that stands still while it plays", () => {
     expect(asked).toEqual(["load", "rate 1.5", "seek 12.5", "play"]);
   });
 
+  it("is loaded again when its time creeps on a little after the seek and then stands", () => {
+    const { now, asked, fire } = player();
+    fire("seeked");
+    vi.advanceTimersByTime(250);
+    now.time += 0.09;
+    // The next look sees it moved; from then on it stands.
+    vi.advanceTimersByTime(STILL_MS);
+    expect(asked).toEqual([]);
+    vi.advanceTimersByTime(250);
+    expect(asked).toEqual(["load"]);
+  });
+
   it.each<[string, Partial<Reading>, (now: Reading) => void]>([
-    ["moves", {}, (now) => (now.time += 0.02)],
+    ["keeps moving, however slowly", {}, (now) => (now.time += 0.015)],
     ["is paused", {}, (now) => (now.paused = true)],
     ["has ended", { time: 20, buffered: [[0, 20]] }, (now) => (now.ended = true)],
     ["is still seeking", {}, (now) => (now.seeking = true)],
@@ -93,9 +105,10 @@ describe("a player that stands still while it plays", () => {
   ])("is left alone when it %s", (_, reading, change) => {
     const { now, asked, fire } = player(reading);
     fire("playing");
-    vi.advanceTimersByTime(250);
-    change(now);
-    vi.advanceTimersByTime(STILL_MS * 3);
+    for (let tick = 0; tick < (STILL_MS * 3) / 250; tick++) {
+      vi.advanceTimersByTime(250);
+      change(now);
+    }
     expect(asked).toEqual([]);
   });
 

@@ -9,10 +9,16 @@ export const RESTARTS = 3;
 const TICK_MS = 250;
 // How far ahead of the playhead the player must hold its picture and sound for a stall to be its own.
 const AHEAD_S = 0.5;
+// Once this far from where it was last put back, the player has come free.
+const MOVED_ON_S = 1;
 
 interface Watch {
+  /** The time it told last, and since when. */
   time: number;
   since: number;
+  /** Times loaded again for this stall, and the time it was put back at the last one. */
+  restarts: number;
+  putBack: number;
 }
 
 /** Whether `player` holds what it plays from its time on, so that nothing but itself keeps it waiting. */
@@ -27,14 +33,12 @@ function holdsWhatItPlays(player: HTMLMediaElement): boolean {
 }
 
 /**
- * Watches every player in `root` that starts to play or lands after a seek, and loads again
- * one that stands still for `STILL_MS` while it plays with its data at hand, putting it back
- * at its time and rate. Answers a function that stops watching.
+ * Watches every player in `root` while it plays, and loads again one that stands still for
+ * `STILL_MS` with what it plays at hand, putting it back at its time and rate. Answers a
+ * function that stops watching.
  */
 export function keepPlayersMoving(root: Document): () => void {
   const watched = new Map<HTMLMediaElement, Watch>();
-  // Kept across the pause that loading again makes; dropped once the player moves.
-  const restarts = new Map<HTMLMediaElement, number>();
   let timer: ReturnType<typeof setInterval> | undefined;
 
   const forget = (player: HTMLMediaElement) => {
@@ -62,23 +66,27 @@ export function keepPlayersMoving(root: Document): () => void {
   const tick = () => {
     const now = Date.now();
     for (const [player, watch] of watched) {
-      if (!player.isConnected || player.paused || player.ended) {
+      // Loading again pauses it; the watch stays until it plays on.
+      const restarting = watch.restarts > 0 && player.paused && !player.ended;
+      if (!player.isConnected || player.ended || (player.paused && !restarting)) {
         forget(player);
-      } else if (player.currentTime !== watch.time) {
-        restarts.delete(player);
-        forget(player);
-      } else if (player.seeking || !holdsWhatItPlays(player)) {
+        continue;
+      }
+      const time = player.currentTime;
+      if (time !== watch.time) {
+        Object.assign(watch, { time, since: now });
+        // Well on from where it was put back, a later stall is a new one.
+        if (Math.abs(time - watch.putBack) > MOVED_ON_S) watch.restarts = 0;
+      } else if (player.seeking || restarting || !holdsWhatItPlays(player)) {
         watch.since = now;
       } else if (now - watch.since >= STILL_MS) {
-        const count = (restarts.get(player) ?? 0) + 1;
-        forget(player);
-        if (count > RESTARTS) {
-          restarts.delete(player);
-          console.warn(`A player stood still at ${player.currentTime} s after being loaded again ${RESTARTS} times`);
+        if (watch.restarts === RESTARTS) {
+          console.warn(`A player stood still at ${time} s after being loaded again ${RESTARTS} times`);
+          forget(player);
           continue;
         }
-        restarts.set(player, count);
-        console.warn(`A player stood still at ${player.currentTime} s while playing; loading it again`);
+        console.warn(`A player stood still at ${time} s while playing; loading it again`);
+        Object.assign(watch, { restarts: watch.restarts + 1, putBack: time, since: now });
         restart(player);
       }
     }
@@ -86,8 +94,8 @@ export function keepPlayersMoving(root: Document): () => void {
 
   const watch = (event: Event) => {
     const player = event.target;
-    if (!(player instanceof HTMLMediaElement)) return;
-    watched.set(player, { time: player.currentTime, since: Date.now() });
+    if (!(player instanceof HTMLMediaElement) || watched.has(player)) return;
+    watched.set(player, { time: player.currentTime, since: Date.now(), restarts: 0, putBack: player.currentTime });
     timer ??= setInterval(tick, TICK_MS);
   };
 
