@@ -216,3 +216,79 @@ describe("a deck whose player tells a time ahead of the frame it shows", () => {
     }
   });
 });
+
+/**
+ * A player that loads again and tells of it when the test says so. Its play is still starting
+ * when it is paused or loaded again, which cuts it short, as a browser's does.
+ */
+class ReloadingPlayer extends StubPlayer {
+  reloads = 0;
+  private loaded: (() => void)[] = [];
+  private starting: ((failure: DOMException) => void) | null = null;
+
+  play() {
+    this.paused = false;
+    return new Promise<void>((_, failed) => (this.starting = failed));
+  }
+
+  pause() {
+    super.pause();
+    this.starting?.(new DOMException("The play was cut short by a pause", "AbortError"));
+    this.starting = null;
+  }
+
+  load() {
+    this.reloads++;
+    this.pause();
+    this.currentTime = 0;
+    this.playbackRate = 1;
+  }
+
+  addEventListener(name: string, listener: () => void) {
+    if (name === "loadedmetadata") this.loaded.push(listener);
+  }
+
+  /** Its file's length and size are known again. */
+  tellLoaded() {
+    for (const listener of this.loaded.splice(0)) listener();
+  }
+}
+
+describe("a jump made while the decks play", () => {
+  // Sent elsewhere while it plays, WebKitGTK's player can lose its clock; loaded afresh, it does not.
+  async function jumped() {
+    vi.useFakeTimers({ toFake: ["requestAnimationFrame", "performance"] });
+    const { players, playback, decks } = decksAt(1000, undefined, ReloadingPlayer);
+    playback.set({ rate: 2 });
+    playback.play();
+    const live = players[decks.shown.live];
+    vi.advanceTimersByTime(100);
+    playback.seek(3000);
+    // The play the reload cut short has failed by now.
+    await new Promise((settled) => setTimeout(settled, 0));
+    return { live, playback };
+  }
+
+  it("loads the live deck's file again, then sends it there at its rate and plays on", async () => {
+    try {
+      const { live, playback } = await jumped();
+      expect({ reloads: live.reloads, paused: live.paused }).toEqual({ reloads: 1, paused: true });
+      live.tellLoaded();
+      expect({ time: live.currentTime, rate: live.playbackRate, paused: live.paused }).toEqual({ time: 13, rate: 2, paused: false });
+      expect(playback.state.playing).toBe(true);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("leaves the deck paused when playing stopped before it loaded", async () => {
+    try {
+      const { live, playback } = await jumped();
+      playback.pause();
+      live.tellLoaded();
+      expect(live.paused).toBe(true);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});

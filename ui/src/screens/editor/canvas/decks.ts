@@ -254,11 +254,39 @@ export class Decks {
       this.stillClock = { fileMs: fileTimeOf(piece, this.driven), at: performance.now() };
       return;
     }
-    this.place(this.live, fileTimeOf(piece, this.driven), PAUSED_STEP_MS);
+    const fileMs = fileTimeOf(piece, this.driven);
+    // WebKitGTK's player sent elsewhere while it plays can lose its clock: it freezes, or runs on to
+    // its end. One loaded afresh does not, so a playing deck jumps by loading its file again.
+    if (!video.paused && Math.abs(video.currentTime * 1000 - fileMs) > PAUSED_STEP_MS) {
+      const slot = this.live;
+      video.addEventListener(
+        "loadedmetadata",
+        () => {
+          // Sent on to another piece meanwhile, it is that piece's to place.
+          if (this.live !== slot || this.holds[slot] !== piece) return;
+          const { rate, shuttle } = this.playback.state;
+          video.playbackRate = deckRate(rate, shuttle, piece.speed);
+          this.place(slot, fileMs, PAUSED_STEP_MS);
+          this.resume(video);
+        },
+        { once: true },
+      );
+      video.load();
+      this.forgetPicture(slot);
+      return;
+    }
+    this.place(this.live, fileMs, PAUSED_STEP_MS);
     // The frame it shows while it waits holds until playing brings the next one.
     this.forgetPicture(this.live);
-    video.play().catch(() => {
-      // A deck given another file meanwhile stops its last play; only a refusal of the live deck pauses.
+    this.resume(video);
+  }
+
+  private resume(video: HTMLVideoElement) {
+    // Paused or sent on to another piece while it landed, it stays as it is.
+    if (this.videos[this.live] !== video || !this.playback.state.playing) return;
+    video.play().catch((failure: unknown) => {
+      // A play cut short by a pause or another file is no refusal; only a refusal of the live deck pauses.
+      if (failure instanceof DOMException && failure.name === "AbortError") return;
       if (this.videos[this.live] === video && !video.error && video.paused && this.playback.state.playing) this.playback.pause();
     });
   }
