@@ -281,12 +281,26 @@ describe("a jump made while the decks play", () => {
     }
   });
 
-  it("leaves the deck paused when playing stopped before it loaded", async () => {
+  it("sends a deck jumped again while it loads where the last jump goes, seeking it only once it has loaded", async () => {
+    try {
+      const { live, playback } = await jumped();
+      const seeks = live.seeks;
+      playback.seek(2000);
+      expect({ reloads: live.reloads, seeks: live.seeks }).toEqual({ reloads: 1, seeks });
+      live.tellLoaded();
+      expect({ time: live.currentTime, seeks: live.seeks, paused: live.paused }).toEqual({ time: 12, seeks: seeks + 1, paused: false });
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("leaves the deck where a pause sent it before it loaded, paused", async () => {
     try {
       const { live, playback } = await jumped();
       playback.pause();
+      playback.seek(500);
       live.tellLoaded();
-      expect(live.paused).toBe(true);
+      expect({ time: live.currentTime, paused: live.paused }).toEqual({ time: 10.5, paused: true });
     } finally {
       vi.useRealTimers();
     }

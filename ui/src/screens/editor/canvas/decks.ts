@@ -25,6 +25,12 @@ interface ShownFrame {
   at: number;
 }
 
+/** A piece, and where in its file a deck is to show it. */
+interface DeckTarget {
+  piece: Piece;
+  fileMs: number;
+}
+
 export interface DecksShown {
   holds: DeckHolds;
   live: DeckSlot;
@@ -63,6 +69,8 @@ export class Decks {
   private readonly sentAt: [number, number] = [0, 0];
   /** How far the live deck's own time runs ahead of its picture, in milliseconds; null until measured. */
   private lead: number | null = null;
+  /** Where each deck loading again after a jump is to go once it has loaded. */
+  private readonly reloading: [DeckTarget | null, DeckTarget | null] = [null, null];
   /** The playhead as the decks last set it while playing. */
   private driven = 0;
   private stalled = false;
@@ -154,6 +162,7 @@ export class Decks {
 
   private fail(slot: DeckSlot) {
     this.failed[slot] = true;
+    this.reloading[slot] = null;
     if (slot === this.live && this.playback.state.playing) this.playback.pause();
     this.publish();
   }
@@ -255,22 +264,17 @@ export class Decks {
       return;
     }
     const fileMs = fileTimeOf(piece, this.driven);
+    const slot = this.live;
+    // A deck loading again goes where the latest jump sends it once it has loaded.
+    if (this.reloading[slot]) {
+      this.reloading[slot] = { piece, fileMs };
+      return;
+    }
     // WebKitGTK's player sent elsewhere while it plays can lose its clock: it freezes, or runs on to
     // its end. One loaded afresh does not, so a playing deck jumps by loading its file again.
     if (!video.paused && Math.abs(video.currentTime * 1000 - fileMs) > PAUSED_STEP_MS) {
-      const slot = this.live;
-      video.addEventListener(
-        "loadedmetadata",
-        () => {
-          // Sent on to another piece meanwhile, it is that piece's to place.
-          if (this.live !== slot || this.holds[slot] !== piece) return;
-          const { rate, shuttle } = this.playback.state;
-          video.playbackRate = deckRate(rate, shuttle, piece.speed);
-          this.place(slot, fileMs, PAUSED_STEP_MS);
-          this.resume(video);
-        },
-        { once: true },
-      );
+      this.reloading[slot] = { piece, fileMs };
+      video.addEventListener("loadedmetadata", () => this.reloaded(slot), { once: true });
       video.load();
       this.forgetPicture(slot);
       return;
@@ -278,6 +282,18 @@ export class Decks {
     this.place(this.live, fileMs, PAUSED_STEP_MS);
     // The frame it shows while it waits holds until playing brings the next one.
     this.forgetPicture(this.live);
+    this.resume(video);
+  }
+
+  private reloaded(slot: DeckSlot) {
+    const target = this.reloading[slot];
+    this.reloading[slot] = null;
+    // Paused meanwhile, or sent on to another piece, it stays where that put it.
+    if (!target || !this.playback.state.playing || this.live !== slot || this.holds[slot] !== target.piece) return;
+    const video = this.videos[slot];
+    const { rate, shuttle } = this.playback.state;
+    video.playbackRate = deckRate(rate, shuttle, target.piece.speed);
+    this.place(slot, target.fileMs, PAUSED_STEP_MS);
     this.resume(video);
   }
 
