@@ -298,8 +298,6 @@ export class Decks {
   }
 
   private resume(video: HTMLVideoElement) {
-    // Paused or sent on to another piece while it landed, it stays as it is.
-    if (this.videos[this.live] !== video || !this.playback.state.playing) return;
     video.play().catch((failure: unknown) => {
       // A play cut short by a pause or another file is no refusal; only a refusal of the live deck pauses.
       if (failure instanceof DOMException && failure.name === "AbortError") return;
