@@ -213,7 +213,8 @@ async function windowPage(inspector, origin) {
     // Each target is a row with its address, then the socket that inspects it.
     const row = listing.split("<tr>").find((entry) => entry.includes(origin));
     return row && /\/socket\/\d+\/\d+\/WebPage/.exec(row)?.[0];
-  });
+    // A loaded machine starts several windows' web processes at once: the limit only stops a window that never comes.
+  }, 120_000);
   const socket = new WebSocket(`ws://${inspector}${socketPath}`);
   const pending = new Map();
   let next = 1;
