@@ -1,5 +1,6 @@
 #include "editing/edits.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/clock.h"
@@ -80,6 +81,22 @@ void take_edit(records::Clip& clip, const json::Value& change, const std::option
   if (auto said = spoken_words(*spec)) clip.excerpt = std::move(*said);
 }
 
+// The clip's wording in a change: texts (null clears a title or a description)
+// and a list of texts. Anything else would reach the clip record as nothing.
+Status check_wording(const json::Value& change) {
+  if (!change.is_object()) return {};
+  for (const char* text : {"title", "description"}) {
+    const auto member = change.find(text);
+    if (member != change.end() && !member->is_string() && !member->is_null())
+      return Error{"The clip's " + std::string(text) + " must be text. Nothing was changed."};
+  }
+  const auto tags = change.find("hashtags");
+  if (tags != change.end() &&
+      (!tags->is_array() || !std::all_of(tags->begin(), tags->end(), [](const json::Value& tag) { return tag.is_string(); })))
+    return Error{"The clip's hashtags must be a list of texts. Nothing was changed."};
+  return {};
+}
+
 std::optional<json::Value> read_document(const std::filesystem::path& path) {
   auto bytes = core::read_file(path);
   if (!bytes) return std::nullopt;
@@ -108,6 +125,7 @@ std::vector<std::filesystem::path> own_clip_documents(const records::Project& pr
 
 Result<engine::Edited> edit_clip(jobs::JobContext& jobs, const core::Uuid& id, std::uint64_t rank,
                                  const json::Value& change) {
+  if (auto checked = check_wording(change); !checked) return Error{checked.error()};
   auto guard = jobs.gate->hold_active_work();
   if (!guard) return Error{guard.error()};
   const auto held = std::move(*guard).wake_worker_on_release(jobs.queue.wake_channel());
@@ -131,6 +149,7 @@ Result<engine::Edited> edit_clip(jobs::JobContext& jobs, const core::Uuid& id, s
 
 Result<std::uint64_t> apply_to_project_clips(jobs::JobContext& jobs, const core::Uuid& id, std::uint64_t except_rank,
                                              json::Value change, bool dry_run) {
+  if (auto checked = check_wording(change); !checked) return Error{checked.error()};
   auto guard = jobs.gate->hold_active_work();
   if (!guard) return Error{guard.error()};
   const auto held = std::move(*guard).wake_worker_on_release(jobs.queue.wake_channel());

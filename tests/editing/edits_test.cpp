@@ -126,6 +126,32 @@ TEST_F(Edits, RefusalsReachTheUserAsSentences) {
   EXPECT_EQ(apply(1, "{}").error(), "An update is being installed. Try again after it finishes.");
 }
 
+TEST_F(Edits, WordingOfTheWrongTypeIsRefusedByNameAndNothingChanges) {
+  const auto bytes = testing::read_text(spec(1));
+  const struct {
+    const char* change;
+    const char* answer;
+  } cases[] = {
+      {R"({"title":{"x":1}})", "The clip's title must be text. Nothing was changed."},
+      {R"({"title":42})", "The clip's title must be text. Nothing was changed."},
+      {R"({"description":["a"]})", "The clip's description must be text. Nothing was changed."},
+      {R"({"description":true})", "The clip's description must be text. Nothing was changed."},
+      {R"({"hashtags":"notalist"})", "The clip's hashtags must be a list of texts. Nothing was changed."},
+      {R"({"hashtags":["ok",7]})", "The clip's hashtags must be a list of texts. Nothing was changed."},
+      {R"({"hashtags":null})", "The clip's hashtags must be a list of texts. Nothing was changed."},
+      {R"({"title":"Fine","hashtags":{"x":1}})", "The clip's hashtags must be a list of texts. Nothing was changed."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(edit(1, c.change).error(), c.answer) << c.change;
+    EXPECT_EQ(apply(2, c.change).error(), c.answer) << c.change;
+  }
+  EXPECT_EQ(testing::read_text(spec(1)), bytes);
+  EXPECT_EQ(load(), project_) << "the stored wording is kept";
+  // Null still empties a title, as the page sends for an empty one.
+  ASSERT_TRUE(edit(1, R"({"title":null})"));
+  EXPECT_EQ(load().clips[0].title, "");
+}
+
 TEST_F(Edits, AChangeForEveryOtherClip) {
   EXPECT_EQ(*apply(1, "{}", true), 1u) << "clip 3 has no document";
   EXPECT_EQ(*apply(9, "{}", true), 2u);
