@@ -222,6 +222,8 @@ Result<ProjectSource> project_source(JobContext& context, const core::Uuid& id, 
 
   const auto source = canonical_file(project->source_path);
   if (!source) return ProjectSource{core::display_path(project->source_path), false, std::nullopt};
+  // The record may have been written by another hand: only media is opened to the page, as a new project's source.
+  if (auto media = engine::probe_readable_media(context.paths.engine, *source); !media) return Error{media.error()};
   if (auto granted = grant(*source); !granted) return Error{granted.error()};
   ProjectSource answer{core::display_path(*source), true, std::nullopt};
   const auto work = repository::own_work_folder(project->job, context.paths.engine.tools.jobs_dir);

@@ -252,7 +252,7 @@ TEST_F(ProjectCommands, ARecordNamingAFolderAsItsSourceOpensNothing) {
   }
   // A proxy is opened only from the job's own work folder, not from one the record names elsewhere.
   project.source_path = root / "source.mp4";
-  std::ofstream(project.source_path) << "video";
+  fs::copy_file(engine_test::media().talk, project.source_path);
   project.job.working_directory = root / "elsewhere";
   fs::create_directories(project.job.working_directory);
   std::ofstream(project.job.working_directory / "proxy.mp4") << "proxy";
@@ -261,6 +261,25 @@ TEST_F(ProjectCommands, ARecordNamingAFolderAsItsSourceOpensNothing) {
   ASSERT_TRUE(answer.ok()) << answer.error();
   EXPECT_FALSE(answer->proxy.has_value());
   EXPECT_EQ(granted, std::vector<fs::path>{project.source_path});
+}
+
+TEST_F(ProjectCommands, ARecordNamingAFileThatIsNoMediaAsItsSourceOpensNothing) {
+  std::vector<fs::path> granted;
+  const GrantFile grant = [&](const fs::path& file) {
+    granted.push_back(file);
+    return Status{};
+  };
+  auto project = plant(JobState::completed);
+  // Records written by another hand, naming a file of secrets, readable here or not, and one dressed as a video.
+  const fs::path dressed = root / "secrets.mp4";
+  std::ofstream(dressed) << "root:$6$salt$hash:19000:0:99999:7:::\n";
+  for (const auto& source : {fs::path("/etc/shadow"), fs::path("/etc/passwd"), dressed}) {
+    project.source_path = source;
+    save(project);
+    const auto answer = project_source(*context, project.id, grant);
+    EXPECT_TRUE(!answer.ok() || !answer->on_disk) << source;
+    EXPECT_TRUE(granted.empty()) << source;
+  }
 }
 
 // Project A's folder holds a copy of project B's record: get_project, a save,
