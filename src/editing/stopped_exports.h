@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ namespace quesk::editing {
 struct StoppedExport {
   core::Uuid project;
   std::string project_name;
-  std::string folder;               // where its files were going
+  // Where its files were going; told to the page only while that folder is there.
+  std::optional<std::string> folder;
   std::uint64_t started_at_ms = 0;
   std::uint64_t found_at_ms = 0;    // when the next start found it stopped; 0 while it runs
 
@@ -43,14 +45,18 @@ class ExportMark {
   void ended();
 
  private:
-  std::filesystem::path file_;
+  std::filesystem::path app_data_;
+  std::string name_;  // the mark's, in its folder; empty when none was written
 };
 
 // At start-up: the marks the last run left become stopped exports found at
-// `now_ms`, kept latest first (at most 20) in `stopped-exports.json`.
+// `now_ms`, kept latest first (at most 20) in `stopped-exports.json`. Only
+// the marks' own names are read and removed, in the marks' own folder and
+// never through a link; a mark far larger than an export writes is set aside.
 void settle_stopped_exports(const std::filesystem::path& app_data, std::uint64_t now_ms);
 
-// `stopped_exports`: what the starts have found, latest first; nothing when none is kept.
+// `stopped_exports`: what the starts have found, latest first (at most 20);
+// nothing when none is kept. A folder that is no longer there is not named.
 std::vector<StoppedExport> stopped_exports(const std::filesystem::path& app_data);
 
 }  // namespace quesk::editing

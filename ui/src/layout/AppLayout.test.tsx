@@ -111,4 +111,12 @@ describe("the notifications", () => {
     fireEvent.click(screen.getByText("The export of long take was stopped"));
     expect(navigate).toHaveBeenCalledWith({ name: "exports" });
   });
+
+  it("names no folder for a stopped export whose folder is gone", async () => {
+    installFakeBridge({ account_preferences: () => ({ notifications_seen_at: 0 }) });
+    const stopped = { project: "p", project_name: "long take", folder: null, started_at_ms: 17, found_at_ms: 300 };
+    renderLayout({ stoppedExports: [stopped] });
+    fireEvent.keyDown(await screen.findByRole("button", { name: "Notifications, 1 unread" }), { key: "Enter" });
+    expect(await screen.findByText("QueskCut closed while it ran. Export the clips again.")).toBeInTheDocument();
+  });
 });

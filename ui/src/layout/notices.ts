@@ -34,7 +34,9 @@ export function stoppedExportNotice(stopped: StoppedExport): Notice {
     id: `export-${stopped.project}-${stopped.started_at_ms}`,
     kind: "export_failed",
     title: `The export of ${stopped.project_name} was stopped`,
-    body: `QueskCut closed while it ran. Export the clips again; what it had written is in ${stopped.folder}.`,
+    body: stopped.folder
+      ? `QueskCut closed while it ran. Export the clips again; what it had written is in ${stopped.folder}.`
+      : "QueskCut closed while it ran. Export the clips again.",
     at: stopped.found_at_ms,
     route: { name: "exports" },
   };

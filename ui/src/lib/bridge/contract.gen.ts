@@ -451,7 +451,7 @@ export interface SpokenSegment {
 export interface StoppedExport {
   project: string;
   project_name: string;
-  folder: string;
+  folder?: string | null;
   started_at_ms: number;
   found_at_ms: number;
 }
