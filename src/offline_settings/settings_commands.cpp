@@ -1,3 +1,6 @@
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -45,6 +48,47 @@ Place place_of(const std::filesystem::path& folder, std::string called, bool may
   return {resolved(folder), core::display_path(folder), std::move(called), may_hold_others};
 }
 
+// Where a folder that is not the user's lies: a folder of the system, or
+// another user's home; none for the user's own places. The user's home may
+// itself lie in a system folder, and the desktop mounts the user's drives below
+// /run/media/<user>.
+std::optional<std::string> not_the_users(const std::filesystem::path& real) {
+  const auto home = core::home_folder();
+  const auto own_home = home ? std::optional(resolved(*home)) : std::nullopt;
+  if (own_home && core::lies_inside(real, *own_home)) return std::nullopt;
+  const passwd* me = ::getpwuid(::geteuid());
+  if (me && core::lies_inside(real, std::filesystem::path("/run/media") / me->pw_name) &&
+      !core::same_path(real, std::filesystem::path("/run/media") / me->pw_name))
+    return std::nullopt;
+  static constexpr std::array<std::string_view, 12> system_folders = {
+      "/etc", "/usr", "/bin", "/sbin", "/boot", "/dev", "/proc", "/sys", "/run", "/var", "/srv", "/opt"};
+  auto first = real.begin();
+  if (first != real.end()) ++first;
+  const std::string top = first != real.end() ? "/" + first->string() : std::string();
+  const bool system = std::find(system_folders.begin(), system_folders.end(), top) != system_folders.end() ||
+                      top.starts_with("/lib");
+  if (system) return core::same_path(real, top) ? "that is a folder of the system." : "it lies inside " + top + ", a folder of the system.";
+  std::optional<std::string> others;
+  ::setpwent();
+  while (const passwd* user = ::getpwent()) {
+    if (user->pw_uid == ::geteuid() || !user->pw_dir || !*user->pw_dir) continue;
+    const auto their_home = resolved(user->pw_dir);
+    // A system account's home of "/" or one holding the user's own is no place of theirs alone.
+    if (core::same_path(their_home, "/") || (own_home && core::lies_inside(*own_home, their_home))) continue;
+    if (core::same_path(real, their_home)) {
+      others = "that is the home folder of " + std::string(user->pw_name) + ", another user.";
+      break;
+    }
+    if (core::lies_inside(real, their_home)) {
+      others = "it lies inside " + core::display_path(their_home) + ", the home folder of " + user->pw_name +
+               ", another user.";
+      break;
+    }
+  }
+  ::endpwent();
+  return others;
+}
+
 // The sentence that refuses `folder` for a role, or none when it may serve.
 // Every folder of the program is granted to the page or written by the
 // engine, so none may be the whole disk, the home folder, a folder that holds
@@ -58,6 +102,7 @@ std::optional<std::string> misplaced(const Role& role, const std::filesystem::pa
   if (core::same_path(real, "/")) return refused + "that is the root of the file system.";
   if (const auto home = core::home_folder(); home && core::same_path(real, resolved(*home)))
     return refused + "that is your home folder itself.";
+  if (auto elsewhere = not_the_users(real)) return refused + *elsewhere + " Choose a folder of your own.";
   const auto data = resolved(app_data);
   if (core::same_path(real, data)) {
     if (role.member != &Settings::workspace) return refused + "that is QueskCut's own data folder.";

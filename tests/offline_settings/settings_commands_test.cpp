@@ -1,3 +1,6 @@
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -204,6 +207,62 @@ TEST_F(SaveSettings, AFolderInAPlaceThatIsNotItsOwnIsRefusedWithItsReason) {
   EXPECT_TRUE(offline_save_settings(in_use_, default_settings(data)).ok());
 }
 
+// Another user's home that lies outside the system folders, if this machine has such a user.
+std::optional<fs::path> another_users_home() {
+  std::optional<fs::path> found;
+  ::setpwent();
+  while (const passwd* user = ::getpwent()) {
+    const std::string home = user->pw_dir ? user->pw_dir : "";
+    const bool system = home.empty() || home == "/" || home.starts_with("/usr") || home.starts_with("/var") ||
+                        home.starts_with("/bin") || home.starts_with("/sbin") || home.starts_with("/run") ||
+                        home.starts_with("/dev") || home.starts_with("/proc") || home.starts_with("/opt") ||
+                        home.starts_with("/srv") || home.starts_with("/etc") || home.starts_with("/lib") ||
+                        home.starts_with("/boot") || home.starts_with("/sys");
+    if (user->pw_uid != ::geteuid() && !system) {
+      found = home;
+      break;
+    }
+  }
+  ::endpwent();
+  return found;
+}
+
+TEST_F(SaveSettings, TheSystemsFoldersAndOtherUsersHomesAreRefusedForEveryFolder) {
+  const HomeFolder at(app_ / "home");
+  fs::create_directory_symlink("/etc", app_ / "etc-link");
+  std::vector<fs::path> system = {"/etc", "/etc/ssh", "/usr",    "/usr/bin", "/bin", "/sbin",           "/lib",
+                                  "/boot", "/dev",    "/proc",   "/sys",     "/run", "/var",            "/var/lib",
+                                  "/srv",  "/opt",    "/opt/quesk-never-made", app_ / "etc-link", app_ / "etc-link" / "ssh"};
+  for (const auto& role : {&Settings::workspace, &Settings::projects, &Settings::cache, &Settings::temp,
+                           &Settings::exports}) {
+    for (const auto& folder : system) {
+      auto wanted = wanted_;
+      wanted.*role = folder;
+      const auto saved = offline_save_settings(in_use_, wanted);
+      ASSERT_FALSE(saved.ok()) << folder;
+      EXPECT_TRUE(saved.error().find(" folder cannot be " + folder.string() + ": ") != std::string::npos) << saved.error();
+      EXPECT_TRUE(saved.error().find(", a folder of the system. Choose a folder of your own.") != std::string::npos ||
+                  saved.error().ends_with(": that is a folder of the system. Choose a folder of your own."))
+          << saved.error();
+    }
+  }
+  EXPECT_FALSE(fs::exists("/opt/quesk-never-made"));
+  expect_nothing_stored();
+
+  // Debian's "nobody" has one ("/nonexistent"), which no folder may lie in either.
+  const auto theirs = another_users_home();
+  ASSERT_TRUE(theirs) << "no other user's home outside the system folders on this machine";
+  for (const auto& folder : {*theirs, *theirs / "clips"}) {
+    auto wanted = wanted_;
+    wanted.exports = folder;
+    const auto saved = offline_save_settings(in_use_, wanted);
+    ASSERT_FALSE(saved.ok()) << folder;
+    EXPECT_TRUE(saved.error().starts_with("The exports folder cannot be " + folder.string() + ": ")) << saved.error();
+    EXPECT_TRUE(saved.error().find(", another user. Choose a folder of your own.") != std::string::npos)
+        << saved.error();
+  }
+}
+
 TEST_F(SaveSettings, AFolderThatCannotBeMadeOrWrittenAnswersTheSystemText) {
   write(app_ / "d" / "file", "");
   wanted_.projects = app_ / "d" / "file";
@@ -211,11 +270,11 @@ TEST_F(SaveSettings, AFolderThatCannotBeMadeOrWrittenAnswersTheSystemText) {
   ASSERT_FALSE(saved.ok());
   EXPECT_EQ(saved.error(), "Not a directory (os error 20)");
 
-  // No one, not even the superuser, creates files in /proc.
+  // No one, not even the superuser, creates files in /proc, and it is no folder to offer anyway.
   wanted_.projects = "/proc";
   saved = offline_save_settings(in_use_, wanted_);
   ASSERT_FALSE(saved.ok());
-  EXPECT_EQ(saved.error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(saved.error(), "The projects folder cannot be /proc: that is a folder of the system. Choose a folder of your own.");
   expect_nothing_stored();
 }
 
