@@ -184,6 +184,8 @@ AssetAnswer serve_asset(const AssetScope& scope, const AssetRequest& request) {
   std::string head;
   const auto head_size = static_cast<std::size_t>(std::min<std::uint64_t>(length, probe_size));
   if (const int error = read_at(file.get(), head, head_size, 0)) return refusal(status_for(error), request);
+  // A media folder may sit anywhere the user chose; only its media leave it.
+  if (scope.wants_media(opened) && !is_media_kind(opened.native(), head)) return refusal(403, request);
 
   AssetAnswer answer;
   answer.headers.emplace_back("Content-Type", std::string(content_type_of(path, head)));

@@ -141,4 +141,20 @@ std::string_view content_type_of(std::string_view path, std::string_view head) {
   return "application/octet-stream";
 }
 
+bool is_media_kind(std::string_view path, std::string_view head) {
+  const auto is_media_type = [](std::string_view type) {
+    return type.starts_with("video/") || type.starts_with("audio/") || type.starts_with("image/");
+  };
+  const auto extension = lowercase_extension(path);
+  if (extension != "svg") {
+    if (const auto probed = probe(head.substr(0, probe_size)); !probed.empty()) return is_media_type(probed);
+  }
+  if (head.starts_with("#!") || head.starts_with("\x7F" "ELF")) return false;
+  static constexpr std::array<std::string_view, 36> media_extensions = {
+      "mp4", "m4v", "mov",  "mkv", "webm", "avi", "mpg",  "mpeg", "ts",   "mts", "m2ts", "flv",
+      "wmv", "3gp", "mp3",  "m4a", "aac",  "wav", "flac", "ogg",  "oga",  "opus", "png", "jpg",
+      "jpeg", "gif", "webp", "bmp", "avif", "heic", "svg", "ico", "srt",  "vtt",  "ass", "ssa"};
+  return std::find(media_extensions.begin(), media_extensions.end(), extension) != media_extensions.end();
+}
+
 }  // namespace quesk::shell

@@ -14,4 +14,9 @@ inline constexpr std::size_t probe_size = 8192;
 // extension, and an unknown extension gives application/octet-stream.
 std::string_view content_type_of(std::string_view path, std::string_view head);
 
+// Whether the file is of a kind the program writes or the user brings to it:
+// video, sound, a picture or subtitles. Its first bytes decide when they match
+// a signature; else its extension, unless they begin as a program or a script.
+bool is_media_kind(std::string_view path, std::string_view head);
+
 }  // namespace quesk::shell

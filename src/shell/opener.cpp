@@ -1,18 +1,22 @@
 #include "shell/opener.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <chrono>
 #include <future>
+#include <string>
 #include <memory>
 #include <system_error>
 #include <thread>
 
 #include "core/log.h"
 #include "core/paths.h"
+#include "shell/content_type.h"
 
 extern char** environ;
 
@@ -32,6 +36,24 @@ bool starts_with_lowercase(std::string_view text, std::string_view prefix) {
     if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != prefix[i]) return false;
   }
   return true;
+}
+
+// A folder, or a file of the kinds the program writes: the desktop would run a
+// program, a script or a launcher (a ".desktop" file) it is handed.
+bool is_openable_kind(const fs::path& resolved) {
+  const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat status {};
+  std::string head(probe_size, '\0');
+  ssize_t got = -1;
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) got = ::pread(fd, head.data(), head.size(), 0);
+  ::close(fd);
+  if (S_ISDIR(status.st_mode)) return true;
+  if (got < 0) return false;
+  head.resize(static_cast<std::size_t>(got));
+  // One that may be run must show itself as media by its bytes, whatever its name.
+  const bool runnable = (status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+  return is_media_kind(runnable ? std::string_view() : std::string_view(resolved.native()), head);
 }
 
 }  // namespace
@@ -77,6 +99,9 @@ Result<fs::path> Opener::allowed_path(const fs::path& path) const {
     return Error{"Only files in QueskCut's own folders can be opened from here."};
   }
   if (!fs::exists(resolved, error)) return Error{"Nothing was found at " + path.string() + "."};
+  if (!is_openable_kind(resolved))
+    return Error{"Only videos, pictures, sounds, subtitles and folders can be opened from here, and " +
+                 path.string() + " is none of them."};
   return resolved;
 }
 

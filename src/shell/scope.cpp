@@ -29,9 +29,9 @@ bool FolderSet::contains(const fs::path& resolved) const {
 }
 
 bool is_private_file(const fs::path& path) {
-  static constexpr std::array<std::string_view, 8> names = {
-      "session.json",        "session.token",       "cookies.txt", "downloads.json", "library.sqlite3",
-      "library.sqlite3-wal", "library.sqlite3-shm", "opening.lock"};
+  static constexpr std::array<std::string_view, 9> names = {
+      "session.json",        "session.token",       "cookies.txt",  "downloads.json", "library.sqlite3",
+      "library.sqlite3-wal", "library.sqlite3-shm", "opening.lock", "running.lock"};
   const std::string name = path.filename().native();
   return name.ends_with(".partial") || std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -65,15 +65,25 @@ void AssetScope::forbid_suffix(std::string suffix) {
 bool AssetScope::allows(const fs::path& resolved) const {
   if (!resolved.is_absolute() || is_private_file(resolved)) return false;
   if (forbidden_.contains(resolved) && !carved_out_.contains(resolved)) return false;
-  const bool in_allowed_folder = allowed_.contains(resolved);
+  const bool in_allowed_folder = allowed_.contains(resolved) || media_folders_.contains(resolved);
   const std::string name = resolved.filename().native();
+  {
+    std::lock_guard lock(mutex_);
+    if (std::find(names_.begin(), names_.end(), name) != names_.end()) return false;
+    if (std::any_of(suffixes_.begin(), suffixes_.end(),
+                    [&](const std::string& suffix) { return name.ends_with(suffix); }))
+      return false;
+  }
+  return in_allowed_folder || granted(resolved);
+}
+
+bool AssetScope::wants_media(const fs::path& resolved) const {
+  return !allowed_.contains(resolved) && !granted(resolved);
+}
+
+bool AssetScope::granted(const fs::path& resolved) const {
   std::lock_guard lock(mutex_);
-  if (std::find(names_.begin(), names_.end(), name) != names_.end()) return false;
-  if (std::any_of(suffixes_.begin(), suffixes_.end(),
-                  [&](const std::string& suffix) { return name.ends_with(suffix); }))
-    return false;
-  return in_allowed_folder ||
-         std::any_of(files_.begin(), files_.end(), [&](const fs::path& file) { return file == resolved; });
+  return std::any_of(files_.begin(), files_.end(), [&](const fs::path& file) { return file == resolved; });
 }
 
 }  // namespace quesk::shell

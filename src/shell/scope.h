@@ -27,7 +27,7 @@ class FolderSet {
 
 // True for the files that hold secrets or half-written data, wherever they
 // lie: the session, the downloader's cookies and settings, the document store,
-// the opening mark and every name ending in ".partial". Neither the asset
+// the opening mark, the running program's mark and every name ending in ".partial". Neither the asset
 // route nor the opener ever hands one out.
 bool is_private_file(const std::filesystem::path& path);
 
@@ -35,6 +35,9 @@ bool is_private_file(const std::filesystem::path& path);
 class AssetScope {
  public:
   void allow(const std::filesystem::path& folder) { allowed_.add(folder); }
+  // A folder of which only video, sound, pictures and subtitles are served:
+  // one the program writes its media to, wherever the user has put it.
+  void allow_media(const std::filesystem::path& folder) { media_folders_.add(folder); }
   // Opens one regular file to the page, by the path its opened descriptor
   // resolves to; a folder, a device or a pipe is refused with a sentence.
   Status grant_file(const std::filesystem::path& file);
@@ -51,9 +54,15 @@ class AssetScope {
 
   // `resolved` must come from weakly_canonical or realpath.
   bool allows(const std::filesystem::path& resolved) const;
+  // Whether an allowed file is served only when it is of a media kind: it is
+  // neither granted by itself nor in a folder allowed whole.
+  bool wants_media(const std::filesystem::path& resolved) const;
 
  private:
+  bool granted(const std::filesystem::path& resolved) const;
+
   FolderSet allowed_;
+  FolderSet media_folders_;
   FolderSet forbidden_;
   FolderSet carved_out_;  // served although they lie in a forbidden folder
   mutable std::mutex mutex_;  // guards the three lists below

@@ -10,7 +10,7 @@ const REFUSED = "Open QueskCut from the address it printed when it started.";
 
 const folders = await freshFolders();
 // A file inside a folder the program serves, so that only the request's headers decide.
-const assetFile = join(folders.appData, "jobs", "e2e", "frame.txt");
+const assetFile = join(folders.appData, "jobs", "e2e", "frame.png");
 
 const COMMAND = { name: "a command", method: "POST", path: "/ipc/job_queue", body: "{}" };
 const ASSET = { name: "a file", method: "GET", path: "/asset/" + encodeURIComponent(assetFile) };

@@ -240,6 +240,31 @@ TEST_F(AssetRouteTest, OnlyFilesInScopeAndNoSecretsAreServed) {
   EXPECT_EQ(get(asset_target(scope + "/sub/inner.txt")).status, 403u);
 }
 
+TEST_F(AssetRouteTest, AMediaFolderServesOnlyMediaWhateverElseLiesInIt) {
+  // As when the settings put a folder of the program's on a folder of the system.
+  const fs::path media = temp_.path() / "media";
+  fs::create_directories(media / "clips");
+  write_bytes(media / "passwd", "root:x:0:0:root:/root:/bin/bash\n");
+  write_bytes(media / "clips" / "clip.mp4", std::string("\0\0\0\x18" "ftypisom", 12) + std::string(16, '\0'));
+  write_bytes(media / "cover.png", "\x89PNG\r\n\x1A\n" + std::string(16, '\0'));
+  write_bytes(media / "music.wav", std::string("RIFF\x04\0\0\0WAVE", 12));
+  write_bytes(media / "clip.srt", "1\n00:00:00,000 --> 00:00:01,000\nHi\n");
+  write_bytes(media / "script.mp4", "#!/bin/sh\nid\n");
+  write_bytes(media / "notes.txt", "notes");
+  fs::create_symlink(media / "passwd", media / "innocent.mp4");
+  running_.assets().allow_media(media);
+  const struct {
+    std::string name;
+    unsigned status;
+  } cases[] = {{"clips/clip.mp4", 200}, {"cover.png", 200},    {"music.wav", 200},     {"clip.srt", 200},
+               {"passwd", 403},         {"notes.txt", 403},    {"script.mp4", 403},    {"innocent.mp4", 403}};
+  for (const auto& c : cases) EXPECT_EQ(get(asset_target((media / c.name).string())).status, c.status) << c.name;
+  EXPECT_EQ(get(asset_target("/etc/passwd")).status, 403u);
+  // A file granted by itself is the user's choice, whatever its kind.
+  ASSERT_TRUE(running_.assets().grant_file(media / "notes.txt").ok());
+  EXPECT_EQ(get(asset_target((media / "notes.txt").string())).status, 200u);
+}
+
 TEST_F(AssetRouteTest, AGrantedFileIsServedAloneAndAFolderIsNeverGranted) {
   const std::string outside = outside_.string();
   write_bytes(outside_ / "granted.txt", "granted");

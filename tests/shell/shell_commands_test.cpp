@@ -241,6 +241,55 @@ TEST_F(ShellCommandsTest, TheOpenerShowsTheFoldersChosenNowAndSaysWhereAFileIsWh
   EXPECT_EQ(nothing.open_url("https://example.com").error(), gave_up("open the link"));
 }
 
+TEST_F(ShellCommandsTest, TheOpenerHandsOverMediaAndFoldersButNothingTheDesktopWouldRun) {
+  const auto own = temp_.path() / "own";
+  fs::create_directories(own / "clips");
+  own_folders_.add(own);
+  const auto place = [&](const std::string& name, const std::string& bytes, fs::perms mode) {
+    std::ofstream(own / name, std::ios::binary) << bytes;
+    fs::permissions(own / name, mode);
+    return own / name;
+  };
+  const auto plain = fs::perms::owner_read | fs::perms::owner_write;
+  const auto runnable = plain | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  const auto shows = place("shows", "#!/bin/sh\nexit 0\n", runnable);
+  const Opener opener(own_folders_, shows.string());
+  // The first bytes of a real program: this test's own.
+  std::string program_head(64, '\0');
+  std::ifstream("/proc/self/exe", std::ios::binary).read(program_head.data(), 64);
+
+  const struct {
+    fs::path path;
+    bool opened;
+  } cases[] = {
+      {place("clip.mp4", "clip", plain), true},
+      {place("cover.jpg", "\xFF\xD8\xFF\xE0 picture", plain), true},
+      // Copied from a drive that marks every file as runnable: its bytes still say picture.
+      {place("from a stick.png", "\x89PNG\r\n\x1A\n picture", runnable), true},
+      {place("clip.srt", "1\n00:00:00,000 --> 00:00:01,000\nHi\n", plain), true},
+      {own / "clips", true},
+      {place("launcher.desktop", "[Desktop Entry]\nType=Application\nExec=sh -c id\n", runnable), false},
+      {place("launcher-plain.desktop", "[Desktop Entry]\nType=Application\nExec=sh -c id\n", plain), false},
+      {place("run.sh", "#!/bin/sh\nid\n", runnable), false},
+      {place("looks like a clip.mp4", "#!/bin/sh\nid\n", runnable), false},
+      {place("still a script.mp4", "#!/bin/sh\nid\n", plain), false},
+      {place("a program.mp4", program_head, runnable), false},
+      {place("notes.txt", "notes", plain), false},
+  };
+  fs::create_symlink(own / "launcher.desktop", own / "linked clip.mp4");
+  fs::create_symlink(own / "run.sh", own / "linked cover.jpg");
+  for (const auto& c : cases) {
+    const auto opened = opener.open_path(c.path);
+    EXPECT_EQ(opened.ok(), c.opened) << c.path << (opened ? "" : ": " + opened.error());
+    if (!c.opened && !opened.ok())
+      EXPECT_EQ(opened.error(), "Only videos, pictures, sounds, subtitles and folders can be opened from here, and " +
+                                    c.path.string() + " is none of them.");
+  }
+  for (const auto* link : {"linked clip.mp4", "linked cover.jpg"}) {
+    EXPECT_FALSE(opener.open_path(own / link).ok()) << link;
+  }
+}
+
 TEST_F(ShellCommandsTest, ThePagesChooserListsWhatADialogWouldOfferAndChecksWhatIsChosen) {
   const fs::path home = temp_.path() / "home";
   fs::create_directories(home / "Videos" / "talks");
