@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <variant>
 
 #include "app/commands.h"
 #include "app/config.h"
@@ -30,6 +31,7 @@
 #include "library/store_commands.h"
 #include "offline_settings/offline_settings.h"
 #include "shell/dialogs.h"
+#include "shell/instance.h"
 #include "shell/opener.h"
 #include "shell/paths.h"
 #include "shell/restart.h"
@@ -218,10 +220,36 @@ constexpr std::chrono::seconds ending_grace{4};
   std::_Exit(1);
 }
 
+// How long a second start waits for the first to tell its address, and then for its window to come forward.
+constexpr std::chrono::milliseconds address_patience{1200};
+constexpr std::chrono::milliseconds front_limit{500};
+
+// A second start on the same data folder: to the running program's window
+// or address where it can, else a sentence and a failing status.
+int hand_over(const shell::RunningProgram& running, const Options& options) {
+  const std::string already =
+      running.pid ? "QueskCut is already running (process " + std::to_string(running.pid) + ")" : "QueskCut is already running";
+  if (running.address && running.window && options.window) {
+    if (auto front = shell::bring_window_to_front(*running.address, front_limit)) {
+      std::printf("%s; its window is now in front.\n", already.c_str());
+      return 0;
+    } else {
+      core::log_warn(target, "the running program's window could not be brought to the front",
+                     {{"problem", front.error()}});
+    }
+  }
+  if (running.address) {
+    std::printf("%s. Open this address in a browser on this computer:\n%s\n", already.c_str(),
+                running.address->c_str());
+    return 0;
+  }
+  std::fprintf(stderr, "%s. Close it before starting QueskCut again.\n", already.c_str());
+  return 1;
+}
+
 // Serves the page until the program is to end; true when it is to start again.
-Result<bool> serve(const Options& options, const shell::Restart& restart) {
-  auto app_data = shell::app_data_dir();
-  if (!app_data) return Error{app_data.error()};
+Result<bool> serve(const Options& options, const shell::Restart& restart, const std::filesystem::path& app_data,
+                   shell::ProgramHold& hold) {
   auto local_data = shell::app_local_data_dir();
   if (!local_data) return Error{local_data.error()};
   auto program_folder = shell::resource_dir();
@@ -244,7 +272,7 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   shell::EventHub events;
   jobs::WakeChannel job_wake;
   auto setup =
-      setup_app(*app_data, *local_data, *program_folder, job_wake,
+      setup_app(app_data, *local_data, *program_folder, job_wake,
                 [&events](std::string_view name, std::string_view payload) { return events.emit(name, payload); });
   if (!setup) return Error{setup.error()};
   AppState& state = *setup->state;
@@ -252,9 +280,10 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
 
   shell::AssetScope scope;
   const auto& tools = paths.tools;
+  // Of the program's folders only media and pictures are served: some of them are where the settings put them.
   for (const auto& folder :
        {tools.jobs_dir, tools.sources_dir, tools.models_dir, tools.media_dir, tools.brand_dir, tools.library_dir}) {
-    scope.allow(folder);
+    scope.allow_media(folder);
   }
   scope.forbid_folder(paths.app_data / "local");
   // The copies of brand kit files, which kit cards and the kit form show.
@@ -298,9 +327,13 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   const shell::Facilities facilities{.window = window != nullptr,
                                      .page_chooses = display == nullptr && !prepared_dialogs->has_answers(),
                                      .page_asks = !window && !prepared_dialogs->has_answers()};
-  shell::ShellCommands shell_commands(dialogs, opener, std::string(app_version), facilities, [&window] {
-    return window ? window->take_dropped_files() : std::vector<std::filesystem::path>{};
-  });
+  shell::ShellCommands shell_commands(
+      dialogs, opener, std::string(app_version), facilities,
+      [&window] { return window ? window->take_dropped_files() : std::vector<std::filesystem::path>{}; },
+      [&window] {
+        if (window) window->bring_to_front();
+        return window != nullptr;
+      });
 
   shell::ServerOptions server_options;
   server_options.port = options.port;
@@ -319,6 +352,7 @@ Result<bool> serve(const Options& options, const shell::Restart& restart) {
   std::printf("QueskCut is running. Open this address in a browser on this computer:\n%s\n",
               (*server)->launch_address().c_str());
   std::fflush(stdout);
+  hold.publish((*server)->launch_address(), window != nullptr);
   if (window) window->show((*server)->launch_address());
 
   ending.wait();
@@ -348,7 +382,16 @@ int run(int argc, char** argv) {
   auto restart = shell::Restart::of_running_program(argc, argv);
   if (!restart) return fail(restart.error());
 
-  auto served = serve(*options, *restart);
+  auto app_data = shell::app_data_dir();
+  if (!app_data) return fail(app_data.error());
+  std::error_code unmade;
+  std::filesystem::create_directories(*app_data, unmade);
+  if (unmade) return fail("could not create " + app_data->string() + ": " + unmade.message());
+  // Before anything of the folder is read or written, and before a window opens.
+  auto taken = shell::ProgramHold::take(*app_data, address_patience);
+  if (!taken) return fail(taken.error());
+  if (const auto* running = std::get_if<shell::RunningProgram>(&*taken)) return hand_over(*running, *options);
+  auto served = serve(*options, *restart, *app_data, std::get<shell::ProgramHold>(*taken));
   if (!served) return fail(served.error());
   if (!*served) return 0;
   core::log_info(target, "starting again");

@@ -46,7 +46,7 @@ void answer_value(const Reply& reply, const T& value) {
 
 bool ShellCommands::handle(const std::string& name, const json::Value& args, const Reply& reply) {
   using Handler = void (ShellCommands::*)(const std::string&, const json::Value&, const Reply&);
-  static constexpr std::array<std::pair<std::string_view, Handler>, 11> commands = {{
+  static constexpr std::array<std::pair<std::string_view, Handler>, 12> commands = {{
       {"plugin:dialog|open", &ShellCommands::open_dialog},
       {"plugin:dialog|save", &ShellCommands::save_dialog},
       {"plugin:dialog|message", &ShellCommands::message_dialog},
@@ -58,6 +58,7 @@ bool ShellCommands::handle(const std::string& name, const json::Value& args, con
       {"plugin:app|version", &ShellCommands::version},
       {"plugin:app|facilities", &ShellCommands::facilities},
       {"plugin:window|dropped", &ShellCommands::dropped},
+      {"plugin:window|set_focus", &ShellCommands::set_focus},
   }};
   for (const auto& [command, handler] : commands) {
     if (command == name) {
@@ -167,6 +168,11 @@ void ShellCommands::dropped(const std::string& name, const json::Value& args, co
   auto chosen = check_chosen(paths, *options);
   if (!chosen) return reply.reject(chosen.error());
   answer_value(reply, *chosen);
+}
+
+void ShellCommands::set_focus(const std::string&, const json::Value&, const Reply& reply) {
+  if (!bring_to_front_ || !bring_to_front_()) return reply.reject("QueskCut shows its page in a browser, not a window of its own.");
+  reply.resolve(json::Value(nullptr));
 }
 
 }  // namespace quesk::shell

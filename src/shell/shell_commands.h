@@ -35,17 +35,20 @@ struct Facilities {
 
 // The files last dragged onto the window from outside, taken: the window forgets them.
 using TakeDroppedFiles = std::function<std::vector<std::filesystem::path>()>;
+// Brings the program's window to the front; false without one.
+using BringToFront = std::function<bool()>;
 
 class ShellCommands {
  public:
   // Both must outlive this object and every dialog it opens; `version` is the running program's.
   ShellCommands(Dialogs& dialogs, const Opener& opener, std::string version, Facilities facilities = {},
-                TakeDroppedFiles take_dropped = {})
+                TakeDroppedFiles take_dropped = {}, BringToFront bring_to_front = {})
       : dialogs_(dialogs),
         opener_(opener),
         version_(std::move(version)),
         facilities_(facilities),
-        take_dropped_(std::move(take_dropped)) {}
+        take_dropped_(std::move(take_dropped)),
+        bring_to_front_(std::move(bring_to_front)) {}
 
   // False when `name` is none of the shell's commands; the reply is then untouched.
   //   plugin:dialog|open     {options?: OpenDialogOptions}    → null, a path, or a list with `multiple`
@@ -57,6 +60,7 @@ class ShellCommands {
   //   plugin:dialog|check    {paths, options?: OpenDialogOptions}  → the paths, checked as a dialog's answer
   //   plugin:window|dropped  {options?: OpenDialogOptions}    → the files dropped on the window, checked as
   //                                                             a dialog's answer
+  //   plugin:window|set_focus {}                            → null; a later start of the program asks for it
   //   plugin:app|version     {}                               → the version text
   //   plugin:app|facilities  {}                               → Facilities
   bool handle(const std::string& name, const json::Value& args, const Reply& reply);
@@ -73,12 +77,14 @@ class ShellCommands {
   void check(const std::string& name, const json::Value& args, const Reply& reply);
   void facilities(const std::string& name, const json::Value& args, const Reply& reply);
   void dropped(const std::string& name, const json::Value& args, const Reply& reply);
+  void set_focus(const std::string& name, const json::Value& args, const Reply& reply);
 
   Dialogs& dialogs_;
   const Opener& opener_;
   std::string version_;
   Facilities facilities_;
   TakeDroppedFiles take_dropped_;
+  BringToFront bring_to_front_;
 };
 
 }  // namespace quesk::shell

@@ -45,6 +45,8 @@ class Window : public DisplayLoop {
   virtual std::optional<std::string> playback_problem() const = 0;
   // Loads the page at `address`; on the main thread, before run().
   virtual void show(const std::string& address) = 0;
+  // Raises the window above the others and gives it the keyboard, from any thread.
+  virtual void bring_to_front() = 0;
   // The local files last dragged onto the page from outside, from any thread;
   // the window forgets them, so that each drop is answered once.
   virtual std::vector<std::filesystem::path> take_dropped_files() = 0;

@@ -326,6 +326,12 @@ class WebKitWindow final : public Window {
     on_gtk_thread([loop = loop_] { g_main_loop_quit(loop); });
   }
 
+  void bring_to_front() override {
+    on_gtk_thread([this] {
+      if (window_) gtk_window_present(GTK_WINDOW(window_));
+    });
+  }
+
   std::vector<fs::path> take_dropped_files() override {
     const std::lock_guard lock(dragged_mutex_);
     return std::exchange(dragged_files_, {});

@@ -7,18 +7,27 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <future>
+#include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "core/process.h"
+#include "editing/stopped_exports.h"
+#include "records/project.h"
+#include "repository/project_store.h"
 #include "temp_folder.h"
 
 namespace quesk::app {
@@ -74,6 +83,7 @@ std::string round_trip(std::uint16_t port, const std::string& request) {
 struct Ended {
   std::optional<int> exit_code;
   std::string error_output;
+  std::string output;
 };
 
 // quesk-desktop without a window, on folders of its own.
@@ -81,9 +91,15 @@ class Program : public testing::TempFolderTest {
  protected:
   fs::path app_data() const { return root_ / "data" / "app.quesk.desktop.offline"; }
 
-  std::shared_ptr<core::ChildProcess> spawn(std::vector<std::string> arguments, const fs::path& data_home) {
-    arguments.insert(arguments.begin(), "--no-window");
-    auto child = core::ChildProcess::spawn({.program = QUESK_DESKTOP_PATH,
+  std::shared_ptr<core::ChildProcess> spawn(std::vector<std::string> arguments, const fs::path& data_home,
+                                            bool window = false) {
+    if (!window) arguments.insert(arguments.begin(), "--no-window");
+    return spawn_program(QUESK_DESKTOP_PATH, std::move(arguments), data_home);
+  }
+
+  std::shared_ptr<core::ChildProcess> spawn_program(const std::string& program, std::vector<std::string> arguments,
+                                                    const fs::path& data_home) {
+    auto child = core::ChildProcess::spawn({.program = program,
                                             .arguments = std::move(arguments),
                                             .environment = {{"XDG_DATA_HOME", data_home.string()},
                                                             {"XDG_CACHE_HOME", (root_ / "cache").string()},
@@ -97,6 +113,10 @@ class Program : public testing::TempFolderTest {
   void start() {
     child_ = spawn({}, root_ / "data");
     ASSERT_TRUE(child_);
+    ASSERT_NO_FATAL_FAILURE(sign_in());
+  }
+
+  void sign_in() {
     const auto give_up = std::chrono::steady_clock::now() + start_limit;
     std::string address;
     while (address.empty()) {
@@ -105,6 +125,7 @@ class Program : public testing::TempFolderTest {
       ASSERT_NE(waited.message->kind, core::ProcessEvent::Kind::Exited) << "ended before it served";
       if (waited.message->line.starts_with("http://")) address = waited.message->line;
     }
+    address_ = address;
     const auto port_at = address.find(':', 7) + 1;
     port_ = static_cast<std::uint16_t>(std::stoi(address.substr(port_at)));
     const auto opened = round_trip(port_, "GET " + address.substr(address.find('/', port_at)) +
@@ -146,6 +167,7 @@ class Program : public testing::TempFolderTest {
       }
       if (waited.message->kind == core::ProcessEvent::Kind::StderrLine)
         ended.error_output += waited.message->line + "\n";
+      if (waited.message->kind == core::ProcessEvent::Kind::StdoutLine) ended.output += waited.message->line + "\n";
       if (waited.message->kind == core::ProcessEvent::Kind::Exited) {
         ended.exit_code = waited.message->exit_code;
         return ended;
@@ -154,6 +176,7 @@ class Program : public testing::TempFolderTest {
   }
 
   std::shared_ptr<core::ChildProcess> child_;
+  std::string address_;
   std::uint16_t port_ = 0;
   std::string cookie_;
 };
@@ -229,6 +252,123 @@ TEST_F(Program, AStopSignalEndsItWhileACommandWaitsOnAPipe) {
   const auto ended = wait_for_end(*child_, end_limit);
   EXPECT_TRUE(ended.exit_code.has_value()) << "ended by the signal, not by the test";
   answered.wait();
+}
+
+// Every file below the folder with its bytes and when it last changed.
+std::map<std::string, std::string> files_below(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    const auto changed = fs::last_write_time(entry.path()).time_since_epoch().count();
+    files[entry.path().string()] = std::to_string(changed) + " " + testing::read_text(entry.path());
+  }
+  return files;
+}
+
+TEST_F(Program, ASecondStartOnTheSameFolderHandsOverToTheFirstAndTouchesNothing) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  // What the first has going: a project whose run is under way and an export's mark.
+  records::Project project;
+  project.id = core::Uuid::generate_v4();
+  project.name = "running";
+  project.job.state = records::JobState::transcribing;
+  ASSERT_TRUE(repository::save_project_record(app_data() / "library", project).ok());
+  const editing::ExportMark exporting(app_data(), {project.id, "running", "/exports", 1, 0});
+  const auto before = files_below(app_data());
+  const std::string already = "QueskCut is already running (process " + std::to_string(child_->pid()) + ")";
+
+  // A double click starts it asking for a window; a script starts it without one.
+  for (const bool window : {true, false}) {
+    SCOPED_TRACE(window ? "with a window asked for" : "without a window");
+    const auto second = spawn({}, root_ / "data", window);
+    ASSERT_TRUE(second);
+    const auto ended = wait_for_end(*second, end_limit);
+    ASSERT_EQ(ended.exit_code, 0) << ended.error_output;
+    EXPECT_EQ(ended.output, already + ". Open this address in a browser on this computer:\n" + address_ + "\n");
+  }
+  EXPECT_EQ(files_below(app_data()), before) << "the second start wrote in the folder";
+  const auto [status, answer] = call("get_project", R"({"id":")" + project.id.to_string() + R"("})");
+  ASSERT_EQ(status, 200) << answer;
+  EXPECT_NE(answer.find(R"("state":"transcribing")"), std::string::npos) << answer;
+}
+
+TEST_F(Program, TwoStartsAtTheSameInstantMakeOneProgram) {
+  struct Seen {
+    std::optional<int> exit_code;
+    std::string output;
+  };
+  // Up to its end, or up to the address of one that serves.
+  const auto watch = [](core::ChildProcess& child) {
+    Seen seen;
+    const auto give_up = std::chrono::steady_clock::now() + start_limit;
+    bool serving = false;
+    for (;;) {
+      auto waited = child.next_event_until(give_up);
+      if (!waited.message) {
+        ADD_FAILURE() << "neither served nor ended";
+        return seen;
+      }
+      if (waited.message->kind == core::ProcessEvent::Kind::Exited) {
+        seen.exit_code = waited.message->exit_code;
+        return seen;
+      }
+      if (waited.message->kind != core::ProcessEvent::Kind::StdoutLine) continue;
+      seen.output += waited.message->line + "\n";
+      if (waited.message->line.starts_with("QueskCut is running.")) serving = true;
+      if (serving && waited.message->line.starts_with("http://")) return seen;
+    }
+  };
+  const std::array children = {spawn({}, root_ / "data"), spawn({}, root_ / "data")};
+  ASSERT_TRUE(children[0] && children[1]);
+  auto first = std::async(std::launch::async, [&] { return watch(*children[0]); });
+  auto second = std::async(std::launch::async, [&] { return watch(*children[1]); });
+  const std::array seen = {first.get(), second.get()};
+  ASSERT_NE(seen[0].exit_code.has_value(), seen[1].exit_code.has_value())
+      << "one serves and one hands over:\n" << seen[0].output << "\n" << seen[1].output;
+  const std::size_t serving = seen[0].exit_code ? 1 : 0;
+  const auto& handed = seen[1 - serving];
+  EXPECT_EQ(handed.exit_code, 0);
+  const auto address = seen[serving].output.substr(seen[serving].output.find("http://"));
+  EXPECT_EQ(handed.output, "QueskCut is already running (process " + std::to_string(children[serving]->pid()) +
+                               "). Open this address in a browser on this computer:\n" + address);
+  (void)children[serving]->kill();
+}
+
+TEST_F(Program, AStartOnAFolderHeldByAProgramThatServesNothingEndsWithASentenceAndTouchesNothing) {
+  fs::create_directories(app_data());
+  const auto mark = app_data() / "running.lock";
+  const int held = ::open(mark.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const std::string said = "{\"pid\":" + std::to_string(::getpid()) + "}\n";
+  ASSERT_EQ(::write(held, said.data(), said.size()), static_cast<ssize_t>(said.size()));
+  const auto started = std::chrono::steady_clock::now();
+  const auto child = spawn({}, root_ / "data");
+  ASSERT_TRUE(child);
+  const auto ended = wait_for_end(*child, end_limit);
+  ::close(held);
+  ASSERT_TRUE(ended.exit_code.has_value());
+  EXPECT_NE(*ended.exit_code, 0);
+  EXPECT_EQ(ended.error_output, "QueskCut is already running (process " + std::to_string(::getpid()) +
+                                    "). Close it before starting QueskCut again.\n");
+  std::cout << "a held folder refused in "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()
+            << " ms\n";
+  EXPECT_EQ(std::distance(fs::directory_iterator(app_data()), fs::directory_iterator()), 1) << "only the mark is there";
+  EXPECT_EQ(testing::read_text(mark), said);
+
+  // A link in the mark's place is not followed, whatever it leads to.
+  fs::remove(mark);
+  const auto elsewhere = root_ / "elsewhere.txt";
+  testing::write_text(elsewhere, "kept");
+  fs::create_symlink(elsewhere, mark);
+  const auto linked = spawn({}, root_ / "data");
+  ASSERT_TRUE(linked);
+  const auto refused = wait_for_end(*linked, end_limit);
+  EXPECT_NE(refused.exit_code.value_or(0), 0);
+  EXPECT_NE(refused.error_output.find(mark.string() + " is not a file QueskCut made."), std::string::npos)
+      << refused.error_output;
+  EXPECT_EQ(testing::read_text(elsewhere), "kept");
 }
 
 }  // namespace
