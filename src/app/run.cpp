@@ -28,6 +28,7 @@
 #include "core/log.h"
 #include "core/process.h"
 #include "jobs/job_worker.h"
+#include "library/store.h"
 #include "library/store_commands.h"
 #include "offline_settings/offline_settings.h"
 #include "shell/dialogs.h"
@@ -277,6 +278,9 @@ Result<bool> serve(const Options& options, const shell::Restart& restart, const 
   if (!setup) return Error{setup.error()};
   AppState& state = *setup->state;
   const AppPaths& paths = state.paths();
+  // Held from here to the end: on a disk that fills up, the library is still read.
+  auto held_store = library::HeldStore::hold(library::DocumentStore(paths.app_data / "local"));
+  if (!held_store) core::log_warn(target, "the library is not held open", {{"problem", held_store.error()}});
 
   shell::AssetScope scope;
   const auto& tools = paths.tools;

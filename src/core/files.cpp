@@ -225,7 +225,7 @@ std::optional<std::string> writing_failure_sentence(const std::filesystem::path&
     switch (error.value()) {
       case ENOSPC:
       case EDQUOT:
-        return "There is no space left on the disk that holds " + shown +
+        return std::string(no_space_opening) + shown +
                ". Free some space there, or choose a folder on another disk, and try again.";
       case EFBIG:
         return "The file is larger than the disk that holds " + shown +

@@ -107,6 +107,8 @@ Status check_writable(const std::filesystem::path& folder);
 // failures of the disk or of the user's rights: "There is no space left on the
 // disk that holds <folder>. ..." and the like; none for other failures.
 std::optional<std::string> writing_failure_sentence(const std::filesystem::path& folder, std::error_code error);
+// How the sentence for a full disk begins.
+inline constexpr std::string_view no_space_opening = "There is no space left on the disk that holds ";
 // The sentence, or else the system's error text.
 std::string writing_failure_text(const std::filesystem::path& folder, std::error_code error);
 

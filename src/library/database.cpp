@@ -22,7 +22,10 @@ Result<sqlite::Connection> open_database(const std::filesystem::path& folder) {
   if (auto timeout = db->set_busy_timeout(5000); !timeout) return Error{timeout.error()};
   // The answer row is not read: a file system that cannot take WAL keeps its mode.
   // The first statement is where a damaged file shows; the user needs to know which file it is.
-  if (auto journal = db->run("PRAGMA journal_mode=WAL"); !journal)
+  auto journal = db->run("PRAGMA journal_mode=WAL");
+  // A full disk is no damage: moving the file away would lose the library for nothing.
+  if (!journal && db->disk_full()) return Error{journal.error()};
+  if (!journal)
     return Error{"The library file " + core::display_path(folder / database_file_name) + " could not be read (" +
                  journal.error() +
                  "). If it is damaged, move it out of its folder and QueskCut starts a new, empty library."};

@@ -1,6 +1,10 @@
 #include "library/sqlite.h"
 
+#include <cerrno>
+#include <system_error>
 #include <utility>
+
+#include "core/files.h"
 
 namespace quesk::library::sqlite {
 namespace {
@@ -20,7 +24,25 @@ std::string_view type_name(int type) {
   }
 }
 
+// A full disk is told as such: SQLite's own words would read like a fault of the file.
+std::string error_text_of(sqlite3* db) {
+  if (const auto full = full_disk_errno(db)) {
+    const char* file = sqlite3_db_filename(db, "main");
+    const std::filesystem::path folder = file && *file ? std::filesystem::path(file).parent_path() : std::filesystem::path();
+    if (auto sentence = core::writing_failure_sentence(folder, std::error_code(full, std::generic_category())))
+      return *sentence;
+  }
+  return sqlite3_errmsg(db);
+}
+
 }  // namespace
+
+int full_disk_errno(sqlite3* db) {
+  const int code = sqlite3_errcode(db) & 0xff;
+  const int system = sqlite3_system_errno(db);
+  if (system == ENOSPC || system == EDQUOT) return code == SQLITE_FULL || code == SQLITE_IOERR ? system : 0;
+  return code == SQLITE_FULL ? ENOSPC : 0;
+}
 
 // ---- connection -------------------------------------------------------------------
 
@@ -79,7 +101,9 @@ Status Connection::run(std::string_view sql, std::initializer_list<std::string_v
   return {};
 }
 
-std::string Connection::error_text() const { return sqlite3_errmsg(db_); }
+std::string Connection::error_text() const { return error_text_of(db_); }
+
+bool Connection::disk_full() const { return full_disk_errno(db_) != 0; }
 
 // ---- statement ----------------------------------------------------------------------
 
@@ -103,7 +127,7 @@ Status Statement::bind_text(int index, std::string_view text) {
   // An empty view may carry a null pointer, which SQLite would bind as NULL.
   const char* data = text.data() ? text.data() : "";
   if (sqlite3_bind_text64(statement_, index, data, text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK) {
-    return Error{sqlite3_errmsg(db_)};
+    return Error{error_text_of(db_)};
   }
   return {};
 }
@@ -115,7 +139,7 @@ Result<bool> Statement::step() {
     case SQLITE_DONE:
       return false;
     default:
-      return Error{sqlite3_errmsg(db_)};
+      return Error{error_text_of(db_)};
   }
 }
 

@@ -18,6 +18,9 @@ namespace quesk::library::sqlite {
 
 class Statement;
 
+// ENOSPC or EDQUOT when the connection's last failure was the disk's lack of space, else 0.
+int full_disk_errno(sqlite3* db);
+
 // One open database connection; closing it rolls back an unfinished transaction.
 class Connection {
  public:
@@ -38,8 +41,10 @@ class Connection {
   // Prepares, binds and steps once; a row that the statement answers is not read.
   Status run(std::string_view sql, std::initializer_list<std::string_view> params = {});
 
-  // The connection's last error message.
+  // The connection's last error message; for a full disk, the sentence that names the disk's folder.
   std::string error_text() const;
+  // Whether the last failure was the disk's lack of space.
+  bool disk_full() const;
 
  private:
   explicit Connection(sqlite3* db) : db_(db) {}

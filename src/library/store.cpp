@@ -17,6 +17,10 @@ constexpr std::string_view seed_statement =
     "INSERT INTO documents (collection,slug,body) VALUES ('templates',?1,?2) ON CONFLICT(collection,slug) DO UPDATE "
     "SET body=excluded.body WHERE json_extract(documents.body,'$.built_in')=1";
 
+constexpr std::string_view seeded_statement =
+    "SELECT 1 FROM documents WHERE collection='templates' AND slug=?1 AND body=?2";
+
+// Writes only what differs, so that opening the store on a full disk still reads.
 Status seed_built_in_templates(sqlite::Connection& db) {
   auto list = json::parse_value(built_in_templates_text());
   if (!list) return Error{list.error()};
@@ -27,7 +31,14 @@ Status seed_built_in_templates(sqlite::Connection& db) {
     json::Value options = entry;
     entry["options"] = std::move(options);
     entry["included"] = json::Value::array();
-    if (auto seeded = db.run(seed_statement, {slug, json::write_value(entry)}); !seeded) return seeded;
+    const std::string body = json::write_value(entry);
+    // Even an insert that changes nothing writes to the journal, through the table's row counter.
+    auto same = db.prepare(seeded_statement, {slug, body});
+    if (!same) return Error{same.error()};
+    auto found = same->step();
+    if (!found) return Error{found.error()};
+    if (*found) continue;
+    if (auto seeded = db.run(seed_statement, {slug, body}); !seeded) return seeded;
   }
   return {};
 }
@@ -44,5 +55,22 @@ Result<DocumentStore> open_document_store(const std::filesystem::path& folder) {
   if (auto seeded = seed_built_in_templates(*db); !seeded) return Error{seeded.error()};
   return DocumentStore(folder);
 }
+
+struct HeldStore::Connection {
+  sqlite::Connection db;
+};
+
+Result<HeldStore> HeldStore::hold(const DocumentStore& store) {
+  auto db = open_database(store.folder());
+  if (!db) return Error{db.error()};
+  // The index is made by the first read.
+  if (auto read = db->run("SELECT count(*) FROM documents"); !read) return Error{read.error()};
+  return HeldStore(std::make_unique<Connection>(Connection{std::move(*db)}));
+}
+
+HeldStore::HeldStore(std::unique_ptr<Connection> connection) : connection_(std::move(connection)) {}
+HeldStore::HeldStore(HeldStore&&) noexcept = default;
+HeldStore& HeldStore::operator=(HeldStore&&) noexcept = default;
+HeldStore::~HeldStore() = default;
 
 }  // namespace quesk::library

@@ -6,12 +6,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <memory>
 
 #include "core/json.h"
 #include "core/result.h"
@@ -31,6 +34,22 @@ class DocumentStore {
 // Creates the folder, the database and its tables when missing, and writes
 // the built-in templates again (user-changed rows under their slugs stay).
 Result<DocumentStore> open_document_store(const std::filesystem::path& folder);
+
+// A connection held open for the program's life. While one is open, SQLite
+// keeps the journal's shared index on disk, so that every later connection
+// reads without making it anew: on a full disk, reads go on.
+class HeldStore {
+ public:
+  static Result<HeldStore> hold(const DocumentStore& store);
+  HeldStore(HeldStore&&) noexcept;
+  HeldStore& operator=(HeldStore&&) noexcept;
+  ~HeldStore();
+
+ private:
+  struct Connection;
+  explicit HeldStore(std::unique_ptr<Connection> connection);
+  std::unique_ptr<Connection> connection_;
+};
 
 enum class Method { get, post, patch, delete_ };
 

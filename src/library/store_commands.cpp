@@ -1,5 +1,7 @@
 #include "library/store_commands.h"
 
+#include "core/files.h"
+
 namespace quesk::library {
 
 Error store_refusal(std::string_view sentence) { return Error{std::string(refused_prefix) + std::string(sentence)}; }
@@ -25,7 +27,11 @@ command::Answer answer_route_with(const std::filesystem::path& app_data, const R
   const auto store = open_repository(app_data);
   if (!store) return Error{store.error()};
   const auto answer = answer_route(*store, request, body, files);
-  if (!answer) return behind_prefix ? store_refusal(answer.error()) : Error{answer.error()};
+  // A full disk is no refusal of the site's: it is told as it is.
+  if (!answer) {
+    const bool full_disk = answer.error().starts_with(core::no_space_opening);
+    return behind_prefix && !full_disk ? store_refusal(answer.error()) : Error{answer.error()};
+  }
   return command::answer_value(*answer);
 }
 

@@ -371,5 +371,56 @@ TEST_F(Program, AStartOnAFolderHeldByAProgramThatServesNothingEndsWithASentenceA
   EXPECT_EQ(testing::read_text(elsewhere), "kept");
 }
 
+// Whether this machine lets a test mount a small disk of its own, seen only by the programs it starts:
+// as root (CI), or in a user namespace.
+std::vector<std::string> own_mount_namespace() {
+  std::vector<std::string> unshare = {"--mount", "--propagation", "private"};
+  if (::geteuid() != 0) unshare.insert(unshare.begin(), "--map-root-user");
+  return unshare;
+}
+
+TEST_F(Program, OnAFullDataDiskTheLibraryIsReadAndAWriteNamesTheFullDisk) {
+  const auto data_home = root_ / "data";
+  fs::create_directories(data_home);
+  auto arguments = own_mount_namespace();
+  auto tried = arguments;
+  tried.insert(tried.end(), {"--", "sh", "-c", "mount -t tmpfs -o size=1m tmpfs \"$0\"", data_home.string()});
+  const auto trial = core::run_to_end({"unshare", tried, {}});
+  if (!trial || trial->exit_code != 0) GTEST_SKIP() << "no disk of the test's own can be mounted here";
+
+  arguments.insert(arguments.end(), {"--", "sh", "-c", "mount -t tmpfs -o size=16m tmpfs \"$0\" && exec \"$@\"",
+                                     data_home.string(), QUESK_DESKTOP_PATH, "--no-window"});
+  child_ = spawn_program("unshare", arguments, data_home);
+  ASSERT_TRUE(child_);
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  ASSERT_EQ(call("save_media_folder", R"({"name":"before"})").first, 200);
+
+  // The disk as the program sees it, filled to the last byte.
+  const auto seen = fs::path("/proc/" + std::to_string(child_->pid()) + "/root") / data_home.relative_path();
+  const int filler = ::open((seen / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(filler, 0) << std::strerror(errno);
+  const std::string block(1 << 16, 'x');
+  while (::write(filler, block.data(), block.size()) > 0) {
+  }
+  EXPECT_EQ(errno, ENOSPC);
+  for (std::size_t size = block.size() / 2; size > 0; size /= 2)
+    while (::write(filler, block.data(), size) > 0) {
+    }
+  ::close(filler);
+
+  const auto [listed, folders] = call("list_media_folders");
+  EXPECT_EQ(listed, 200) << folders;
+  EXPECT_NE(folders.find("\"before\""), std::string::npos) << folders;
+  EXPECT_EQ(call("offline_settings").first, 200);
+  const auto [saved, sentence] = call("save_media_folder", R"({"name":"after"})");
+  EXPECT_EQ(saved, 400);
+  EXPECT_TRUE(sentence.starts_with("There is no space left on the disk that holds " + (app_data() / "local").string() +
+                                   "."))
+      << sentence;
+  // Space made again: the library takes writes as before.
+  fs::remove(seen / "filler");
+  EXPECT_EQ(call("save_media_folder", R"({"name":"after"})").first, 200);
+}
+
 }  // namespace
 }  // namespace quesk::app
