@@ -6,6 +6,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -27,8 +28,35 @@ namespace {
 using json::Value;
 using runtime::fail;
 
-constexpr double highest_frame_rate = 60;
 constexpr int sample_rate = 48000;
+constexpr std::uint64_t nearest_seek_ms = 1000;
+
+// The output's frame rate, kept as a fraction so that 30000/1001 stays exact
+// through every filter and the file's own time base.
+struct OutputRate {
+  std::int64_t numerator = 30;
+  std::int64_t denominator = 1;
+  double value() const { return static_cast<double>(numerator) / static_cast<double>(denominator); }
+  std::string text() const { return std::to_string(numerator) + "/" + std::to_string(denominator); }
+};
+
+// A rate given as a number: the NTSC rates it is nearest to, else to a thousandth.
+OutputRate rate_of(double value) {
+  for (const std::int64_t ntsc : {24000, 30000, 60000})
+    if (std::abs(value - static_cast<double>(ntsc) / 1001) < 0.005) return {ntsc, 1001};
+  const std::int64_t thousandths = std::max<std::int64_t>(1, std::llround(value * 1000));
+  const std::int64_t common = std::gcd(thousandths, std::int64_t{1000});
+  return {thousandths / common, 1000 / common};
+}
+
+// The recording's rate, at most 60 a second; an unknown one is taken as 30.
+OutputRate recording_rate(const runtime::MediaFacts& facts) {
+  constexpr std::int64_t highest = 60;
+  for (const auto& rate : {facts.average_frame_rate, facts.nominal_frame_rate})
+    if (rate.numerator > 0 && rate.denominator > 0)
+      return rate.value() > highest ? OutputRate{highest, 1} : OutputRate{rate.numerator, rate.denominator};
+  return {};
+}
 
 Span range_of(const Value& value) { return {ms_or(value, "start", 0), ms_or(value, "end", 0)}; }
 
@@ -56,19 +84,37 @@ class Graph {
   // An earlier document's read of the same stretch is decoded once for both;
   // within one document every read is its own, since a piece played twice
   // would hold the second's frames back until the first is done.
+  // A read that starts near the file's start is not sought but read from the
+  // start, `lead_ms` of it to be cut by the chains over it: a seek there saves
+  // little, and ffmpeg seeks a little before the point asked for, which near
+  // the start of some files (an AVI whose first picture is not at 0) fails and
+  // loses their first half second of sound.
   int input(const std::filesystem::path& path, std::uint64_t from_ms, std::uint64_t length_ms, bool loop = false) {
     const Read read{path, from_ms, length_ms, loop};
     if (const auto earlier = reads_.find(read); earlier != reads_.end() && !document_reads_.contains(earlier->second)) {
       document_reads_.insert(earlier->second);
       return earlier->second;
     }
+    const std::uint64_t lead = from_ms < nearest_seek_ms ? from_ms : 0;
     if (loop) args_.insert(args_.end(), {"-stream_loop", "-1"});
-    if (from_ms > 0) args_.insert(args_.end(), {"-ss", seconds(from_ms)});
-    if (length_ms > 0) args_.insert(args_.end(), {"-t", seconds(length_ms)});
+    if (from_ms > lead) args_.insert(args_.end(), {"-ss", seconds(from_ms)});
+    if (length_ms > 0) args_.insert(args_.end(), {"-t", seconds(lead + length_ms)});
     args_.insert(args_.end(), {"-i", runtime::media_url(path)});
     reads_.emplace(read, inputs_);
     document_reads_.insert(inputs_);
+    leads_.push_back(lead);
     return inputs_++;
+  }
+
+  // The first filters over a stream of `input` ("v" or "a"): its read cut to
+  // where it was asked to start and `length_ms` long (0: to its end), timed from 0.
+  std::string cut(int input, std::string_view stream, std::uint64_t length_ms = 0) const {
+    const std::string prefix = stream == "a" ? "a" : "";
+    const std::uint64_t lead = leads_.at(static_cast<std::size_t>(input));
+    std::string bounds;
+    if (lead > 0) bounds = "start=" + seconds(lead);
+    if (length_ms > 0) bounds += (bounds.empty() ? "" : ":") + ("duration=" + seconds(length_ms));
+    return (bounds.empty() ? "" : prefix + "trim=" + bounds + ",") + prefix + "setpts=PTS-STARTPTS";
   }
 
   // The inputs added from here on belong to the next document.
@@ -103,6 +149,7 @@ class Graph {
   using Read = std::tuple<std::filesystem::path, std::uint64_t, std::uint64_t, bool>;
   std::map<Read, int> reads_;
   std::set<int> document_reads_;
+  std::vector<std::uint64_t> leads_;  // of each input
   std::string graph_;
   int inputs_ = 0;
   int labels_ = 0;
@@ -320,7 +367,7 @@ void over_video_below(Graph& g, const PictureContext& c, Span piece, const Cell&
   const int input =
       g.input(below, loop > 0 ? (ms_or(filler, "from_ms", 0) + c.clip_ms) % loop : 0, piece.length(), true);
   const std::string low = g.chain(std::to_string(input) + ":v",
-                                  "setpts=PTS-STARTPTS,scale=" + size_text(strip) +
+                                  g.cut(input, "v") + ",scale=" + size_text(strip) +
                                       ":force_original_aspect_ratio=increase,crop=" + size_text(strip) + ",setsar=1",
                                   "low");
   g.add("[" + high + "][" + low + "]vstack,setsar=1[" + to + "]");
@@ -518,11 +565,13 @@ std::string silence(std::uint64_t length_ms) {
   return "anullsrc=r=" + std::to_string(sample_rate) + ":cl=stereo,atrim=duration=" + seconds(length_ms);
 }
 
-// Common form for mixing: one rate, stereo, then exactly `length_ms` long.
+// Common form for mixing: one rate, stereo, then exactly `length_ms` long and
+// timed by its samples on the output's clock, which padding with no sound
+// from the file at all (a stretch whose sound the file lacks) also needs.
 std::string exact_sound(std::uint64_t length_ms) {
   return "aresample=" + std::to_string(sample_rate) +
          ",aformat=sample_fmts=fltp:channel_layouts=stereo,apad,atrim=" + "duration=" + seconds(length_ms) +
-         ",asetpts=PTS-STARTPTS";
+         ",asetpts=N/SR/TB";
 }
 
 // A volume that follows an envelope of (ms, dB) points, on the layer's own time.
@@ -860,9 +909,9 @@ struct Join {
   std::int64_t frames = 1;  // of picture the piece brings, at least one
 };
 
-std::vector<Join> joins_of(const std::vector<PlayedPiece>& pieces, double rate) {
-  const auto frame_at = [rate](std::uint64_t ms) {
-    return static_cast<std::int64_t>(std::llround(static_cast<double>(ms) * rate / 1000.0));
+std::vector<Join> joins_of(const std::vector<PlayedPiece>& pieces, const OutputRate& rate) {
+  const auto frame_at = [&rate](std::uint64_t ms) {
+    return static_cast<std::int64_t>(std::llround(static_cast<double>(ms) * rate.value() / 1000.0));
   };
   std::vector<Join> joins;
   std::uint64_t joined = 0;
@@ -970,10 +1019,7 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
   const Value& source = get(spec, "source");
   const Value& media_list = get(source, "media");
   const auto& recording_facts = g.facts(recording);
-  double rate = recording_facts.average_frame_rate.value();
-  if (!(rate > 0)) rate = recording_facts.nominal_frame_rate.value();
-  if (!(rate > 0)) rate = 30;
-  rate = settings.frame_rate > 0 ? settings.frame_rate : std::min(rate, highest_frame_rate);
+  const OutputRate rate = settings.frame_rate > 0 ? rate_of(settings.frame_rate) : recording_rate(recording_facts);
 
   std::vector<PlayedPiece> segments;
   const Value& listed = get(get(source, "edit"), "segments");
@@ -1010,15 +1056,15 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
                                static_cast<int>(std::max<std::uint32_t>(2, facts.height))};
     const std::string trimmed =
         g.chain(std::to_string(input) + ":v",
-                "trim=duration=" + seconds(s.source.length()) + ",setpts=PTS-STARTPTS" +
+                g.cut(input, "v", s.source.length()) +
                     (s.file.empty() ? marker_filters(spec, s.source, input_size) : std::string()),
                 "v");
     segment_picture(g, {spec, input_size, size, s.file.empty(), s.output.start}, s.value, s.source, trimmed, framed);
     std::string picture = colour_filter(get(s.value, "colour"));
     picture += std::string(picture.empty() ? "" : ",") + "setpts=(PTS-STARTPTS)/" + number(s.speed) +
-               ",fps=" + number(rate) +
+               ",fps=" + rate.text() +
                ",format=yuv420p,tpad=stop_mode=clone:stop=-1,trim=end_frame=" + std::to_string(joins[i].frames) +
-               ",setpts=PTS-STARTPTS,settb=AVTB";
+               ",settb=AVTB,setpts=N/(" + rate.text() + "*TB)";
     pictures.push_back(g.chain(framed, picture, "p"));
 
     const Value& audio = get(s.value, "audio");
@@ -1026,8 +1072,7 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
     const std::string fit = exact_sound(length);
     if (kind == "linked" && facts.has_audio) {
       sounds.push_back(g.chain(std::to_string(input) + ":a",
-                               "atrim=duration=" + seconds(s.source.length()) + ",asetpts=PTS-STARTPTS," +
-                                   tempo_filter(s.speed) + ",volume=" + number(speech_gain) + "dB," + fit,
+                               g.cut(input, "a", s.source.length()) + "," + tempo_filter(s.speed) + ",volume=" + number(speech_gain) + "dB," + fit,
                                "a"));
     } else if (const auto from = media_file(get(audio, "media"), media_list);
                kind == "detached" && !from.empty() && g.facts(from).has_audio) {
@@ -1035,7 +1080,7 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
       const int sound_input = g.input(from, r.start, r.length());
       sounds.push_back(g.chain(
           std::to_string(sound_input) + ":a",
-          "volume=" + number(number_or(audio, "gain_db", 0)) + "dB" +
+          g.cut(sound_input, "a") + ",volume=" + number(number_or(audio, "gain_db", 0)) + "dB" +
               fades(std::min(r.length(), length), ms_or(audio, "fade_in_ms", 0), ms_or(audio, "fade_out_ms", 0)) + "," +
               fit,
           "a"));
@@ -1049,7 +1094,7 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
   // The pieces joined, crossing where a piece has a transition into it. Every
   // piece is timed in microseconds, as concat times what it joins, since xfade
   // asks the same time base of both its sides.
-  const auto frames_text = [rate](double frames) { return number(frames / rate); };
+  const auto frames_text = [&rate](double frames) { return number(frames / rate.value()); };
   std::string picture = pictures[0], speech = sounds[0];
   std::uint64_t joined = segments[0].played_ms;
   std::int64_t joined_frames = joins[0].frames;
@@ -1078,7 +1123,7 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
             a + "]");
       // concat guesses a piece's length from its frames' spacing, which a
       // piece of one frame does not have: the frames are counted instead.
-      picture = g.chain(v, "setpts=N/(" + number(rate) + "*TB)", "jv");
+      picture = g.chain(v, "setpts=N/(" + rate.text() + "*TB)", "jv");
       speech = a;
     }
     joined += length - join.overlap_ms;
@@ -1154,7 +1199,7 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
     const int input = moving  ? g.input(file, ms_or(k, "from_ms", 0), shown.length())
                       : timed ? g.input(file, 0, shown.length(), true)
                               : g.input(file, 0, 0);
-    std::string look = timed ? "setpts=PTS-STARTPTS+" + seconds(shown.start) + "/TB," : "";
+    std::string look = timed ? g.cut(input, "v") + ",setpts=PTS+" + seconds(shown.start) + "/TB," : "";
     look += cropped_picture(get(o, "crop"), at) + ",format=rgba,colorchannelmixer=aa=" + number(opacity) + motion.fades;
     const std::string layer = g.chain(std::to_string(input) + ":v", look, "o");
     const auto speaker = speaker_cell(get(o, "framing"), size);
@@ -1178,7 +1223,7 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
     }
     if (moving && facts.has_audio && is_set(k, "keep_audio"))
       overlay_sounds.push_back(g.chain(std::to_string(input) + ":a",
-                                       "adelay=" + std::to_string(shown.start) + ":all=1," + exact_sound(joined),
+                                       g.cut(input, "a") + ",adelay=" + std::to_string(shown.start) + ":all=1," + exact_sound(joined),
                                        "os"));
   }
 
@@ -1248,7 +1293,7 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
     const int input = g.input(file, ms_or(layer, "from_ms", 0), at.length());
     mixed.push_back(
         g.chain(std::to_string(input) + ":a",
-                "aresample=48000,asetpts=PTS-STARTPTS,volume=" + number(number_or(layer, "gain_db", 0) + *level) +
+                g.cut(input, "a") + ",aresample=48000,volume=" + number(number_or(layer, "gain_db", 0) + *level) +
                     "dB" + envelope_filter(get(layer, "envelope"), 0) +
                     fades(at.length(), ms_or(layer, "fade_in_ms", 0), ms_or(layer, "fade_out_ms", 0)) +
                     ",adelay=" + std::to_string(at.start) + ":all=1," + exact_sound(joined),
@@ -1282,7 +1327,7 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
   }
 
   auto& outputs = run.outputs;
-  outputs.insert(outputs.end(), {"-map", "[" + shown + "]", "-map", sound_map, "-fps_mode", "cfr", "-r", number(rate)});
+  outputs.insert(outputs.end(), {"-map", "[" + shown + "]", "-map", sound_map, "-fps_mode", "cfr", "-r", rate.text()});
   // The subtitles ride along as a track of their own, beside whatever the picture shows.
   if (!settings.subtitles.empty()) {
     const int input = g.input(settings.subtitles, 0, 0);
