@@ -18,7 +18,6 @@
 #include <csignal>
 #include <cstring>
 #include <future>
-#include <iostream>
 #include <map>
 #include <optional>
 #include <string>
@@ -292,6 +291,18 @@ TEST_F(Program, ASecondStartOnTheSameFolderHandsOverToTheFirstAndTouchesNothing)
   EXPECT_NE(answer.find(R"("state":"transcribing")"), std::string::npos) << answer;
 }
 
+TEST_F(Program, AStartAfterTheFirstWasKilledServesAsUsual) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  const auto killed = address_;
+  ASSERT_EQ(::kill(child_->pid(), SIGKILL), 0);
+  (void)wait_for_end(*child_, end_limit);  // fails the test unless it ends
+  // Its mark still names it; the lock went with it.
+  ASSERT_NE(testing::read_text(app_data() / "running.lock").find(killed), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(start());
+  EXPECT_NE(address_, killed);
+  EXPECT_EQ(call("desktop_capabilities").first, 200);
+}
+
 TEST_F(Program, TwoStartsAtTheSameInstantMakeOneProgram) {
   struct Seen {
     std::optional<int> exit_code;
@@ -342,7 +353,6 @@ TEST_F(Program, AStartOnAFolderHeldByAProgramThatServesNothingEndsWithASentenceA
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   const std::string said = "{\"pid\":" + std::to_string(::getpid()) + "}\n";
   ASSERT_EQ(::write(held, said.data(), said.size()), static_cast<ssize_t>(said.size()));
-  const auto started = std::chrono::steady_clock::now();
   const auto child = spawn({}, root_ / "data");
   ASSERT_TRUE(child);
   const auto ended = wait_for_end(*child, end_limit);
@@ -351,9 +361,6 @@ TEST_F(Program, AStartOnAFolderHeldByAProgramThatServesNothingEndsWithASentenceA
   EXPECT_NE(*ended.exit_code, 0);
   EXPECT_EQ(ended.error_output, "QueskCut is already running (process " + std::to_string(::getpid()) +
                                     "). Close it before starting QueskCut again.\n");
-  std::cout << "a held folder refused in "
-            << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()
-            << " ms\n";
   EXPECT_EQ(std::distance(fs::directory_iterator(app_data()), fs::directory_iterator()), 1) << "only the mark is there";
   EXPECT_EQ(testing::read_text(mark), said);
 
