@@ -24,7 +24,9 @@
 #include <thread>
 
 #include "core/process.h"
+#include "core/json.h"
 #include "editing/stopped_exports.h"
+#include "library/store.h"
 #include "records/project.h"
 #include "repository/project_store.h"
 #include "temp_folder.h"
@@ -376,6 +378,28 @@ TEST_F(Program, AStartOnAFolderHeldByAProgramThatServesNothingEndsWithASentenceA
   EXPECT_NE(refused.error_output.find(mark.string() + " is not a file QueskCut made."), std::string::npos)
       << refused.error_output;
   EXPECT_EQ(testing::read_text(elsewhere), "kept");
+}
+
+TEST_F(Program, WhateverTheStoredSettingsSayTheSystemsFilesAreNeitherServedNorOpened) {
+  // Settings written by another hand: the program's folders on a folder of the system.
+  const auto store = library::open_document_store(app_data() / "local");
+  ASSERT_TRUE(store.ok()) << store.error();
+  const auto settings = json::parse_value(R"({"workspace":")" + app_data().string() + R"(","projects":")" +
+                                          (root_ / "projects").string() +
+                                          R"(","cache":"/etc","temp":"/etc","exports":"/etc","profile":"balanced",)"
+                                          R"("custom_threads":1})");
+  ASSERT_TRUE(settings.ok());
+  ASSERT_TRUE(library::write_processing_settings(*store, *settings).ok());
+  ASSERT_NO_FATAL_FAILURE(start());
+  for (const char* file : {"%2Fetc%2Fpasswd", "%2Fetc%2Fshadow", "%2Fetc%2Fhostname"}) {
+    const auto answer = round_trip(port_, std::string("GET /asset/") + file + " HTTP/1.1\r\nHost: " + host() +
+                                              "\r\nCookie: " + cookie_ + "\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 403")) << file << ": " << answer.substr(0, 40);
+  }
+  const auto [status, refused] = call("plugin:opener%7Copen_path", R"({"path":"/etc/passwd"})");
+  EXPECT_EQ(status, 400);
+  EXPECT_EQ(refused, "Only videos, pictures, sounds, subtitles and folders can be opened from here, and /etc/passwd is "
+                     "none of them.");
 }
 
 // Whether this machine lets a test mount a small disk of its own, seen only by the programs it starts:
