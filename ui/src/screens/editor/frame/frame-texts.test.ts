@@ -21,10 +21,11 @@ describe("howLongAgo", () => {
   });
 });
 
-it("offers kept work by what it touched and when", () => {
-  expect(recoveryText({ at: NOW - 3 * MINUTE, describing: "markers" }, NOW)).toBe(
-    "Changes to markers made 3 minutes ago never reached the engine. They were kept on this machine.",
-  );
+it.each([
+  ["markers", "Changes to markers made 3 minutes ago never reached the engine. They were kept on this machine."],
+  ["changes", "Changes made 3 minutes ago never reached the engine. They were kept on this machine."],
+])("offers kept work by what it touched (%s) and when", (describing, text) => {
+  expect(recoveryText({ at: NOW - 3 * MINUTE, describing }, NOW)).toBe(text);
 });
 
 it.each([

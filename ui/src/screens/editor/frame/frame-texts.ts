@@ -1,4 +1,5 @@
 // What the editor's header and banners say about the session's state.
+import { NAMELESS_CHANGES } from "../model/change";
 import { CHANGED_ELSEWHERE, type SaveState, type Snapshot } from "../session/store-types";
 
 export const SAVE_TEXTS: Record<SaveState, string> = {
@@ -26,7 +27,9 @@ export function howLongAgo(at: number, now: number): string {
 }
 
 export function recoveryText(recovered: { at: number; describing: string }, now: number): string {
-  return `Changes to ${recovered.describing} made ${howLongAgo(recovered.at, now)} never reached the engine. They were kept on this machine.`;
+  // A change with no name of its own reads "Changes made…", not "Changes to changes made…".
+  const what = recovered.describing === NAMELESS_CHANGES ? "Changes" : `Changes to ${recovered.describing}`;
+  return `${what} made ${howLongAgo(recovered.at, now)} never reached the engine. They were kept on this machine.`;
 }
 
 export function conflictText(snapshot: Pick<Snapshot, "failure" | "conflictOnMarkers">): string {

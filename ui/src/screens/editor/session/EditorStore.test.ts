@@ -226,8 +226,8 @@ describe("sending and landing", () => {
     await store.refresh();
     await pass(1200);
     expect(engine.sent[0].base_revision).toBe(3);
-    // The engine's refusal names revisions; the user is told what happened.
-    expect(store.snapshot()).toMatchObject({ save: "conflict", failure: CHANGED_ELSEWHERE });
+    // The banner shows the engine's own refusal.
+    expect(store.snapshot()).toMatchObject({ save: "conflict", failure: "edit conflict: the clip is at revision 4" });
   });
 
   it("gives up after 90,000 ms without the change showing, and keeps it", async () => {
@@ -276,7 +276,7 @@ describe("sending and landing", () => {
   });
 
   it.each([
-    ["an edit conflict as a conflict", "edit conflict: stale at revision 4", "conflict", CHANGED_ELSEWHERE],
+    ["an edit conflict as a conflict", "edit conflict: stale at revision 4", "conflict", "edit conflict: stale at revision 4"],
     ["any other failure as a failed send", "The spec could not be written.", "failed", "The spec could not be written."],
   ])("reads a render failure the document reports while landing: %s", async (_label, text, state, shown) => {
     const engine = scriptedEngine();

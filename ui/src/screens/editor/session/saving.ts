@@ -215,7 +215,7 @@ export class Saving {
       );
     } catch (failure) {
       if (this.host.closed() || this.sent !== flight) return;
-      if (failure instanceof EditConflict) this.conflictReported(failure.message);
+      if (failure instanceof EditConflict) this.conflict(failure.message);
       else this.putBack(failure);
       return;
     }
@@ -232,7 +232,7 @@ export class Saving {
     if (document?.render.failure) {
       this.stopLanding();
       const text = document.render.failure;
-      if (text.includes("edit conflict:")) this.conflictReported(text);
+      if (text.includes("edit conflict:")) this.conflict(text);
       else this.putBack(text);
       return;
     }
@@ -308,18 +308,13 @@ export class Saving {
     this.host.changed();
   }
 
-  /** The engine's refusal names revisions, which mean nothing to the user: it is logged, and the banner says what happened. */
-  private conflictReported(text: string) {
-    console.warn("The engine refused a change made on an older revision of the clip:", text);
-    this.conflict();
-  }
-
-  private conflict() {
+  /** Holds the change back until the user chooses; the banner shows `text`, the engine's refusal when it gave one. */
+  private conflict(text = CHANGED_ELSEWHERE) {
     this.stopLanding();
     this.stopSendTimer();
     this.takeBack();
     this.save = "conflict";
-    this.failure = CHANGED_ELSEWHERE;
+    this.failure = text;
     this.host.changed();
   }
 

@@ -53,4 +53,4 @@ export {
 export { highlightColour, ownColour } from "./words";
 export { compileChange } from "./compile";
 export { mergeChanges } from "./merge";
-export { describeChange, changeNeedsRender, changeDerivesView } from "./naming";
+export { describeChange, NAMELESS_CHANGES, changeNeedsRender, changeDerivesView } from "./naming";

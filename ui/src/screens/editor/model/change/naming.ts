@@ -17,10 +17,13 @@ const CHANGE_NAMES: Partial<Record<keyof WireChange, string>> = {
   mix: "the mix",
 };
 
+/** What a change touches when none of its members has a name. */
+export const NAMELESS_CHANGES = "changes";
+
 /** What a change touches, for messages about it. */
 export function describeChange(change: WireChange): string {
   const names = [...new Set(Object.keys(change).flatMap((member) => CHANGE_NAMES[member as keyof WireChange] ?? []))];
-  if (!names.length) return "changes";
+  if (!names.length) return NAMELESS_CHANGES;
   if (names.length === 1) return names[0];
   return `${names.slice(0, -1).join(", ")} and ${names[names.length - 1]}`;
 }
