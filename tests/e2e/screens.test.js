@@ -119,3 +119,29 @@ for (const viewport of SIZES) {
     });
   });
 }
+
+test("Help and Support open the service's pages in new tabs of the browser", async () => {
+  await withApp({}, async ({ page, context }) => {
+    // The service cannot be reached from here: its pages are answered in the browser itself.
+    const asked = [];
+    await context.route("https://queskcut.com/**", (route) => {
+      asked.push(route.request().url());
+      return route.fulfill({ status: 200, contentType: "text/html", body: "<title>The service</title>" });
+    });
+    const nav = page.getByRole("navigation", { name: "Main" });
+    for (const [entry, address] of [
+      ["Help", "https://queskcut.com/help"],
+      ["Support", "https://queskcut.com/support"],
+    ]) {
+      const [tab] = await Promise.all([context.waitForEvent("page"), nav.getByRole("link", { name: entry }).click()]);
+      await tab.waitForLoadState();
+      assert.equal(tab.url(), address);
+      // The new tab has no hold on the program's page.
+      assert.equal(await tab.evaluate(() => window.opener), null);
+      await tab.close();
+    }
+    assert.deepEqual(asked, ["https://queskcut.com/help", "https://queskcut.com/support"]);
+    // Nothing was refused on the way.
+    assert.equal(await page.getByRole("dialog").count(), 0);
+  });
+});

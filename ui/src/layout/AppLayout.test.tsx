@@ -1,5 +1,5 @@
 import { act, fireEvent, screen, within } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { Screen } from "@/navigation/screens";
 import type { ProjectRow } from "@/lib/bridge/types";
 import { SERVICE_ADDRESS } from "@/lib/config";
@@ -60,19 +60,60 @@ describe("the sidebar", () => {
     expect(active.map((link) => link.textContent)).toEqual([entry]);
   });
 
-  it("navigates by click and by key, and opens the service's pages in the browser through the opener", async () => {
-    const fake = installFakeBridge({ account_preferences: () => ({}), "plugin:opener|open_url": () => null });
+  it("navigates by click and by key", () => {
+    installFakeBridge({ account_preferences: () => ({}) });
     const { navigate } = renderLayout();
     fireEvent.click(screen.getByRole("link", { name: "Media" }));
     fireEvent.keyDown(screen.getByRole("link", { name: "Settings" }), { key: "Enter" });
     expect(navigate.mock.calls).toEqual([[{ name: "media" }], [{ name: "settings", tab: undefined }]]);
-    await act(async () => fireEvent.click(screen.getByRole("link", { name: "Help" })));
-    await act(async () => fireEvent.keyDown(screen.getByRole("link", { name: "Support" }), { key: "Enter" }));
-    expect(fake.callsOf("plugin:opener|open_url")).toEqual([
-      { url: `${SERVICE_ADDRESS}/help` },
-      { url: `${SERVICE_ADDRESS}/support` },
-    ]);
-    expect(navigate).toHaveBeenCalledTimes(2);
+  });
+
+  const WINDOW = { window: true, page_chooses: false, page_asks: false };
+  const BROWSER = { window: false, page_chooses: true, page_asks: true };
+  it.each([
+    ["in the window, through the opener", WINDOW, true, true, "opener", false],
+    ["in a browser, in a new tab", BROWSER, true, true, "tab", false],
+    ["nowhere when the opener fails: the address is shown", WINDOW, false, true, "opener", true],
+    ["nowhere when the browser blocks the tab: the address is shown", BROWSER, true, false, "tab", true],
+  ])("opens Help and Support %s", async (_, facilities, openerWorks, tabOpens, way, addressShown) => {
+    const opened: string[] = [];
+    installFakeBridge({
+      account_preferences: () => ({}),
+      "plugin:app|facilities": () => facilities,
+      "plugin:opener|open_url": ({ url }) => {
+        opened.push(`opener ${url}`);
+        if (!openerWorks) throw "No program on this computer could open the link (xdg-open ended with code 3).";
+        return null;
+      },
+    });
+    const tab = { opener: window } as unknown as Window;
+    const open = vi.spyOn(window, "open").mockImplementation((url) => {
+      opened.push(`tab ${String(url)}`);
+      return tabOpens ? tab : null;
+    });
+    try {
+      renderLayout();
+      // One by click, one by key; where neither way works, the address shows until the dialog is closed.
+      for (const [entry, press, page] of [
+        ["Help", (link: HTMLElement) => fireEvent.click(link), "help"],
+        ["Support", (link: HTMLElement) => fireEvent.keyDown(link, { key: "Enter" }), "support"],
+      ] as const) {
+        opened.length = 0;
+        await act(async () => press(screen.getByRole("link", { name: entry })));
+        expect(opened).toEqual([`${way} ${SERVICE_ADDRESS}/${page}`]);
+        const address = screen.queryByRole("textbox", { name: "The page's address" });
+        if (!addressShown) {
+          expect(address).toBeNull();
+          continue;
+        }
+        expect(address).toHaveValue(`${SERVICE_ADDRESS}/${page}`);
+        await act(async () => fireEvent.keyDown(address!, { key: "Escape" }));
+        expect(screen.queryByRole("dialog")).toBeNull();
+      }
+      if (tabOpens && way === "tab") expect(tab.opener).toBeNull();
+    } finally {
+      open.mockRestore();
+    }
   });
 });
 

@@ -1,9 +1,10 @@
-import { createContext, type ReactNode, useContext, useMemo } from "react";
+import { createContext, type ReactNode, useContext, useMemo, useState } from "react";
 import { toast } from "sonner";
 import type { Screen } from "@/navigation/screens";
 import { useCapabilities } from "@/lib/capabilities";
 import { SERVICE_ADDRESS } from "@/lib/config";
-import { openDialog, openUrl } from "@/lib/bridge/shell-facilities";
+import { AddressDialog } from "@/components/address-dialog";
+import { openDialog, openWebPage } from "@/lib/bridge/shell-facilities";
 import { type EntryName, type Route, routeTarget } from "./routes";
 
 export interface PickedFile {
@@ -40,10 +41,6 @@ export function useShellPlatform(): ShellPlatform {
 
 const lastPart = (path: string) => path.split(/[\\/]/).filter(Boolean).pop() ?? path;
 
-function openExternal(address: string) {
-  return openUrl(address.startsWith("http") ? address : `${SERVICE_ADDRESS}${address}`);
-}
-
 export function ShellPlatformProvider({
   entry,
   navigate,
@@ -55,14 +52,19 @@ export function ShellPlatformProvider({
   children: ReactNode;
 }) {
   const { account_sync } = useCapabilities();
-  const platform = useMemo<ShellPlatform>(
-    () => ({
+  // The address of a page that could not be opened, shown for the user to copy.
+  const [unopened, setUnopened] = useState<string | null>(null);
+  const platform = useMemo<ShellPlatform>(() => {
+    const openPage = async (address: string) => {
+      if (!(await openWebPage(address))) setUnopened(address);
+    };
+    return {
       resolve: (route) => ({
         href: null,
         go: () => {
           const target = routeTarget(route);
           if ("screen" in target) navigate(target.screen);
-          else openUrl(target.browser).catch((failure) => toast.error(String(failure)));
+          else void openPage(target.browser);
         },
       }),
       isCurrent: (route) => route.name === entry,
@@ -70,7 +72,7 @@ export function ShellPlatformProvider({
         const paths = await openDialog({ title, multiple, filters: [{ name: accept.name, extensions: accept.extensions }] });
         return paths.map((path) => ({ name: lastPart(path), file: null, path }));
       },
-      openExternal,
+      openExternal: (address) => openPage(address.startsWith("http") ? address : `${SERVICE_ADDRESS}${address}`),
       copy: (text) => navigator.clipboard.writeText(text),
       notify: ({ type, message }) => toast[type](message),
       capabilities: {
@@ -81,8 +83,12 @@ export function ShellPlatformProvider({
         pairing: false,
         revealsFiles: true,
       },
-    }),
-    [entry, navigate, account_sync],
+    };
+  }, [entry, navigate, account_sync]);
+  return (
+    <PlatformContext.Provider value={platform}>
+      {children}
+      <AddressDialog address={unopened} onClose={() => setUnopened(null)} />
+    </PlatformContext.Provider>
   );
-  return <PlatformContext.Provider value={platform}>{children}</PlatformContext.Provider>;
 }

@@ -74,6 +74,28 @@ export const droppedFiles = (options: OpenDialogOptions) => invokeCommand<string
 
 export const openUrl = (url: string) => invokeCommand<null>("plugin:opener|open_url", { url });
 
+/**
+ * Opens a web page: a new tab when the page is in a browser, the system's browser from the program's
+ * window. Resolves false when neither could, for the page to show the address instead.
+ */
+export async function openWebPage(url: string): Promise<boolean> {
+  const facilities = await shellFacilities().catch(() => null);
+  if (facilities?.window) {
+    return openUrl(url).then(
+      () => true,
+      (failure) => {
+        console.warn("the browser could not be opened:", failure);
+        return false;
+      },
+    );
+  }
+  const tab = window.open(url, "_blank");
+  if (!tab) return false;
+  // The service's page gets no hold on this one.
+  tab.opener = null;
+  return true;
+}
+
 export interface MessageOptions {
   title?: string;
   kind?: "info" | "warning" | "error";
