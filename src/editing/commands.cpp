@@ -49,16 +49,23 @@ const std::vector<Command<Context>> table = {
      {project_id, clip_rank, {"preview", boolean}},
      page_type<std::string>,
      [](Context& c, const Args& args) {
-       return answer(render_clip(c.jobs, args.uuid("id"), args.integer("rank"), args.boolean("preview")));
+       const auto id = args.uuid("id");
+       const auto rank = args.integer("rank");
+       const bool preview = args.boolean("preview");
+       return answer(c.outputs->run(c.jobs, "render", id, rank, preview,
+                                    [&](jobs::JobContext& jobs) { return render_clip(jobs, id, rank, preview); }));
      }},
     {"export_clips",
      async,
      {project_id, record_arg<ExportSettings>("settings", optional_record), {"rank", optional_integer}},
      page_type<Exported>,
      [](Context& c, const Args& args) {
-       auto exported = export_clips(c.jobs, c.app_data, args.uuid("id"),
-                                    args.get<std::optional<ExportSettings>>("settings").value_or(ExportSettings{}),
-                                    args.optional_integer("rank"));
+       const auto id = args.uuid("id");
+       const auto rank = args.optional_integer("rank");
+       const auto settings = args.get<std::optional<ExportSettings>>("settings").value_or(ExportSettings{});
+       auto exported = c.outputs->run(c.jobs, "export", id, rank, false, [&](jobs::JobContext& jobs) {
+         return export_clips(jobs, c.app_data, id, settings, rank);
+       });
        // The page offers each file as a download, wherever the exports folder lies.
        if (exported) {
          for (const auto& clip : exported->clips) {
@@ -70,6 +77,11 @@ const std::vector<Command<Context>> table = {
        }
        return answer(std::move(exported));
      }},
+    {"output_runs",
+     sync,
+     {},
+     page_type<std::vector<OutputRun>>,
+     [](Context& c, const Args&) { return answer_record(c.outputs->list()); }},
     {"stopped_exports",
      sync,
      {},

@@ -152,6 +152,44 @@ test("every clip of the project is exported as YouTube, 1080 on its shorter side
   assert.deepEqual(shared.app.failures, []);
 });
 
+test("an export is found again after the page is reloaded while it runs: its progress, its end and a notice", async () => {
+  const { page, context, failures } = await openApp(shared.browser, shared.running);
+  try {
+    await page.getByRole("navigation", { name: "Main" }).getByRole("link", { name: "Exports" }).click();
+    await page.getByRole("button", { name: "Project" }).filter({ hasText: "two shapes" }).waitFor();
+    await page.getByRole("radio", { name: /^Web/ }).click();
+    // The export's answer is held back from the page, which is loaded again before it could hear it.
+    let held;
+    const asked = new Promise((found) =>
+      page.route("**/ipc/export_clips", (route) => {
+        held = route.fetch({ timeout: RUN_MS });
+        found();
+      }),
+    );
+    await page.getByRole("button", { name: "Export as Web" }).click();
+    await asked;
+    await page.waitForFunction(() =>
+      window.__QUESK__.invoke("output_runs", {}).then((runs) => runs.some((run) => run.kind === "export" && run.ended_at_ms === 0)),
+    );
+    await page.reload();
+    await page.getByRole("heading", { name: "Exports", level: 1 }).waitFor();
+    // Found running, or already ended while the page loaded: either way the screen shows it through to its end.
+    const ready = page.getByRole("region", { name: "Ready" });
+    await ready.waitFor({ timeout: RUN_MS });
+    await page.getByRole("button", { name: "Project" }).filter({ hasText: "two shapes" }).waitFor();
+    const notice = page.locator("[data-sonner-toast]").filter({ hasText: /^The export is done: \d+ clips? \(.+\) in \// });
+    await notice.waitFor();
+    await screenshot(page, "clips-7-export-after-reload");
+    const entries = await ready.getByRole("listitem").allTextContents();
+    assert.ok(entries.length > 0 && entries.every((entry) => /\.webm/.test(entry)), entries.join(", "));
+    // The answer the first page never heard came all the same.
+    assert.equal((await held).status(), 200);
+    assert.deepEqual(failures, []);
+  } finally {
+    await context.close();
+  }
+});
+
 test("a recording is picked for the editor and queued as one clip of its full length", async () => {
   const { page } = shared.app;
   await page.getByRole("navigation", { name: "Main" }).getByRole("link", { name: "Projects" }).click();

@@ -1,5 +1,6 @@
 import { type ReactNode, useCallback, useEffect, useRef, useState } from "react";
 import { useScreenHeadingFocus } from "@/components/focus";
+import { OutputNotices } from "@/components/output-notices";
 import { JobsProvider, useLibrary, useQueue } from "@/jobs/JobsProvider";
 import { AppLayout } from "@/layout/AppLayout";
 import { Band } from "@/layout/Band";
@@ -24,6 +25,7 @@ export function Root({ updates }: { updates: UpdateOffers }) {
   const shown = <place.Component screen={screen} />;
   return (
     <NavigationProvider navigate={navigate}>
+      <OutputNotices />
       <JobsProvider>
         {place.bare ? (
           shown

@@ -82,6 +82,7 @@ export {
   signOut,
   sourcesUsage,
   startBrowserSignIn,
+  outputRuns,
   stoppedExports,
   subjectTrack,
   syncNow,

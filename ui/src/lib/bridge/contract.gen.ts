@@ -301,6 +301,19 @@ export interface ModelUse {
   loads: boolean;
   fault: string;
 }
+export interface OutputRun {
+  id: number;
+  kind: string;
+  project: string;
+  rank?: number | null;
+  preview: boolean;
+  fraction?: number | null;
+  started_at_ms: number;
+  ended_at_ms: number;
+  failure?: string | null;
+  exported?: Exported | null;
+  path?: string | null;
+}
 export interface Probed {
   duration_ms: number;
   frame_rate?: number | null;
@@ -558,6 +571,7 @@ export const COMMAND_NAMES = [
   "apply_to_project_clips",
   "render_clip",
   "export_clips",
+  "output_runs",
   "stopped_exports",
   "save_subtitles",
   "translate_lines",
@@ -691,6 +705,7 @@ export const editClip = (id: string, rank: number, change: unknown) => invokeCom
 export const applyToProjectClips = (id: string, exceptRank: number, change: unknown, dryRun?: boolean | null) => invokeCommand<number>("apply_to_project_clips", { id, exceptRank, change, dryRun });
 export const renderClip = (id: string, rank: number, preview: boolean) => invokeCommand<string>("render_clip", { id, rank, preview });
 export const exportClips = (id: string, settings?: ExportSettings | null, rank?: number | null) => invokeCommand<Exported>("export_clips", { id, settings, rank });
+export const outputRuns = () => invokeCommand<OutputRun[]>("output_runs");
 export const stoppedExports = () => invokeCommand<StoppedExport[]>("stopped_exports");
 export const saveSubtitles = (suggestedName: string, contents: string) => invokeCommand<boolean>("save_subtitles", { suggestedName, contents });
 export const translateLines = (lines: string[], into: string) => invokeCommand<unknown>("translate_lines", { lines, into });

@@ -39,7 +39,7 @@ export type {
   SignInPrompt,
   SyncReport,
 } from "./contract.gen";
-export type { Exported, ExportProgress, ExportSettings, StoppedExport } from "./contract.gen";
+export type { Exported, ExportProgress, ExportSettings, OutputRun, StoppedExport } from "./contract.gen";
 export { JobOptionsMembers as JOB_OPTION_MEMBERS, JobStateNames as JOB_STATES } from "./contract.gen";
 
 export interface ClipContribution {

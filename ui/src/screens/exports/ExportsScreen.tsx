@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { Page, PageHeader, SettingsSection } from "@/components/page";
 import { Alert, ErrorText } from "@/components/ui/alert";
 import { Button } from "@/components/ui/button";
@@ -8,12 +8,13 @@ import { FormSection, SwitchField } from "@/components/ui/form-section";
 import { Progress } from "@/components/ui/progress";
 import { useLibrary } from "@/jobs/JobsProvider";
 import { DownloadLink, ExportedFolder } from "@/components/exported-files";
-import { exportClips } from "@/lib/bridge/commands";
+import { exportClips, getProject } from "@/lib/bridge/commands";
 import { errorText, listenEvent, type Unlisten } from "@/lib/bridge/ipc";
 import type { Exported, ExportProgress } from "@/lib/bridge/types";
 import { useNavigate } from "@/navigation/navigation";
 import { EmptyState } from "@/screens/projects/EmptyState";
 import { EXPORT_CHOICES, exportAction } from "@/lib/export-presets";
+import { awaitRun, findTakenUp, RUN_LOST, runEnded } from "@/lib/output-runs";
 import { exportedEntry, exportSettings, type PickedProject, presetOf, readyLine } from "./exports";
 import { ProjectPicker } from "./ProjectPicker";
 
@@ -50,18 +51,18 @@ function ExportForm() {
   const [failure, setFailure] = useState<string | null>(null);
   const preset = presetOf(presetId);
 
-  const start = async () => {
-    if (!project) return;
+  /** Shows an export until it ends: one started here, or one that was running as the screen opened. */
+  const follow = async (projectId: string, ended: () => Promise<Exported>, from = 0) => {
     setExporting(true);
-    setFraction(0);
+    setFraction(from);
     setFailure(null);
     setResult(null);
     let stop: Unlisten | null = null;
     try {
       stop = await listenEvent<ExportProgress>("export:progress", ({ payload }) => {
-        if (payload.project === project.id) setFraction(payload.fraction);
+        if (payload.project === projectId) setFraction(payload.fraction);
       });
-      setResult(await exportClips(project.id, exportSettings(preset, captions, watermark)));
+      setResult(await ended());
     } catch (refusal) {
       setFailure(errorText(refusal));
     } finally {
@@ -69,6 +70,31 @@ function ExportForm() {
       setExporting(false);
     }
   };
+
+  const start = async () => {
+    if (!project) return;
+    const settings = exportSettings(preset, captions, watermark);
+    await follow(project.id, () =>
+      awaitRun({ kind: "export", project: project.id, rank: null }, () => exportClips(project.id, settings)),
+    );
+  };
+
+  // An export from before the page was loaded again is shown as if started here.
+  useEffect(() => {
+    const left = new AbortController();
+    void findTakenUp({ kind: "export", rank: null }).then(async (run) => {
+      if (!run || left.signal.aborted) return;
+      const found = await getProject(run.project).catch(() => null);
+      if (left.signal.aborted) return;
+      if (found) setProject({ id: found.id, name: found.name, clips: found.clips.length });
+      await follow(
+        run.project,
+        async () => (await runEnded(run.id, left.signal)).exported ?? Promise.reject(RUN_LOST),
+        run.fraction ?? 0,
+      );
+    });
+    return () => left.abort();
+  }, []);
 
   return (
     <Page className="space-y-6">

@@ -24,6 +24,7 @@ function useStoreShortcuts() {
       render: vi.fn(),
       renderPreview: vi.fn(),
       followRender: vi.fn(),
+      runningOutput: vi.fn(async () => null),
       exportSelection: vi.fn(),
       following: { subjectsAt: vi.fn(), track: vi.fn(), trackOf: vi.fn() },
     };

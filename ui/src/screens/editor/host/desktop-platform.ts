@@ -30,7 +30,7 @@ import {
   subjectTrack,
   trackSubject,
 } from "@/lib/bridge/commands";
-import type { Footage, ProjectMedia, Sound } from "@/lib/bridge/contract.gen";
+import type { Exported as ContractExported, Footage, ProjectMedia, Sound } from "@/lib/bridge/contract.gen";
 import { errorText, listenEvent, toAssetUrl } from "@/lib/bridge/ipc";
 import type { JsonObject } from "@/lib/bridge/types";
 import { withLoopbackAddresses } from "@/lib/asset-address";
@@ -38,6 +38,7 @@ import { EXPORT_PRESETS, exportPreset } from "@/lib/export-presets";
 import type { ClipDocument } from "../model/document";
 import { libraryMedia, type MediaKind, mediaFileFilter, toEditorMedia } from "./media";
 import { openDialog, shellFacilities } from "@/lib/bridge/shell-facilities";
+import { awaitRun, findTakenUp, RUN_LOST, runEnded } from "@/lib/output-runs";
 import { fileName } from "@/components/exported-files";
 import {
   EVERY_CLIP_REACHES,
@@ -46,6 +47,7 @@ import {
   LINK_UNREACHABLE,
   UNREACHABLE_LINK,
   type EditorPlatform,
+  type Exported,
   type PlatformFacts,
 } from "./platform";
 
@@ -59,6 +61,24 @@ function followEvent(event: string, projectId: string, rank: number, listener: (
     stopped = true;
     void listening.then((unlisten) => unlisten()).catch(() => undefined);
   };
+}
+
+/** What the editor says of a clip exported, showing it in its folder when the page is in the program's window. */
+async function exportedNote(answer: ContractExported): Promise<Exported> {
+  const path = answer.clips[0]?.path ?? answer.directory;
+  const where = answer.clips[0] ? `Exported ${fileName(path)} to ${answer.directory}.` : `Exported to ${answer.directory}.`;
+  // A page in a browser offers the file as a download instead.
+  const inWindow = await shellFacilities().then(
+    (facilities) => facilities.window,
+    () => false,
+  );
+  if (!inWindow) return { path, note: where };
+  try {
+    await revealPath(path);
+    return { path, note: where };
+  } catch (failure) {
+    return { path, note: `${where} It could not be shown in its folder: ${errorText(failure)}` };
+  }
 }
 
 /** Every page of a cursor-paged list, stopping when the cursor is empty or comes back. */
@@ -132,7 +152,7 @@ export function makeEditorPlatform(facts: PlatformFacts): EditorPlatform {
     everyClipReaches: EVERY_CLIP_REACHES,
     renderPreview: async () => toAssetUrl(await renderClip(id, rank, true)),
     async render() {
-      await renderClip(id, rank, false);
+      await awaitRun({ kind: "render", project: id, rank }, () => renderClip(id, rank, false));
       await reload();
     },
     followRender: (listener) => followEvent("render:progress", id, rank, listener),
@@ -175,21 +195,18 @@ export function makeEditorPlatform(facts: PlatformFacts): EditorPlatform {
       }),
     async exportSelection(range, choice) {
       const { start, end } = wholeRange(range);
-      const answer = await exportClip(id, rank, start, end, { ...(exportPreset(choice)?.settings ?? {}) });
-      const path = answer.clips[0]?.path ?? answer.directory;
-      const where = answer.clips[0] ? `Exported ${fileName(path)} to ${answer.directory}.` : `Exported to ${answer.directory}.`;
-      // A page in a browser offers the file as a download instead.
-      const inWindow = await shellFacilities().then(
-        (facilities) => facilities.window,
-        () => false,
-      );
-      if (!inWindow) return { path, note: where };
-      try {
-        await revealPath(path);
-        return { path, note: where };
-      } catch (failure) {
-        return { path, note: `${where} It could not be shown in its folder: ${errorText(failure)}` };
-      }
+      const settings = { ...(exportPreset(choice)?.settings ?? {}) };
+      const exported = await awaitRun({ kind: "export", project: id, rank }, () => exportClip(id, rank, start, end, settings));
+      return exportedNote(exported);
+    },
+    async runningOutput() {
+      const run = await findTakenUp({ kind: "render", project: id, rank }, { kind: "export", project: id, rank });
+      if (!run) return null;
+      const ended = runEnded(run.id).then((end) => {
+        if (run.kind === "render") return null;
+        return end.exported ? exportedNote(end.exported) : Promise.reject(RUN_LOST);
+      });
+      return { kind: run.kind === "render" ? "render" : "export", fraction: run.fraction ?? null, ended };
     },
 
     sourceUrl: () => facts.source.url,

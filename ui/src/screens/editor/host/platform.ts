@@ -41,6 +41,15 @@ export interface Exported {
   note: string;
 }
 
+/** A render or an export of this clip that was running when the editor opened, followed to its end. */
+export interface RunningOutput {
+  kind: "render" | "export";
+  /** How far it had come when found. */
+  fraction: number | null;
+  /** Settles as it ends: with what an export wrote, or with the sentence it failed with. */
+  ended: Promise<Exported | null>;
+}
+
 export type CheckedLink = { outcome: "found"; listing: LinkInfo } | { outcome: "unreachable" | "unusable"; because: string };
 
 export interface PickedMedia {
@@ -70,6 +79,8 @@ export interface EditorPlatform {
   render(): Promise<void>;
   /** Hears the render fraction of this clip until the answered function is called. */
   followRender(listener: (fraction: number) => void): () => void;
+  /** A render or an export of this clip started before the page was loaded again; null when none runs. */
+  runningOutput(): Promise<RunningOutput | null>;
   following: {
     subjectsAt(sourceMs: number): Promise<SubjectBox[]>;
     track(

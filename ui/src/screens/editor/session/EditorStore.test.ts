@@ -1,7 +1,7 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { NoAnswer, NOT_ANSWERING } from "@/lib/bridge/ipc";
-import { EditConflict, type SentChange } from "../host/platform";
+import { EditConflict, type RunningOutput, type SentChange } from "../host/platform";
 import type { EditCommand, WireChange } from "../model/change";
 import { makeDocument, marker, soundLayer } from "../model/document-fixture";
 import type { ClipDocument } from "../model/document";
@@ -82,6 +82,7 @@ function scriptedEngine(start: ClipDocument = makeDocument()) {
         return () => (engine.progress = null);
       }),
       exportSelection: vi.fn(async () => ({ path: "/exports/1.mp4", note: "Exported 1.mp4 to /exports." })),
+      runningOutput: vi.fn(async (): Promise<RunningOutput | null> => null),
       following: { subjectsAt: vi.fn(), track: vi.fn(), trackOf: vi.fn() },
     } satisfies StorePlatform,
   };
@@ -531,6 +532,34 @@ describe("export of a selection", () => {
     engine.platform.exportSelection.mockRejectedValueOnce("The disk is full.");
     await store.exportSelection();
     expect(store.snapshot()).toMatchObject({ busy: null, exportFailure: "The disk is full." });
+  });
+});
+
+describe("a render or an export running as the editor opens", () => {
+  const exported = { path: "/exports/1.mp4", note: "Exported 1.mp4 to /exports." };
+  const failing = () => Promise.reject("The disk is full.");
+  it.each([
+    ["a render that ends", "render", () => Promise.resolve(null), { renderFailure: null }, true],
+    ["a render that fails", "render", failing, { renderFailure: "The disk is full." }, false],
+    ["an export that ends", "export", () => Promise.resolve(exported), { exportFailure: null, exported }, false],
+    ["an export that fails", "export", failing, { exportFailure: "The disk is full.", exported: null }, false],
+  ] as const)("is shown until it ends: %s", async (_, kind, end, after, readAgain) => {
+    const engine = scriptedEngine();
+    let finish!: () => void;
+    const ended = new Promise<void>((resolve) => (finish = resolve)).then(end);
+    engine.platform.runningOutput.mockResolvedValueOnce({ kind, fraction: 0.25, ended });
+    const store = await opened(engine);
+    const [busy, progress] = kind === "render" ? (["rendering", "renderProgress"] as const) : (["exporting", "exportProgress"] as const);
+    expect(store.snapshot()).toMatchObject({ busy, [progress]: 0.25 });
+    engine.progress?.(0.5);
+    expect(store.snapshot()[progress]).toBe(0.5);
+    const reads = engine.platform.reload.mock.calls.length;
+    finish();
+    await ended.catch(() => undefined);
+    await pass(0);
+    expect(store.snapshot()).toMatchObject({ busy: null, ...after });
+    // A render that ended is read again, for the file it wrote.
+    expect(engine.platform.reload.mock.calls.length > reads).toBe(readAgain);
   });
 });
 

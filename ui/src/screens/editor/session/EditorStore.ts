@@ -80,6 +80,7 @@ export class EditorStore {
     this.unsaved.lookForKeptWork();
     saving.watchConnection();
     this.output.watchRender();
+    void this.output.takeUpRunning();
   }
 
   // ---- the snapshot

@@ -15,7 +15,7 @@ import {
 
 /** What the output needs of its store. */
 export interface OutputHost {
-  platform: Pick<StorePlatform, "render" | "renderPreview" | "followRender" | "exportSelection">;
+  platform: Pick<StorePlatform, "render" | "renderPreview" | "followRender" | "runningOutput" | "exportSelection">;
   document: () => ClipDocument;
   view: () => EditorView;
   /** Sends what is pending; true once the edits made so far have landed, whatever comes after. */
@@ -181,6 +181,27 @@ export class Output {
       this.exported = await this.host.platform.exportSelection(this.exportRange(), this.host.exportChoice());
     } catch (failure) {
       this.exportFailure = errorText(failure);
+    } finally {
+      this.endBusy();
+    }
+  }
+
+  /** Takes up a render or an export of this clip that was running when the editor opened, until it ends. */
+  async takeUpRunning() {
+    const running = await this.host.platform.runningOutput().catch(() => null);
+    if (!running || this.busy || this.host.closed()) return;
+    this.busy = running.kind === "render" ? "rendering" : "exporting";
+    this.follow();
+    this.followed = running.fraction;
+    this.host.changed();
+    try {
+      const exported = await running.ended;
+      if (this.host.closed()) return;
+      if (running.kind === "export") this.exported = exported;
+      else await this.host.read();
+    } catch (failure) {
+      if (running.kind === "export") this.exportFailure = errorText(failure);
+      else this.renderFailure = errorText(failure);
     } finally {
       this.endBusy();
     }

@@ -29,7 +29,7 @@ export type PictureSize = { width: number; height: number };
 /** What the store calls on the host. */
 export type StorePlatform = Pick<
   EditorPlatform,
-  "apply" | "reload" | "render" | "renderPreview" | "followRender" | "exportSelection" | "following"
+  "apply" | "reload" | "render" | "renderPreview" | "followRender" | "runningOutput" | "exportSelection" | "following"
 >;
 
 /** The editor's settings, kept between sessions. */
