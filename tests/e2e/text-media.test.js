@@ -83,6 +83,33 @@ test("a double click on the line retypes it where it stands, and the letters typ
   );
 });
 
+test("words typed on the stage are kept when the pointer goes elsewhere, after the clip is left and opened again", async () => {
+  const { page } = await editor();
+  const line = page.locator("[data-slot=stage] [data-slot=overlay-handle]");
+  await line.dblclick();
+  const field = page.getByRole("textbox", { name: "What the text says" });
+  await field.waitFor();
+  await page.keyboard.type("Kept by a click away");
+  // A press on the timeline past the line's end: the playhead leaves the line, the field loses the pointer's focus.
+  const tracks = await page.locator("[data-tracks]").boundingBox();
+  const ruler = await page.getByLabel("Ruler").boundingBox();
+  await page.mouse.click(tracks.x + tracks.width * 0.9, ruler.y + ruler.height / 2);
+  await field.waitFor({ state: "detached" });
+  await saved(page);
+  await screenshot(page, "text-media-3-kept-by-a-click-away");
+  await page.getByRole("button", { name: "Back", exact: true }).click();
+  await page.getByRole("button", { name: "Edit this clip" }).first().click();
+  await saved(page);
+  const texts = (await clipDocument(page)).overlays.filter((overlay) => overlay.kind === "text");
+  assert.deepEqual(
+    texts.map((overlay) => overlay.text),
+    ["Kept by a click away"],
+  );
+  // The stage draws the words where the line is.
+  await page.keyboard.press("Home");
+  await page.locator("[data-slot=stage] [data-slot=text-overlay]", { hasText: "Kept by a click away" }).waitFor();
+});
+
 test("Image brings a picture into the project, which Media lists and lays over the clip's very end", async () => {
   const { page } = await editor();
   await tool(page, "Media").click();

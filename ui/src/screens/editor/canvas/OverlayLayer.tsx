@@ -68,7 +68,8 @@ export function OverlayLayer({ t, width, height, moving, mixer, picture = null }
   const [cropDraft, setCropDraft] = useState<OverlayCrop | null>(null);
   const [retyping, setRetyping] = useState<string | null>(null);
   const frame: FrameShape = { width: view.frame.width, height: view.frame.height, safeZones: view.frame.safeZones };
-  const shown = overlaysShown(view.overlays, t);
+  // The line being retyped stays on the stage until its field ends, wherever the playhead goes meanwhile.
+  const shown = overlaysShown(view.overlays, t, retyping);
 
   useEffect(() => {
     if (!drag) return;
@@ -150,7 +151,7 @@ export function OverlayLayer({ t, width, height, moving, mixer, picture = null }
   });
 
   const beingRetyped = (overlay: Overlay) => overlay.id === retyping && editable(overlay);
-  const retyped = (id: string, typed: string | null) => {
+  const retypingDone = (id: string, typed: string | null) => {
     setRetyping(null);
     const edit = typed === null ? null : retypedText(store.view().overlays, id, typed);
     if (edit) store.run(edit);
@@ -199,7 +200,7 @@ export function OverlayLayer({ t, width, height, moving, mixer, picture = null }
           return hidden ? null : (
             <TextOverlay key={overlay.id} overlay={overlay} t={t} frame={frame} drawnHeight={height}>
               {beingRetyped(stored) ? (
-                <TextEditField text={overlay.text ?? ""} onDone={(typed) => retyped(overlay.id, typed)} />
+                <TextEditField text={overlay.text ?? ""} onDone={(typed) => retypingDone(overlay.id, typed)} />
               ) : undefined}
             </TextOverlay>
           );

@@ -1,7 +1,8 @@
-import { fireEvent, screen } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
+import { fireEvent, render, screen } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
 import { makeDocument, overlay } from "../model/document-fixture";
 import { renderEditor } from "../frame/test-editor";
+import { TextEditField } from "./TextEditField";
 
 const line = overlay(0, {
   kind: "text",
@@ -71,5 +72,28 @@ describe("retyping a line of text on the stage", () => {
     expect(fireEvent.keyDown(field, { key: key.length === 1 ? key.toLowerCase() : key, code })).toBe(true);
     expect(field).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "Undo" })).toBeDisabled();
+  });
+});
+
+describe("a field taken away before it ends", () => {
+  it.each([
+    ["keeps words typed in it", "Book today", ["Book today"]],
+    ["says nothing when nothing was typed", "Book now", []],
+  ])("%s", (_, typed, kept) => {
+    const done = vi.fn();
+    const { unmount } = render(<TextEditField text="Book now" onDone={done} />);
+    fireEvent.change(screen.getByRole("textbox", { name: "What the text says" }), { target: { value: typed } });
+    unmount();
+    expect(done.mock.calls).toEqual(kept.map((words) => [words]));
+  });
+
+  it("is not kept again once Escape has ended it", () => {
+    const done = vi.fn();
+    const { unmount } = render(<TextEditField text="Book now" onDone={done} />);
+    const field = screen.getByRole("textbox", { name: "What the text says" });
+    fireEvent.change(field, { target: { value: "Book today" } });
+    fireEvent.keyDown(field, { key: "Escape" });
+    unmount();
+    expect(done.mock.calls).toEqual([[null]]);
   });
 });

@@ -1,6 +1,7 @@
 // A line of text retyped where it stands on the stage, in its own look: Enter keeps the words
 // (Shift+Enter starts a new line), leaving the field keeps them too, Escape leaves them as they were.
 import { useEffect, useRef, useState } from "react";
+import { useKeptIfRemoved } from "../kit/use-kept-if-removed";
 
 export interface TextEditFieldProps {
   text: string;
@@ -18,6 +19,7 @@ export function TextEditField({ text, onDone }: TextEditFieldProps) {
     done.current = true;
     onDone(kept);
   };
+  useKeptIfRemoved(text, typed, () => done.current, finish);
   useEffect(() => {
     field.current?.focus();
     field.current?.select();

@@ -6,7 +6,7 @@ import { overlaysShown } from "./overlays-shown";
 const at = (start: number, end: number, members: Partial<Overlay> = {}) => overlay(0, { range: { start, end }, ...members });
 
 describe("the overlays on the canvas", () => {
-  it.each<[string, Overlay, number, boolean | null]>([
+  it.each<[string, Overlay, number, boolean | null, (string | null)?]>([
     ["an image within its range is drawn", at(1000, 3000), 1000, false],
     ["an image is gone at its end", at(1000, 3000), 3000, null],
     ["an image of opacity 0 is not drawn", at(1000, 3000, { opacity: 0 }), 2000, null],
@@ -14,8 +14,10 @@ describe("the overlays on the canvas", () => {
     ["a video starting later is not held yet", at(2001, 3000, { kind: "video" }), 1000, null],
     ["an image starting within a second is not held", at(1500, 3000), 1000, null],
     ["a video that has ended is not held", at(0, 900, { kind: "video" }), 1000, null],
-  ])("%s", (_case, given, t, hidden) => {
-    const shown = overlaysShown([given], t);
+    ["a line being retyped is drawn after its end", at(0, 900, { kind: "text" }), 5000, false, "overlay-0"],
+    ["another line's retyping leaves it gone", at(0, 900, { kind: "text" }), 5000, null, "overlay-1"],
+  ])("%s", (_case, given, t, hidden, held = null) => {
+    const shown = overlaysShown([given], t, held);
     expect(shown).toEqual(hidden === null ? [] : [{ overlay: given, hidden }]);
   });
 

@@ -15,10 +15,13 @@ const showsAt = ({ opacity, range }: Overlay, t: number) => opacity > 0 && range
 const startsSoon = ({ kind, range }: Overlay, t: number) =>
   kind === "video" && range.start > t && range.start - t <= VIDEO_LEAD_MS;
 
-/** The overlays seen at t, in their order, with the videos about to start held hidden among them. */
-export function overlaysShown(overlays: readonly Overlay[], t: number): ShownOverlay[] {
+/**
+ * The overlays seen at t, in their order, with the videos about to start held hidden among them;
+ * the one `held` (a line being retyped) is seen wherever t is.
+ */
+export function overlaysShown(overlays: readonly Overlay[], t: number, held: string | null = null): ShownOverlay[] {
   return overlays.flatMap((overlay): ShownOverlay[] => {
-    if (showsAt(overlay, t)) return [{ overlay, hidden: false }];
+    if (overlay.id === held || showsAt(overlay, t)) return [{ overlay, hidden: false }];
     return startsSoon(overlay, t) ? [{ overlay, hidden: true }] : [];
   });
 }

@@ -1,5 +1,6 @@
 // One phrase of the transcript as buttons, one a word, and the field that retypes a word.
-import { type KeyboardEvent, type MouseEvent, type PointerEvent, useRef } from "react";
+import { type KeyboardEvent, type MouseEvent, type PointerEvent, useRef, useState } from "react";
+import { useKeptIfRemoved } from "../kit/use-kept-if-removed";
 import { Input } from "@/components/ui/input";
 import { cssColour, parseColour } from "@/lib/caption-styles";
 import { cn } from "@/lib/utils";
@@ -117,6 +118,8 @@ function WordField({ text, onCommit, onCancel }: { text: string; onCommit: (type
     closed.current = true;
     then();
   };
+  const [typed, setTyped] = useState(text);
+  useKeptIfRemoved(text, typed, () => closed.current, (kept) => close(() => onCommit(kept)));
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === "Enter") close(() => onCommit(event.currentTarget.value));
     else if (event.key === "Escape") close(onCancel);
@@ -128,6 +131,7 @@ function WordField({ text, onCommit, onCancel }: { text: string; onCommit: (type
       autoFocus
       onFocus={(event) => event.currentTarget.select()}
       onKeyDown={onKeyDown}
+      onChange={(event) => setTyped(event.currentTarget.value)}
       onBlur={(event) => close(() => onCommit(event.currentTarget.value))}
       size={Math.max(3, text.length)}
       className="inline-flex h-7 w-auto px-1 py-0"
