@@ -3,9 +3,9 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -31,6 +31,8 @@ constexpr const char* log_target = "quesk_desktop::shell";
 constexpr auto look_again = std::chrono::milliseconds(25);
 // The mark holds a number, an address and a flag.
 constexpr std::uint64_t mark_limit = 4096;
+// The running program's answers to the hand-over are a redirect and a null.
+constexpr std::size_t answer_limit = 16384;
 
 // What the mark says; a mark being written, or not written yet, says nothing.
 RunningProgram read_mark(const fs::path& mark) {
@@ -66,7 +68,7 @@ std::string loopback_exchange(std::uint16_t port, std::chrono::milliseconds limi
       ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
     char buffer[4096];
     ssize_t got = 0;
-    while (answer.size() < mark_limit * 4 && (got = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+    while (answer.size() < answer_limit && (got = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
       answer.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(fd);
@@ -166,7 +168,8 @@ Status bring_window_to_front(const std::string& launch_address, std::chrono::mil
   // Straight to the loopback port, never through a proxy the environment names: the address holds the secret.
   constexpr std::string_view loopback = "http://127.0.0.1:";
   const auto path_at = launch_address.find('/', loopback.size());
-  if (!launch_address.starts_with(loopback) || path_at == std::string::npos)
+  if (!launch_address.starts_with(loopback) || path_at == std::string::npos ||
+      launch_address.find_first_of("\r\n ") != std::string::npos)
     return Error{"the running program's address is not a loopback address"};
   const std::string host = launch_address.substr(7, path_at - 7);
   const auto port = std::strtoul(host.c_str() + host.find(':') + 1, nullptr, 10);
