@@ -81,19 +81,20 @@ void take_edit(records::Clip& clip, const json::Value& change, const std::option
   if (auto said = spoken_words(*spec)) clip.excerpt = std::move(*said);
 }
 
-// The clip's wording in a change: texts (null clears a title or a description)
-// and a list of texts. Anything else would reach the clip record as nothing.
+// The clip's wording in a change: texts (null empties a title or a description)
+// and a list of texts. The engine takes anything there, which would reach the
+// clip record as nothing; the rest of a change it checks itself, in these words.
 Status check_wording(const json::Value& change) {
   if (!change.is_object()) return {};
   for (const char* text : {"title", "description"}) {
     const auto member = change.find(text);
     if (member != change.end() && !member->is_string() && !member->is_null())
-      return Error{"The clip's " + std::string(text) + " must be text. Nothing was changed."};
+      return Error{"The change's “" + std::string(text) + "” must be text or null."};
   }
   const auto tags = change.find("hashtags");
   if (tags != change.end() &&
       (!tags->is_array() || !std::all_of(tags->begin(), tags->end(), [](const json::Value& tag) { return tag.is_string(); })))
-    return Error{"The clip's hashtags must be a list of texts. Nothing was changed."};
+    return Error{"The change's “hashtags” must be a list of texts."};
   return {};
 }
 

@@ -132,14 +132,16 @@ TEST_F(Edits, WordingOfTheWrongTypeIsRefusedByNameAndNothingChanges) {
     const char* change;
     const char* answer;
   } cases[] = {
-      {R"({"title":{"x":1}})", "The clip's title must be text. Nothing was changed."},
-      {R"({"title":42})", "The clip's title must be text. Nothing was changed."},
-      {R"({"description":["a"]})", "The clip's description must be text. Nothing was changed."},
-      {R"({"description":true})", "The clip's description must be text. Nothing was changed."},
-      {R"({"hashtags":"notalist"})", "The clip's hashtags must be a list of texts. Nothing was changed."},
-      {R"({"hashtags":["ok",7]})", "The clip's hashtags must be a list of texts. Nothing was changed."},
-      {R"({"hashtags":null})", "The clip's hashtags must be a list of texts. Nothing was changed."},
-      {R"({"title":"Fine","hashtags":{"x":1}})", "The clip's hashtags must be a list of texts. Nothing was changed."},
+      {R"({"title":{"x":1}})", "The change's “title” must be text or null."},
+      {R"({"title":42})", "The change's “title” must be text or null."},
+      {R"({"description":["a"]})", "The change's “description” must be text or null."},
+      {R"({"description":true})", "The change's “description” must be text or null."},
+      {R"({"hashtags":"notalist"})", "The change's “hashtags” must be a list of texts."},
+      {R"({"hashtags":["ok",7]})", "The change's “hashtags” must be a list of texts."},
+      {R"({"hashtags":null})", "The change's “hashtags” must be a list of texts."},
+      {R"({"title":"Fine","hashtags":{"x":1}})", "The change's “hashtags” must be a list of texts."},
+      // The engine's own check of the other members, in the same words.
+      {R"({"cover_ms":"x"})", "The change's “cover_ms” must be a number of milliseconds."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(edit(1, c.change).error(), c.answer) << c.change;
