@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { keepPlayersMoving, RESTARTS, STILL_MS } from "./stalled-players";
+import { keepPlayersMoving, keptByOwner, playerTime, RESTARTS, SEEK_MS, sendPlayer, STILL_MS } from "./stalled-players";
 
 interface Reading {
   time: number;
@@ -7,11 +7,13 @@ interface Reading {
   ended: boolean;
   seeking: boolean;
   buffered: [number, number][];
+  /** Frames shown so far; null for a player without a picture. */
+  frames: number | null;
 }
 
 /** A player in the page whose readings the test sets, and which records what it is asked to do. */
 function player(reading: Partial<Reading> = {}) {
-  const now: Reading = { time: 12.5, paused: false, ended: false, seeking: false, buffered: [[0, 20]], ...reading };
+  const now: Reading = { time: 12.5, paused: false, ended: false, seeking: false, buffered: [[0, 20]], frames: null, ...reading };
   const video = document.createElement("video");
   const asked: string[] = [];
   let rate = 1.5;
@@ -24,6 +26,8 @@ function player(reading: Partial<Reading> = {}) {
       },
     },
     paused: { get: () => now.paused },
+    videoWidth: { get: () => (now.frames === null ? 0 : 720) },
+    getVideoPlaybackQuality: { value: () => ({ totalVideoFrames: (now.frames ?? 0) + 3, droppedVideoFrames: 3 }) },
     ended: { get: () => now.ended },
     seeking: { get: () => now.seeking },
     duration: { get: () => 20 },
@@ -45,7 +49,7 @@ function player(reading: Partial<Reading> = {}) {
   // Loading again starts from nothing, paused, at its default rate.
   video.load = () => {
     asked.push("load");
-    Object.assign(now, { time: 0, paused: true, buffered: [] });
+    Object.assign(now, { time: 0, paused: true, buffered: [], frames: now.frames === null ? null : 0 });
     rate = 1;
   };
   video.play = () => {
@@ -74,7 +78,7 @@ afterEach(() => {
 describe("a player that stands still while it plays", () => {
   it("is loaded again and put back at its time and rate, then plays on from there", () => {
     const { asked, fire } = player();
-    fire("seeked");
+    fire("playing");
     vi.advanceTimersByTime(STILL_MS - 250);
     expect(asked).toEqual([]);
     vi.advanceTimersByTime(250);
@@ -84,23 +88,73 @@ describe("a player that stands still while it plays", () => {
     expect(asked).toEqual(["load", "rate 1.5", "seek 12.5", "play"]);
   });
 
-  it("is loaded again when its time creeps on a little after the seek and then stands", () => {
-    const { now, asked, fire } = player();
-    fire("seeked");
-    vi.advanceTimersByTime(250);
-    now.time += 0.09;
-    // The next look sees it moved; from then on it stands.
-    vi.advanceTimersByTime(STILL_MS);
+  it.each<{ case: string; reading: Partial<Reading>; look: (now: Reading, tick: number) => void; lastMove: number; at: number }>([
+    {
+      case: "its time creeps on a little and then stands",
+      reading: {},
+      look: (now, tick) => void (tick === 1 && (now.time += 0.09)),
+      lastMove: 1,
+      at: 12.59,
+    },
+    // The sound runs on, and the time with it: the picture is where the user was.
+    {
+      case: "its time runs on while its frames stop",
+      reading: { frames: 40 },
+      look: (now) => void (now.time += 0.25),
+      lastMove: 0,
+      at: 12.5,
+    },
+    {
+      case: "its frames come, then stop while its time runs on",
+      reading: { frames: 40 },
+      look: (now, tick) => void ((now.time += 0.25), tick === 1 && (now.frames! += 7)),
+      lastMove: 1,
+      at: 12.75,
+    },
+  ])("is loaded again where its picture stood when $case", ({ reading, look, lastMove, at }) => {
+    const { now, asked, fire } = player(reading);
+    fire("playing");
+    const ticks = lastMove + STILL_MS / 250;
+    for (let tick = 1; tick <= ticks; tick++) {
+      expect(asked).toEqual([]);
+      look(now, tick);
+      vi.advanceTimersByTime(250);
+    }
+    expect(asked).toEqual(["load"]);
+    fire("loadedmetadata");
+    expect(asked).toContain(`seek ${at}`);
+  });
+
+  it("is loaded again when a seek does not land, and sent where the seek was going", () => {
+    const { now, asked, fire } = player({ frames: 40 });
+    now.time = 4;
+    now.seeking = true;
+    fire("seeking");
+    // A busy machine may take seconds over a seek that does land.
+    vi.advanceTimersByTime(SEEK_MS - 250);
     expect(asked).toEqual([]);
     vi.advanceTimersByTime(250);
     expect(asked).toEqual(["load"]);
+    fire("loadedmetadata");
+    expect(asked).toContain("seek 4");
+  });
+
+  it("goes where it is sent while it is loaded again", () => {
+    const { video, asked, fire } = player();
+    fire("playing");
+    vi.advanceTimersByTime(STILL_MS);
+    expect(asked).toEqual(["load"]);
+    sendPlayer(video, 17);
+    expect(playerTime(video)).toBe(17);
+    fire("loadedmetadata");
+    expect(asked).toEqual(["load", "rate 1.5", "seek 17", "play"]);
   });
 
   it.each<[string, Partial<Reading>, (now: Reading) => void]>([
     ["keeps moving, however slowly", {}, (now) => (now.time += 0.015)],
+    ["shows new frames, however few", { frames: 10 }, (now) => ((now.frames! += 1), (now.time += 0.25))],
     ["is paused", {}, (now) => (now.paused = true)],
     ["has ended", { time: 20, buffered: [[0, 20]] }, (now) => (now.ended = true)],
-    ["is still seeking", {}, (now) => (now.seeking = true)],
     ["waits for what it plays", { buffered: [[0, 12.7]] }, () => undefined],
   ])("is left alone when it %s", (_, reading, change) => {
     const { now, asked, fire } = player(reading);
@@ -112,12 +166,35 @@ describe("a player that stands still while it plays", () => {
     expect(asked).toEqual([]);
   });
 
+  it("is left alone when its owner keeps it going", () => {
+    const { video, asked, fire } = player();
+    keptByOwner(video);
+    fire("playing");
+    vi.advanceTimersByTime(STILL_MS * 3);
+    expect(asked).toEqual([]);
+  });
+
+  it("is not taken for stalled while the page itself could not look", () => {
+    const { asked, fire } = player();
+    fire("playing");
+    vi.advanceTimersByTime(250);
+    // The page's thread was held: the next look comes seconds late.
+    const held = Date.now() + STILL_MS * 4;
+    vi.setSystemTime(held);
+    vi.advanceTimersByTime(250);
+    expect(asked).toEqual([]);
+  });
+
   it("is left alone once it has stood still after being loaded again as often as that may help", () => {
     const { now, asked, fire } = player();
     fire("playing");
     for (let round = 0; round < RESTARTS + 2; round++) {
-      vi.advanceTimersByTime(STILL_MS);
+      // Each load again for one stall waits twice as long.
+      vi.advanceTimersByTime(STILL_MS * 2 ** round - 250);
+      expect(asked).toEqual([]);
+      vi.advanceTimersByTime(250);
       if (!asked.includes("load")) break;
+      fire("loadedmetadata");
       asked.length = 0;
       // Loaded again, put back, and wedged once more.
       Object.assign(now, { time: 12.5, paused: false, buffered: [[0, 20]] });
@@ -132,12 +209,13 @@ describe("a player that stands still while it plays", () => {
   it("that moved again is met afresh by a later stall", () => {
     const { now, asked, fire } = player();
     for (let stall = 0; stall < RESTARTS + 1; stall++) {
-      fire("seeked");
+      fire("seeking");
       vi.advanceTimersByTime(STILL_MS);
       expect(asked.filter((step) => step === "load")).toHaveLength(stall + 1);
+      fire("loadedmetadata");
       Object.assign(now, { paused: false, buffered: [[0, 20]] });
       fire("playing");
-      now.time += 1;
+      now.time += 1.5;
       vi.advanceTimersByTime(250);
     }
   });

@@ -1,45 +1,138 @@
-// WebKitGTK's player can wedge after a seek made while it plays: it says it plays, holds
-// the whole file, and its time never moves again. Pausing, playing or seeking it again does
-// not free it; loading the file afresh does, with the seek made as it starts to play again.
+// WebKitGTK's player can wedge after a seek, above all on a busy machine: the seek never lands,
+// or it lands and the time stands, or the time (and the sound) runs on while the picture stays.
+// Pausing, playing or seeking it again does not free it; loading the file afresh does, with the
+// seek made as it starts to play again.
 
-/** How long a playing player may stand still with what it plays at hand before it is loaded again. */
-export const STILL_MS = 3000;
+/** How long a playing player may show nothing new before it is loaded again. */
+export const STILL_MS = 1000;
+/** How long a seek may take to land before the player is loaded again. */
+export const SEEK_MS = 3000;
 /** How often one stall is met by loading again before the player is left as it is. */
 export const RESTARTS = 3;
 const TICK_MS = 250;
-// How far ahead of the playhead the player must hold its picture and sound for a stall to be its own.
-const AHEAD_S = 0.5;
+// A look this much later than due means the page itself stood still (a long task, a hidden tab), not the player.
+const LATE_TICK_MS = 4 * TICK_MS;
 // Once this far from where it was last put back, the player has come free.
 const MOVED_ON_S = 1;
+// How far ahead of its time a player must hold what it plays for a stall not to be the network's.
+const AHEAD_S = 0.5;
 
-interface Watch {
-  /** The time it told last, and since when. */
-  time: number;
-  since: number;
-  /** Times loaded again for this stall, and the time it was put back at the last one. */
-  restarts: number;
-  putBack: number;
+/** Where a player's picture stands: the frames it has shown and its time at the last new one. */
+export interface Picture {
+  frames: number;
+  seconds: number;
 }
 
-/** Whether `player` holds what it plays from its time on, so that nothing but itself keeps it waiting. */
-function holdsWhatItPlays(player: HTMLMediaElement): boolean {
+/**
+ * How many frames a video has shown, from what its sink counts whether or not the page is painted;
+ * null for a player without a picture, whose time alone tells whether it moves.
+ */
+export function framesShown(player: HTMLMediaElement): number | null {
+  if (!(player instanceof HTMLVideoElement) || player.videoWidth === 0) return null;
+  if (typeof player.getVideoPlaybackQuality !== "function") return null;
+  const { totalVideoFrames, droppedVideoFrames } = player.getVideoPlaybackQuality();
+  return totalVideoFrames - droppedVideoFrames;
+}
+
+/**
+ * Follows whether a player moves on: a new frame for a video, a new time for a sound. A seek
+ * counts as moving only once a frame from there is shown.
+ */
+export class Progress {
+  private frames: number | null = null;
+  private time = Number.NaN;
+  /** When it last moved on, and where its picture stood then. */
+  since = 0;
+  picture = 0;
+
+  constructor(player: HTMLMediaElement, now: number) {
+    this.restart(player, now);
+  }
+
+  /** Starts afresh from how the player is now: just sent, started or loaded. */
+  restart(player: HTMLMediaElement, now: number) {
+    this.frames = framesShown(player);
+    this.time = player.currentTime;
+    this.since = now;
+    this.picture = player.currentTime;
+  }
+
+  /** Takes a look at the player; answers how long it has shown nothing new. */
+  look(player: HTMLMediaElement, now: number): number {
+    const frames = framesShown(player);
+    const time = player.currentTime;
+    const moved = frames !== null ? frames !== this.frames && !player.seeking : time !== this.time;
+    if (moved) {
+      this.since = now;
+      this.picture = time;
+    }
+    this.frames = frames;
+    this.time = time;
+    return now - this.since;
+  }
+
+  /** The page could not look for a while: what it saw then is no stall of the player's. */
+  excuse(now: number) {
+    this.since = now;
+  }
+}
+
+/** Whether `player` waits for its file to come: it lacks what it plays next, and no seek holds it up. */
+function waitsForData(player: HTMLMediaElement): boolean {
+  if (player.seeking || player.readyState >= player.HAVE_FUTURE_DATA) return false;
   const from = player.currentTime;
   const to = Number.isFinite(player.duration) ? Math.min(from + AHEAD_S, player.duration) : from + AHEAD_S;
   const { buffered } = player;
   for (let index = 0; index < buffered.length; index++) {
-    if (buffered.start(index) <= from && buffered.end(index) >= to) return true;
+    if (buffered.start(index) <= from && buffered.end(index) >= to) return false;
   }
-  return false;
+  return true;
+}
+
+/** Whether the player should be moving: playing, not at its end, and with the media at hand or on its way. */
+const meantToMove = (player: HTMLMediaElement) =>
+  !player.paused && !player.ended && player.networkState !== player.NETWORK_NO_SOURCE;
+
+interface Watch {
+  progress: Progress;
+  /** Times loaded again for this stall, and the time it was put back at the last one. */
+  restarts: number;
+  putBack: number;
+  /** Where it goes once loaded again: where its picture stood, or where a seek meanwhile sent it. */
+  going: number | null;
+}
+
+/** Players whose owner keeps them going itself (the editor's decks and the mixer's own), which the watch leaves alone. */
+const kept = new WeakSet<HTMLMediaElement>();
+
+export function keptByOwner(player: HTMLMediaElement) {
+  kept.add(player);
+}
+
+const recovering = new WeakMap<HTMLMediaElement, Watch>();
+
+/** Where `player` is, or, while it is loaded again, where it goes once loaded. */
+export function playerTime(player: HTMLMediaElement): number {
+  return recovering.get(player)?.going ?? player.currentTime;
+}
+
+/** Sends `player` to `seconds`; one being loaded again goes there once it is loaded. */
+export function sendPlayer(player: HTMLMediaElement, seconds: number) {
+  const watch = recovering.get(player);
+  if (watch) watch.going = seconds;
+  else player.currentTime = seconds;
 }
 
 /**
- * Watches every player in `root` while it plays, and loads again one that stands still for
- * `STILL_MS` with what it plays at hand, putting it back at its time and rate. Answers a
- * function that stops watching.
+ * Watches every player in `root` while it plays, and loads again one that shows nothing new for
+ * `STILL_MS` (no new frame, however its time or sound runs on), or whose seek does not land in `SEEK_MS`, putting
+ * it back where its picture stood, or where a seek made meanwhile sends it. Answers a function
+ * that stops watching.
  */
 export function keepPlayersMoving(root: Document): () => void {
   const watched = new Map<HTMLMediaElement, Watch>();
   let timer: ReturnType<typeof setInterval> | undefined;
+  let lastTick = 0;
 
   const forget = (player: HTMLMediaElement) => {
     watched.delete(player);
@@ -49,13 +142,18 @@ export function keepPlayersMoving(root: Document): () => void {
     }
   };
 
-  const restart = (player: HTMLMediaElement) => {
-    const { currentTime: at, playbackRate: rate } = player;
+  const restart = (player: HTMLMediaElement, watch: Watch, at: number) => {
+    const rate = player.playbackRate;
+    watch.going = at;
+    recovering.set(player, watch);
     player.addEventListener(
       "loadedmetadata",
       () => {
+        recovering.delete(player);
         player.playbackRate = rate;
-        player.currentTime = at;
+        player.currentTime = watch.going ?? at;
+        watch.going = null;
+        watch.progress.restart(player, Date.now());
         player.play().catch((failure: unknown) => console.warn("A player loaded again did not play on", failure));
       },
       { once: true },
@@ -65,42 +163,56 @@ export function keepPlayersMoving(root: Document): () => void {
 
   const tick = () => {
     const now = Date.now();
+    const late = now - lastTick > LATE_TICK_MS;
+    lastTick = now;
     for (const [player, watch] of watched) {
-      // Loading again pauses it; the watch stays until it plays on.
-      const restarting = watch.restarts > 0 && player.paused && !player.ended;
-      if (!player.isConnected || player.ended || (player.paused && !restarting)) {
+      if (!player.isConnected) recovering.delete(player);
+      if (recovering.has(player)) {
+        watch.progress.excuse(now);
+        continue;
+      }
+      if (!player.isConnected || kept.has(player) || !meantToMove(player)) {
         forget(player);
         continue;
       }
-      const time = player.currentTime;
-      if (time !== watch.time) {
-        Object.assign(watch, { time, since: now });
-        // Well on from where it was put back, a later stall is a new one.
-        if (Math.abs(time - watch.putBack) > MOVED_ON_S) watch.restarts = 0;
-      } else if (player.seeking || restarting || !holdsWhatItPlays(player)) {
-        watch.since = now;
-      } else if (now - watch.since >= STILL_MS) {
+      const still = watch.progress.look(player, now);
+      if (Math.abs(player.currentTime - watch.putBack) > MOVED_ON_S && still === 0) watch.restarts = 0;
+      if (late || root.visibilityState === "hidden" || waitsForData(player)) watch.progress.excuse(now);
+      // A busy machine may take seconds over a seek or a load: each load again for one stall waits twice as long.
+      else if (still >= (player.seeking ? SEEK_MS : STILL_MS) * 2 ** watch.restarts) {
+        // A seek since the picture last moved is where the user wants it; else where the picture stands.
+        const at = player.seeking ? player.currentTime : watch.progress.picture;
         if (watch.restarts === RESTARTS) {
-          console.warn(`A player stood still at ${time} s after being loaded again ${RESTARTS} times`);
+          console.warn(`A player stood still at ${at} s after being loaded again ${RESTARTS} times`);
           forget(player);
           continue;
         }
-        console.warn(`A player stood still at ${time} s while playing; loading it again`);
-        Object.assign(watch, { restarts: watch.restarts + 1, putBack: time, since: now });
-        restart(player);
+        console.warn(`A player stood still at ${at} s while playing; loading it again`);
+        Object.assign(watch, { restarts: watch.restarts + 1, putBack: at });
+        restart(player, watch, at);
       }
     }
   };
 
   const watch = (event: Event) => {
     const player = event.target;
-    if (!(player instanceof HTMLMediaElement) || watched.has(player)) return;
-    watched.set(player, { time: player.currentTime, since: Date.now(), restarts: 0, putBack: player.currentTime });
-    timer ??= setInterval(tick, TICK_MS);
+    if (!(player instanceof HTMLMediaElement) || kept.has(player)) return;
+    const now = Date.now();
+    const known = watched.get(player);
+    // A seek or a new start is a fresh moment to move on from.
+    if (known) {
+      if (!recovering.has(player)) known.progress.restart(player, now);
+      return;
+    }
+    watched.set(player, { progress: new Progress(player, now), restarts: 0, putBack: player.currentTime, going: null });
+    if (timer === undefined) {
+      lastTick = now;
+      timer = setInterval(tick, TICK_MS);
+    }
   };
 
   // Media events do not bubble: they are caught on their way down.
-  const events = ["playing", "seeked"] as const;
+  const events = ["playing", "seeking", "seeked"] as const;
   for (const name of events) root.addEventListener(name, watch, true);
   return () => {
     for (const name of events) root.removeEventListener(name, watch, true);

@@ -3,6 +3,7 @@ import { makeDocument, mediaEntry, sequenceEntry } from "../model/document-fixtu
 import type { SequenceEntry } from "../model/document-frame";
 import { mediaEntryOf, type Piece, timelinePieces } from "../model/timeline";
 import { Playback } from "../session/playback";
+import { RESTARTS, STILL_MS } from "@/lib/stalled-players";
 import { Decks } from "./decks";
 
 /** A player standing in for a video element: it keeps what it is told. */
@@ -205,7 +206,7 @@ describe("a deck whose player tells a time ahead of the frame it shows", () => {
   it("holds the playhead a quarter second past a frame until the next one comes", () => {
     try {
       const { live, playback } = playingAheadOfItsPicture();
-      vi.advanceTimersByTime(1000);
+      vi.advanceTimersByTime(900);
       expect(playback.state.playhead).toBeLessThanOrEqual(1250);
       live.show(11.5);
       vi.advanceTimersByTime(100);
@@ -274,7 +275,11 @@ describe("a jump made while the decks play", () => {
       const { live, playback } = await jumped();
       expect({ reloads: live.reloads, paused: live.paused }).toEqual({ reloads: 1, paused: true });
       live.tellLoaded();
-      expect({ time: live.currentTime, rate: live.playbackRate, paused: live.paused }).toEqual({ time: 13, rate: 2, paused: false });
+      expect({ time: live.currentTime, rate: live.playbackRate, paused: live.paused }).toEqual({
+        time: 13,
+        rate: 2,
+        paused: false,
+      });
       expect(playback.state.playing).toBe(true);
     } finally {
       vi.useRealTimers();
@@ -288,9 +293,36 @@ describe("a jump made while the decks play", () => {
       playback.seek(2000);
       expect({ reloads: live.reloads, seeks: live.seeks }).toEqual({ reloads: 1, seeks });
       live.tellLoaded();
-      expect({ time: live.currentTime, seeks: live.seeks, paused: live.paused }).toEqual({ time: 12, seeks: seeks + 1, paused: false });
+      expect({ time: live.currentTime, seeks: live.seeks, paused: live.paused }).toEqual({
+        time: 12,
+        seeks: seeks + 1,
+        paused: false,
+      });
     } finally {
       vi.useRealTimers();
+    }
+  });
+
+  it("loads again a live deck that stands still while it plays and sends it where the playhead stands, as often as that may help", async () => {
+    try {
+      vi.useFakeTimers({ toFake: ["requestAnimationFrame", "performance"] });
+      vi.spyOn(console, "warn").mockImplementation(() => undefined);
+      const { players, playback, decks } = decksAt(1000, undefined, ReloadingPlayer);
+      playback.play();
+      const live = players[decks.shown.live];
+      vi.advanceTimersByTime(STILL_MS - 100);
+      expect(live.reloads).toBe(0);
+      for (let stall = 1; stall <= RESTARTS + 1; stall++) {
+        // Each load for one stall waits twice as long.
+        vi.advanceTimersByTime(STILL_MS * 2 ** (stall - 1) + 100);
+        expect(live.reloads).toBe(Math.min(stall, RESTARTS));
+        live.tellLoaded();
+        expect({ time: live.currentTime, paused: live.paused }).toEqual({ time: 11, paused: false });
+      }
+      expect(playback.state.playing).toBe(true);
+    } finally {
+      vi.useRealTimers();
+      vi.restoreAllMocks();
     }
   });
 

@@ -2,6 +2,7 @@
 // the live deck the piece at the playhead, the other the piece leaving during a
 // transition or the next piece, cued. Playing, the live deck carries the
 // playhead across pieces, handing over to the other deck at each cut.
+import { keptByOwner, RESTARTS, STILL_MS } from "@/lib/stalled-players";
 import { clipTimeOfFile, fileTimeOf, type Piece } from "../model/timeline";
 import type { Playback, PlaybackState } from "../session/playback";
 import { assignDecks, deckPlan, deckRate, type DeckHolds, type DeckSlot, END_MS, loopTurn } from "./deck-plan";
@@ -16,6 +17,8 @@ const STALL_MS = 100;
 const FRAME_WAIT_MS = 250;
 /** A deck that shows no frame this long after it was sent somewhere is followed by the time it tells. */
 const NO_FRAME_MS = 1000;
+/** Once this far on from where it was loaded again, the live deck has come free. */
+const MOVED_ON_MS = 1000;
 /** How much of each new reading of a deck's lead goes into the one kept: enough readings to even out the frames' steps. */
 const LEAD_SMOOTHING = 1 / 16;
 
@@ -75,6 +78,8 @@ export class Decks {
   private driven = 0;
   private stalled = false;
   private lastMove = { fileMs: -1, at: 0 };
+  /** Loads of the live deck for one stall, and where the last one sent it. */
+  private recovered = { times: 0, fileMs: 0 };
   /** While a still piece is live: its time and the moment it was there, from which its time runs on. */
   private stillClock = { fileMs: 0, at: 0 };
   private readonly stop: () => void;
@@ -85,6 +90,7 @@ export class Decks {
     private readonly playback: Playback,
   ) {
     videos.forEach((video, slot) => {
+      keptByOwner(video);
       video.onerror = () => this.fail(slot as DeckSlot);
       this.watchFrames(slot as DeckSlot);
     });
@@ -273,16 +279,35 @@ export class Decks {
     // WebKitGTK's player sent elsewhere while it plays can lose its clock: it freezes, or runs on to
     // its end. One loaded afresh does not, so a playing deck jumps by loading its file again.
     if (!video.paused && Math.abs(video.currentTime * 1000 - fileMs) > PAUSED_STEP_MS) {
-      this.reloading[slot] = { piece, fileMs };
-      video.addEventListener("loadedmetadata", () => this.reloaded(slot), { once: true });
-      video.load();
-      this.forgetPicture(slot);
+      this.reload(slot, { piece, fileMs });
       return;
     }
     this.place(this.live, fileMs, PAUSED_STEP_MS);
     // The frame it shows while it waits holds until playing brings the next one.
     this.forgetPicture(this.live);
     this.resume(video);
+  }
+
+  /** Loads the deck's file again, to go to `target` once loaded. */
+  private reload(slot: DeckSlot, target: DeckTarget) {
+    const video = this.videos[slot];
+    this.reloading[slot] = target;
+    video.addEventListener("loadedmetadata", () => this.reloaded(slot), { once: true });
+    video.load();
+    this.forgetPicture(slot);
+  }
+
+  /** The live deck stood still while it plays: loaded again and sent to the playhead, where its picture stands. */
+  private recover(now: number) {
+    const slot = this.live;
+    const piece = this.holds[slot];
+    if (!piece || this.reloading[slot] || this.failed[slot]) return;
+    if (this.recovered.times === RESTARTS) return;
+    const fileMs = fileTimeOf(piece, this.driven);
+    console.warn(`The preview's deck stood still at ${fileMs / 1000} s while playing; loading it again`);
+    this.recovered = { times: this.recovered.times + 1, fileMs };
+    this.lastMove = { fileMs: -1, at: now };
+    this.reload(slot, { piece, fileMs });
   }
 
   private reloaded(slot: DeckSlot) {
@@ -326,8 +351,18 @@ export class Decks {
         : this.pictureTime(this.live, now, rate, fileTimeOf(piece, this.driven));
       // Whether the deck moves on is what it tells, which goes on while a frame is shown for longer.
       const movedMs = still ? fileMs : video.currentTime * 1000;
-      if (movedMs !== this.lastMove.fileMs) this.lastMove = { fileMs: movedMs, at: now };
+      const reloading = this.reloading[this.live] !== null;
+      if (movedMs !== this.lastMove.fileMs || reloading) {
+        this.lastMove = { fileMs: movedMs, at: now };
+        if (!reloading && Math.abs(movedMs - this.recovered.fileMs) > MOVED_ON_MS) this.recovered.times = 0;
+      }
       this.setStalled(!still && (video.readyState < 3 || now - this.lastMove.at > STALL_MS));
+      // Its time stands, or runs on while its picture stays; a busy machine may take seconds to load it
+      // again, so each load for one stall waits twice as long.
+      const allowance = STILL_MS * 2 ** this.recovered.times;
+      const frame = this.shownFrames[this.live];
+      const frozen = frame !== null && now - frame.at > allowance;
+      if (!still && (now - this.lastMove.at > allowance || frozen)) this.recover(now);
       const t = Math.max(piece.clip.start, clipTimeOfFile(piece, fileMs));
       const looping = state.loop ? loopTurn(this.timeline.loop, this.timeline.lengthMs) : null;
       if (looping !== null && t >= looping && this.driven < looping) {

@@ -1,25 +1,39 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { keepPlayerAt } from "./player-sync";
 
-/** A player standing in for a media element: it keeps what it is told and counts the times it is sent somewhere. */
+/** A player standing in for a media element: it keeps what it is told and records what it is asked to do. */
 function stubPlayer(seconds: number, paused: boolean) {
   let time = seconds;
+  const asked: string[] = [];
   const player = {
     paused,
-    seeks: 0,
+    seeking: false,
+    readyState: 4,
+    HAVE_METADATA: 1,
+    asked,
     play: () => {
+      asked.push("play");
       player.paused = false;
       return Promise.resolve();
     },
     pause: () => {
+      asked.push("pause");
       player.paused = true;
+    },
+    load: () => {
+      asked.push("load");
+      Object.assign(player, { paused: true, readyState: 0 });
     },
     get currentTime() {
       return time;
     },
     set currentTime(value: number) {
       time = value;
-      player.seeks++;
+      asked.push(`seek ${value}`);
+    },
+    /** Tells `value` as its time without being sent there, as playing does. */
+    tell(value: number) {
+      time = value;
     },
   };
   return player;
@@ -32,31 +46,84 @@ describe("a player kept at its file time", () => {
   afterEach(() => void vi.useRealTimers());
 
   it.each([
-    { case: "paused, a millisecond off", tells: 10.002, paused: true, moving: false, aheadMs: 0, sentTo: 10 },
-    { case: "playing, within the drift", tells: 10.05, paused: false, moving: true, aheadMs: 0, sentTo: null },
-    { case: "playing, past the drift", tells: 10.2, paused: false, moving: true, aheadMs: 0, sentTo: 10 },
-    { case: "playing in the audio graph, telling its lead ahead", tells: 11.02, paused: false, moving: true, aheadMs: 1000, sentTo: null },
-    { case: "playing in the audio graph, behind what it should play", tells: 10.5, paused: false, moving: true, aheadMs: 1000, sentTo: 10 },
-    { case: "paused in the audio graph, where the lead does not count", tells: 11, paused: true, moving: false, aheadMs: 1000, sentTo: 10 },
-  ])("$case", ({ tells, paused, moving, aheadMs, sentTo }) => {
+    { case: "paused, a millisecond off", tells: 10.002, paused: true, moving: false, aheadMs: 0, asked: ["seek 10"] },
+    { case: "playing, within the drift", tells: 10.15, paused: false, moving: true, aheadMs: 0, asked: [] },
+    // Never sent while it plays: stopped, to be cued again.
+    { case: "playing, past the drift", tells: 10.3, paused: false, moving: true, aheadMs: 0, asked: ["pause"] },
+    {
+      case: "playing in the audio graph, telling its lead ahead",
+      tells: 11.02,
+      paused: false,
+      moving: true,
+      aheadMs: 1000,
+      asked: [],
+    },
+    {
+      case: "playing in the audio graph, behind what it should play",
+      tells: 10.5,
+      paused: false,
+      moving: true,
+      aheadMs: 1000,
+      asked: ["pause"],
+    },
+    {
+      case: "paused in the audio graph, where the lead does not count",
+      tells: 11,
+      paused: true,
+      moving: false,
+      aheadMs: 1000,
+      asked: ["seek 10"],
+    },
+    { case: "stopped as the picture stops", tells: 10, paused: false, moving: false, aheadMs: 0, asked: ["pause"] },
+  ])("$case", ({ tells, paused, moving, aheadMs, asked }) => {
     const player = stubPlayer(tells, paused);
     keepPlayerAt(asElement(player), 10_000, moving, null, aheadMs);
-    expect(player.seeks === 0 ? null : player.currentTime).toBe(sentTo);
-    expect(player.paused).toBe(!moving);
+    expect(player.asked).toEqual(asked);
   });
 
-  it("leaves a player sent somewhere while playing to settle before it is checked again", () => {
-    const player = stubPlayer(12, false);
-    keepPlayerAt(asElement(player), 10_000, true, null, 1000);
-    expect(player.seeks).toBe(1);
-    // Right after the seek it tells where it was sent, its lead not built up yet.
-    player.currentTime = 10.1;
-    player.seeks = 0;
+  it("is cued ahead of the playhead while paused and started when the playhead reaches it", () => {
+    const player = stubPlayer(3, true);
+    keepPlayerAt(asElement(player), 10_000, true);
+    expect(player.asked).toEqual(["seek 10.25"]);
+    // Not sent again, nor started, while the move lands.
+    player.seeking = true;
+    keepPlayerAt(asElement(player), 10_100, true);
+    player.seeking = false;
+    keepPlayerAt(asElement(player), 10_150, true);
+    expect(player.asked).toEqual(["seek 10.25"]);
+    keepPlayerAt(asElement(player), 10_230, true);
+    expect(player.asked).toEqual(["seek 10.25", "play"]);
+  });
+
+  it("is cued further ahead when the playhead passes where it was cued before it lands", () => {
+    const player = stubPlayer(3, true);
+    keepPlayerAt(asElement(player), 10_000, true);
+    player.seeking = true;
+    keepPlayerAt(asElement(player), 10_200, true);
+    player.seeking = false;
+    keepPlayerAt(asElement(player), 10_400, true);
+    expect(player.asked).toEqual(["seek 10.25", "seek 10.9"]);
+  });
+
+  it("leaves a player it started to settle, and loads again one whose cue never lands", () => {
+    const player = stubPlayer(10, true);
+    keepPlayerAt(asElement(player), 10_000, true);
+    expect(player.asked).toEqual(["play"]);
+    // Right after the start it tells where it was, its lead not built up yet.
     vi.advanceTimersByTime(100);
-    keepPlayerAt(asElement(player), 10_100, true, null, 1000);
-    expect(player.seeks).toBe(0);
+    keepPlayerAt(asElement(player), 10_400, true, null, 1000);
+    expect(player.asked).toEqual(["play"]);
+    // Then it stands while the playhead moves on: stopped, cued, and the cue never lands.
     vi.advanceTimersByTime(500);
     keepPlayerAt(asElement(player), 10_600, true, null, 1000);
-    expect(player.seeks).toBe(1);
+    keepPlayerAt(asElement(player), 10_650, true, null, 1000);
+    expect(player.asked).toEqual(["play", "pause", "seek 10.9"]);
+    player.seeking = true;
+    vi.advanceTimersByTime(900);
+    keepPlayerAt(asElement(player), 11_550, true, null, 1000);
+    expect(player.asked).toHaveLength(3);
+    vi.advanceTimersByTime(100);
+    keepPlayerAt(asElement(player), 11_650, true, null, 1000);
+    expect(player.asked.at(-1)).toBe("load");
   });
 });

@@ -31,18 +31,34 @@ describe("the video below's time", () => {
 
 describe("keeping the video below in step", () => {
   const filler = { fromMs: 1000, durationMs: 4000 };
-  it.each<[string, number, number, boolean, number | null]>([
-    ["playing, 50 ms off is left alone", 500, 1550, true, null],
-    ["playing, 100 ms off is sent back", 500, 1600, true, 1500],
-    ["paused, 2 ms off is sent back", 500, 1502, false, 1500],
-    ["paused, half a millisecond off is left alone", 500, 1500.5, false, null],
-    ["playing, a player about to wrap round the loop is left alone", 3030, 3980, true, null],
-    ["playing, a player far off inside the loop is sent back", 3030, 2000, true, 30],
-  ])("%s", (_name, t, currentMs, playing, seekedTo) => {
-    const player = playerAt(currentMs, { paused: !playing });
+  it.each<[string, number, number, { playing: boolean; wasPaused: boolean }, number | null, boolean]>([
+    ["playing, 50 ms off is left alone", 500, 1550, { playing: true, wasPaused: false }, null, false],
+    ["playing, 150 ms off is left alone", 500, 1650, { playing: true, wasPaused: false }, null, false],
+    ["paused, 2 ms off is sent back", 500, 1502, { playing: false, wasPaused: true }, 1500, true],
+    ["paused, half a millisecond off is left alone", 500, 1500.5, { playing: false, wasPaused: true }, null, true],
+    [
+      "playing, a player about to wrap round the loop is left alone",
+      3030,
+      3980,
+      { playing: true, wasPaused: false },
+      null,
+      false,
+    ],
+    // Never sent while it plays: stopped, to be cued again.
+    ["playing, a player far off inside the loop is stopped", 3030, 2000, { playing: true, wasPaused: false }, null, true],
+    [
+      "to play, a paused player far off is cued ahead, round the loop",
+      3900,
+      2000,
+      { playing: true, wasPaused: true },
+      1150,
+      true,
+    ],
+  ])("%s", (_name, t, currentMs, { playing, wasPaused }, seekedTo, paused) => {
+    const player = playerAt(currentMs, { paused: wasPaused });
     keepFillerAt(player as unknown as HTMLMediaElement, filler, t, playing);
     expect(player.seekedTo).toBe(seekedTo);
-    expect(player.paused).toBe(!playing);
+    expect(player.paused).toBe(paused);
   });
 
   it("loops by the file's own length when the document does not know it", () => {
