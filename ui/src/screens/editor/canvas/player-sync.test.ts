@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { SEEK_MS } from "@/lib/stalled-players";
 import { keepPlayerAt } from "./player-sync";
 
 /** A player standing in for a media element: it keeps what it is told and records what it is asked to do. */
@@ -119,11 +120,12 @@ describe("a player kept at its file time", () => {
     keepPlayerAt(asElement(player), 10_650, true, null, 1000);
     expect(player.asked).toEqual(["play", "pause", "seek 10.9"]);
     player.seeking = true;
-    vi.advanceTimersByTime(900);
-    keepPlayerAt(asElement(player), 11_550, true, null, 1000);
+    // A busy machine may take seconds over a seek that does land.
+    vi.advanceTimersByTime(SEEK_MS - 100);
+    keepPlayerAt(asElement(player), 13_550, true, null, 1000);
     expect(player.asked).toHaveLength(3);
     vi.advanceTimersByTime(100);
-    keepPlayerAt(asElement(player), 11_650, true, null, 1000);
+    keepPlayerAt(asElement(player), 13_650, true, null, 1000);
     expect(player.asked.at(-1)).toBe("load");
   });
 });

@@ -2,7 +2,7 @@
 // WebKitGTK's player sent elsewhere while it plays, or again while it still seeks, can wedge; so a
 // player is only ever sent while paused, ahead of the playhead by as long as a move takes it, and
 // started once the playhead reaches it. One that stands still while it plays is loaded again.
-import { keptByOwner, Progress, STILL_MS } from "@/lib/stalled-players";
+import { keptByOwner, Progress, SEEK_MS, STILL_MS } from "@/lib/stalled-players";
 
 /** Playing, a player further than this from where it should be is stopped and cued again. */
 const PLAYING_DRIFT_MS = 200;
@@ -93,7 +93,7 @@ export function keepPlayerAt(
     return;
   }
   // Paused while the picture moves: wait for a move to land, cue it ahead, start it when the playhead comes.
-  if (player.seeking && kept.cueMs !== null && now - kept.sentAt >= STILL_MS) loadAgain(player, kept);
+  if (player.seeking && kept.cueMs !== null && now - kept.sentAt >= SEEK_MS) loadAgain(player, kept);
   if (player.seeking || player.readyState < player.HAVE_METADATA) return;
   const cueAhead = aheadMs(player.currentTime * 1000, fileMs, loopMs);
   if (kept.cueMs !== null && cueAhead < -START_MS) kept.leadMs = Math.min(LONGEST_LEAD_MS, kept.leadMs * 2);
