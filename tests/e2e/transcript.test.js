@@ -53,6 +53,30 @@ async function openCaptionsPanel(page) {
   return page.getByRole("region", { name: "Tool panel" });
 }
 
+test("choosing a word in the transcript moves no word, so that a double click opens the word it pressed", async () => {
+  const { page, context } = await openApp(run.browser, run.running, { viewport: { width: 1280, height: 720 } });
+  try {
+    await openClip(page);
+    const words = page.getByRole("region", { name: "Transcript" }).getByRole("group", { name: "Words" }).getByRole("button");
+    await words.first().waitFor();
+    const places = () => words.evaluateAll((buttons) => buttons.map((button) => JSON.stringify(button.getBoundingClientRect())));
+    const before = await places();
+    // The last word shown: choosing it opens what to do with it below the words.
+    const last = words.nth(before.length - 1);
+    await last.click();
+    await page.getByRole("toolbar", { name: "What to do with the selected words" }).getByTitle("Clear the selection (Esc)").waitFor();
+    assert.deepEqual(await places(), before, "choosing a word moved the words");
+    const text = await last.textContent();
+    await last.dblclick();
+    const field = page.getByRole("textbox", { name: "What the word should say" });
+    assert.equal(await field.inputValue(), text);
+    await screenshot(page, "transcript-0-word-field");
+    await field.press("Escape");
+  } finally {
+    await context.close();
+  }
+});
+
 test("a word retyped in the transcript and corrected everywhere is saved in every place it is said", async () => {
   const { page, context } = await openApp(run.browser, run.running);
   try {

@@ -56,8 +56,14 @@ export function EditorLayout() {
   );
   if (theatre) return <div className="flex min-h-0 flex-1">{canvas}</div>;
 
+  // The columns keep room for their scrollbars, so that words do not move between the two presses of a
+  // double click when choosing one opens more below them.
   const transcript = (
-    <section aria-label="Transcript" data-region="transcript" className="relative h-full overflow-y-auto">
+    <section
+      aria-label="Transcript"
+      data-region="transcript"
+      className="relative h-full overflow-y-auto [scrollbar-gutter:stable]"
+    >
       <TranscriptPanel />
     </section>
   );
@@ -66,7 +72,7 @@ export function EditorLayout() {
       ref={toolPanel}
       aria-label="Tool panel"
       data-region="tool-panel"
-      className="relative h-full overflow-y-auto"
+      className="relative h-full overflow-y-auto [scrollbar-gutter:stable]"
       onKeyDown={(event) => {
         // Back from the panel's first control to the tool that opened it.
         if (!wide || event.key !== "Tab" || !event.shiftKey || event.target !== tabbablesIn(event.currentTarget)[0]) return;
