@@ -65,8 +65,31 @@ function frameAt(file, ms, png) {
   return { width, height, channels: 3, data: ffmpeg([...at, "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"]) };
 }
 
-/** The stage as a screenshot shows it, with four bytes a pixel. */
+/**
+ * The stage's box against what is drawn in it: the size the stage lays its picture and captions
+ * out for is the size of its box, and each deck's picture fills that box.
+ */
+async function assertStageFollowsItsBox(page) {
+  const { box, laidOutFor, decks } = await page.evaluate(() => {
+    const stage = document.querySelector("[data-slot=stage]");
+    const size = (element) => {
+      const { width, height } = element.getBoundingClientRect();
+      return [width, height];
+    };
+    return {
+      box: size(stage),
+      laidOutFor: [Number.parseFloat(stage.style.width), Number.parseFloat(stage.style.height)],
+      decks: [...stage.querySelectorAll("[data-slot=deck-layer][data-plan=painted] canvas, [data-slot=deck-layer]")].map(size),
+    };
+  });
+  const near = (a, b) => Math.abs(a[0] - b[0]) <= 1 && Math.abs(a[1] - b[1]) <= 1;
+  assert.ok(near(box, laidOutFor), `the stage's box is ${box.join("×")} px, its picture laid out for ${laidOutFor.join("×")} px`);
+  for (const deck of decks) assert.ok(near(box, deck), `the stage's box is ${box.join("×")} px, a picture in it ${deck.join("×")} px`);
+}
+
+/** The stage as a screenshot shows it, with four bytes a pixel; its box checked against its picture first. */
 async function stageAt(page, path) {
+  await assertStageFollowsItsBox(page);
   const png = await page.locator("[data-slot=stage]").screenshot(path ? { path } : {});
   const { width, height, data } = await page.evaluate(async (base64) => {
     const bytes = Uint8Array.from(atob(base64), (char) => char.charCodeAt(0));

@@ -202,7 +202,12 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
   );
 
   return (
-    <div ref={roomRef} className="relative flex min-h-0 flex-1 gap-3 overflow-auto px-3 py-2">
+    <div
+      ref={roomRef}
+      // Fitted, the stage never needs the room to scroll: scrollbars coming and going would
+      // change the room it is fitted to while it is drawn.
+      className={`relative flex min-h-0 flex-1 gap-3 px-3 py-2 ${canvasZoom === "fit" ? "overflow-hidden" : "overflow-auto"}`}
+    >
       <div
         data-slot="stage"
         className="relative m-auto shrink-0 overflow-hidden bg-black"
