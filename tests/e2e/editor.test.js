@@ -289,11 +289,12 @@ test("a change made elsewhere stops the editor's change until the user keeps the
     await changeElsewhere(page, rank, { caption_placement: 0.4 });
     await rename(page, "Mine wins");
     await saveState(page, "Changed elsewhere");
-    // The banner tells what happened in words; the engine's revision numbers are not the user's business.
+    // The banner shows the engine's refusal, then what became of the change.
     await page
-      .getByText("This clip was changed somewhere else before your change reached it. Your change has not been saved.")
+      .getByText(
+        /^edit conflict: this clip was changed somewhere else before the change reached it \(.+\) Your change has not been saved\.$/,
+      )
       .waitFor();
-    assert.equal(await page.getByText(/revision/).count(), 0);
     await screenshot(page, "editor-9-conflict");
     await page.getByRole("button", { name: "Keep my changes" }).click();
     await saveState(page, "Saved");

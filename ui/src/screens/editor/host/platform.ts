@@ -41,7 +41,7 @@ export interface Exported {
   note: string;
 }
 
-/** A render or an export of this clip that was running when the editor opened, followed to its end. */
+/** A render or an export of this clip that the editor takes up as it opens, followed to its end. */
 export interface RunningOutput {
   kind: "render" | "export";
   /** How far it had come when found. */
@@ -79,7 +79,10 @@ export interface EditorPlatform {
   render(): Promise<void>;
   /** Hears the render fraction of this clip until the answered function is called. */
   followRender(listener: (fraction: number) => void): () => void;
-  /** A render or an export of this clip started before the page was loaded again; null when none runs. */
+  /**
+   * A render or an export of this clip that is running, or that ended while the page that started it
+   * was being loaded again; null when there is none.
+   */
   runningOutput(): Promise<RunningOutput | null>;
   following: {
     subjectsAt(sourceMs: number): Promise<SubjectBox[]>;
