@@ -5,12 +5,14 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* log_target = "quesk_desktop::shell";
+
+// A page that ends again this soon after it was opened again may keep ending: the user is offered a fresh start.
+constexpr gint64 reopen_window_us = 60 * G_USEC_PER_SEC;
+constexpr const char* restart_offer_text =
+    "The window's page stopped again within a minute. Restart the window to start it afresh? "
+    "A run or an export goes on meanwhile, and your work is saved.";
 
 // Runs `work` on GTK's thread, from any thread: always queued for the loop,
 // never run at once on the calling thread, and never once the loop has ended.
@@ -232,7 +240,10 @@ class NativeDialogs final : public Dialogs {
 class WebKitWindow final : public Window {
  public:
   WebKitWindow(const WindowOptions& options, Rgba background)
-      : loop_(g_main_loop_new(nullptr, FALSE)), title_(options.title), playback_problem_(missing_decoders_sentence()) {
+      : loop_(g_main_loop_new(nullptr, FALSE)),
+        title_(options.title),
+        user_agent_version_(options.version),
+        playback_problem_(missing_decoders_sentence()) {
     // The program's mark on the window and its dialogs.
     if (GError* failure = nullptr; !gtk_window_set_default_icon_from_file(options.icon.c_str(), &failure)) {
       core::log_warn(log_target, "the window's icon could not be read", {{"error", failure ? failure->message : ""}});
@@ -247,8 +258,8 @@ class WebKitWindow final : public Window {
     gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &limits, GDK_HINT_MIN_SIZE);
 
     // The same colour behind the page and around it, until the page paints.
-    const GdkRGBA colour{background.red / 255.0, background.green / 255.0, background.blue / 255.0,
-                         background.alpha / 255.0};
+    background_ = GdkRGBA{background.red / 255.0, background.green / 255.0, background.blue / 255.0,
+                          background.alpha / 255.0};
     const std::string css = "window { background-color: rgba(" + std::to_string(background.red) + "," +
                             std::to_string(background.green) + "," + std::to_string(background.blue) + ",1); }";
     GtkCssProvider* style = gtk_css_provider_new();
@@ -256,30 +267,6 @@ class WebKitWindow final : public Window {
     gtk_style_context_add_provider(gtk_widget_get_style_context(window_), GTK_STYLE_PROVIDER(style),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(style);
-
-    // Nothing of the page is kept on disk: each run has its own address and secret.
-    WebKitWebContext* context = webkit_web_context_new_ephemeral();
-    view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
-    g_object_unref(context);
-    webkit_web_view_set_background_color(view_, &colour);
-    // Named in every request of the page, so that the asset route knows the window's media player.
-    webkit_settings_set_user_agent_with_application_details(webkit_web_view_get_settings(view_),
-                                                            std::string(window_agent_name).c_str(),
-                                                            options.version.c_str());
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
-
-    // The page's alert, confirm and prompt in the program's own dialogs, not WebKit's titled with the address.
-    g_signal_connect(view_, "script-dialog", G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* asked, gpointer self) {
-                       static_cast<WebKitWindow*>(self)->answer_script_dialog(asked);
-                       return TRUE;
-                     }),
-                     this);
-
-    // WebKit does not tell the page where a dropped file is; the drag's own data does.
-    g_signal_connect(view_, "drag-data-received",
-                     G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
-                                    gpointer self) { static_cast<WebKitWindow*>(self)->keep_dragged_files(data); }),
-                     this);
 
     // Ctrl+Q closes the window as its close button does.
     GtkAccelGroup* keys = gtk_accel_group_new();
@@ -313,6 +300,8 @@ class WebKitWindow final : public Window {
   std::optional<std::string> playback_problem() const override { return playback_problem_; }
 
   void show(const std::string& address) override {
+    launch_address_ = address;
+    open_view();
     webkit_web_view_load_uri(view_, address.c_str());
     gtk_widget_show_all(window_);
   }
@@ -338,6 +327,125 @@ class WebKitWindow final : public Window {
   }
 
  private:
+  // A new page view in a context of its own, filling the window.
+  void open_view() {
+    // Nothing of the page is kept on disk: each run has its own address and secret.
+    WebKitWebContext* context = webkit_web_context_new_ephemeral();
+    view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+    g_object_unref(context);
+    webkit_web_view_set_background_color(view_, &background_);
+    // Named in every request of the page, so that the asset route knows the window's media player.
+    WebKitSettings* settings = webkit_web_view_get_settings(view_);
+    webkit_settings_set_user_agent_with_application_details(settings, std::string(window_agent_name).c_str(),
+                                                            user_agent_version_.c_str());
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+    // The page's alert, confirm and prompt in the program's own dialogs, not WebKit's titled with the address.
+    g_signal_connect(view_, "script-dialog", G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* asked, gpointer self) {
+                       static_cast<WebKitWindow*>(self)->answer_script_dialog(asked);
+                       return TRUE;
+                     }),
+                     this);
+
+    // WebKit does not tell the page where a dropped file is; the drag's own data does.
+    g_signal_connect(view_, "drag-data-received",
+                     G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
+                                    gpointer self) { static_cast<WebKitWindow*>(self)->keep_dragged_files(data); }),
+                     this);
+
+    // Without its page process the view would keep its last picture and take no clicks.
+    g_signal_connect(view_, "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+                       static_cast<WebKitWindow*>(self)->page_ended(reason);
+                     }),
+                     this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+                       // The page reopened has read that it was; a later load of it was not reopened.
+                       if (event == WEBKIT_LOAD_FINISHED) {
+                         webkit_user_content_manager_remove_all_scripts(
+                             webkit_web_view_get_user_content_manager(view));
+                       }
+                     }),
+                     nullptr);
+  }
+
+  // The page opened again at once; after a second end within a minute the user may also start the view afresh.
+  void page_ended(WebKitWebProcessTerminationReason reason) {
+    const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                   ? "crashed"
+                      : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
+                                                                             : "ended by the program";
+    if (quit_asked_ || !window_) return;
+    core::log_warn(log_target, "the window's page process ended; the page is opened again", {{"reason", why}});
+    const gint64 now = g_get_monotonic_time();
+    const bool again = page_ended_at_ && now - *page_ended_at_ < reopen_window_us;
+    page_ended_at_ = now;
+    open_page_again(shown_screen());
+    if (again && !restart_offered_) offer_restart();
+  }
+
+  // Through the launch address, as a reload would go without the session's cookie (WebKit sends a
+  // strict cookie to no load of its own), then on to the screen that was shown.
+  void open_page_again(const std::optional<std::string>& screen) {
+    tell_page_it_was_reopened(screen);
+    webkit_web_view_load_uri(view_, launch_address_.c_str());
+  }
+
+  // The reopened page learns it was before any of its own scripts run, and says so.
+  void tell_page_it_was_reopened(const std::optional<std::string>& screen) {
+    // Only into the program's own page (WebKit's address patterns cannot name a port).
+    std::string source = "if (location.origin === \"" + page_origin() + "\") {";
+    source += "window.__QUESK_PAGE_REOPENED__ = true;";
+    // The launch address leads to the first screen; the page goes back to the one shown.
+    if (screen) source += "if (!location.hash) history.replaceState(null, \"\", \"" + *screen + "\");";
+    source += "}";
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view_), script);
+    webkit_user_script_unref(script);
+  }
+
+  void offer_restart() {
+    restart_offered_ = true;
+    GtkWidget* dialog = message_box(GTK_WINDOW(window_), GTK_MESSAGE_WARNING, restart_offer_text, title_,
+                                    "Restart the window", std::string("Keep this page"));
+    show_message_box(dialog, [this](bool confirmed) {
+      restart_offered_ = false;
+      if (confirmed && window_) restart_view();
+    });
+  }
+
+  // A new view in a new context (new page and network processes), at the launch address, on the screen shown.
+  void restart_view() {
+    core::log_warn(log_target, "the window's page is started afresh");
+    const std::optional<std::string> screen = shown_screen();
+    gtk_widget_destroy(GTK_WIDGET(view_));
+    open_view();
+    open_page_again(screen);
+    gtk_widget_show_all(window_);
+  }
+
+  // The page's screen as its address names it ("#/project/..."), when it is plain enough to write into a script.
+  std::optional<std::string> shown_screen() const {
+    const char* uri = webkit_web_view_get_uri(view_);
+    const std::string address = uri ? uri : "";
+    const auto hash = address.find('#');
+    if (hash == std::string::npos || !address.starts_with(page_origin() + "/")) return std::nullopt;
+    std::string screen = address.substr(hash);
+    const bool plain = std::all_of(screen.begin(), screen.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("#/-_.~%=&?:").find(c) != std::string_view::npos;
+    });
+    if (!plain) return std::nullopt;
+    return screen;
+  }
+
+  // "http://127.0.0.1:8123" of the launch address "http://127.0.0.1:8123/_open?t=...".
+  std::string page_origin() const {
+    const auto scheme = launch_address_.find("://");
+    const auto path = scheme == std::string::npos ? scheme : launch_address_.find('/', scheme + 3);
+    return launch_address_.substr(0, path);
+  }
+
   // WebKit asks for each kind of data the drag offers; only its list of addresses names files.
   void keep_dragged_files(GtkSelectionData* data) {
     gchar** uris = gtk_selection_data_get_uris(data);
@@ -385,9 +493,14 @@ class WebKitWindow final : public Window {
 
   GMainLoop* loop_;
   std::string title_;
+  std::string user_agent_version_;
   std::optional<std::string> playback_problem_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  GdkRGBA background_{};
+  std::string launch_address_;
+  std::optional<gint64> page_ended_at_;  // monotonic, in microseconds
+  bool restart_offered_ = false;
   NativeDialogs dialogs_{title_, window_};
   std::atomic<bool> quit_asked_ = false;
   std::mutex dragged_mutex_;

@@ -6,14 +6,17 @@ import { existsSync } from "node:fs";
 import { mkdir, readdir, readFile, stat, symlink, writeFile } from "node:fs/promises";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { kill as processKill } from "node:process";
 import { after, before, test } from "node:test";
 import { startClipProject } from "./support/clip-project.js";
 import { freshFolders, send, sessionCookie, startProgram } from "./support/harness.js";
 import { makeVideo } from "./support/media.js";
 import { MODEL_NAMES } from "./support/model-server.js";
-import { startDisplay, startInWindow, startSound, waitFor } from "./support/window.js";
+import { pageProcesses, startDisplay, startInWindow, startSound, waitFor } from "./support/window.js";
 
 const TITLE = "QueskCut Offline";
+// What the page says once the window has opened it again after its process ended.
+const PAGE_REOPENED = "The window's page stopped and was opened again. Your work is saved.";
 // A window that drags files as a file manager does, built beside the program.
 const DRAG_SOURCE = resolve(dirname(fileURLToPath(import.meta.url)), "../../build/bin/quesk-drag-source");
 
@@ -661,4 +664,93 @@ test("showing a file says where it is when the system has nothing to show it wit
     body: JSON.stringify({ path: file.path }),
   });
   assert.deepEqual({ status: answer.status, body: answer.body }, { status: 400, body: nothing(file.path) });
+});
+
+// A program in its window whose page process is ended while a run goes on, as a crash in the
+// renderer ends it.
+const reopened = { folders: await freshFolders(), display: undefined, running: undefined };
+before(async () => {
+  reopened.display = await startDisplay();
+  reopened.running = await startInWindow(reopened.folders, reopened.display);
+});
+after(async () => {
+  try {
+    if (reopened.running) assert.equal(await reopened.running.stop(), 0, "the program and its window stop cleanly on SIGTERM");
+  } finally {
+    reopened.display?.stop();
+    await reopened.folders.remove();
+  }
+});
+
+/** Whether `page` shows `text`, asked while it may be loading: a page between documents answers no, or not at all. */
+const pageShowsYet = (page, text) =>
+  Promise.race([pageShows(page, text).catch(() => false), new Promise((no) => setTimeout(() => no(false), 5_000))]);
+
+/**
+ * Kills the program's one page process, as a crash does, and answers the page shown next once it
+ * shows the line that says so, and how long that took from the kill.
+ */
+async function killPage(running, page) {
+  const [process] = await pageProcesses(running.pid);
+  assert.ok(process, "the window has a page process");
+  processKill(process, "SIGKILL");
+  const killed = Date.now();
+  await waitFor("a new page process", async () => {
+    const now = await pageProcesses(running.pid);
+    return now.length > 0 && !now.includes(process);
+  }, 60_000);
+  const next = await running.pageAfter(page);
+  await waitFor("the page opened again with its line", () => pageShowsYet(next, PAGE_REOPENED), 60_000);
+  return { next, took: Date.now() - killed };
+}
+
+test("a window whose page process ends opens the page again on the screen shown, says so, and offers a fresh start the second time", { timeout: 400_000 }, async (t) => {
+  const { running, display, folders } = reopened;
+  if (!running.page) return t.skip("built without WebKitGTK");
+  const take = longTake(folders.root, "reopened talk.mp4", { seconds: 20, tone: 440 });
+  const { id } = await command(running, "create_project", { name: "reopened talk", sourcePath: take, options: WHOLE_RECORDING });
+  await running.page.evaluate(`void (location.hash = "#/project/${id}")`);
+  await waitFor("the project's screen", () => pageShows(running.page, "reopened talk"), 60_000);
+  assert.equal(await pageShows(running.page, PAGE_REOPENED), false, "a page opened once says nothing");
+
+  const first = await killPage(running, running.page);
+  t.diagnostic(`the page was shown again with its line ${first.took} ms after its process was killed`);
+  assert.ok(first.took < 10_000, `the page came back after ${first.took} ms`);
+  assert.equal(await first.next.evaluate("location.hash"), `#/project/${id}`, "the page is on the screen it showed");
+  assert.match(running.output(), /the window's page process ended; the page is opened again reason=crashed/);
+  await first.next.painted();
+  await display.screenshot("window-page-reopened");
+  assert.equal((await display.windows(TITLE)).length, 1, "a first end asks nothing");
+
+  // Ended again within the minute: the page comes back, and a fresh start is offered over it.
+  const second = await killPage(running, first.next);
+  const window = await mainWindow(display);
+  const offer = await waitFor("the offer to restart the window", async () =>
+    (await display.windows(TITLE)).find((shown) => shown.id !== window.id),
+  );
+  assert.match(await display.property(offer.id, "WM_TRANSIENT_FOR"), new RegExp(`window id # ${window.id}`));
+  await display.screenshot("window-page-restart-offer");
+  // Return takes the offer, its default: a new view in place of the old one.
+  await display.press(offer.id, "Return");
+  const fresh = await running.pageAfter(second.next, { newView: true });
+  await waitFor("the fresh page with its line", () => pageShowsYet(fresh, PAGE_REOPENED), 60_000);
+  assert.equal(await fresh.evaluate("location.hash"), `#/project/${id}`, "the fresh page is on the screen shown before");
+
+  // The run went on meanwhile, and the page shows how it ended.
+  await waitFor(
+    "the run's clip on the reopened page",
+    async () => {
+      const now = await command(running, "get_project", { id });
+      assert.notEqual(now.job.state, "failed", now.job.failure_reason);
+      return now.job.state === "completed" && fresh.evaluate(`document.querySelector("main video") !== null`);
+    },
+    300_000,
+  );
+  // The line stays until it is put away.
+  assert.ok(await pageShows(fresh, PAGE_REOPENED));
+  await fresh.painted();
+  await display.screenshot("window-page-restarted-run-done");
+  assert.ok(await press(fresh, "button", "Dismiss"));
+  await waitFor("the line put away", async () => !(await pageShows(fresh, PAGE_REOPENED)));
+  fresh.close();
 });

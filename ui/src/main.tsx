@@ -3,6 +3,7 @@ import { createRoot } from "react-dom/client";
 import { TopLevel } from "./app/TopLevel";
 import { PageFileChooser } from "./components/file-chooser";
 import { FocusKeeper } from "./components/focus";
+import { PageReopened } from "./components/page-reopened";
 import { ProgramWatch } from "./components/program-watch";
 import { Toaster } from "./components/ui/toaster";
 import { TooltipProvider } from "./components/ui/tooltip";
@@ -23,6 +24,7 @@ createRoot(element).render(
       <Toaster />
       <PageFileChooser />
       <ProgramWatch />
+      <PageReopened />
       <FocusKeeper />
     </TooltipProvider>
   </StrictMode>,

@@ -3,10 +3,11 @@
 // (WEBKIT_INSPECTOR_HTTP_SERVER), the window itself through X tools.
 import { execFile, spawn } from "node:child_process";
 import { once } from "node:events";
-import { mkdir } from "node:fs/promises";
+import { mkdir, readdir, readFile } from "node:fs/promises";
 import { createServer } from "node:net";
 import { dirname, join } from "node:path";
 import { createInterface } from "node:readline";
+import { setTimeout as delay } from "node:timers/promises";
 import { promisify } from "node:util";
 import { ws as WebSocket } from "playwright-core/lib/utilsBundle";
 import { shotPath, startProgram } from "./harness.js";
@@ -201,35 +202,44 @@ function freePort() {
 }
 
 /**
- * The page shown in the window, once it has loaded from the program's own address:
- * `evaluate(source)` runs an expression (a promise is awaited) and answers its value.
+ * The page shown in the window, once it has loaded from the program's own address, in another
+ * view than the one inspected at `otherThan`: `evaluate(source)` runs an expression (a promise is
+ * awaited) and answers its value. The page's target is announced as the inspector connects; one
+ * connected while no page process shows the view is not, and is connected again.
  */
-async function windowPage(inspector, origin) {
+async function windowPage(inspector, origin, otherThan = undefined) {
   const socketPath = await waitFor("the window's page in the inspector", async () => {
     const listing = await fetch(`http://${inspector}/`).then(
       (answer) => answer.text(),
       () => "",
     );
     // Each target is a row with its address, then the socket that inspects it.
-    const row = listing.split("<tr>").find((entry) => entry.includes(origin));
-    return row && /\/socket\/\d+\/\d+\/WebPage/.exec(row)?.[0];
+    const sockets = listing
+      .split("<tr>")
+      .filter((entry) => entry.includes(origin))
+      .map((row) => /\/socket\/\d+\/\d+\/WebPage/.exec(row)?.[0]);
+    return sockets.find((found) => found && found !== otherThan);
     // A loaded machine starts several windows' web processes at once: the limit only stops a window that never comes.
   }, 120_000);
   const socket = new WebSocket(`ws://${inspector}${socketPath}`);
   const pending = new Map();
   let next = 1;
-  const target = new Promise((found) => {
-    socket.on("message", (data) => {
-      const message = JSON.parse(String(data));
-      if (message.method === "Target.targetCreated") found(message.params.targetInfo.targetId);
-      if (message.method !== "Target.dispatchMessageFromTarget") return;
-      const inner = JSON.parse(message.params.message);
-      pending.get(inner.id)?.(inner);
-      pending.delete(inner.id);
-    });
+  let targetCreated;
+  const target = new Promise((created) => (targetCreated = created));
+  socket.on("message", (data) => {
+    const message = JSON.parse(String(data));
+    if (message.method === "Target.targetCreated") targetCreated(message.params.targetInfo.targetId);
+    if (message.method !== "Target.dispatchMessageFromTarget") return;
+    const inner = JSON.parse(message.params.message);
+    pending.get(inner.id)?.(inner);
+    pending.delete(inner.id);
   });
   await once(socket, "open");
-  const targetId = await target;
+  const targetId = await Promise.race([target, delay(5_000)]);
+  if (!targetId) {
+    socket.close();
+    return windowPage(inspector, origin, otherThan);
+  }
   const call = (method, params) =>
     new Promise((answered, failed) => {
       const id = next++;
@@ -247,6 +257,7 @@ async function windowPage(inspector, origin) {
       );
     });
   return {
+    socketPath,
     async evaluate(source) {
       const promise = await call("Runtime.evaluate", { expression: `(async () => (${source}))()` });
       return (await call("Runtime.awaitPromise", { promiseObjectId: promise.objectId, returnByValue: true })).value;
@@ -271,7 +282,10 @@ async function windowPage(inspector, origin) {
 
 /**
  * Starts the program on `folders` with its window on `display` and answers the
- * running program (as `startProgram` does) with `page`, the page in its window.
+ * running program (as `startProgram` does) with `page`, the page in its window, and
+ * `pageAfter(page)`, the page shown once `page`'s process has ended: in the same view, or with
+ * `{ newView: true }` in the view that took its place. The inspector tells a connection to a
+ * page of nothing after its process ends.
  */
 export async function startInWindow(folders, display, env = {}) {
   const inspector = `127.0.0.1:${await freePort()}`;
@@ -283,5 +297,36 @@ export async function startInWindow(folders, display, env = {}) {
   });
   if (running.output().includes("this build has no window")) return { ...running, page: null };
   const page = await windowPage(inspector, running.origin);
-  return { ...running, page };
+  return {
+    ...running,
+    page,
+    pageAfter(gone, { newView = false } = {}) {
+      gone.close();
+      return windowPage(inspector, running.origin, newView ? gone.socketPath : undefined);
+    },
+  };
+}
+
+/** The parent of process `id`, or none once it has gone. */
+async function parentOf(id) {
+  const stat = await readFile(`/proc/${id}/stat`, "utf8").catch(() => "");
+  // The fields after the name, which may hold spaces: state, then parent.
+  return stat ? Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]) : undefined;
+}
+
+/** The ids of the live WebKit page processes that the program `program` started (through WebKit's sandbox or not). */
+export async function pageProcesses(program) {
+  const found = [];
+  for (const entry of await readdir("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    const status = await readFile(`/proc/${entry}/status`, "utf8").catch(() => "");
+    if (!/^Name:\s+WebKitWebProces/m.test(status) || /^State:\s+Z/m.test(status)) continue;
+    for (let above = await parentOf(entry); above > 1; above = await parentOf(above)) {
+      if (above === program) {
+        found.push(Number(entry));
+        break;
+      }
+    }
+  }
+  return found;
 }
