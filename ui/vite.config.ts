@@ -1,4 +1,4 @@
-import { copyFileSync, mkdirSync, readFileSync, rmSync } from "node:fs";
+import { copyFileSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import tailwindcss from "@tailwindcss/vite";
@@ -6,7 +6,7 @@ import react from "@vitejs/plugin-react";
 import { type Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 import { faviconSvg, fillStartupPage } from "./src/layout/startup-page";
-import { EDITOR_FONT_FOLDER, editorFontFiles } from "./src/screens/editor/model/typeface-files";
+import { EDITOR_FONT_FOLDER, editorFontFiles, fallbackFontConfig } from "./src/screens/editor/model/typeface-files";
 
 const themePath = fileURLToPath(new URL("./src/theme.css", import.meta.url));
 
@@ -36,6 +36,7 @@ function editorFonts(): Plugin {
       for (const { packageName, file } of editorFontFiles()) {
         copyFileSync(join(root, "node_modules", packageName, "files", file), join(folder, file));
       }
+      writeFileSync(join(folder, "fonts.conf"), fallbackFontConfig());
     },
   };
 }

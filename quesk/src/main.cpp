@@ -1,12 +1,14 @@
 // quesk: the processing engine, one program with subcommands.
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "commands/commands.h"
+#include "runtime/environment.h"
 #include "runtime/failure.h"
 #include "runtime/report.h"
 
@@ -32,9 +34,20 @@ constexpr char usage[] =
     "\n"
     "Tools and folders come from QUESK_TOOLS__FFMPEG, QUESK_TOOLS__FFPROBE and QUESK_WORKSPACE__*.\n";
 
+// libass in ffmpeg falls back through fontconfig for the letters a face lacks;
+// the config the build puts beside the program's fonts makes it fall back to the
+// faces the editor's stage falls back to, and to no others. Set before any
+// thread starts, for every child to inherit.
+void fall_back_to_program_fonts() {
+  const auto config = runtime::Environment::from_process().fonts_dir / "fonts.conf";
+  std::error_code error;
+  if (std::filesystem::is_regular_file(config, error)) ::setenv("FONTCONFIG_FILE", config.c_str(), 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  fall_back_to_program_fonts();
   const std::vector<std::string> all(argv + 1, argv + argc);
   runtime::Report::use_json_lines(std::find(all.begin(), all.end(), "--log-json") != all.end());
   try {

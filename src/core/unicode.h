@@ -13,6 +13,9 @@ namespace quesk::core {
 // The full lowercase mapping, independent of any language: İ becomes i and a
 // combining dot, a word-final Σ becomes ς. Ill-formed sequences stay as they are.
 std::string lowercase(std::string_view text);
+// The full uppercase mapping, independent of any language, as a browser's
+// toUpperCase gives it: ß becomes SS, é É, and i stays I whatever the locale.
+std::string uppercase(std::string_view text);
 
 // Without the characters of the Unicode White_Space property at either end.
 std::string_view trim_white_space(std::string_view text);

@@ -45,6 +45,30 @@ TEST(Lowercase, IgnoresTheDefaultLocale) {
   EXPECT_EQ(lower, "diş i\u0307ç");
 }
 
+TEST(Uppercase, FullMappingIndependentOfLanguage) {
+  const struct {
+    std::string text;
+    std::string upper;
+  } cases[] = {
+      {"", ""},
+      {"café naïve straße señor", "CAFÉ NAÏVE STRASSE SEÑOR"},  // one letter may become two
+      {"ﬁn ŉ", "FIN ʼN"},
+      {"привет ǆ", "ПРИВЕТ Ǆ"},
+      {"οδος ς", "ΟΔΟΣ Σ"},
+      {"istanbul", "ISTANBUL"},  // no dotted capital İ outside Turkish
+      {"日本語 🎉", "日本語 🎉"},
+      {"q\xFFr", "Q\xFFR"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(uppercase(c.text), c.upper) << c.text;
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Locale before = icu::Locale::getDefault();
+  icu::Locale::setDefault(icu::Locale("tr"), status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  const std::string upper = uppercase("istanbul");
+  icu::Locale::setDefault(before, status);
+  EXPECT_EQ(upper, "ISTANBUL") << "the default locale is not asked";
+}
+
 TEST(TrimWhiteSpace, RemovesWhiteSpaceAtBothEndsOnly) {
   const struct {
     std::string text;

@@ -324,3 +324,68 @@ test("a logo and a picture in corners stand where the stage shows them, whole, a
     await opened.context.close();
   }
 });
+
+test("text lines wrap, take capitals and fall back to the emoji face in the file as on the stage", { timeout: CASE_TIMEOUT * 2 }, async (t) => {
+  const setup = await openApp(run.browser, run.running);
+  await openProjectPage(setup.page);
+  const rank = await openClipEditor(setup.page);
+  const end = Math.round(clipLengthMs(await clipDocument(setup.page, run, rank)));
+  const line = (text, colour, size, area, look = {}) => ({
+    kind: "text",
+    text,
+    size,
+    color: colour,
+    start_ms: 0,
+    end_ms: end,
+    placement: "rect",
+    area,
+    opacity: 1,
+    look,
+  });
+  // Each line in a colour of its own, apart from the others.
+  const LINES = [
+    ["a long line", [0, 255, 255], line("A LINE OF TEXT LONG ENOUGH TO WRAP ONTO TWO LINES", "#00ffff", 0.045, { x: 0.1, y: 0.03, width: 0.8, height: 0.3 })],
+    ["capitals on accented words", [128, 0, 255], line("café naïve straße señor", "#8000ff", 0.04, { x: 0.05, y: 0.37, width: 0.9, height: 0.1 }, { uppercase: true })],
+    ["an emoji", [255, 0, 255], line("Party 🎉 time", "#ff00ff", 0.05, { x: 0.1, y: 0.49, width: 0.8, height: 0.1 })],
+    // As the Text panel's lower third lays it: left in a wide box, over a half-see-through black box.
+    [
+      "the lower third",
+      [0, 255, 0],
+      line("Name Surname · What they do, and the show they host every week", "#00ff00", 0.034, { x: 0.06, y: 0.66, width: 0.88, height: 0.08 }, {
+        align: "left",
+        background: "#000000a6",
+      }),
+    ],
+  ];
+  await changeClip(setup.page, rank, { captions_enabled: false, overlays: LINES.map(([, , overlay]) => overlay) });
+  const file = await renderedAs(setup.page, rank, "text-lines");
+  await setup.context.close();
+
+  const ms = 1000;
+  const opened = await stageOpenAt(ms);
+  try {
+    await opened.page.locator("[data-slot=text-overlay]").first().waitFor();
+    const stagePng = join(run.folders.root, "text-lines-stage.png");
+    const { shown } = await stageWithAndWithout(opened.page, "[data-slot=caption-layer]", stagePng);
+    const filePng = join(run.folders.root, "text-lines-file.png");
+    const frame = frameAt(file, ms, filePng);
+    sideBySide(stagePng, filePng, "stage-file-text-lines");
+    const failures = [];
+    for (const [what, colour, overlay] of LINES) {
+      // Lines are apart by more than a quarter of the font's size; a letter's parts by less.
+      const found = { wanted: colour, inkColours: [colour], gap: 0.25 * overlay.size };
+      const onStage = inkBox(shown, null, found);
+      const inFile = inkBox(frame, null, found);
+      t.diagnostic(`${what}: ${onStage.lines} and ${inFile.lines} lines, sides apart by at most ${largestDifference(onStage, inFile).toFixed(4)} of the height`);
+      try {
+        assertSameBox(onStage, inFile, what);
+        assert.equal(onStage.lines, inFile.lines, `${what}: ${onStage.lines} lines on the stage, ${inFile.lines} in the file`);
+      } catch (error) {
+        failures.push(error.message);
+      }
+    }
+    assert.deepEqual(failures, []);
+  } finally {
+    await opened.context.close();
+  }
+});

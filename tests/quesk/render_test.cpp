@@ -402,9 +402,102 @@ TEST_F(Render, TextOverlaysAreDrawnInTheTypefaceOfTheirLook) {
   EXPECT_GT(differing(drawn_in("bebas_neue"), drawn_in("permanent_marker"), 270, 0, 480), 300u);
 }
 
-// A text overlay's colour may be a record with its own alpha, which the layer's opacity multiplies.
+// A line of text drawn at 1 s in a preview frame 270 x 480 (no captions), from a text overlay's members over a
+// line across the middle of the frame.
+class TextLines : public Render {
+ protected:
+  std::vector<unsigned char> drawn(const json::Value& members) {
+    json::Value line{{"kind", "text"},
+                     {"text", ""},
+                     {"size", 0.06},
+                     {"placement", "rect"},
+                     {"area", {{"x", 0.1}, {"y", 0.35}, {"width", 0.8}, {"height", 0.14}}},
+                     {"start_ms", 0},
+                     {"end_ms", 5000}};
+    line.update(members);
+    edit({{"captions_enabled", false}, {"overlays", json::Value::array({line})}});
+    const auto run = render(true);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    return frame_pixels(preview_file(), 1.0, width, height);
+  }
+  static constexpr int width = 270, height = 480;
+};
+
+// A line too long for its box wraps word by word inside it, as the stage wraps
+// it, instead of running off both sides of the frame as one line.
+TEST_F(TextLines, ALongLineWrapsInsideItsBox) {
+  const auto bare = drawn({{"text", " "}});
+  const auto wrapped = drawn({{"text", "A LINE OF TEXT LONG ENOUGH TO WRAP ONTO TWO LINES"}});
+  int left = width, right = -1, top = height, bottom = -1;
+  std::vector<int> rows;
+  for (int y = 0; y < height; ++y) {
+    bool inked = false;
+    for (int x = 0; x < width; ++x) {
+      const auto i = static_cast<std::size_t>(y * width + x);
+      if (std::abs(wrapped[i] - bare[i]) <= 40) continue;
+      inked = true;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    if (inked) rows.push_back(y);
+  }
+  ASSERT_FALSE(rows.empty()) << "the line shows";
+  int lines = 1;
+  for (std::size_t i = 1; i < rows.size(); ++i) lines += rows[i] - rows[i - 1] > 3;
+  EXPECT_GE(lines, 3) << "rows " << top << " to " << bottom;
+  // The box is 0.1 to 0.9 of the width; its outline may reach a pixel or two past it.
+  EXPECT_GE(left, static_cast<int>(0.1 * width) - 3);
+  EXPECT_LE(right, static_cast<int>(0.9 * width) + 3);
+  EXPECT_GT(left, 0);
+  EXPECT_LT(right, width - 1);
+}
+
+// Capitals follow Unicode's full mapping, as the stage's do (ß becomes SS, é
+// É), on a text line and in the captions.
+TEST_F(TextLines, CapitalsFollowUnicodesRules) {
+  EXPECT_LT(differing(drawn({{"text", "café straße señor"}, {"look", {{"uppercase", true}}}}),
+                      drawn({{"text", "CAFÉ STRASSE SEÑOR"}}), width, 0, height),
+            20u)
+      << "a text line";
+
+  const auto phrase = spec()["captions"]["track"]["phrases"][0];
+  ASSERT_GE(phrase["words"].size(), 3u);
+  const double at = (phrase["range"]["start"].get<double>() + phrase["range"]["end"].get<double>()) / 2000;
+  const auto captioned = [&](const std::vector<std::string>& words, bool capitals) {
+    json::Value texts = json::Value::array();
+    for (std::size_t i = 0; i < words.size(); ++i) texts.push_back({{"phrase", 0}, {"word", i}, {"text", words[i]}});
+    edit({{"overlays", json::Value::array()},
+          {"captions_enabled", true},
+          {"caption_style", "bold_social"},
+          {"caption_look", {{"uppercase", capitals}}},
+          {"word_text", texts}});
+    const auto run = render(true);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    return frame_pixels(preview_file(), at, width, height);
+  };
+  EXPECT_LT(differing(captioned({"café", "straße", "señor"}, true), captioned({"CAFÉ", "STRASSE", "SEÑOR"}, false),
+                      width, 0, height),
+            20u)
+      << "the captions";
+}
+
+// Letters the line's typeface lacks come from the faces the stage falls back
+// to, an emoji from its emoji face, instead of the box a face draws for a
+// letter it does not have (as it still does for one no face has).
+TEST_F(TextLines, LettersTheTypefaceLacksComeFromTheFallbackFaces) {
+  const auto bare = drawn({{"text", " "}});
+  const auto box = drawn({{"text", "\u0378"}, {"size", 0.2}});
+  ASSERT_GT(differing(box, bare, width, 0, height), 100u) << "a letter no face has is drawn as a box";
+  for (const char* letters : {"\U0001F389", "\u65E5"}) {
+    SCOPED_TRACE(letters);
+    EXPECT_GT(differing(drawn({{"text", letters}, {"size", 0.2}}), box, width, 0, height), 300u);
+  }
+}
+
+// A text overlay's colour may be a record with its own alpha, which the layer's
+// opacity multiplies; the opacity fades the whole line, its outline too, as the
+// stage fades it.
 TEST_F(Render, ATextOverlaysColourRecordAndOpacityReachTheFile) {
-  const auto drawn_in = [&](const json::Value& colour, double opacity) {
+  const auto drawn_in = [&](const json::Value& colour, double opacity, const json::Value& look) {
     edit({{"captions_enabled", false},
           {"overlays",
            {{{"kind", "text"},
@@ -412,19 +505,26 @@ TEST_F(Render, ATextOverlaysColourRecordAndOpacityReachTheFile) {
              {"size", 0.2},
              {"color", colour},
              {"opacity", opacity},
+             {"look", look},
              {"start_ms", 0},
              {"end_ms", 5000}}}}});
     const auto run = render(true);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     return frame_pixels(preview_file(), 1.0, 270, 480);
   };
-  const auto plain = drawn_in("#ff0000", 1);
-  EXPECT_LT(differing(drawn_in({{"r", 255}, {"g", 0}, {"b", 0}, {"a", 255}}, 1), plain, 270, 0, 480), 20u);
-  EXPECT_LT(differing(drawn_in({{"r", 1000}, {"g", -5}, {"b", 0}}, 1), plain, 270, 0, 480), 20u)
+  const json::Value outlined = json::Value::object(), bare{{"outline", "none"}};
+  const auto plain = drawn_in("#ff0000", 1, outlined);
+  EXPECT_LT(differing(drawn_in({{"r", 255}, {"g", 0}, {"b", 0}, {"a", 255}}, 1, outlined), plain, 270, 0, 480), 20u);
+  EXPECT_LT(differing(drawn_in({{"r", 1000}, {"g", -5}, {"b", 0}}, 1, outlined), plain, 270, 0, 480), 20u)
       << "parts out of range are held to it";
-  const auto half = drawn_in({{"r", 255}, {"g", 0}, {"b", 0}, {"a", 128}}, 1);
+  const auto half = drawn_in({{"r", 255}, {"g", 0}, {"b", 0}, {"a", 128}}, 1, outlined);
   EXPECT_GT(differing(half, plain, 270, 0, 480), 300u);
-  EXPECT_LT(differing(drawn_in("#ff0000", 0.5), half, 270, 0, 480), 20u) << "half the alpha is half the opacity";
+  EXPECT_GT(differing(drawn_in("#ff0000", 0.5, outlined), half, 270, 0, 480), 100u)
+      << "half the opacity fades the outline as well";
+  EXPECT_LT(differing(drawn_in("#ff0000", 0.5, bare), drawn_in({{"r", 255}, {"g", 0}, {"b", 0}, {"a", 128}}, 1, bare),
+                      270, 0, 480),
+            20u)
+      << "without an outline, half the alpha is half the opacity";
 }
 
 // Pieces joined by a crossfade: a frame halfway through it is half of each.

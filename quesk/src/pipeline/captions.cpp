@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/unicode.h"
 #include "pipeline/drawing.h"
 
 namespace quesk::pipeline {
@@ -80,11 +81,6 @@ std::string srt_time(std::uint64_t ms) {
   return out;
 }
 
-std::string upper_text(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
-}
-
 // Braces and backslashes would be read as ASS commands.
 std::string ass_text(const std::string& text) {
   std::string out;
@@ -95,20 +91,31 @@ std::string ass_text(const std::string& text) {
   return out;
 }
 
+// Wrapped word by word at the width between the margins, as the stage breaks lines.
+std::string script_head(int width, int height) {
+  return "[Script Info]\nScriptType: v4.00+\nWrapStyle: 1\nScaledBorderAndShadow: yes\nPlayResX: " +
+         std::to_string(width) + "\nPlayResY: " + std::to_string(height) +
+         "\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
+         "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, "
+         "Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n";
+}
+
+constexpr std::string_view events_head =
+    "\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
+
+std::string rounded(double value) { return std::to_string(static_cast<int>(std::lround(value))); }
+
+Rgba faded(Rgba colour, double opacity) {
+  colour.a = static_cast<int>(std::lround(colour.a * std::clamp(opacity, 0.0, 1.0)));
+  return colour;
+}
+
 }  // namespace
 
 const CaptionStyle* find_caption_style(std::string_view name) {
   for (const auto& style : styles())
     if (style.name == name) return &style;
   return nullptr;
-}
-
-std::filesystem::path typeface_file(const std::filesystem::path& fonts_dir, std::string_view id, int weight) {
-  const Typeface& typeface = typeface_of(id);
-  const auto file =
-      fonts_dir / (typeface.stem + "-latin-" + std::to_string(face_for(typeface, weight).weight) + "-normal.woff2");
-  std::error_code error;
-  return std::filesystem::is_regular_file(file, error) ? file : std::filesystem::path();
 }
 
 std::vector<std::string_view> caption_style_names() {
@@ -185,12 +192,7 @@ std::string ass_document(const CaptionStyle& style, const std::vector<Phrase>& p
   const bool outlined = style.outline.a > 0 && style.outline_width > 0;
   const bool shadowed = style.shadow.a > 0 && style.shadow_offset > 0;
   const int margin = static_cast<int>(std::lround(width * (1 - drawing().wrap_width) / 2));
-  std::string out =
-      "[Script Info]\nScriptType: v4.00+\nWrapStyle: 1\nScaledBorderAndShadow: yes\nPlayResX: " +
-      std::to_string(width) + "\nPlayResY: " + std::to_string(height) +
-      "\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
-      "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, "
-      "Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n";
+  std::string out = script_head(width, height);
   // Each face is asked for by its own name and weight (below), so libass never thickens one.
   const auto style_line = [&](std::string_view name, const std::string& font, double size, const Rgba& text,
                               const Rgba& edge, const Rgba& back, int border_style, double border) {
@@ -216,9 +218,9 @@ std::string ass_document(const CaptionStyle& style, const std::vector<Phrase>& p
     const TypefaceFace& bold = face_for(typeface, 700);
     style_line("Hook", bold.name, height * 0.05, white, black, {0, 0, 0, 210}, 3, 0);
   }
-  out += "\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
+  out += events_head;
   // What every word of the caption carries: the backing box's padding, or the shadow's drop straight down.
-  const auto number = [](double value) { return std::to_string(static_cast<int>(std::lround(value))); };
+  const auto number = rounded;
   const std::string block = "\\b" + std::to_string(face.weight) +
                             (boxed_block ? "\\xshad" + number(style.background_padding * em) + "\\yshad" +
                                                number(style.background_padding * em / 2)
@@ -242,7 +244,7 @@ std::string ass_document(const CaptionStyle& style, const std::vector<Phrase>& p
       if (end <= start) continue;
       std::string text = position;
       for (std::size_t i = 0; i < phrase.words.size(); ++i) {
-        const std::string word = ass_text(style.uppercase ? upper_text(phrase.words[i].text) : phrase.words[i].text);
+        const std::string word = ass_text(style.uppercase ? core::uppercase(phrase.words[i].text) : phrase.words[i].text);
         if (i > 0) text += ' ';
         // A word's own colour wins over the colour of its place.
         const auto own = parse_colour(phrase.words[i].color);
@@ -263,6 +265,80 @@ std::string ass_document(const CaptionStyle& style, const std::vector<Phrase>& p
       out += "Dialogue: 0," + ass_time(start) + "," + ass_time(end) + ",Caption,,0,0,0,," + text + "\n";
     }
   }
+  return out;
+}
+
+std::string text_line_document(const TextLine& line, int width, int height) {
+  // Laid out as the stage lays a text line out: the look's face, lines a face's
+  // line height apart, wrapped word by word at its box's width, the block
+  // centred in the box's height and aligned in its width.
+  const std::string typed = line.uppercase ? core::uppercase(line.text) : line.text;
+  std::string text;
+  for (const auto piece : core::split_lines(typed)) {
+    if (core::trim_white_space(piece).empty()) continue;
+    text += (text.empty() ? "" : "\\N") + ass_text(std::string(piece));
+  }
+  if (text.empty() || line.end_ms <= line.start_ms) return "";
+  const Typeface& typeface = typeface_of(line.typeface);
+  const TypefaceFace& face = face_for(typeface, line.bold ? 900 : 700);
+  const double em = line.font_px;
+  const int margin_left = std::clamp(line.left, 0, width);
+  const int margin_right = std::clamp(width - line.left - line.width, 0, width);
+  std::string out = script_head(width, height);
+  // The background is a box around each line, drawn under the outlined text.
+  const auto style_line = [&](std::string_view name, const Rgba& text, const Rgba& edge, const Rgba& back,
+                              int border_style, double border) {
+    char style[512];
+    std::snprintf(style, sizeof style,
+                  "Style: %s,%s,%.2f,%s,%s,%s,%s,%d,0,0,0,100,100,%.2f,0,%d,%.2f,0,5,%d,%d,0,1\n",
+                  std::string(name).c_str(), face.name.c_str(), em * typeface.cell, ass_colour(text).c_str(),
+                  ass_colour(text).c_str(), ass_colour(edge).c_str(), ass_colour(back).c_str(),
+                  face.weight >= 700 ? -1 : 0, line.tracking * em, border_style, border, margin_left, margin_right);
+    out += style;
+  };
+  // The stage outlines by four hard shadows 0.05 em off, and drops a soft shadow 0.06 em.
+  constexpr double outline_em = 0.05, shadow_em = 0.06;
+  const Rgba shadow{0, 0, 0, line.shadow ? 153 : 0};
+  style_line("Text", faded(line.fill, line.opacity), faded(line.outline.value_or(clear), line.opacity),
+             faded(shadow, line.opacity), 1, line.outline ? outline_em * em : 0);
+  if (line.background)
+    style_line("Back", clear, faded(*line.background, line.opacity), clear, 3, 0);
+  out += events_head;
+
+  const int alignment = line.align == "left" ? 4 : line.align == "right" ? 6 : 5;
+  const double x = alignment == 4 ? line.left : alignment == 6 ? line.left + line.width : line.left + line.width / 2.0;
+  const double y = line.top + line.height / 2.0;
+  const std::string box_padding = "\\xbord" + rounded(0.35 * em) + "\\ybord0";
+  const std::string drop = "\\xshad0\\yshad" + rounded(line.shadow ? shadow_em * em : 0);
+  // Arriving, shown, leaving: each a stretch of its own, moving and fading through its length.
+  const std::uint64_t moving = std::min(line.motion_ms, (line.end_ms - line.start_ms) / 2);
+  const auto stretch = [&](std::uint64_t from, std::uint64_t to, double dx0, double dy0, double dx1, double dy1,
+                           std::uint64_t fade_in, std::uint64_t fade_out) {
+    if (to <= from) return;
+    std::string place = "\\an" + std::to_string(alignment);
+    place += dx0 == dx1 && dy0 == dy1
+                 ? "\\pos(" + rounded(x + dx0) + "," + rounded(y + dy0) + ")"
+                 : "\\move(" + rounded(x + dx0) + "," + rounded(y + dy0) + "," + rounded(x + dx1) + "," +
+                       rounded(y + dy1) + ")";
+    if (fade_in > 0 || fade_out > 0) place += "\\fad(" + std::to_string(fade_in) + "," + std::to_string(fade_out) + ")";
+    const std::string times = ass_time(from) + "," + ass_time(to);
+    if (line.background)
+      out += "Dialogue: 0," + times + ",Back,,0,0,0,,{" + place + box_padding + "}" + text + "\n";
+    out += "Dialogue: 1," + times + ",Text,,0,0,0,,{" + place + drop + "}" + text + "\n";
+  };
+  if (moving == 0) {
+    stretch(line.start_ms, line.end_ms, 0, 0, 0, 0, 0, 0);
+    return out;
+  }
+  const auto slide = [&](const std::string& motion) {
+    return std::pair{motion == "slide_left" ? line.slide_x : 0.0, motion == "slide_up" ? line.slide_y : 0.0};
+  };
+  const auto [in_x, in_y] = slide(line.enter);
+  const auto [out_x, out_y] = slide(line.exit);
+  const std::uint64_t arrived = line.start_ms + moving, leaving = line.end_ms - moving;
+  stretch(line.start_ms, arrived, in_x, in_y, 0, 0, line.enter == "none" ? 0 : moving, 0);
+  stretch(arrived, leaving, 0, 0, 0, 0, 0, 0);
+  stretch(leaving, line.end_ms, 0, 0, -out_x, -out_y, 0, line.exit == "none" ? 0 : moving);
   return out;
 }
 

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,9 +40,6 @@ struct CaptionStyle {
 
 const CaptionStyle* find_caption_style(std::string_view name);
 
-// The Latin file of the typeface `id` at a weight among the program's fonts in
-// `fonts_dir`; empty when the build put none there.
-std::filesystem::path typeface_file(const std::filesystem::path& fonts_dir, std::string_view id, int weight);
 std::vector<std::string_view> caption_style_names();
 
 struct Brand {
@@ -79,6 +75,31 @@ struct HookCard {
 // An ASS document sized to the output frame.
 std::string ass_document(const CaptionStyle& style, const std::vector<Phrase>& phrases, int width, int height,
                          const std::optional<HookCard>& hook);
+// A line of text put on the picture, in pixels of the output frame and ms of the clip.
+struct TextLine {
+  std::string text;  // as typed: its own line breaks kept, empty lines dropped
+  double font_px = 0;
+  std::string typeface;  // an id of the shared drawing description
+  bool bold = false, uppercase = false;
+  double tracking = 0;  // letter spacing, in em
+  std::string align = "center";  // "left", "center" or "right"
+  int left = 0, top = 0, width = 0, height = 0;  // its box: the lines wrap at its width
+  Rgba fill{255, 255, 255, 255};
+  std::optional<Rgba> outline, background;
+  bool shadow = false;
+  double opacity = 1;
+  std::uint64_t start_ms = 0, end_ms = 0;  // when it shows
+  // How it arrives and leaves: "none", "fade", "slide_left" or "slide_up", through `motion_ms`
+  // (at most half of the time it shows); a slide travels `slide_x` or `slide_y` pixels.
+  std::string enter = "none", exit = "none";
+  std::uint64_t motion_ms = 0;
+  double slide_x = 0, slide_y = 0;
+};
+
+// An ASS document that draws one text line over a frame of `width` x `height`;
+// empty when the line shows nothing.
+std::string text_line_document(const TextLine& line, int width, int height);
+
 // In the transcript's own spelling.
 std::string srt_document(const std::vector<Phrase>& phrases);
 

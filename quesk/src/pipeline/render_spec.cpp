@@ -736,13 +736,6 @@ std::optional<Rgba> layer_colour(const Value& colour) {
   return Rgba{part("r", 0), part("g", 0), part("b", 0), part("a", 255)};
 }
 
-// A colour as ffmpeg reads it, its own alpha times `opacity`.
-std::string ffmpeg_colour(const Rgba& colour, double opacity = 1) {
-  const std::string rgb = "0x" + hex_colour(colour).substr(1);
-  const double shown = std::clamp(colour.a / 255.0 * opacity, 0.0, 1.0);
-  return shown < 1 ? rgb + "@" + number(shown) : rgb;
-}
-
 // ---- captions ------------------------------------------------------------------
 
 // A look colour member: "none" turns the element off; a colour sets it; anything else leaves the style's.
@@ -1152,42 +1145,35 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
     const double opacity = std::clamp(number_or(o, "opacity", 1), 0.0, 1.0);
     const OverlayMotion motion = motion_of(get(o, "motion"), shown, size);
     if (kind == "text") {
-      const std::string words = text_or(k, "text", "");
-      if (words.empty()) continue;
-      std::string shown = words;
-      if (is_set(get(k, "look"), "uppercase"))
-        std::transform(shown.begin(), shown.end(), shown.begin(), [](unsigned char c) { return std::toupper(c); });
-      side_files.emplace_back(out, ".text-" + std::to_string(i) + ".txt", shown);
-      const double font = number_or(k, "size", 0.06);
-      const int pixels = static_cast<int>(std::lround(font < 1 ? font * size.height : font));
       const Value& look = get(k, "look");
-      // Aligned in its box as the look says, as the stage aligns it; a line in a corner stays centred in it.
-      const std::string align = at.contained ? "center" : text_or(look, "align", "center");
-      const std::string box_x = align == "left" ? std::to_string(at.left)
-                                : align == "right"
-                                    ? std::to_string(at.left + at.size.width) + "-text_w"
-                                    : std::to_string(at.left) + "+(" + std::to_string(at.size.width) + "-text_w)/2";
-      const std::string box_y = std::to_string(at.top) + "+(" + std::to_string(at.size.height) + "-text_h)/2";
-      const auto face = typeface_file(env.fonts_dir, text_or(look, "typeface", ""), is_set(look, "bold") ? 900 : 700);
-      const Rgba fill = layer_colour(get(k, "color")).value_or(Rgba{255, 255, 255, 255});
-      std::string draw =
-          "drawtext=" + (face.empty() ? std::string("font='DejaVu Sans'") : "fontfile=" + filter_path(face)) +
-          ":expansion=none:textfile=" + filter_path(side_files.back().path()) + ":fontsize=" + std::to_string(pixels) +
-          ":fontcolor=" + ffmpeg_colour(fill, opacity) + ":x='" + box_x + "+" + motion.dx + "':y='" + box_y + "+" +
-          motion.dy + "':alpha='" + motion.alpha + "'";
-      if (const Value* back = find(look, "background")) {
-        if (const auto colour = layer_colour(*back))
-          draw += ":box=1:boxborderw=" + std::to_string(pixels / 4) + ":boxcolor=" + ffmpeg_colour(*colour);
-      }
-      // The stage outlines by 0.05 em; without a colour of the look's own, black around light text and white around
-      // dark.
-      const bool light = (0.2126 * fill.r + 0.7152 * fill.g + 0.0722 * fill.b) / 255 >= 0.5;
+      TextLine line;
+      line.text = text_or(k, "text", "");
+      const double font = number_or(k, "size", 0.06);
+      line.font_px = font < 1 ? font * size.height : font;
+      line.typeface = text_or(look, "typeface", "");
+      line.bold = is_set(look, "bold");
+      line.uppercase = is_set(look, "uppercase");
+      line.tracking = number_or(look, "tracking", 0);
+      // A line in a corner stays centred in it.
+      line.align = at.contained ? "center" : text_or(look, "align", "center");
+      line.left = at.left, line.top = at.top, line.width = at.size.width, line.height = at.size.height;
+      line.fill = layer_colour(get(k, "color")).value_or(Rgba{255, 255, 255, 255});
+      if (const Value* back = find(look, "background")) line.background = layer_colour(*back);
+      // Without a colour of the look's own, black around light text and white around dark.
+      const bool light = (0.2126 * line.fill.r + 0.7152 * line.fill.g + 0.0722 * line.fill.b) / 255 >= 0.5;
       const Value* edge = find(look, "outline");
-      const auto outline = edge ? layer_colour(*edge) : light ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255};
-      if (outline)
-        draw += ":borderw=" + std::to_string(std::max(1, static_cast<int>(std::lround(pixels * 0.05)))) +
-                ":bordercolor=" + ffmpeg_colour(*outline);
-      picture = g.chain(picture, draw + enable, "t");
+      line.outline = edge ? layer_colour(*edge) : light ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255};
+      line.shadow = is_set(look, "shadow");
+      line.opacity = opacity;
+      line.start_ms = shown.start, line.end_ms = shown.end;
+      const Value& moves = get(o, "motion");
+      line.enter = text_or(moves, "enter", "none"), line.exit = text_or(moves, "exit", "none");
+      line.motion_ms = ms_or(moves, "ms", 400);
+      line.slide_x = std::round(0.08 * size.width), line.slide_y = std::round(0.08 * size.height);
+      const std::string document = text_line_document(line, size.width, size.height);
+      if (document.empty()) continue;
+      side_files.emplace_back(out, ".text-" + std::to_string(i) + ".ass", document);
+      picture = g.chain(picture, subtitles_filter(side_files.back().path(), env.fonts_dir), "t");
       continue;
     }
     const std::filesystem::path file = text_or(k, "path", "");

@@ -5,7 +5,7 @@ import { type CSSProperties, Fragment, type KeyboardEvent, type PointerEvent, us
 import { cssColour, isVisible } from "@/lib/caption-styles";
 import type { ClipDocument } from "../model/document";
 import type { CaptionWord } from "../model/document-captions";
-import { useFontReadiness } from "../kit/typefaces";
+import { canvasMeasure, useFontReadiness } from "../kit/typefaces";
 import {
   type CaptionBlock,
   captionBlock,
@@ -18,19 +18,6 @@ import {
 
 /** Arrow-key moves of the captions merge into one undo step under this key. */
 export const CAPTION_PLACEMENT_KEY = "caption-placement";
-
-let measuringSurface: CanvasRenderingContext2D | null | undefined;
-
-/** Measures with a canvas of the page's own; null where the page has none to lend. */
-function canvasMeasure(): Measure | null {
-  measuringSurface ??= document.createElement("canvas").getContext("2d");
-  const surface = measuringSurface;
-  if (!surface) return null;
-  return (text, font) => {
-    surface.font = font;
-    return surface.measureText(text).width;
-  };
-}
 
 /** Strengthened so that a faint shadow still shows, as the renderer strengthens it. */
 const shadowOpacity = (alpha: number) => 1 - (1 - alpha / 255) ** 9;

@@ -155,7 +155,7 @@ describe("the caption block drawn", () => {
       fonts.push(font);
       return text.length;
     });
-    expect(new Set(fonts)).toEqual(new Set(['900 80px "Quesk Anton", "Quesk Noto Emoji", system-ui, sans-serif']));
+    expect(new Set(fonts)).toEqual(new Set(['900 80px "Quesk Anton", "Quesk Noto Emoji", "Quesk Noto Sans JP", system-ui, sans-serif']));
   });
 
   it("widens the gaps around an enlarged spoken word by its outline's reach", () => {

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { TextLook } from "../model/document-captions";
-import { textLines, textLookStyle } from "./text-look";
+import type { Measure } from "./caption-layer";
+import { textBlock, textLines, textLookStyle } from "./text-look";
 import { DEFAULT_TEXT_LOOK, newTextOverlay } from "../model/text-overlay";
 
 const look = (change: Partial<TextLook> = {}): TextLook => ({ ...DEFAULT_TEXT_LOOK, ...change });
@@ -55,7 +56,7 @@ describe("a text overlay's type and background", () => {
       null,
       false,
       {
-        fontFamily: '"Quesk Inter", "Quesk Noto Emoji", system-ui, sans-serif',
+        fontFamily: '"Quesk Inter", "Quesk Noto Emoji", "Quesk Noto Sans JP", system-ui, sans-serif',
         fontWeight: 700,
         letterSpacing: "0em",
         textAlign: "center",
@@ -67,7 +68,7 @@ describe("a text overlay's type and background", () => {
       look({ bold: true, uppercase: true, typeface: "anton", align: "left", tracking: 0.1 }),
       false,
       {
-        fontFamily: '"Quesk Anton", "Quesk Noto Emoji", system-ui, sans-serif',
+        fontFamily: '"Quesk Anton", "Quesk Noto Emoji", "Quesk Noto Sans JP", system-ui, sans-serif',
         fontWeight: 900,
         letterSpacing: "0.1em",
         textAlign: "left",
@@ -130,5 +131,26 @@ describe("a text overlay's type and background", () => {
   it("keeps the text's own line breaks and drops empty lines", () => {
     expect(textLines("First line\n\nSecond  \n   \nThird")).toEqual(["First line", "Second  ", "Third"]);
     expect(textLines(null)).toEqual([]);
+  });
+});
+
+describe("textBlock", () => {
+  /** Every character a tenth of the font's size wide, read from the CSS font. */
+  const tenthEm: Measure = (text, font) => [...text].length * 0.1 * Number.parseFloat(/(\d+)px/.exec(font)?.[1] ?? "0");
+  const block = (text: string, change: Partial<TextLook> = {}, measure: Measure | null = tenthEm, room = 100) =>
+    textBlock({ text, look: look(change) }, { fontPx: 100, room, measure });
+
+  it.each([
+    ["words fill a line while they fit, a space between", "aaaa bbbb cccc", {}, ["aaaa bbbb", "cccc"]],
+    ["a word wider than the line has a line of its own", "a bbbbbbbbbbbb c", {}, ["a", "bbbbbbbbbbbb", "c"]],
+    ["the text's own breaks stay, empty lines go", "aa\n\nbb", {}, ["aa", "bb"]],
+    ["letter spacing widens every letter", "aaaa bbbb", { tracking: 0.1 }, ["aaaa", "bbbb"]],
+    ["capitals by Unicode's rules, measured as drawn", "straße é", { uppercase: true }, ["STRASSE É"]],
+  ])("%s", (_, text, change, lines) => {
+    expect(block(text, change).lines).toEqual(lines);
+  });
+
+  it("leaves the page to wrap when nothing measures, and gives the face's line height", () => {
+    expect(block("aaaa bbbb cccc", { typeface: "anton" }, null)).toEqual({ lines: ["aaaa bbbb cccc"], wrapped: false, lineHeight: 1.7334, drop: 0.114 });
   });
 });

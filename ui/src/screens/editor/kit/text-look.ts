@@ -4,7 +4,8 @@ import { DEFAULT_TEXT_COLOUR, DEFAULT_TEXT_LOOK } from "../model/text-overlay";
 import type { CSSProperties } from "react";
 import { type Colour, cssColour, parseColour, tone } from "@/lib/caption-styles";
 import type { TextLook } from "../model/document-captions";
-import { fontStack } from "./typefaces";
+import { breakLines, type Measure } from "./caption-layer";
+import { fontStack, typefaceOf } from "./typefaces";
 
 const BLACK: Colour = [0, 0, 0, 255];
 const WHITE: Colour = [255, 255, 255, 255];
@@ -86,3 +87,36 @@ export function textLookStyle(
 
 /** The lines of an overlay's text as drawn: its own breaks kept, empty lines dropped. */
 export const textLines = (text: string | null): string[] => (text ?? "").split("\n").filter((line) => line.trim() !== "");
+
+export interface TextBlock {
+  /** As drawn: in capitals when the look asks, each of its own lines wrapped word by word. */
+  lines: string[];
+  /** False when nothing was measured: the page wraps the lines itself. */
+  wrapped: boolean;
+  /** The distance of one line from the next, in em, and how far below the page's baseline the glyphs sit. */
+  lineHeight: number;
+  drop: number;
+}
+
+/**
+ * A text overlay's lines as the renderer breaks them: the same faces, each line taking words while
+ * they fit the box's width, as captions do. Capitals by Unicode's full mapping, as the engine maps them.
+ */
+export function textBlock(
+  { text, look }: { text: string | null; look: TextLook | null },
+  { fontPx, room, measure }: { fontPx: number; room: number; measure: Measure | null },
+): TextBlock {
+  const shown = look ?? DEFAULT_TEXT_LOOK;
+  const typeface = typefaceOf(shown.typeface);
+  const paragraphs = textLines(shown.uppercase ? (text ?? "").toUpperCase() : text);
+  const metrics = { lineHeight: typeface.cell, drop: typeface.drop };
+  if (!measure) return { lines: paragraphs, wrapped: false, ...metrics };
+  const font = `${shown.bold ? 900 : 700} ${fontPx}px ${fontStack(shown.typeface)}`;
+  const tracking = Number.isFinite(shown.tracking) ? shown.tracking : 0;
+  const width = (piece: string) => measure(piece, font) + tracking * fontPx * [...piece].length;
+  const lines = paragraphs.flatMap((paragraph) => {
+    const words = paragraph.split(" ").filter((word) => word !== "");
+    return breakLines(words.map(width), width(" "), room).map((line) => line.map((index) => words[index]).join(" "));
+  });
+  return { lines, wrapped: true, ...metrics };
+}

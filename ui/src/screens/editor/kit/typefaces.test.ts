@@ -32,8 +32,9 @@ describe("installTypefaces", () => {
     expect(text).toContain(
       '"Quesk Inter";src:url("/fonts/editor/inter-latin-900-normal.woff2") format("woff2");font-weight:900;',
     );
-    // The emoji face comes last, so a typeface's own glyphs win over it.
-    expect(rules.at(-1)).toContain('"Quesk Noto Emoji";src:url("/fonts/editor/noto-emoji-10-700-normal.woff2")');
+    // The fallback faces come last, so a typeface's own glyphs win over them.
+    expect(text).toContain('"Quesk Noto Emoji";src:url("/fonts/editor/noto-emoji-10-700-normal.woff2")');
+    expect(rules.at(-1)).toContain('"Quesk Noto Sans JP";src:url("/fonts/editor/noto-sans-jp-vietnamese-700-normal.woff2")');
   });
 
   it("names only files that the packages hold", () => {
@@ -44,10 +45,10 @@ describe("installTypefaces", () => {
 
 describe("fontStack", () => {
   it.each([
-    ["anton", '"Quesk Anton", "Quesk Noto Emoji", system-ui, sans-serif'],
-    ["permanent_marker", '"Quesk Permanent Marker", "Quesk Noto Emoji", system-ui, sans-serif'],
-    ["comic_sans", '"Quesk Inter", "Quesk Noto Emoji", system-ui, sans-serif'],
-    [null, '"Quesk Inter", "Quesk Noto Emoji", system-ui, sans-serif'],
+    ["anton", '"Quesk Anton", "Quesk Noto Emoji", "Quesk Noto Sans JP", system-ui, sans-serif'],
+    ["permanent_marker", '"Quesk Permanent Marker", "Quesk Noto Emoji", "Quesk Noto Sans JP", system-ui, sans-serif'],
+    ["comic_sans", '"Quesk Inter", "Quesk Noto Emoji", "Quesk Noto Sans JP", system-ui, sans-serif'],
+    [null, '"Quesk Inter", "Quesk Noto Emoji", "Quesk Noto Sans JP", system-ui, sans-serif'],
   ])("of %j is %s", (id, stack) => {
     expect(fontStack(id)).toBe(stack);
   });

@@ -8,13 +8,14 @@ import bebasNeueRanges from "@fontsource/bebas-neue/unicode.json";
 import luckiestGuyRanges from "@fontsource/luckiest-guy/unicode.json";
 import montserratRanges from "@fontsource/montserrat/unicode.json";
 import notoEmojiRanges from "@fontsource/noto-emoji/unicode.json";
+import notoSansJpRanges from "@fontsource/noto-sans-jp/unicode.json";
 import permanentMarkerRanges from "@fontsource/permanent-marker/unicode.json";
 import poppinsRanges from "@fontsource/poppins/unicode.json";
 import { useEffect, useState } from "react";
 import {
   EDITOR_FACES,
   EDITOR_FONT_FOLDER,
-  EMOJI_FACE,
+  FALLBACK_FACES,
   type Face,
   faceFileName,
   type Typeface,
@@ -31,6 +32,7 @@ const UNICODE_RANGES: Readonly<Record<string, Readonly<Record<string, string>>>>
   "@fontsource/luckiest-guy": luckiestGuyRanges,
   "@fontsource/montserrat": montserratRanges,
   "@fontsource/noto-emoji": notoEmojiRanges,
+  "@fontsource/noto-sans-jp": notoSansJpRanges,
   "@fontsource/permanent-marker": permanentMarkerRanges,
   "@fontsource/poppins": poppinsRanges,
 };
@@ -59,7 +61,7 @@ function faceRules({ family, weight, files }: Face): string[] {
   );
 }
 
-/** One rule per file of every typeface, then the emoji face's. */
+/** One rule per file of every typeface, then the fallback faces'. */
 const typefaceRules = (): string => EDITOR_FACES.flatMap(faceRules).join("");
 
 /** Adds the font-face rules to the page once, however often the editor opens. */
@@ -73,7 +75,8 @@ export function installTypefaces(page: Document = document): void {
 
 /** The CSS family list a look with this typeface draws in. */
 export const fontStack = (id: string | null | undefined): string =>
-  `"${typefaceOf(id).family}", "${EMOJI_FACE.family}", system-ui, sans-serif`;
+  [typefaceOf(id).family, ...FALLBACK_FACES.map(({ family }) => family)].map((family) => `"${family}"`).join(", ") +
+  ", system-ui, sans-serif";
 
 const hasOneWeight = (typeface: Typeface) => typeface.faces.length === 1;
 
@@ -84,6 +87,19 @@ export function oneWeightNote(ids: readonly string[]): string | null {
   const labels = typefaces.map(({ label }) => label).sort();
   if (labels.length === 1) return `${labels[0]} has one weight`;
   return `${labels.slice(0, -1).join(", ")} and ${labels.at(-1)} have one weight each`;
+}
+
+let measuringSurface: CanvasRenderingContext2D | null | undefined;
+
+/** Measures a text's width in a CSS font with a canvas of the page's own; null where the page has none to lend. */
+export function canvasMeasure(): ((text: string, font: string) => number) | null {
+  measuringSurface ??= document.createElement("canvas").getContext("2d");
+  const surface = measuringSurface;
+  if (!surface) return null;
+  return (text, font) => {
+    surface.font = font;
+    return surface.measureText(text).width;
+  };
 }
 
 /** Goes up when the page's fonts are ready and whenever more of them finish loading. */

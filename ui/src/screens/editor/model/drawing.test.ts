@@ -95,4 +95,17 @@ describe("drawing.json", () => {
     expect(typeface.cell).toBeCloseTo(facts.cell, 3);
     expect(typeface.drop).toBeCloseTo(facts.drop, 3);
   });
+
+  it.each(drawing.fallbacks.map((fallback) => [fallback.label, fallback] as const))(
+    "names the fallback face %s by the family and weight each of its files gives itself",
+    (_, fallback) => {
+      // The engine's fontconfig file prefers the fallback faces by this name.
+      const subsets = [...Array.from({ length: fallback.numberedSubsets }, (_, index) => String(index)), ...fallback.subsets];
+      const named = subsets.map((subset) => {
+        const facts = faceFacts(`node_modules/${fallback.package}/files/${fallback.stem}-${subset}-${fallback.weight}-normal.woff2`);
+        return `${facts.family} ${facts.weight}`;
+      });
+      expect([...new Set(named)]).toEqual([`${fallback.name} ${fallback.weight}`]);
+    },
+  );
 });

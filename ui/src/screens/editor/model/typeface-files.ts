@@ -64,22 +64,45 @@ export const TYPEFACES: readonly Typeface[] = drawing.typefaces.map((typeface) =
   };
 });
 
-/** The fallback for emoji in every stack; its package splits it into numbered subsets. */
-export const EMOJI_FACE: Face = {
-  family: "Quesk Noto Emoji",
+/**
+ * The faces every stack falls back to, in order, for letters its typeface lacks (emoji, Japanese);
+ * the engine's libass falls back to the same files. Their packages split them into numbered subsets.
+ */
+export const FALLBACK_FACES: readonly Face[] = drawing.fallbacks.map((fallback) => ({
+  family: `Quesk ${fallback.label}`,
   weight: ONE_WEIGHT,
   files: {
-    packageName: "@fontsource/noto-emoji",
-    stem: "noto-emoji",
-    variant: "700",
-    subsets: Array.from({ length: 11 }, (_, index) => String(index)),
+    packageName: fallback.package,
+    stem: fallback.stem,
+    variant: String(fallback.weight),
+    subsets: [...Array.from({ length: fallback.numberedSubsets }, (_, index) => String(index)), ...fallback.subsets],
   },
-};
+}));
+
+/**
+ * The fontconfig file the build puts beside the engine's fonts: libass in ffmpeg falls back through
+ * fontconfig, which this points at the fallback faces only, in their order.
+ */
+export function fallbackFontConfig(): string {
+  const files = drawing.fallbacks.map(({ stem }) => `<glob>*/${stem}-*</glob>`).join("");
+  const families = drawing.fallbacks.map(({ name }) => `<family>${name}</family>`).join("");
+  return [
+    '<?xml version="1.0"?>',
+    '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">',
+    "<fontconfig>",
+    '  <dir prefix="relative">.</dir>',
+    '  <cachedir prefix="xdg">fontconfig</cachedir>',
+    `  <selectfont><rejectfont><glob>*</glob></rejectfont><acceptfont>${files}</acceptfont></selectfont>`,
+    `  <alias binding="strong"><family>sans-serif</family><prefer>${families}</prefer></alias>`,
+    "</fontconfig>",
+    "",
+  ].join("\n");
+}
 
 export const faceFileName = (files: FaceFiles, subset: string) => `${files.stem}-${subset}-${files.variant}-normal.woff2`;
 
-/** Every face of every typeface, then the emoji face. */
-export const EDITOR_FACES: readonly Face[] = [...TYPEFACES.flatMap(({ faces }) => faces), EMOJI_FACE];
+/** Every face of every typeface, then the fallback faces. */
+export const EDITOR_FACES: readonly Face[] = [...TYPEFACES.flatMap(({ faces }) => faces), ...FALLBACK_FACES];
 
 /** Every file the page's font folder holds, with the package it is copied from. */
 export function editorFontFiles(): { packageName: string; file: string }[] {
