@@ -325,7 +325,7 @@ test("a logo and a picture in corners stand where the stage shows them, whole, a
   }
 });
 
-test("text lines wrap, take capitals and fall back to the emoji face in the file as on the stage", { timeout: CASE_TIMEOUT * 2 }, async (t) => {
+test("text lines wrap, take capitals and fall back to the emoji and Japanese faces in the file as on the stage", { timeout: CASE_TIMEOUT * 2 }, async (t) => {
   const setup = await openApp(run.browser, run.running);
   await openProjectPage(setup.page);
   const rank = await openClipEditor(setup.page);
@@ -346,7 +346,7 @@ test("text lines wrap, take capitals and fall back to the emoji face in the file
   const LINES = [
     ["a long line", [0, 255, 255], line("A LINE OF TEXT LONG ENOUGH TO WRAP ONTO TWO LINES", "#00ffff", 0.045, { x: 0.1, y: 0.03, width: 0.8, height: 0.3 })],
     ["capitals on accented words", [128, 0, 255], line("café naïve straße señor", "#8000ff", 0.04, { x: 0.05, y: 0.37, width: 0.9, height: 0.1 }, { uppercase: true })],
-    ["an emoji", [255, 0, 255], line("Party 🎉 time", "#ff00ff", 0.05, { x: 0.1, y: 0.49, width: 0.8, height: 0.1 })],
+    ["an emoji and Japanese letters", [255, 0, 255], line("Party 🎉 time 日本", "#ff00ff", 0.05, { x: 0.1, y: 0.49, width: 0.8, height: 0.1 })],
     // As the Text panel's lower third lays it: left in a wide box, over a half-see-through black box.
     [
       "the lower third",
