@@ -402,11 +402,11 @@ TEST_F(Render, TextOverlaysAreDrawnInTheTypefaceOfTheirLook) {
   EXPECT_GT(differing(drawn_in("bebas_neue"), drawn_in("permanent_marker"), 270, 0, 480), 300u);
 }
 
-// A line of text drawn at 1 s in a preview frame 270 x 480 (no captions), from a text overlay's members over a
-// line across the middle of the frame.
+// A line of text drawn at `at` seconds in a preview frame 270 x 480 (no captions), from a text overlay's members
+// over a line across the middle of the frame.
 class TextLines : public Render {
  protected:
-  std::vector<unsigned char> drawn(const json::Value& members) {
+  std::vector<unsigned char> drawn(const json::Value& members, double at = 1.0) {
     json::Value line{{"kind", "text"},
                      {"text", ""},
                      {"size", 0.06},
@@ -418,7 +418,7 @@ class TextLines : public Render {
     edit({{"captions_enabled", false}, {"overlays", json::Value::array({line})}});
     const auto run = render(true);
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    return frame_pixels(preview_file(), 1.0, width, height);
+    return frame_pixels(preview_file(), at, width, height);
   }
   static constexpr int width = 270, height = 480;
 };
@@ -478,6 +478,26 @@ TEST_F(TextLines, CapitalsFollowUnicodesRules) {
                       width, 0, height),
             20u)
       << "the captions";
+}
+
+// A line arrives and leaves as its motion says: faded in from unseen, slid in
+// from the right, whole and in place in between.
+TEST_F(TextLines, ArrivesAndLeavesAsItsMotionSays) {
+  const json::Value words{{"text", "Hello there"}, {"size", 0.1}};
+  const auto moving = [&](const char* enter, const char* exit, double at) {
+    json::Value members = words;
+    members["motion"] = {{"enter", enter}, {"exit", exit}, {"ms", 1500}};
+    return drawn(members, at);
+  };
+  const auto still = drawn(words, 2.5);
+  EXPECT_LT(differing(moving("fade", "none", 0.05), drawn({{"text", " "}}, 0.05), width, 0, height), 20u)
+      << "a fade starts unseen";
+  EXPECT_GT(differing(moving("slide_left", "none", 0.4), drawn(words, 0.4), width, 0, height), 300u)
+      << "a slide starts off its place";
+  for (const auto* enter : {"fade", "slide_left", "slide_up"}) {
+    SCOPED_TRACE(enter);
+    EXPECT_LT(differing(moving(enter, enter, 2.5), still, width, 0, height), 20u) << "and is in place once in";
+  }
 }
 
 // Letters the line's typeface lacks come from the faces the stage falls back

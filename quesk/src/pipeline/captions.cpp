@@ -285,7 +285,6 @@ std::string text_line_document(const TextLine& line, int width, int height) {
   const int margin_left = std::clamp(line.left, 0, width);
   const int margin_right = std::clamp(width - line.left - line.width, 0, width);
   std::string out = script_head(width, height);
-  // The background is a box around each line, drawn under the outlined text.
   const auto style_line = [&](std::string_view name, const Rgba& text, const Rgba& edge, const Rgba& back,
                               int border_style, double border) {
     char style[512];
@@ -301,6 +300,7 @@ std::string text_line_document(const TextLine& line, int width, int height) {
   const Rgba shadow{0, 0, 0, line.shadow ? 153 : 0};
   style_line("Text", faded(line.fill, line.opacity), faded(line.outline.value_or(clear), line.opacity),
              faded(shadow, line.opacity), 1, line.outline ? outline_em * em : 0);
+  // The background is a box around each line, drawn under the outlined text.
   if (line.background)
     style_line("Back", clear, faded(*line.background, line.opacity), clear, 3, 0);
   out += events_head;
