@@ -135,10 +135,11 @@ function ItemBox({
       data-target-id={item.id}
       data-selected={selected || undefined}
       className={cn(
+        // Opaque and dark enough for the white name on them in either appearance.
         "absolute top-0.5 bottom-0.5 overflow-hidden rounded-sm border text-[10px] leading-none",
-        track === "text" && "border-violet-700 bg-violet-600/60",
-        (track === "broll" || track === "overlay") && "border-emerald-700 bg-emerald-600/60",
-        (track === "voiceover" || track === "music" || track === "sfx") && "border-orange-700 bg-orange-500/50",
+        track === "text" && "border-violet-800 bg-violet-700",
+        (track === "broll" || track === "overlay") && "border-emerald-800 bg-emerald-700",
+        (track === "voiceover" || track === "music" || track === "sfx") && "border-orange-800 bg-orange-700",
         draggable && "cursor-grab",
         selected && "ring-2 ring-amber-400",
       )}
