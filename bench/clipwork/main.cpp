@@ -2,9 +2,8 @@
 // one-minute clip of 180 caption words, with an engine started per change and
 // with the engine kept running, beside the floor of an engine start measured
 // in the same run: starting the engine for a change it refuses.
-// Following a face through a proxy, beside a plain decode of that proxy. And
-// the render of a 30 s 1080x1920 clip with burned captions, beside a plain
-// ffmpeg encode of the same size and length with the same encoder settings.
+// Following a face through a proxy, beside a plain decode of that proxy. The
+// render of a clip is timed by bench_render.
 
 #include <cstdio>
 #include <filesystem>
@@ -20,7 +19,6 @@
 #include "core/process.h"
 #include "engine/edit.h"
 #include "engine/edit_session.h"
-#include "engine/render.h"
 #include "engine/track.h"
 #include "support.h"
 
@@ -56,35 +54,6 @@ json::Value minute_spec() {
            {{"enabled", true},
             {"track", {{"style", {{"name", "bold_social"}}}, {"phrases", json::Value::array({{{"words", words}}})}}},
             {"look", json::Value::object()}}}};
-}
-
-constexpr int render_seconds = 30;
-
-// A 30 s clip of a 1920x1080 recording, cropped to 1080x1920, a caption word every third of a second.
-json::Value render_spec(const fs::path& recording) {
-  const std::uint64_t length = render_seconds * 1000;
-  json::Value phrases = json::Value::array();
-  for (std::uint64_t at = 0; at + 1000 <= length; at += 1000) {
-    json::Value words = json::Value::array();
-    for (std::uint64_t w = at; w < at + 999; w += 333)
-      words.push_back({{"range", {{"start", w}, {"end", w + 300}}},
-                       {"source", {{"start", w}, {"end", w + 300}}},
-                       {"text", "word"},
-                       {"color", nullptr},
-                       {"hidden", false}});
-    phrases.push_back({{"range", {{"start", at}, {"end", at + 999}}}, {"words", words}});
-  }
-  return {{"version", 7},
-          {"source",
-           {{"span", {{"start", 0}, {"end", length}}},
-            {"recording", recording.string()},
-            {"edit",
-             {{"segments", json::Value::array({{{"source", {{"start", 0}, {"end", length}}},
-                                                {"output", {{"start", 0}, {"end", length}}},
-                                                {"media", nullptr},
-                                                {"audio", {{"kind", "linked"}}}}})}}}}},
-          {"frame", {{"width", 1080}, {"height", 1920}, {"reframe", {{"layout", "active_speaker"}}}}},
-          {"captions", {{"enabled", true}, {"track", {{"style", {{"name", "bold_social"}}}, {"phrases", phrases}}}}}};
 }
 
 void ffmpeg(std::vector<std::string> args) {
@@ -217,29 +186,6 @@ int main() {
   }
   tracking_speed(folder, setup);
 
-  // The render: made once each, as a real render is; the plain encode first, as the floor.
-  const fs::path recording = folder / "job" / "recording.mp4";
-  const auto seconds = std::to_string(render_seconds);
-  ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30", "-f", "lavfi", "-i", "sine=frequency=220", "-t",
-          seconds, "-c:v", "libx264", "-preset", "veryfast", "-c:a", "aac", recording.string()});
-  const double plain_ms = bench::best_ms(1, [&] {
-    ffmpeg({"-i", recording.string(), "-vf", "crop=608:1080,scale=1080:1920,setsar=1", "-c:v", "libx264", "-preset",
-            "veryfast", "-crf", "20", "-c:a", "aac", "-b:a", "128k", "-movflags", "+faststart",
-            (folder / "plain.mp4").string()});
-  });
-  if (!core::write_file_atomically(spec, json::write_value(render_spec(recording)))) return 1;
-  const double render_ms = bench::best_ms(1, [&] {
-    if (!engine::render_with_engine(setup, spec, false, {})) {
-      std::fprintf(stderr, "the render failed\n");
-      std::exit(1);
-    }
-  });
-  const double real_ms = render_seconds * 1000.0;
-  std::printf("render, 30 s clip at 1080x1920 with burned captions:\n");
-  std::printf("  plain ffmpeg libx264/AAC encode (baseline) %8.1f ms  (%.2fx real time)\n", plain_ms,
-              real_ms / plain_ms);
-  std::printf("  quesk render                               %8.1f ms  (%.2fx real time, %.2fx the baseline)\n",
-              render_ms, real_ms / render_ms, render_ms / plain_ms);
   fs::remove_all(folder);
   return 0;
 }

@@ -78,7 +78,13 @@ struct Input {
 // Builds the filter graph and the inputs of one ffmpeg run.
 class Graph {
  public:
-  explicit Graph(const runtime::Environment& env) : env_(env) {}
+  // `threads` 0: as many as there are cores.
+  Graph(const runtime::Environment& env, unsigned threads) : env_(env), threads_(threads) {}
+
+  // The end of a picture's scale filter: its rows scaled on the run's threads,
+  // the same pixels as on ffmpeg's one filter thread, which every filter of the
+  // graph shares with the decoding and the encoder's input.
+  std::string scaling() const { return ":threads=" + std::to_string(threads_); }
 
   // Adds an input read from `from_ms` for `length_ms` (0: to its end); answers its index.
   // An earlier document's read of the same stretch is decoded once for both;
@@ -144,6 +150,7 @@ class Graph {
 
  private:
   const runtime::Environment& env_;
+  unsigned threads_;
   std::vector<std::string> args_;
   std::map<std::filesystem::path, runtime::MediaFacts> facts_;
   using Read = std::tuple<std::filesystem::path, std::uint64_t, std::uint64_t, bool>;
@@ -201,17 +208,16 @@ std::pair<int, int> crop_size(FrameSize source, FrameSize cell, double zoom) {
   return {std::min(source.width / 2 * 2, even(w / zoom)), std::min(source.height / 2 * 2, even(h / zoom))};
 }
 
-std::string crop_filter(const CropPath& crop, FrameSize cell) {
-  return "crop=w=" + std::to_string(crop.width) + ":h=" + std::to_string(crop.height) + ":x='" + crop.expression(true) +
-         "':y='" + crop.expression(false) + "',scale=" + std::to_string(cell.width) + ":" +
-         std::to_string(cell.height) + ":flags=lanczos,setsar=1";
-}
-
 std::string size_text(FrameSize size) { return std::to_string(size.width) + ":" + std::to_string(size.height); }
 
-std::string letterbox(FrameSize out) {
-  return "scale=" + size_text(out) +
-         ":force_original_aspect_ratio=decrease:force_divisible_by=2,pad=" + size_text(out) +
+std::string crop_filter(const Graph& g, const CropPath& crop, FrameSize cell) {
+  return "crop=w=" + std::to_string(crop.width) + ":h=" + std::to_string(crop.height) + ":x='" + crop.expression(true) +
+         "':y='" + crop.expression(false) + "',scale=" + size_text(cell) + ":flags=lanczos" + g.scaling() + ",setsar=1";
+}
+
+std::string letterbox(const Graph& g, FrameSize out) {
+  return "scale=" + size_text(out) + ":force_original_aspect_ratio=decrease:force_divisible_by=2" + g.scaling() +
+         ",pad=" + size_text(out) +
          ":(ow-iw)/2:(oh-ih)/2:color=black,setsar=1";
 }
 
@@ -223,9 +229,9 @@ void blurred_background(Graph& g, const std::string& from, const std::string& to
   const std::string bg = g.label("bg"), fg = g.label("fg"), bgb = g.label("bgb"), fgs = g.label("fgs");
   g.add("[" + from + "]split[" + bg + "][" + fg + "]");
   g.add("[" + bg + "]scale=" + small + ":force_original_aspect_ratio=increase,crop=" + small +
-        ",boxblur=4:2,scale=" + size_text(out) + "[" + bgb + "]");
-  g.add("[" + fg + "]scale=" + size_text(out) + ":force_original_aspect_ratio=decrease:force_divisible_by=2[" + fgs +
-        "]");
+        ",boxblur=4:2,scale=" + size_text(out) + g.scaling() + "[" + bgb + "]");
+  g.add("[" + fg + "]scale=" + size_text(out) + ":force_original_aspect_ratio=decrease:force_divisible_by=2" +
+        g.scaling() + "[" + fgs + "]");
   g.add("[" + bgb + "][" + fgs + "]overlay=(W-w)/2:(H-h)/2,setsar=1[" + to + "]");
 }
 
@@ -403,7 +409,7 @@ void hand_framed_picture(Graph& g, const PictureContext& c, const Value& manual,
   const double zoom = number_or(manual, "zoom", 1);
   const auto drawn = [&](const std::pair<Span, double>& stretch) {
     const auto [w, h] = crop_size(c.source, c.out, zoom * stretch.second);
-    return crop_filter(crop_through(centres, w, h, c.source, stretch.first), c.out);
+    return crop_filter(g, crop_through(centres, w, h, c.source, stretch.first), c.out);
   };
   if (stretches.size() == 1) return g.add("[" + from + "]" + drawn(stretches.front()) + "[" + to + "]");
   std::string split = "[" + from + "]split=" + std::to_string(stretches.size()), joined;
@@ -430,7 +436,7 @@ void segment_picture(Graph& g, const PictureContext& c, const Value& segment, Sp
   const std::uint64_t span_start = ms_or(get(get(c.spec, "source"), "span"), "start", 0);
   const bool automatic = kind == "auto" || kind == "layout";
   const auto single = [&](const CropPath& crop) {
-    g.add("[" + from + "]" + crop_filter(crop, c.out) + "[" + to + "]");
+    g.add("[" + from + "]" + crop_filter(g, crop, c.out) + "[" + to + "]");
   };
   const auto centred = [&](double x, double y, double zoom) {
     const auto [w, h] = crop_size(c.source, c.out, zoom);
@@ -441,7 +447,7 @@ void segment_picture(Graph& g, const PictureContext& c, const Value& segment, Sp
   const Value* manual = find(frame, "manual");
   const bool by_hand = c.recording && kind == "auto" && manual && manual->is_object();
   if (kind == "fit" || (!by_hand && c.recording && automatic && layout == "letterbox")) {
-    g.add("[" + from + "]" + letterbox(c.out) + "[" + to + "]");
+    g.add("[" + from + "]" + letterbox(g, c.out) + "[" + to + "]");
     return;
   }
   if (by_hand) return hand_framed_picture(g, c, *manual, piece, from, to);
@@ -467,13 +473,13 @@ void segment_picture(Graph& g, const PictureContext& c, const Value& segment, Sp
   if (const Value& boxes = get(framing, "boxes"); kind == "layout" && boxes.is_array() && !boxes.empty()) {
     const Cell top = cell_of(top_half, c.out);
     if (video_below(top))
-      return over_video_below(g, c, piece, top, crop_filter(box_crop(boxes[0], c.source, top.size, piece), top.size),
+      return over_video_below(g, c, piece, top, crop_filter(g, box_crop(boxes[0], c.source, top.size, piece), top.size),
                               from, to);
     const auto cells = layout_cells(layout, boxes.size(), number_or(reframe, "frame_strip", 0), c.out);
     std::vector<std::pair<Cell, std::string>> drawn;
     for (std::size_t i = 0; i < std::min(boxes.size(), cells.size()); ++i) {
       const Cell cell{cells[i].x, cells[i].y, {cells[i].width, cells[i].height}};
-      drawn.emplace_back(cell, crop_filter(box_crop(boxes[i], c.source, cell.size, piece), cell.size));
+      drawn.emplace_back(cell, crop_filter(g, box_crop(boxes[i], c.source, cell.size, piece), cell.size));
     }
     return stacked_cells(g, c, drawn, from, to);
   }
@@ -482,7 +488,7 @@ void segment_picture(Graph& g, const PictureContext& c, const Value& segment, Sp
   // The crop that follows `keys` into a cell of the frame.
   const auto cell_crop = [&](const Value& keys, FrameSize size) {
     const auto [w, h] = crop_size(c.source, size, keyframe_zoom(keys, c.source, size));
-    return crop_filter(crop_through(keyframe_centres(keys, c.source, span_start), w, h, c.source, piece), size);
+    return crop_filter(g, crop_through(keyframe_centres(keys, c.source, span_start), w, h, c.source, piece), size);
   };
   const Cell top = cell_of(paned ? get(panes[0], "cell") : top_half, c.out);
   if (video_below(top))
@@ -1333,16 +1339,16 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
 void render_specs(const runtime::Environment& env, const std::filesystem::path& recording,
                   const runtime::MediaFacts& recording_facts, const std::vector<RenderJob>& jobs,
                   const std::function<void(double)>& on_fraction) {
-  Graph g(env);
-  g.know(recording, recording_facts);
-  SharedRun run;
   unsigned threads = 0;
   bool beside = true;
   for (const auto& job : jobs) {
-    draw(g, env, job, recording, run);
     threads = std::max(threads, job.settings.threads);
     beside = beside && job.settings.beside;
   }
+  Graph g(env, threads);
+  g.know(recording, recording_facts);
+  SharedRun run;
+  for (const auto& job : jobs) draw(g, env, job, recording, run);
   auto argv = runtime::ffmpeg_command(env, threads);
   argv.insert(argv.end(), g.args().begin(), g.args().end());
   argv.insert(argv.end(),
