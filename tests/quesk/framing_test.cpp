@@ -10,6 +10,9 @@
 #include <optional>
 #include <set>
 
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+
 #include "engine_support.h"
 #include "pipeline_runs.h"
 
@@ -108,18 +111,22 @@ double source_ms_at(const json::Value& spec, double clip_ms) {
   throw std::runtime_error("no segment plays at " + std::to_string(clip_ms));
 }
 
-// Centres of the faces seen through most of the clip, near `source_ms`, left to right.
+// Centres of the faces found through most of the clip, near `source_ms`, left
+// to right; where the tracker only carried a box is no face found.
 std::vector<std::pair<double, double>> faces_at(const json::Value& visual, double source_ms, double clip_ms_long,
                                                 double source_w, double source_h) {
   const double samples = clip_ms_long / visual["sample_every_ms"].get<double>();
   std::vector<std::pair<double, double>> out;
   for (const auto& subject : visual["subjects"]) {
-    if (static_cast<double>(subject["points"].size()) < samples / 2) continue;
-    const json::Value* nearest = nullptr;
+    std::vector<const json::Value*> found;
     for (const auto& p : subject["points"])
+      if (!p["carried"].get<bool>()) found.push_back(&p);
+    if (static_cast<double>(found.size()) < samples / 2) continue;
+    const json::Value* nearest = nullptr;
+    for (const auto* p : found)
       if (!nearest ||
-          std::abs(p["time"].get<double>() - source_ms) < std::abs((*nearest)["time"].get<double>() - source_ms))
-        nearest = &p;
+          std::abs((*p)["time"].get<double>() - source_ms) < std::abs((*nearest)["time"].get<double>() - source_ms))
+        nearest = p;
     if (std::abs((*nearest)["time"].get<double>() - source_ms) > 600) continue;
     const auto& b = (*nearest)["bounds"];
     out.emplace_back((b["x"].get<double>() + b["width"].get<double>() / 2) * source_w,
@@ -424,6 +431,151 @@ TEST(Framing, WithinAShotTheCropKeepsTheFaceInFrontOverASmallerOneBehind) {
         const auto recorded = frame_at(shot, source, source_ms / 1000);
         EXPECT_LT(difference(grid_means(rendered, shown), grid_means(recorded, crop)), 12);
       }
+    }
+  }
+}
+
+// Every frame of `file` from its start, gray, at `width` x `height`.
+std::vector<cv::Mat> gray_frames(const std::filesystem::path& file, int width, int height) {
+  const auto run = run_program({"ffmpeg", "-v", "error", "-nostdin", "-i", "file:" + file.string(), "-an", "-vf",
+                                "scale=" + std::to_string(width) + ":" + std::to_string(height) + ":flags=area", "-f",
+                                "rawvideo", "-pix_fmt", "gray", "pipe:1"});
+  if (run.exit_code != 0) throw std::runtime_error("decode " + file.string() + ": " + run.err);
+  const auto size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  std::vector<cv::Mat> out;
+  for (std::size_t at = 0; at + size <= run.out.size(); at += size)
+    out.push_back(cv::Mat(height, width, CV_8UC1, const_cast<char*>(run.out.data() + at)).clone());
+  return out;
+}
+
+// Where each frame's picture changes wholly from the one before: the cuts
+// between shots, not a fade in from black.
+std::vector<std::size_t> cuts_of(const std::vector<cv::Mat>& frames) {
+  std::vector<std::size_t> cuts;
+  cv::Mat before;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    cv::Mat small;
+    cv::resize(frames[i], small, cv::Size(64, 48), 0, 0, cv::INTER_AREA);
+    if (!before.empty() && cv::mean(before)[0] > 10) {
+      cv::Mat change;
+      cv::absdiff(small, before, change);
+      if (cv::mean(change)[0] > 25) cuts.push_back(i);
+    }
+    before = small;
+  }
+  return cuts;
+}
+
+// The largest face OpenCV's frontal cascades find in a frame, the usual way.
+class LargestFace {
+ public:
+  LargestFace() {
+    for (const char* name : {"haarcascade_frontalface_default.xml", "haarcascade_frontalface_alt2.xml"})
+      if (!cascades_.emplace_back().load(std::string(QUESK_OPENCV_DATA_DIR) + "/haarcascades/" + name))
+        throw std::runtime_error(std::string("load ") + name);
+  }
+  std::optional<cv::Rect> in(const cv::Mat& frame) {
+    cv::Mat equalised;
+    cv::equalizeHist(frame, equalised);
+    std::optional<cv::Rect> largest;
+    for (auto& cascade : cascades_) {
+      std::vector<cv::Rect> faces;
+      cascade.detectMultiScale(equalised, faces, 1.1, 3, 0, cv::Size(30, 30));
+      for (const auto& face : faces)
+        if (!largest || face.area() > largest->area()) largest = face;
+    }
+    return largest;
+  }
+
+ private:
+  std::vector<cv::CascadeClassifier> cascades_;
+};
+
+// Where in `source` a clip frame, scaled back to the crop's size, was cut
+// from, and how unlike the two are (0 alike, 1 nothing in common).
+std::pair<cv::Rect, double> crop_found(const cv::Mat& source, const cv::Mat& shown) {
+  // At half size: a crop's place to two pixels, soon enough for every frame of a film.
+  cv::Mat small_source, small_shown, scores;
+  cv::resize(source, small_source, source.size() / 2, 0, 0, cv::INTER_AREA);
+  cv::resize(shown, small_shown, shown.size() / 2, 0, 0, cv::INTER_AREA);
+  cv::matchTemplate(small_source, small_shown, scores, cv::TM_SQDIFF_NORMED);
+  double least = 0;
+  cv::Point at;
+  cv::minMaxLoc(scores, &least, nullptr, &at);
+  return {{at.x * 2, at.y * 2, shown.cols, shown.rows}, least};
+}
+
+// The share of a face inside the crop, of what a crop of that width can hold of it.
+double held_share(const cv::Rect& face, const cv::Rect& crop) {
+  const double inside = static_cast<double>((face & crop).area()) / face.area();
+  return inside / std::min(1.0, static_cast<double>(crop.width) / face.width);
+}
+
+TEST(Framing, AFilmsShotsKeepThePersonTheyAreAbout) {
+  // The film's first shot: a woman in front, her face large on the left, and a
+  // small blurred face behind her to the right that the finder sees more
+  // steadily than hers when she turns; then shots of one person each.
+  const std::filesystem::path film = "/usr/share/doc/opencv-doc/examples/data/Megamind.avi";
+  const auto made = first_run("film run", film, "work",
+                              {"--span", "0-11000", "--aspect", "9:16", "--no-transcription", "--no-captions"});
+  ASSERT_EQ(made.run.exit_code, 0) << made.run.err;
+  const auto clips = outcome_in(made.work).clips;
+  ASSERT_EQ(clips.size(), 1u);
+  const auto& clip = clips.front();
+  EXPECT_EQ(clip.layout, "active_speaker");
+  const auto spec = read_json(*clip.spec_path);
+  const auto& first_key = spec["frame"]["reframe"]["keyframes"][0]["crop"];
+  const auto source_facts = video_facts(film);
+  const int crop_w = static_cast<int>(std::lround(first_key["width"].get<double>() * source_facts.width));
+  const int crop_h = static_cast<int>(std::lround(first_key["height"].get<double>() * source_facts.height));
+
+  const auto source = gray_frames(film, source_facts.width, source_facts.height);
+  const auto shown = gray_frames(clip.path, crop_w, crop_h);
+  const auto cuts = cuts_of(source);
+  ASSERT_GE(cuts.size(), 2u);
+  ASSERT_GT(shown.size(), cuts.back() + 12);
+
+  // Each clip frame against the source frames about it: the crop, and which of them it shows.
+  struct Placed {
+    std::size_t source_frame = 0;
+    cv::Rect crop;
+  };
+  std::vector<Placed> placed;
+  for (std::size_t i = 0; i < shown.size() && i < source.size(); ++i) {
+    if (cv::mean(shown[i])[0] < 10) continue;  // the fade in from black shows nothing to place
+    Placed best;
+    double least = 1;
+    for (std::size_t s = i > 0 ? i - 1 : 0; s <= std::min(i + 1, source.size() - 1); ++s) {
+      const auto [crop, unlike] = crop_found(source[s], shown[i]);
+      if (unlike < least) {
+        least = unlike;
+        best = {s, crop};
+      }
+    }
+    ASSERT_LT(least, 0.05) << "clip frame " << i << " is no crop of the film";
+    placed.push_back(best);
+  }
+
+  LargestFace finder;
+  std::size_t found = 0, held = 0;
+  for (const auto& p : placed) {
+    if (p.source_frame >= cuts.front()) continue;
+    const auto face = finder.in(source[p.source_frame]);
+    if (!face) continue;
+    ++found;
+    if (held_share(*face, p.crop) >= 0.9) ++held;
+  }
+  EXPECT_GT(found, 80u) << "her face is found in almost every frame of the first shot";
+  EXPECT_GE(held, 0.95 * static_cast<double>(found)) << held << " of " << found << " frames hold her face";
+
+  // From the second frame after each cut on, the crop holds the new shot's person.
+  for (const auto cut : cuts) {
+    SCOPED_TRACE("cut at source frame " + std::to_string(cut));
+    for (const auto& p : placed) {
+      if (p.source_frame < cut + 2 || p.source_frame > cut + 12) continue;
+      const auto face = finder.in(source[p.source_frame]);
+      if (!face) continue;
+      EXPECT_GE(held_share(*face, p.crop), 0.9) << "source frame " << p.source_frame;
     }
   }
 }

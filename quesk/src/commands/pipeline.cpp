@@ -176,7 +176,8 @@ int pipeline(std::span<const std::string> args) {
   const auto audio = load<AudioAnalysis>(audio_file);
 
   runner.run(JobState::analyzing_video, "", {media_file}, [&] {
-    save(media_file, analyse_video(env, normalized.motion, facts, progress_of(JobState::analyzing_video)));
+    save(media_file,
+         analyse_video(env, normalized.motion, o.source, facts, o.threads, progress_of(JobState::analyzing_video)));
   });
   const auto media = load<MediaDescription>(media_file);
 
@@ -193,7 +194,8 @@ int pipeline(std::span<const std::string> args) {
   runner.run(JobState::tracking_faces, o.subject_tracking ? "faces" : "off", {visual_file}, [&] {
     Visual visual;
     if (o.subject_tracking)
-      visual = track_faces(env, normalized.faces, facts, o.threads, progress_of(JobState::tracking_faces));
+      visual = track_faces(env, normalized.faces, facts, media.scene_changes_ms, o.threads,
+                           progress_of(JobState::tracking_faces));
     save(visual_file, visual);
   });
   const auto visual = load<Visual>(visual_file);

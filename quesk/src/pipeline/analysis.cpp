@@ -1,9 +1,13 @@
 #include "pipeline/analysis.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <iterator>
+#include <mutex>
 #include <numeric>
+#include <thread>
 
 namespace quesk::pipeline {
 namespace {
@@ -13,6 +17,7 @@ constexpr std::uint64_t shortest_silence_ms = 250;
 constexpr std::uint64_t lively_window_ms = 1000;
 // Quieter than one step of 16-bit sound: no microphone in a room is this quiet.
 constexpr double digital_silence_db = -90.0;
+constexpr double sampled_share = 0.8;  // of the video's analysis; timing its cuts to the frame takes the rest
 
 double percentile(std::vector<double> values, double p) {
   if (values.empty()) return -100;
@@ -58,6 +63,42 @@ std::vector<Stretch> runs(std::size_t count, std::uint64_t window, std::uint64_t
     i = j;
   }
   return out;
+}
+
+// When, to the frame, the cut between two sampled frames `before_ms` and
+// `after_ms` of `video` falls: halfway between the last frame of one shot and
+// the first of the next, so that a crop that changes there changes with the picture.
+std::uint64_t cut_to_the_frame(const runtime::Environment& env, const std::filesystem::path& video, double frame_rate,
+                               std::uint64_t before_ms, std::uint64_t after_ms) {
+  if (frame_rate <= 0) return after_ms;
+  const double frame_ms = 1000.0 / frame_rate;
+  const double from = std::max(0.0, static_cast<double>(before_ms) - frame_ms);
+  const double length = static_cast<double>(after_ms) + frame_ms - from;
+  constexpr int width = 64, height = 36;
+  std::vector<std::vector<std::uint8_t>> frames;
+  // One decoder thread each: the cuts are timed side by side.
+  runtime::decode_raw_frames(
+      env, video,
+      {"-threads", "1", "-ss", runtime::seconds_text(from / 1000), "-t", runtime::seconds_text(length / 1000)},
+      "scale=" + std::to_string(width) + ":" + std::to_string(height) + ":flags=area", "gray", width * height,
+      [&](std::size_t, const std::vector<std::uint8_t>& frame) { frames.push_back(frame); });
+  std::size_t first_of_next = 0;
+  std::uint64_t largest = 0;
+  for (std::size_t i = 1; i < frames.size(); ++i) {
+    std::uint64_t change = 0;
+    for (std::size_t p = 0; p < frames[i].size(); ++p)
+      change += static_cast<std::uint64_t>(std::abs(frames[i][p] - frames[i - 1][p]));
+    if (change > largest) {
+      largest = change;
+      first_of_next = i;
+    }
+  }
+  if (first_of_next == 0) return after_ms;
+  // The seek lands on the first frame at or after `from`.
+  const double first_frame = std::ceil(from / frame_ms - 0.01);
+  const double cut = (first_frame + static_cast<double>(first_of_next) - 0.5) * frame_ms;
+  return static_cast<std::uint64_t>(
+      std::lround(std::clamp(cut, static_cast<double>(before_ms), static_cast<double>(after_ms))));
 }
 
 }  // namespace
@@ -107,7 +148,8 @@ AudioAnalysis analyse_audio(const runtime::Pcm& speech) {
 }
 
 MediaDescription analyse_video(const runtime::Environment& env, const std::filesystem::path& frames,
-                               const runtime::MediaFacts& facts, const Progress& progress) {
+                               const std::filesystem::path& video, const runtime::MediaFacts& facts, unsigned threads,
+                               const Progress& progress) {
   MediaDescription out;
   out.duration_ms = facts.duration_ms.value_or(0);
   out.video.rotation = runtime::rotation_name(facts.rotation);
@@ -123,19 +165,20 @@ MediaDescription analyse_video(const runtime::Environment& env, const std::files
   out.motion.window = sampling.every_ms();
   std::vector<std::uint8_t> previous;
   std::vector<double> changes;
-  runtime::decode_gray_frames(env, frames, sampling.fps, sampling.width, sampling.height,
-                              [&](std::size_t index, const std::vector<std::uint8_t>& frame) {
-                                double change = 0;
-                                if (!previous.empty()) {
-                                  std::uint64_t sum = 0;
-                                  for (std::size_t i = 0; i < frame.size(); ++i)
-                                    sum += static_cast<std::uint64_t>(std::abs(frame[i] - previous[i]));
-                                  change = static_cast<double>(sum) / static_cast<double>(frame.size()) / 255.0;
-                                }
-                                changes.push_back(change);
-                                previous = frame;
-                                if (progress) progress(std::min(1.0, static_cast<double>(index + 1) / sampling.frames));
-                              });
+  runtime::decode_gray_frames(
+      env, frames, sampling.fps, sampling.width, sampling.height,
+      [&](std::size_t index, const std::vector<std::uint8_t>& frame) {
+        double change = 0;
+        if (!previous.empty()) {
+          std::uint64_t sum = 0;
+          for (std::size_t i = 0; i < frame.size(); ++i)
+            sum += static_cast<std::uint64_t>(std::abs(frame[i] - previous[i]));
+          change = static_cast<double>(sum) / static_cast<double>(frame.size()) / 255.0;
+        }
+        changes.push_back(change);
+        previous = frame;
+        if (progress) progress(std::min(1.0, static_cast<double>(index + 1) / sampling.frames) * sampled_share);
+      });
   for (std::size_t i = 0; i < changes.size(); ++i) {
     out.motion.levels.push_back(round_to(changes[i], 0.0001));
     // A cut: a jump well above the motion around it.
@@ -145,6 +188,33 @@ MediaDescription analyse_video(const runtime::Environment& env, const std::files
     const double usual = around.empty() ? 0 : percentile(around, 0.5);
     if (i > 0 && changes[i] > 0.12 && changes[i] > 3 * usual) out.scene_changes_ms.push_back(i * out.motion.window);
   }
+  // Each cut fell between two sampled frames; the frames between tell when.
+  std::atomic<std::size_t> next{0};
+  std::size_t timed = 0;
+  std::exception_ptr failure;
+  std::mutex mutex;
+  {
+    std::vector<std::jthread> workers;
+    for (unsigned t = 0; t < std::max(1u, threads); ++t)
+      workers.emplace_back([&] {
+        try {
+          for (std::size_t c = next++; c < out.scene_changes_ms.size(); c = next++) {
+            auto& cut = out.scene_changes_ms[c];
+            cut = cut_to_the_frame(env, video, facts.average_frame_rate.value(), cut - out.motion.window, cut);
+            std::lock_guard lock(mutex);
+            ++timed;
+            if (progress)
+              progress(sampled_share + (1 - sampled_share) * static_cast<double>(timed) /
+                                           static_cast<double>(out.scene_changes_ms.size()));
+          }
+        } catch (...) {
+          std::lock_guard lock(mutex);
+          if (!failure) failure = std::current_exception();
+          next = out.scene_changes_ms.size();
+        }
+      });
+  }
+  if (failure) std::rethrow_exception(failure);
   return out;
 }
 

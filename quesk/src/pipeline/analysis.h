@@ -32,17 +32,21 @@ Sampling faces_sampling(const runtime::MediaFacts& facts);
 
 AudioAnalysis analyse_audio(const runtime::Pcm& speech);
 
-// Both read the frames that normalizing took as the samplings above say.
+// Both read the frames that normalizing took as the samplings above say; the
+// video's cuts are then timed to the frame in `video` itself.
 MediaDescription analyse_video(const runtime::Environment& env, const std::filesystem::path& frames,
-                               const runtime::MediaFacts& facts, const Progress& progress);
+                               const std::filesystem::path& video, const runtime::MediaFacts& facts, unsigned threads,
+                               const Progress& progress);
 // Why an ONNX face detector does not run through OpenCV here; nothing when it does.
 std::optional<std::string> face_detector_fault(const std::filesystem::path& model);
 // Why OpenCV does not take an ONNX model at all; nothing when it does.
 std::optional<std::string> onnx_import_fault(const std::filesystem::path& model);
 // A fault's reason without the model's path, which those who read it see beside the model.
 std::string fault_reason(const std::string& fault, const std::filesystem::path& model);
+// Faces joined into tracks of one person each, none running over a cut of `cuts_ms`.
 Visual track_faces(const runtime::Environment& env, const std::filesystem::path& frames,
-                   const runtime::MediaFacts& facts, unsigned threads, const Progress& progress);
+                   const runtime::MediaFacts& facts, const std::vector<std::uint64_t>& cuts_ms, unsigned threads,
+                   const Progress& progress);
 
 // The packaged English recogniser, the one every build has, and its transcription.
 inline constexpr char packaged_recogniser[] = "pocketsphinx-en-us";

@@ -16,6 +16,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
+#include "follow/target_track.h"
 #include "pipeline/analysis.h"
 #include "runtime/failure.h"
 #include "runtime/models.h"
@@ -25,6 +26,7 @@ namespace quesk::pipeline {
 namespace {
 
 constexpr std::uint64_t link_gap_ms = 1500;
+constexpr double finding_share = 0.8;  // of the stage's progress; joining the faces found takes the rest
 
 struct Detection {
   cv::Rect2d box;  // fractions of the picture
@@ -132,54 +134,229 @@ std::function<std::unique_ptr<Detector>()> detector_factory(const runtime::Envir
   return [] { return std::make_unique<CascadeDetector>(); };
 }
 
-struct Track {
-  Subject subject;
-  std::uint64_t last_time = 0;
-};
-
-std::vector<Subject> link(const std::map<std::size_t, std::vector<Detection>>& found, std::uint64_t every_ms) {
-  std::vector<Track> tracks;
-  for (const auto& [index, detections] : found) {
-    const std::uint64_t time = index * every_ms;
-    std::vector<bool> taken(tracks.size(), false);
-    for (const auto& d : detections) {
-      const double cx = d.box.x + d.box.width / 2;
-      const double cy = d.box.y + d.box.height / 2;
-      std::optional<std::size_t> best;
-      double best_distance = 0;
-      for (std::size_t t = 0; t < tracks.size(); ++t) {
-        if (taken[t] || time - tracks[t].last_time > link_gap_ms) continue;
-        const auto& last = tracks[t].subject.points.back().bounds;
-        const double distance = std::hypot(cx - last.centre_x(), cy - last.centre_y());
-        const Bounds found{d.box.x, d.box.y, d.box.width, d.box.height};
-        if (distance < std::max(last.width, d.box.width) * 0.8 &&
-            (alike_in_size(last.width, d.box.width) || one_around_the_other(last, found)) &&
-            (!best || distance < best_distance)) {
-          best = t;
-          best_distance = distance;
-        }
-      }
-      if (!best) {
-        tracks.push_back({Subject{tracks.size() + 1, "face", {}}, time});
-        taken.push_back(false);
-        best = tracks.size() - 1;
-      }
-      taken[*best] = true;
-      auto round4 = [](double v) { return std::round(std::clamp(v, 0.0, 1.0) * 10000) / 10000; };
-      tracks[*best].subject.points.push_back(
-          {time,
-           {round4(d.box.x), round4(d.box.y), round4(d.box.width), round4(d.box.height)},
-           std::round(d.confidence * 100) / 100});
-      tracks[*best].last_time = time;
+// Finders that need no model file, run only about a face the tracker carries:
+// a face still found there by another cascade, turned or in profile, is the
+// same person, not a box the tracker slid onto the wall.
+class SecondFinder {
+ public:
+  SecondFinder() {
+    const std::filesystem::path data = QUESK_OPENCV_DATA_DIR;
+    for (const auto& file : {data / "lbpcascades" / "lbpcascade_frontalface_improved.xml",
+                             data / "haarcascades" / "haarcascade_profileface.xml"}) {
+      cv::CascadeClassifier cascade;
+      if (cascade.load(file.string())) cascades_.push_back(std::move(cascade));
     }
   }
-  // A face seen once is more likely a pattern in the wallpaper.
-  std::vector<Subject> out;
-  for (auto& track : tracks)
-    if (track.subject.points.size() >= 2) out.push_back(std::move(track.subject));
-  for (std::size_t i = 0; i < out.size(); ++i) out[i].id = i + 1;
-  return out;
+  bool confirms(const cv::Mat& gray, const cv::Rect& box) {
+    const cv::Rect around = cv::Rect(box.x - box.width / 2, box.y - box.height / 2, box.width * 2, box.height * 2) &
+                            cv::Rect(0, 0, gray.cols, gray.rows);
+    if (around.width < 24 || around.height < 24) return false;
+    cv::Mat patch;
+    cv::equalizeHist(gray(around), patch);
+    const cv::Size smallest(std::max(20, box.width / 2), std::max(20, box.height / 2));
+    for (auto& cascade : cascades_)
+      for (const bool mirrored : {false, true}) {
+        cv::Mat looked;  // profile cascades know one side only
+        if (mirrored)
+          cv::flip(patch, looked, 1);
+        else
+          looked = patch;
+        std::vector<cv::Rect> faces;
+        cascade.detectMultiScale(looked, faces, 1.1, 3, 0, smallest);
+        for (auto face : faces) {
+          if (mirrored) face.x = looked.cols - face.x - face.width;
+          const cv::Point centre(around.x + face.x + face.width / 2, around.y + face.y + face.height / 2);
+          if (box.contains(centre)) return true;
+        }
+      }
+    return false;
+  }
+
+ private:
+  std::vector<cv::CascadeClassifier> cascades_;
+};
+
+const follow::KindSettings& carrying_kind() {
+  static const follow::KindSettings kind{0.035f, false, 150};
+  return kind;
 }
+
+const follow::TrackerSettings& carrying_settings() {
+  static const follow::TrackerSettings settings;
+  return settings;
+}
+
+// A small gray copy of a box: how alike two sightings look.
+cv::Mat look_of(const cv::Mat& gray, const cv::Rect& box) {
+  const cv::Rect inside = box & cv::Rect(0, 0, gray.cols, gray.rows);
+  if (inside.width < 4 || inside.height < 4) return {};
+  cv::Mat small;
+  cv::resize(gray(inside), small, cv::Size(32, 32), 0, 0, cv::INTER_AREA);
+  return small;
+}
+
+double likeness(const cv::Mat& a, const cv::Mat& b) {
+  if (a.empty() || b.empty()) return 0;
+  cv::Mat score;
+  cv::matchTemplate(a, b, score, cv::TM_CCOEFF_NORMED);
+  return static_cast<double>(score.at<float>(0, 0));
+}
+
+// One person's face through one shot: the finder's boxes, and between them
+// the boxes the tracker carried it in.
+struct Track {
+  Subject subject;
+  std::size_t found = 0;
+  cv::Rect last;  // pixels
+  cv::Mat look;   // at the last box found
+  std::uint64_t last_time = 0;
+  std::optional<follow::Leg> carrier;  // while the finder does not see it
+  bool lost = false;
+};
+
+// Joins the finder's boxes, frame by frame, into tracks of one person each,
+// carries each track over the frames where its face is not found, and ends
+// every track at the shot's end.
+class Tracker {
+ public:
+  Tracker(const std::map<std::size_t, std::vector<Detection>>& found, std::uint64_t every_ms,
+          std::vector<std::uint64_t> cuts_ms)
+      : found_(found), every_ms_(every_ms), cuts_ms_(std::move(cuts_ms)) {}
+
+  void frame(std::size_t index, const cv::Mat& gray) {
+    const std::uint64_t time = index * every_ms_;
+    const auto shot =
+        static_cast<std::size_t>(std::upper_bound(cuts_ms_.begin(), cuts_ms_.end(), time) - cuts_ms_.begin());
+    if (shot != shot_) end_shot();
+    shot_ = shot;
+    cv::Mat colour;
+    cv::cvtColor(gray, colour, cv::COLOR_GRAY2BGR);
+
+    static const std::vector<Detection> none;
+    const auto at = found_.find(index);
+    const auto& detections = at == found_.end() ? none : at->second;
+    std::vector<cv::Rect> boxes;  // pixels
+    for (const auto& d : detections)
+      boxes.emplace_back(static_cast<int>(std::lround(d.box.x * gray.cols)),
+                         static_cast<int>(std::lround(d.box.y * gray.rows)),
+                         static_cast<int>(std::lround(d.box.width * gray.cols)),
+                         static_cast<int>(std::lround(d.box.height * gray.rows)));
+    // Each box goes to the track it is nearest to and looks most like, once.
+    struct Pair {
+      double cost;
+      std::size_t track, box;
+    };
+    const auto bounds = [](const cv::Rect& r) {
+      return Bounds{static_cast<double>(r.x), static_cast<double>(r.y), static_cast<double>(r.width),
+                    static_cast<double>(r.height)};
+    };
+    std::vector<Pair> pairs;
+    std::vector<cv::Mat> looks;
+    for (const auto& box : boxes) looks.push_back(look_of(gray, box));
+    for (std::size_t t = 0; t < tracks_.size(); ++t) {
+      const auto& track = tracks_[t];
+      if (track.lost && time - track.last_time > link_gap_ms) continue;
+      for (std::size_t b = 0; b < boxes.size(); ++b) {
+        const auto& box = boxes[b];
+        const double width = std::max(track.last.width, box.width);
+        const double distance = std::hypot((box.x + box.width / 2.0) - (track.last.x + track.last.width / 2.0),
+                                           (box.y + box.height / 2.0) - (track.last.y + track.last.height / 2.0));
+        if (distance >= width * 0.8 ||
+            !(alike_in_size(track.last.width, box.width) || one_around_the_other(bounds(track.last), bounds(box))))
+          continue;
+        pairs.push_back({distance / width - 0.5 * likeness(track.look, looks[b]), t, b});
+      }
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.cost < b.cost; });
+    std::vector<bool> track_taken(tracks_.size(), false), box_taken(boxes.size(), false);
+    for (const auto& pair : pairs) {
+      if (track_taken[pair.track] || box_taken[pair.box]) continue;
+      track_taken[pair.track] = box_taken[pair.box] = true;
+      auto& track = tracks_[pair.track];
+      track.lost = false;
+      track.carrier.reset();
+      track.look = looks[pair.box];
+      add(track, time, detections[pair.box], boxes[pair.box], false);
+    }
+    for (std::size_t t = 0; t < track_taken.size(); ++t)
+      if (!track_taken[t]) carry(tracks_[t], time, gray, colour);
+    for (std::size_t b = 0; b < boxes.size(); ++b) {
+      if (box_taken[b]) continue;
+      tracks_.push_back({Subject{0, "face", {}}, 0, {}, looks[b], time, std::nullopt, false});
+      add(tracks_.back(), time, detections[b], boxes[b], false);
+    }
+    previous_ = colour;
+  }
+
+  std::vector<Subject> finish() {
+    end_shot();
+    for (std::size_t i = 0; i < subjects_.size(); ++i) subjects_[i].id = i + 1;
+    return std::move(subjects_);
+  }
+
+ private:
+  // `seen` in fractions of the picture, `box` the same in its pixels.
+  void add(Track& track, std::uint64_t time, const Detection& seen, const cv::Rect& box, bool carried) {
+    const auto round4 = [](double v) { return std::round(std::clamp(v, 0.0, 1.0) * 10000) / 10000; };
+    track.subject.points.push_back(
+        {time,
+         {round4(seen.box.x), round4(seen.box.y), round4(seen.box.width), round4(seen.box.height)},
+         std::round(seen.confidence * 100) / 100,
+         carried});
+    track.last = box;
+    track.last_time = time;
+    if (!carried) ++track.found;
+  }
+
+  // A face found twice or more and missed now follows its last box, until the
+  // tracker loses it or it leaves the picture.
+  void carry(Track& track, std::uint64_t time, const cv::Mat& gray, const cv::Mat& colour) {
+    if (track.lost || track.found < 2 || previous_.empty() || time != track.last_time + every_ms_) {
+      track.lost = true;
+      return;
+    }
+    if (!track.carrier) track.carrier.emplace(carrying_kind(), carrying_settings(), previous_, track.last);
+    const auto sample = track.carrier->step(colour);
+    const cv::Rect frame(0, 0, gray.cols, gray.rows);
+    if (!sample.rect || (cv::Rect(*sample.rect) & frame).area() * 2 < cv::Rect(*sample.rect).area()) {
+      track.lost = true;
+      track.carrier.reset();
+      return;
+    }
+    const cv::Rect box = cv::Rect(*sample.rect) & frame;
+    const bool confirmed = second_finder_.confirms(gray, box);
+    const Detection seen{{static_cast<double>(box.x) / gray.cols, static_cast<double>(box.y) / gray.rows,
+                          static_cast<double>(box.width) / gray.cols, static_cast<double>(box.height) / gray.rows},
+                         confirmed ? carried_confirmed : carried_unconfirmed};
+    add(track, time, seen, box, true);
+  }
+
+  void end_shot() {
+    for (auto& track : tracks_) {
+      // A face found once is more likely a pattern in the wallpaper.
+      if (track.found < 2) continue;
+      // What the tracker carried past the last time the face was seen again belongs to no one for sure.
+      auto& points = track.subject.points;
+      while (!points.empty() && points.back().carried && points.back().confidence < carried_confirmed)
+        points.pop_back();
+      subjects_.push_back(std::move(track.subject));
+    }
+    tracks_.clear();
+    previous_.release();
+  }
+
+  static constexpr double carried_confirmed = 0.3;  // another finder sees a face in the carried box
+  static constexpr double carried_unconfirmed = 0.1;
+
+  const std::map<std::size_t, std::vector<Detection>>& found_;
+  std::uint64_t every_ms_;
+  std::vector<std::uint64_t> cuts_ms_;
+  std::size_t shot_ = 0;
+  std::vector<Track> tracks_;
+  std::vector<Subject> subjects_;
+  cv::Mat previous_;
+  SecondFinder second_finder_;
+};
 
 }  // namespace
 
@@ -216,7 +393,8 @@ void set_up_picture_library() {
 }
 
 Visual track_faces(const runtime::Environment& env, const std::filesystem::path& frames,
-                   const runtime::MediaFacts& facts, unsigned threads, const Progress& progress) {
+                   const runtime::MediaFacts& facts, const std::vector<std::uint64_t>& cuts_ms, unsigned threads,
+                   const Progress& progress) {
   Visual visual;
   const auto sampling = faces_sampling(facts);
   visual.sample_every_ms = sampling.every_ms();
@@ -248,7 +426,7 @@ Visual track_faces(const runtime::Environment& env, const std::filesystem::path&
           lock.lock();
           found[index] = std::move(detections);
           ++done;
-          if (progress) progress(std::min(1.0, static_cast<double>(done) / sampling.frames));
+          if (progress) progress(std::min(1.0, static_cast<double>(done) / sampling.frames) * finding_share);
         }
       } catch (...) {
         std::lock_guard lock(mutex);
@@ -282,7 +460,15 @@ Visual track_faces(const runtime::Environment& env, const std::filesystem::path&
   changed.notify_all();
   workers.clear();
   if (worker_failure) std::rethrow_exception(worker_failure);
-  visual.subjects = link(found, visual.sample_every_ms);
+  // Then the frames once more, in order, to join the faces found into tracks.
+  Tracker tracker(found, visual.sample_every_ms, cuts_ms);
+  runtime::decode_gray_frames(
+      env, frames, sampling.fps, width, height, [&](std::size_t index, const std::vector<std::uint8_t>& pixels) {
+        const cv::Mat frame(height, width, CV_8UC1, const_cast<std::uint8_t*>(pixels.data()));
+        tracker.frame(index, frame);
+        if (progress) progress(finding_share + (1 - finding_share) * std::min(1.0, (index + 1.0) / sampling.frames));
+      });
+  visual.subjects = tracker.finish();
   return visual;
 }
 

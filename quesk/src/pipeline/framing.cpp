@@ -18,7 +18,7 @@ constexpr double face_room = 3.0;             // a person's pane is this many fa
 constexpr double closest_zoom = 4.0;          // a pane never magnifies the picture more than this
 constexpr double face_above_middle = 0.15;    // of the crop's height, as portraits are framed
 constexpr double smoothing_ms = 600;          // spread of the moving average over the sightings
-constexpr std::uint64_t face_lost_ms = 1000;  // unseen this long, the face a crop holds may give way to another
+constexpr double picture_edge = 0.02;         // of the picture: a face this near its edge may be leaving it
 constexpr std::uint64_t key_every_ms = 500;
 constexpr std::uint64_t most_keys = 100;            // per crop, so that long clips keep short expressions
 constexpr std::uint64_t shortest_stretch_ms = 200;  // scene changes closer than this to a cut are the cut
@@ -34,8 +34,12 @@ double median(std::vector<double> values) {
   return *middle;
 }
 
+// One person's face through one shot, inside the clip's kept pieces, in time order.
+using Track = std::vector<SubjectPoint>;
+
 struct Person {
   std::vector<SubjectPoint> points;        // inside the clip's kept pieces, in time order
+  std::vector<Track> tracks;               // the same points, shot by shot
   double share = 0;                        // of the samples of the kept pieces
   double presence = 0;                     // of the samples of the shots they are seen in
   double x = 0.5, y = 0.5;                 // median centre
@@ -86,6 +90,7 @@ std::vector<Person> people_in(const Visual& visual, const Moment& moment, const 
                       [&](const Span& s) { return point.time >= s.start && point.time < s.end; }))
         person.points.push_back(point);
     if (person.points.empty()) continue;
+    person.tracks.push_back(person.points);
     person.measure();
     found.push_back(std::move(person));
   }
@@ -98,6 +103,7 @@ std::vector<Person> people_in(const Visual& visual, const Moment& moment, const 
       people.push_back(std::move(person));
       continue;
     }
+    same->tracks.push_back(person.points);
     auto& points = same->points;
     for (const auto& point : person.points)
       if (std::none_of(points.begin(), points.end(), [&](const SubjectPoint& p) { return p.time == point.time; }))
@@ -357,55 +363,60 @@ class Framer {
     return *best;
   }
 
-  // The sightings of `person` in `stretch` that the crop holds to: the face the
-  // shot is about (the largest and most often seen), and no other while it is
-  // still found; the crop moves to another face only when the one it holds
-  // has been lost for longer than `face_lost_ms`, and to a face less than half
-  // its size only when it is not found again in the shot. A small face behind,
-  // merged with them now and then, so never pulls the crop away.
-  std::vector<SubjectPoint> held_face(const Person& person, const Stretch& stretch) const {
-    std::vector<SubjectPoint> in_shot;
-    for (const auto& p : person.points)
-      if (stretch.holds(p.time)) in_shot.push_back(p);
-    if (in_shot.empty()) return in_shot;
-    const auto one_face = [](const SubjectPoint& a, const SubjectPoint& b) {
-      return (alike_in_size(a.bounds.width, b.bounds.width) &&
-              std::hypot(a.bounds.centre_x() - b.bounds.centre_x(), a.bounds.centre_y() - b.bounds.centre_y()) <
-                  std::max(a.bounds.width, b.bounds.width)) ||
-             one_around_the_other(a.bounds, b.bounds);
-    };
-    const auto weight = [&](const SubjectPoint& face) {
-      double sum = 0;
-      for (const auto& p : in_shot)
-        if (one_face(face, p)) sum += p.bounds.width;
-      return sum;
-    };
-    SubjectPoint main = *std::max_element(in_shot.begin(), in_shot.end(),
-                                          [&](const auto& a, const auto& b) { return weight(a) < weight(b); });
-    main.time = stretch.source.start;
-    SubjectPoint held = main;
+  // The sightings the crop holds to through `stretch`, of `tracks`: the track
+  // the shot is about (the largest face for the longest time, a carried
+  // sighting counting half), from its start to its end; after it, only a face
+  // not much smaller than it takes the crop, unless its person left the
+  // picture, and again the one the rest of the shot is about. A smaller face
+  // behind the main person so never takes the crop while they are in the shot.
+  static std::vector<SubjectPoint> held_track(const std::vector<const Track*>& tracks, const Stretch& stretch) {
     std::vector<SubjectPoint> out;
-    for (std::size_t i = 0; i < in_shot.size(); ++i) {
-      const auto& p = in_shot[i];
-      if (one_face(main, p)) {
-        main = p;  // the shot's own face, taken back whenever it is found again
-      } else if (!one_face(held, p) && p.time < held.time + face_lost_ms) {
-        continue;
-      } else if (!alike_in_size(p.bounds.width, main.bounds.width) && p.bounds.width < main.bounds.width &&
-                 std::any_of(in_shot.begin() + static_cast<std::ptrdiff_t>(i) + 1, in_shot.end(),
-                             [&](const SubjectPoint& later) { return one_face(main, later); })) {
-        continue;  // a much smaller face, while the shot's own is still to be found again
+    std::uint64_t from = stretch.source.start;
+    double held_width = 0;
+    bool held_left = true;
+    while (true) {
+      const Track* best = nullptr;
+      double most = 0;
+      for (const auto* track : tracks) {
+        double weight = 0;
+        std::vector<double> widths;
+        for (const auto& p : *track)
+          if (p.time >= from && stretch.holds(p.time)) {
+            weight += p.bounds.width * p.bounds.height * (p.carried ? 0.5 : 1.0);
+            widths.push_back(p.bounds.width);
+          }
+        if (widths.empty() || (!held_left && median(widths) < background_width * held_width)) continue;
+        if (weight > most) {
+          best = track;
+          most = weight;
+        }
       }
-      held = p;
-      out.push_back(p);
+      if (!best) return out;
+      std::vector<double> widths;
+      for (const auto& p : *best)
+        if (p.time >= from && stretch.holds(p.time)) {
+          out.push_back(p);
+          widths.push_back(p.bounds.width);
+        }
+      held_width = median(widths);
+      const auto& last = out.back().bounds;
+      held_left = last.x < picture_edge || last.y < picture_edge || last.x + last.width > 1 - picture_edge ||
+                  last.y + last.height > 1 - picture_edge;
+      from = out.back().time + 1;
     }
-    return out;
   }
 
-  // A crop that follows `person` through the clip: a moving average of where
-  // they were seen, gliding inside a stretch and jumping at cuts, to whoever
-  // the shot after a cut shows when `person` is not in it. `panes` are the
-  // people the other panes follow.
+  // Adds the tracks of `person` seen in `stretch` to `out`.
+  static void add_tracks_in(const Person& person, const Stretch& stretch, std::vector<const Track*>& out) {
+    for (const auto& track : person.tracks)
+      if (std::any_of(track.begin(), track.end(), [&](const SubjectPoint& p) { return stretch.holds(p.time); }))
+        out.push_back(&track);
+  }
+
+  // A crop sized for `person` that follows, shot by shot, the person each
+  // shot is about, or with `panes` (the people the other panes follow)
+  // `person` while on screen: a moving average of where they were seen that
+  // keeps their face inside, gliding inside a stretch and jumping at cuts.
   CropPath follow(const Person& person, const Box& cell, bool close, std::span<const Person* const> panes = {}) const {
     const auto [w, h] = crop_size(cell, close ? person.face_height : 0);
     const double sw = in_.source.width;
@@ -426,7 +437,13 @@ class Framer {
 
     CropPath path{w, h, {}};
     for (const auto& stretch : stretches_) {
-      const auto sightings = held_face(on_screen(person, stretch, panes), stretch);
+      // One crop follows whom each shot is about; a pane, its own person while they are on screen.
+      std::vector<const Track*> candidates;
+      if (panes.empty())
+        for (const auto& someone : everyone_) add_tracks_in(someone, stretch, candidates);
+      else
+        add_tracks_in(on_screen(person, stretch, panes), stretch, candidates);
+      const auto sightings = held_track(candidates, stretch);
       std::vector<CropKey> keys;
       for (std::uint64_t at = stretch.source.start;; at = std::min(at + step, stretch.source.end)) {
         double total = 0, x = 0, y = 0;
@@ -445,6 +462,14 @@ class Framer {
           held = {x / total, y / total};
         } else if (nearest) {
           held = centre_of(*nearest);
+        }
+        // The face nearest in time stays whole inside the crop wherever it fits.
+        if (nearest && std::abs(static_cast<double>(nearest->time) - static_cast<double>(at)) <= step) {
+          const auto& b = nearest->bounds;
+          if (b.width * sw <= w)
+            held.first = std::clamp(held.first, (b.x + b.width) * sw - w / 2.0, b.x * sw + w / 2.0);
+          if (b.height * sh <= h)
+            held.second = std::clamp(held.second, (b.y + b.height) * sh - h / 2.0, b.y * sh + h / 2.0);
         }
         keys.push_back(key_at(stretch.clip_of(at), at, held.first, held.second, w, h));
         if (at == stretch.source.end) break;

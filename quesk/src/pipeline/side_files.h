@@ -170,10 +170,11 @@ struct SubjectPoint {
   std::uint64_t time = 0;
   Bounds bounds;
   double confidence = 0;
+  bool carried = false;  // the face was not found here: the tracker followed its last box
   static const auto& record() {
-    static const auto r = json::record<SubjectPoint>("SubjectPoint", field("time", &SubjectPoint::time),
-                                                     field("bounds", &SubjectPoint::bounds),
-                                                     field("confidence", &SubjectPoint::confidence));
+    static const auto r = json::record<SubjectPoint>(
+        "SubjectPoint", field("time", &SubjectPoint::time), field("bounds", &SubjectPoint::bounds),
+        field("confidence", &SubjectPoint::confidence), field("carried", &SubjectPoint::carried).or_default());
     return r;
   }
 };
