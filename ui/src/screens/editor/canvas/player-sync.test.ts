@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { SEEK_MS } from "@/lib/stalled-players";
+import { SEEK_MS, STILL_MS } from "@/lib/stalled-players";
 import { keepPlayerAt } from "./player-sync";
 
 /** A player standing in for a media element: it keeps what it is told and records what it is asked to do. */
@@ -126,6 +126,27 @@ describe("a player kept at its file time", () => {
     expect(player.asked).toHaveLength(3);
     vi.advanceTimersByTime(100);
     keepPlayerAt(asElement(player), 13_650, true, null, 1000);
+    expect(player.asked.at(-1)).toBe("load");
+  });
+
+  it("gives a player loaded again twice as long to show that it moves as the time before", () => {
+    const player = stubPlayer(10, true);
+    const startedStanding = (fileMs: number) => {
+      keepPlayerAt(asElement(player), fileMs, true);
+      expect(player.asked.at(-1)).toBe("play");
+    };
+    startedStanding(10_000);
+    vi.advanceTimersByTime(STILL_MS);
+    keepPlayerAt(asElement(player), 10_000, true);
+    expect(player.asked.at(-1)).toBe("load");
+    // Loaded, cued where it stands and started again; it stands once more.
+    player.readyState = 4;
+    startedStanding(10_000);
+    vi.advanceTimersByTime(STILL_MS);
+    keepPlayerAt(asElement(player), 10_000, true);
+    expect(player.asked.at(-1)).toBe("play");
+    vi.advanceTimersByTime(STILL_MS);
+    keepPlayerAt(asElement(player), 10_000, true);
     expect(player.asked.at(-1)).toBe("load");
   });
 });

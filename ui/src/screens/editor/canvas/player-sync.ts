@@ -25,6 +25,8 @@ interface Kept {
   sentAt: number;
   startedAt: number;
   progress: Progress;
+  /** Loads again for one stall: a busy machine may take seconds to show a first frame, so each waits twice as long. */
+  loads: number;
 }
 
 const keptPlayers = new WeakMap<HTMLMediaElement, Kept>();
@@ -32,7 +34,7 @@ const keptPlayers = new WeakMap<HTMLMediaElement, Kept>();
 function keptOf(player: HTMLMediaElement, now: number): Kept {
   let kept = keptPlayers.get(player);
   if (!kept) {
-    kept = { leadMs: FIRST_LEAD_MS, cueMs: null, sentAt: 0, startedAt: -Infinity, progress: new Progress(player, now) };
+    kept = { leadMs: FIRST_LEAD_MS, cueMs: null, sentAt: 0, startedAt: -Infinity, progress: new Progress(player, now), loads: 0 };
     keptPlayers.set(player, kept);
     keptByOwner(player);
   }
@@ -57,6 +59,7 @@ function send(player: HTMLMediaElement, kept: Kept, fileMs: number, now: number)
 function loadAgain(player: HTMLMediaElement, kept: Kept) {
   player.load();
   kept.cueMs = null;
+  kept.loads++;
 }
 
 /**
@@ -84,7 +87,8 @@ export function keepPlayerAt(
   if (!player.paused) {
     const stood = kept.progress.look(player, now);
     if (now - kept.startedAt < SETTLE_MS) return;
-    if (stood >= STILL_MS) {
+    if (stood === 0) kept.loads = 0;
+    if (stood >= STILL_MS * 2 ** kept.loads) {
       loadAgain(player, kept);
       return;
     }
@@ -93,7 +97,7 @@ export function keepPlayerAt(
     return;
   }
   // Paused while the picture moves: wait for a move to land, cue it ahead, start it when the playhead comes.
-  if (player.seeking && kept.cueMs !== null && now - kept.sentAt >= SEEK_MS) loadAgain(player, kept);
+  if (player.seeking && kept.cueMs !== null && now - kept.sentAt >= SEEK_MS * 2 ** kept.loads) loadAgain(player, kept);
   if (player.seeking || player.readyState < player.HAVE_METADATA) return;
   const cueAhead = aheadMs(player.currentTime * 1000, fileMs, loopMs);
   if (kept.cueMs !== null && cueAhead < -START_MS) kept.leadMs = Math.min(LONGEST_LEAD_MS, kept.leadMs * 2);
