@@ -214,6 +214,46 @@ json::Value two_people_seen() {
 // A new layout or shape plans the frame again on the people the run saw, as the run plans it.
 // What the editor's undo sends takes the document back to the one rendered,
 // and the clip on disk is then up to date again.
+TEST_F(Edit, TheCutListGivenIsTheWholeListAndPutsBackTheEnginesOwn) {
+  // The editor sends every range taken out, the engine's own among them, and undoes a cut by
+  // sending the list from before it.
+  auto document = spec();
+  const auto start = document["source"]["span"]["start"].get<std::uint64_t>();
+  document["source"]["edit"]["removals"] = json::parse_value(R"([{"range":{"start":)" + std::to_string(start + 400) +
+                                                             R"(,"end":)" + std::to_string(start + 600) +
+                                                             R"(},"reason":"pace"}])")
+                                               .value();
+  ASSERT_TRUE(core::write_file_atomically(spec_, json::write_value(document)));
+  const auto range = [&](std::uint64_t from, std::uint64_t to) {
+    return R"({"start_ms":)" + std::to_string(start + from) + R"(,"end_ms":)" + std::to_string(start + to) + "}";
+  };
+  const auto removals = [&] {
+    std::vector<std::tuple<std::uint64_t, std::uint64_t, std::string>> list;
+    const auto now = spec();
+    for (const auto& r : now["source"]["edit"]["removals"])
+      list.emplace_back(r["range"]["start"].get<std::uint64_t>() - start, r["range"]["end"].get<std::uint64_t>() - start,
+                        r["reason"].get<std::string>());
+    return list;
+  };
+  using List = decltype(removals());
+  const struct {
+    std::string name, change;
+    List after;
+  } steps[] = {
+      {"a cut beside the engine's own", R"({"cuts":[)" + range(400, 600) + "," + range(1000, 2000) + "]}",
+       {{400, 600, "pace"}, {1000, 2000, "by_hand"}}},
+      {"that cut undone", R"({"cuts":[)" + range(400, 600) + "]}", {{400, 600, "pace"}}},
+      {"the engine's own taken out of the list", R"({"cuts":[)" + range(1000, 2000) + "]}", {{1000, 2000, "by_hand"}}},
+      {"every cut put back", R"({"restore_cuts":true})", {}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    const auto edited = edit(step.change);
+    ASSERT_TRUE(edited) << edited.error();
+    EXPECT_EQ(removals(), step.after);
+  }
+}
+
 TEST_F(Edit, ChangesTakenBackLeaveTheRenderedClipUpToDate) {
   const auto before = spec();
   const auto ms = [](const json::Value& value) { return std::to_string(value.get<std::uint64_t>()); };

@@ -231,6 +231,16 @@ Value sequence_segments(const Value& entries, const Value& media) {
   return segments;
 }
 
+// A removal of exactly this range, with the reason it already had (by hand when it is new).
+Value removal_of(std::uint64_t start, std::uint64_t end, const Value& old_removals) {
+  std::string reason = "by_hand";
+  if (old_removals.is_array())
+    for (const auto& old : old_removals)
+      if (ms_or(get(old, "range"), "start", 0) == start && ms_or(get(old, "range"), "end", 0) == end)
+        reason = old.value("reason", "by_hand");
+  return {{"range", range_value(start, end)}, {"reason", reason}};
+}
+
 // The parts of the span that no recording segment plays, keeping a reason already given.
 Value uncovered_removals(Piece span, const Value& segments, const Value& old_removals) {
   std::vector<Piece> covered;
@@ -239,14 +249,7 @@ Value uncovered_removals(Piece span, const Value& segments, const Value& old_rem
       covered.push_back({ms_or(get(segment, "source"), "start", 0), ms_or(get(segment, "source"), "end", 0)});
   std::sort(covered.begin(), covered.end(), [](const Piece& a, const Piece& b) { return a.start < b.start; });
   Value removals = Value::array();
-  const auto add = [&](std::uint64_t start, std::uint64_t end) {
-    std::string reason = "by_hand";
-    if (old_removals.is_array())
-      for (const auto& old : old_removals)
-        if (ms_or(get(old, "range"), "start", 0) == start && ms_or(get(old, "range"), "end", 0) == end)
-          reason = old.value("reason", "by_hand");
-    removals.push_back({{"range", range_value(start, end)}, {"reason", reason}});
-  };
+  const auto add = [&](std::uint64_t start, std::uint64_t end) { removals.push_back(removal_of(start, end, old_removals)); };
   std::uint64_t at = span.start;
   for (const auto& piece : covered) {
     if (piece.start > at && at < span.end) add(at, std::min(piece.start, span.end));
@@ -763,16 +766,18 @@ ChangeResult apply_change(json::Value& document, const json::Value& change, cons
   const Piece span{has("start_ms") ? unsigned_ms(change["start_ms"], "start_ms") : old_span.start,
                    has("end_ms") ? unsigned_ms(change["end_ms"], "end_ms") : old_span.end};
   if (has("start_ms") || has("end_ms")) spec["source"]["span"] = range_value(span.start, span.end);
-  // 6. Cuts by hand; the engine's own removals are kept inside the span.
+  // 6. Cuts: the editor sends every range taken out, the engine's own among them, so the list
+  // replaces all removals; a range taken out before keeps its reason.
   Value& removals = spec["source"]["edit"]["removals"];
   if (!removals.is_array()) removals = Value::array();
-  if (flag("restore_cuts") || has("cuts"))
-    remove_items(removals, [](const Value& r) { return r.value("reason", "") == "by_hand"; });
-  if (has("cuts"))
-    for (const auto& cut : change["cuts"])
-      removals.push_back({{"range", range_value(unsigned_ms(cut.value("start_ms", Value(0)), "cuts"),
-                                                unsigned_ms(cut.value("end_ms", Value(0)), "cuts"))},
-                          {"reason", "by_hand"}});
+  if (flag("restore_cuts") || has("cuts")) {
+    Value given = Value::array();
+    if (has("cuts"))
+      for (const auto& cut : change["cuts"])
+        given.push_back(removal_of(unsigned_ms(cut.value("start_ms", Value(0)), "cuts"),
+                                   unsigned_ms(cut.value("end_ms", Value(0)), "cuts"), removals));
+    removals = std::move(given);
+  }
   // 7. Wording and the caption switches.
   for (const char* text : {"title", "description"})
     if (has(text)) spec["metadata"][text] = change[text].is_string() ? change[text] : Value("");
