@@ -169,6 +169,9 @@ int serve_edits(const std::filesystem::path& requests) {
 }  // namespace
 
 int edit(std::span<const std::string> args) {
+  // Asked before any change is read from standard input.
+  constexpr std::array<std::string_view, 1> document{"the clip's document, or --requests and a pipe of changes"};
+  answer_help_if_asked("edit", args, document, std::array{format_option, OptionSpec{records::edit_requests_option, true}});
   if (!args.empty() && args[0] == "--" + std::string(records::edit_requests_option)) {
     constexpr std::array options{format_option, OptionSpec{records::edit_requests_option, true}};
     const auto parsed = Arguments::parse("edit", args, {}, options);

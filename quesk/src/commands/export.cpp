@@ -280,7 +280,6 @@ std::vector<std::string> take_specs(std::vector<std::string>& args) {
 
 int export_clips(std::span<const std::string> given) {
   std::vector<std::string> args(given.begin(), given.end());
-  const auto specs = take_specs(args);
   constexpr std::array options{format_option,
                                OptionSpec{"work-dir", true},
                                OptionSpec{"into", true},
@@ -297,6 +296,10 @@ int export_clips(std::span<const std::string> given) {
                                OptionSpec{"no-captions", false},
                                OptionSpec{"no-watermark", false},
                                OptionSpec{"log-json", false}};
+  std::vector<OptionSpec> described(options.begin(), options.end());
+  described.insert(described.end(), {OptionSpec{"spec", true}, OptionSpec{"specs", true}});
+  answer_help_if_asked("export", args, {}, described);
+  const auto specs = take_specs(args);
   const auto parsed = Arguments::parse("export", args, {}, options);
   check_format(parsed);
   const auto format = read_format(parsed);

@@ -76,6 +76,10 @@ int pull(std::span<const std::string> args, const Environment& env) {
 }  // namespace
 
 int models(std::span<const std::string> args) {
+  if (args.empty() || (args[0] != "list" && args[0] != "pull")) {
+    constexpr std::array<std::string_view, 2> forms{"list or pull", "the model's name, for pull"};
+    answer_help_if_asked("models", args, forms, std::array{format_option});
+  }
   const auto env = Environment::from_process();
   if (!args.empty() && args[0] == "list") return list(args, env);
   if (!args.empty() && args[0] == "pull") return pull(args, env);

@@ -17,6 +17,7 @@
 #include "pipeline/stages.h"
 #include "runtime/failure.h"
 #include "runtime/folder_lock.h"
+#include "runtime/limits.h"
 #include "runtime/process_guards.h"
 #include "runtime/report.h"
 #include "runtime/stall_watch.h"
@@ -93,7 +94,7 @@ void quick_look(const Options& o, const runtime::Environment& env, const runtime
                 const std::filesystem::path& out) {
   std::uint64_t start = 0;
   quick_look_stage(JobState::analyzing_audio, [&] {
-    const auto audio = analyse_audio(runtime::decode_pcm(env, o.source, 8000));
+    const auto audio = analyse_audio(runtime::decode_pcm(env, o.source, 8000, facts.speech_track));
     const auto& levels = audio.envelope.levels_db;
     const std::size_t width = quick_look_length_ms / audio.envelope.window;
     std::size_t best = 0;
@@ -116,6 +117,47 @@ void quick_look(const Options& o, const runtime::Environment& env, const runtime
   Report::info("pipeline", "preview ready", {{"path", out.string()}, {"rank", 1}});
 }
 
+// A work folder this run made is removed again when the run fails, so that no
+// half-made one is left behind; one that was there before keeps its earlier work.
+class WorkFolder {
+ public:
+  explicit WorkFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
+    std::error_code error;
+    made_here_ = !std::filesystem::exists(folder_, error);
+    std::filesystem::create_directories(folder_, error);
+    if (error) runtime::fail("The work folder " + folder_.string() + " could not be made: " + error.message() + ".");
+  }
+  ~WorkFolder() {
+    std::error_code error;
+    if (made_here_ && !finished_) std::filesystem::remove_all(folder_, error);
+  }
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+  void finished() { finished_ = true; }
+
+ private:
+  std::filesystem::path folder_;
+  bool made_here_ = false;
+  bool finished_ = false;
+};
+
+// A run that judges what was said has nothing to cut without speech; the
+// presets that score the picture still find moments in it.
+void require_speech(const Options& o, const runtime::MediaFacts& facts, bool heard) {
+  if (heard || !o.transcription || o.scores_the_picture()) return;
+  const std::string where = facts.audio_tracks > 1 ? "on any of the " + std::to_string(facts.audio_tracks) +
+                                                         " sound tracks of this recording"
+                                                   : "in this recording";
+  runtime::fail("No speech was heard " + where +
+                ", so there are no words to cut clips from. Check that the microphone was recording, or choose a "
+                "preset that scores the picture (Gaming, Music, Sports, Film & Animation or Pets & Animals).");
+}
+
+bool has_words(const Transcript& transcript) {
+  return std::any_of(transcript.segments.begin(), transcript.segments.end(),
+                     [](const Segment& s) { return !s.words.empty(); });
+}
+
 }  // namespace
 
 int pipeline(std::span<const std::string> args) {
@@ -132,10 +174,9 @@ int pipeline(std::span<const std::string> args) {
   const std::string identity = source_identity(o.source);
   if (const auto refusals = runtime::recording_refusals(runtime::media_facts_from(probed_answer, 0)); !refusals.empty())
     runtime::fail(refusals.front().sentence);
-  std::error_code error;
-  std::filesystem::create_directories(work, error);
-  if (error) runtime::fail("The work folder " + work.string() + " could not be made: " + error.message() + ".");
+  WorkFolder work_folder(work);
   runtime::hold_output_folder(work);
+  std::error_code error;
   const auto source_file = work / "source.json";
   const auto speech_file = work / "speech.wav";
   const auto audio_file = work / "audio.json";
@@ -165,15 +206,25 @@ int pipeline(std::span<const std::string> args) {
   const auto source_answer = load<json::Value>(source_file);
   const auto facts = runtime::media_facts_from(source_answer, 0);
   const std::uint64_t duration = facts.duration_ms.value_or(0);
+  if (facts.audio_tracks > 1)
+    Report::info("pipeline",
+                 "hearing sound track " + std::to_string(facts.speech_track + 1) + " of " +
+                     std::to_string(facts.audio_tracks),
+                 {{"sound_track", facts.speech_track + 1}, {"sound_tracks", facts.audio_tracks}});
 
   const NormalizedFiles normalized{speech_file, work / "motion-frames.mkv", work / "face-frames.mkv",
                                    work / "proxy.mp4"};
   runner.run(JobState::normalizing, "", normalized.all(),
              [&] { normalize(env, o.source, facts, o.threads, normalized, progress_of(JobState::normalizing)); });
 
-  runner.run(JobState::analyzing_audio, "", {audio_file},
-             [&] { save(audio_file, analyse_audio(runtime::read_wav(speech_file))); });
+  runner.run(JobState::analyzing_audio, "", {audio_file}, [&] {
+    auto analysis = analyse_audio(runtime::read_wav(speech_file));
+    analysis.sound_track = facts.speech_track + 1;
+    analysis.sound_tracks = std::max(1u, facts.audio_tracks);
+    save(audio_file, analysis);
+  });
   const auto audio = load<AudioAnalysis>(audio_file);
+  require_speech(o, facts, audio.speech_level_db >= runtime::silent_sound_db);
 
   runner.run(JobState::analyzing_video, "", {media_file}, [&] {
     save(media_file,
@@ -182,6 +233,13 @@ int pipeline(std::span<const std::string> args) {
   const auto media = load<MediaDescription>(media_file);
 
   if (o.transcription) Report::info("pipeline", "transcribing with " + speech.recogniser, {{"asked", o.model}});
+  // Sound sampled below the recognisers' rate lacks the upper band they hear
+  // consonants in: resampled, it is still heard with far fewer words right.
+  if (o.transcription && facts.audio_sample_rate > 0 && facts.audio_sample_rate < speech_sample_rate)
+    Report::warn("speech",
+                 "the sound is narrow-band (up to " + std::to_string(facts.audio_sample_rate / 2) +
+                     " Hz, as a telephone's); words may be wrong",
+                 {{"sample_rate", facts.audio_sample_rate}});
   runner.run(JobState::transcribing, o.transcription ? speech_key(speech) : "off",
              o.transcription ? std::vector{transcript_file} : std::vector<std::filesystem::path>{}, [&] {
                if (!o.transcription) return;
@@ -190,6 +248,7 @@ int pipeline(std::span<const std::string> args) {
              });
   std::optional<Transcript> transcript;
   if (o.transcription) transcript = load<Transcript>(transcript_file);
+  if (transcript) require_speech(o, facts, has_words(*transcript));
 
   runner.run(JobState::tracking_faces, o.subject_tracking ? "faces" : "off", {visual_file}, [&] {
     Visual visual;
@@ -240,6 +299,7 @@ int pipeline(std::span<const std::string> args) {
   if (!selection.fewer_reason.empty()) fewer = records::FewerClips{o.count, selection.fewer_reason};
   save(work / "pipeline.json", records::PipelineOutcome{JobState::completed, duration, runner.times(), clips,
                                                         selection.scored_the_picture, o.transcription, fewer});
+  work_folder.finished();
   Report::state_changed(JobState::completed);
   return 0;
 }

@@ -123,7 +123,7 @@ int prepare(std::span<const std::string> args) {
     answer["audio_sample_rate"] = facts.audio_sample_rate;
   }
   if (facts.has_audio && !quick) {
-    const auto pcm = decode_pcm(env, file, 8000);
+    const auto pcm = decode_pcm(env, file, 8000, facts.speech_track);
     answer["peaks"] = waveform_peaks(pcm, 20, 20000);
     answer["beats_ms"] = beat_times_ms(pcm);
   }

@@ -184,15 +184,8 @@ int track(std::span<const std::string> args) {
   const auto work_text = parsed.value("work-dir");
   if (!request_path || request_path->empty()) fail("quesk track needs --request and the follow request to read.");
   if (!work_text || work_text->empty()) fail("quesk track needs --work-dir and the job's working folder.");
-  int threads = 1;
-  if (const auto given = parsed.value("threads")) {
-    try {
-      threads = std::stoi(*given);
-    } catch (...) {
-      threads = 0;
-    }
-    if (threads < 1 || threads > 256) fail("The thread count " + in_quotes(*given) + " is not a number from 1 to 256.");
-  }
+  const auto given = parsed.value("threads");
+  const int threads = given ? static_cast<int>(thread_count(*given)) : 1;
   clip::read_spec(parsed.positional(0));
   const std::filesystem::path work = *work_text;
   const Request request = read_request(*request_path);

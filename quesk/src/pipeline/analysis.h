@@ -48,6 +48,9 @@ Visual track_faces(const runtime::Environment& env, const std::filesystem::path&
                    const runtime::MediaFacts& facts, const std::vector<std::uint64_t>& cuts_ms, unsigned threads,
                    const Progress& progress);
 
+// The rate of the sound the recognisers hear.
+inline constexpr std::uint32_t speech_sample_rate = 16000;
+
 // The packaged English recogniser, the one every build has, and its transcription.
 inline constexpr char packaged_recogniser[] = "pocketsphinx-en-us";
 Transcript transcribe(const runtime::Pcm& speech, const AudioAnalysis& audio, unsigned threads,

@@ -5,7 +5,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <thread>
 
 #include "core/files.h"
 #include "records/engine_command_line.h"
@@ -196,13 +195,8 @@ Options parse_options(std::span<const std::string> args) {
   o.exit_with_parent = a.has(option::exit_with_parent);
   if (auto vocabulary = a.value(option::vocabulary))
     o.vocabulary = read_list_file<Correction>(*vocabulary, "vocabulary");
-  if (auto threads = a.value(option::threads)) {
-    const auto n = whole_number("thread count", *threads);
-    if (n == 0) fail("The thread count must be at least 1.");
-    o.threads = static_cast<unsigned>(std::min<std::uint64_t>(n, 256));
-  } else {
-    o.threads = std::max(1u, std::thread::hardware_concurrency());
-  }
+  const auto threads = a.value(option::threads);
+  o.threads = threads ? runtime::thread_count(*threads) : runtime::machine_cores();
   return o;
 }
 

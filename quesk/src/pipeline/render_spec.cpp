@@ -49,12 +49,10 @@ OutputRate rate_of(double value) {
   return {thousandths / common, 1000 / common};
 }
 
-// The recording's rate, at most 60 a second; an unknown one is taken as 30.
+// The rate the media layer gives a clip of the recording; an unknown one is taken as 30.
 OutputRate recording_rate(const runtime::MediaFacts& facts) {
-  constexpr std::int64_t highest = 60;
-  for (const auto& rate : {facts.average_frame_rate, facts.nominal_frame_rate})
-    if (rate.numerator > 0 && rate.denominator > 0)
-      return rate.value() > highest ? OutputRate{highest, 1} : OutputRate{rate.numerator, rate.denominator};
+  const auto& rate = facts.output_frame_rate;
+  if (rate.numerator > 0 && rate.denominator > 0) return {rate.numerator, rate.denominator};
   return {};
 }
 
@@ -1053,9 +1051,10 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
     const std::string framed = g.label("framed");
     const FrameSize input_size{static_cast<int>(std::max<std::uint32_t>(2, facts.width)),
                                static_cast<int>(std::max<std::uint32_t>(2, facts.height))};
+    const auto shown = runtime::shown_picture_filter(facts);
     const std::string trimmed =
         g.chain(std::to_string(input) + ":v",
-                g.cut(input, "v", s.source.length()) +
+                g.cut(input, "v", s.source.length()) + (shown.empty() ? "" : "," + shown) +
                     (s.file.empty() ? marker_filters(spec, s.source, input_size) : std::string()),
                 "v");
     segment_picture(g, {spec, input_size, size, s.file.empty(), s.output.start}, s.value, s.source, trimmed, framed);
@@ -1070,7 +1069,7 @@ void draw(Graph& g, const runtime::Environment& env, const RenderJob& job, const
     const std::string kind = text_or(audio, "kind", "linked");
     const std::string fit = exact_sound(length);
     if (kind == "linked" && facts.has_audio) {
-      sounds.push_back(g.chain(std::to_string(input) + ":a",
+      sounds.push_back(g.chain(runtime::speech_stream(facts, input),
                                g.cut(input, "a", s.source.length()) + "," + tempo_filter(s.speed) + ",volume=" + number(speech_gain) + "dB," + fit,
                                "a"));
     } else if (const auto from = media_file(get(audio, "media"), media_list);

@@ -85,11 +85,15 @@ struct AudioAnalysis {
   std::vector<Stretch> lively;
   double silence_threshold_db = 0;
   double speech_level_db = 0;
+  // Which of the recording's sound tracks was heard, counted from 1.
+  std::uint32_t sound_track = 1;
+  std::uint32_t sound_tracks = 1;
   static const auto& record() {
     using A = AudioAnalysis;
     static const auto r = json::record<A>(
         "AudioAnalysis", field("envelope", &A::envelope), field("silence", &A::silence), field("lively", &A::lively),
-        field("silence_threshold_db", &A::silence_threshold_db), field("speech_level_db", &A::speech_level_db));
+        field("silence_threshold_db", &A::silence_threshold_db), field("speech_level_db", &A::speech_level_db),
+        field("sound_track", &A::sound_track).or_value(1), field("sound_tracks", &A::sound_tracks).or_value(1));
     return r;
   }
 };

@@ -13,7 +13,7 @@ namespace quesk::pipeline {
 namespace {
 
 // Bump when a stage's output changes shape, so old work folders are redone.
-constexpr std::string_view engine_revision = "quesk-engine-3";
+constexpr std::string_view engine_revision = "quesk-engine-4";
 
 struct StageMark {
   std::string key;

@@ -284,7 +284,7 @@ void set_up_recogniser_library() {
 
 Transcript transcribe(const runtime::Pcm& speech, const AudioAnalysis& audio, unsigned threads,
                       const std::vector<Correction>& vocabulary, const Progress& progress) {
-  if (speech.sample_rate != 16000) runtime::fail("The speech sound must be at 16 kHz; run again to make it anew.");
+  if (speech.sample_rate != speech_sample_rate) runtime::fail("The speech sound must be at 16 kHz; run again to make it anew.");
   const auto parts = chunks(speech.duration_ms(), audio);
   if (parts.empty()) return {{}, "en", std::string(packaged_recogniser)};
   const double total_ms = static_cast<double>(speech.duration_ms());

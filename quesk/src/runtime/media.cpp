@@ -2,15 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "runtime/failure.h"
+#include "runtime/limits.h"
 #include "runtime/report.h"
 
 namespace quesk::runtime {
@@ -19,11 +22,12 @@ namespace {
 // A picture stream that runs shorter than this holds a frame or two, not a video.
 constexpr double shortest_video_s = 0.5;
 
-FrameRate parse_rate(const json::Value& stream, const char* name) {
+// "30000/1001" as a rate, "4:3" as a pixel's shape; nothing of anything else.
+FrameRate parse_ratio(const json::Value& stream, const char* name, char separator = '/') {
   FrameRate rate;
   if (!stream.contains(name) || !stream[name].is_string()) return rate;
   const std::string text = stream[name].get<std::string>();
-  const auto slash = text.find('/');
+  const auto slash = text.find(separator);
   if (slash == std::string::npos) return rate;
   std::uint32_t n = 0;
   std::uint32_t d = 0;
@@ -189,6 +193,228 @@ void require_plain_file(const std::filesystem::path& file) {
   if (!S_ISREG(facts.st_mode)) fail(file.string() + " is not a file but a pipe or a device; choose a media file.");
 }
 
+namespace {
+
+constexpr char measured_member[] = "measured";
+
+// The streams a run takes: the first video that is a recording's picture, and every sound track.
+struct Streams {
+  const json::Value* picture = nullptr;
+  std::vector<const json::Value*> sound;
+  bool single_picture = false;
+  bool still_image = false;
+};
+
+Streams streams_of(const json::Value& answer) {
+  Streams out;
+  const json::Value empty = json::Value::object();
+  const auto& format = answer.contains("format") ? answer["format"] : empty;
+  const std::string format_name = text_member(format, "format_name");
+  out.still_image = is_still_format(format_name);
+  if (!answer.contains("streams") || !answer["streams"].is_array()) return out;
+  for (const auto& stream : answer["streams"]) {
+    const std::string kind = text_member(stream, "codec_type");
+    if (kind == "audio") out.sound.push_back(&stream);
+    if (kind != "video" || out.picture) continue;
+    if (is_text_art(text_member(stream, "codec_name")) || is_attached_picture(stream)) continue;
+    if (!out.still_image && is_single_picture(stream)) {
+      out.single_picture = true;
+      continue;
+    }
+    out.picture = &stream;
+  }
+  return out;
+}
+
+bool varies(const FrameRate& nominal, const FrameRate& average) {
+  // Containers round a constant rate a little differently in the two.
+  return nominal.value() > 0 && average.value() > 0 && std::abs(nominal.value() / average.value() - 1) > 0.005;
+}
+
+// Frames counted over this many intervals: enough to even out the jitter of
+// a phone's timestamps, few enough to catch a short stretch at the higher rate.
+constexpr std::size_t rate_window = 15;
+
+// The highest rate the frames of a stream keep up for `rate_window` frames,
+// from their timestamps alone (nothing is decoded).
+std::optional<double> highest_rate(const Environment& env, const std::filesystem::path& file,
+                                   const json::Value& stream) {
+  const auto base = parse_ratio(stream, "time_base");
+  const auto index = number_member(stream, "index");
+  if (base.numerator == 0 || base.denominator == 0 || !index) return std::nullopt;
+  const auto run = run_tool({env.ffprobe, "-v", "error", "-select_streams", std::to_string(std::lround(*index)),
+                             "-show_entries", "packet=pts", "-of", "csv=p=0", "--", media_url(file)});
+  if (run.exit_code != 0) return std::nullopt;
+  std::vector<long long> times;
+  std::string_view text = run.output;
+  while (!text.empty()) {
+    const auto end = std::min(text.find('\n'), text.size());
+    long long pts = 0;
+    if (std::from_chars(text.data(), text.data() + end, pts).ec == std::errc{}) times.push_back(pts);
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  std::sort(times.begin(), times.end());
+  double highest = 0;
+  for (std::size_t i = 0; i + rate_window < times.size(); ++i) {
+    const double seconds = static_cast<double>(times[i + rate_window] - times[i]) * base.value();
+    if (seconds > 0) highest = std::max(highest, static_cast<double>(rate_window) / seconds);
+  }
+  if (highest <= 0) return std::nullopt;
+  return highest;
+}
+
+constexpr double silent_track_db = silent_sound_db;
+// Speech stops for breath: this far below its loud parts, for a share of the time.
+constexpr double pause_depth_db = 15.0;
+constexpr double pause_share = 0.05;
+// Enough of a long recording to tell its tracks apart.
+constexpr int measured_seconds = 600;
+constexpr std::uint32_t measure_rate = 8000;
+constexpr std::size_t measure_window = measure_rate / 20;
+
+struct TrackLevel {
+  double loud_db = -100;
+  bool speech = false;
+};
+
+double percentile(std::vector<double> values, double p) {
+  if (values.empty()) return -100;
+  const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1));
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+  return values[at];
+}
+
+// Every sound track decoded side by side at a low rate, and each measured.
+std::vector<TrackLevel> track_levels(const Environment& env, const std::filesystem::path& file, std::size_t tracks) {
+  std::string graph;
+  std::string merged;
+  for (std::size_t t = 0; t < tracks; ++t) {
+    graph += "[0:a:" + std::to_string(t) + "]aformat=sample_fmts=s16:sample_rates=" + std::to_string(measure_rate) +
+             ":channel_layouts=mono[t" + std::to_string(t) + "];";
+    merged += "[t" + std::to_string(t) + "]";
+  }
+  graph += merged + "amerge=inputs=" + std::to_string(tracks) + "[all]";
+  auto argv = ffmpeg_command(env);
+  argv.insert(argv.end(), {"-t", std::to_string(measured_seconds), "-i", media_url(file), "-filter_complex", graph,
+                           "-map", "[all]", "-f", "s16le", "pipe:1"});
+  std::vector<std::vector<double>> levels(tracks);
+  std::vector<double> sums(tracks, 0.0);
+  std::string carry;
+  std::size_t in_window = 0;
+  const std::size_t frame_bytes = 2 * tracks;
+  const auto run = run_tool(argv, [&](std::string_view piece) {
+    carry.append(piece);
+    std::size_t at = 0;
+    for (; at + frame_bytes <= carry.size(); at += frame_bytes) {
+      for (std::size_t t = 0; t < tracks; ++t) {
+        std::int16_t sample = 0;
+        std::memcpy(&sample, carry.data() + at + 2 * t, 2);
+        sums[t] += static_cast<double>(sample) * sample;
+      }
+      if (++in_window < measure_window) continue;
+      for (std::size_t t = 0; t < tracks; ++t) {
+        const double rms = std::sqrt(sums[t] / static_cast<double>(measure_window)) / 32768.0;
+        levels[t].push_back(rms > 1e-5 ? 20.0 * std::log10(rms) : -100.0);
+        sums[t] = 0;
+      }
+      in_window = 0;
+    }
+    carry.erase(0, at);
+  });
+  std::vector<TrackLevel> out(tracks);
+  if (run.exit_code != 0) return {};  // a track that does not decode: the default one is taken
+  for (std::size_t t = 0; t < tracks; ++t) {
+    out[t].loud_db = percentile(levels[t], 0.9);
+    const auto paused = std::count_if(levels[t].begin(), levels[t].end(),
+                                      [&](double level) { return level < out[t].loud_db - pause_depth_db; });
+    out[t].speech = out[t].loud_db >= silent_track_db &&
+                    static_cast<double>(paused) >= pause_share * static_cast<double>(levels[t].size());
+  }
+  return out;
+}
+
+std::size_t default_track(const std::vector<const json::Value*>& sound) {
+  for (std::size_t t = 0; t < sound.size(); ++t)
+    if (sound[t]->contains("disposition") && number_member((*sound[t])["disposition"], "default").value_or(0) != 0)
+      return t;
+  return 0;
+}
+
+// The default track unless it is silent, else the loudest that holds speech,
+// else the loudest that holds anything.
+std::size_t speech_track_of(const std::vector<TrackLevel>& levels, std::size_t fallback) {
+  if (levels.empty() || levels[fallback].loud_db >= silent_track_db) return fallback;
+  std::optional<std::size_t> best;
+  for (const bool speech_only : {true, false}) {
+    for (std::size_t t = 0; t < levels.size(); ++t) {
+      if (levels[t].loud_db < silent_track_db || (speech_only && !levels[t].speech)) continue;
+      if (!best || levels[t].loud_db > levels[*best].loud_db) best = t;
+    }
+    if (best) return *best;
+  }
+  return fallback;
+}
+
+// The measures ffprobe's answer cannot give, kept in it so that the facts read
+// back from a stored answer are whole.
+json::Value measure(const Environment& env, const std::filesystem::path& file, const json::Value& answer) {
+  json::Value measured = json::Value::object();
+  const auto streams = streams_of(answer);
+  if (streams.picture && !streams.still_image &&
+      varies(parse_ratio(*streams.picture, "r_frame_rate"), parse_ratio(*streams.picture, "avg_frame_rate")))
+    if (const auto highest = highest_rate(env, file, *streams.picture))
+      measured["highest_frame_rate"] = std::to_string(std::lround(*highest * 1000)) + "/1000";
+  if (streams.sound.size() > 1) {
+    const auto levels = track_levels(env, file, streams.sound.size());
+    json::Value tracks = json::Value::array();
+    for (const auto& level : levels) tracks.push_back({{"loud_db", level.loud_db}, {"speech", level.speech}});
+    measured["sound_tracks"] = std::move(tracks);
+    measured["speech_track"] = speech_track_of(levels, default_track(streams.sound));
+  }
+  return measured;
+}
+
+std::uint32_t even(double side) { return static_cast<std::uint32_t>(std::max(1L, std::lround(side / 2))) * 2; }
+
+// The nearest standard rate at or below `highest` (a hair above counts: rates
+// are measured from rounded times), or the lowest when none is.
+FrameRate standard_rate_at_most(double highest) {
+  std::optional<FrameRate> best;
+  for (const auto& rate : standard_frame_rates)
+    if (rate.value() <= highest * 1.005 &&
+        (!best || std::abs(rate.value() - highest) < std::abs(best->value() - highest)))
+      best = rate;
+  return best.value_or(standard_frame_rates[0]);
+}
+
+constexpr double highest_output_rate = 60;
+
+FrameRate output_rate(const MediaFacts& f) {
+  if (f.varies_in_rate()) {
+    const double highest = f.highest_frame_rate.value() > 0 ? f.highest_frame_rate.value() : f.nominal_frame_rate.value();
+    return standard_rate_at_most(highest);
+  }
+  const FrameRate own = f.average_frame_rate.value() > 0 ? f.average_frame_rate : f.nominal_frame_rate;
+  if (!(own.value() > 0)) return {30, 1};
+  return own.value() <= highest_output_rate * 1.001 ? own : standard_rate_at_most(own.value());
+}
+
+}  // namespace
+
+bool MediaFacts::varies_in_rate() const { return varies(nominal_frame_rate, average_frame_rate); }
+
+std::string shown_picture_filter(const MediaFacts& facts) {
+  const bool turned = facts.rotation == 90 || facts.rotation == 270;
+  const auto decoded_width = turned ? facts.coded_height : facts.coded_width;
+  const auto decoded_height = turned ? facts.coded_width : facts.coded_height;
+  if (facts.square_pixels() && decoded_width == facts.width && decoded_height == facts.height) return {};
+  return "scale=" + std::to_string(facts.width) + ":" + std::to_string(facts.height) + ",setsar=1";
+}
+
+std::string speech_stream(const MediaFacts& facts, int input) {
+  return std::to_string(input) + ":a:" + std::to_string(facts.speech_track);
+}
+
 json::Value ffprobe_answer(const Environment& env, const std::filesystem::path& file) {
   require_plain_file(file);
   const auto result = run_tool(
@@ -196,6 +422,7 @@ json::Value ffprobe_answer(const Environment& env, const std::filesystem::path& 
   if (result.exit_code != 0) return json::Value::object();  // nothing readable in it
   auto parsed = json::parse_value(result.output);
   if (!parsed) fail("ffprobe gave an answer the engine could not read for " + file.string() + ".");
+  (*parsed)[measured_member] = measure(env, file, *parsed);
   return std::move(*parsed);
 }
 
@@ -204,37 +431,43 @@ MediaFacts media_facts_from(const json::Value& answer, std::uint64_t size_bytes)
   facts.size_bytes = size_bytes;
   const json::Value empty = json::Value::object();
   const auto& format = answer.contains("format") ? answer["format"] : empty;
-  const std::string format_name = text_member(format, "format_name");
-  if (answer.contains("streams") && answer["streams"].is_array()) {
-    for (const auto& stream : answer["streams"]) {
-      const std::string kind = text_member(stream, "codec_type");
-      if (kind == "video" && (is_text_art(text_member(stream, "codec_name")) || is_attached_picture(stream))) continue;
-      if (kind == "video" && !is_still_format(format_name) && is_single_picture(stream)) {
-        facts.single_picture = true;
-        continue;
-      }
-      if (kind == "video" && !facts.has_video) {
-        facts.has_video = true;
-        facts.video_codec = text_member(stream, "codec_name");
-        facts.pixel_format = text_member(stream, "pix_fmt");
-        facts.coded_width = static_cast<std::uint32_t>(number_member(stream, "width").value_or(0));
-        facts.coded_height = static_cast<std::uint32_t>(number_member(stream, "height").value_or(0));
-        facts.rotation = stream_rotation(stream);
-        const bool swap = facts.rotation == 90 || facts.rotation == 270;
-        facts.width = swap ? facts.coded_height : facts.coded_width;
-        facts.height = swap ? facts.coded_width : facts.coded_height;
-        facts.nominal_frame_rate = parse_rate(stream, "r_frame_rate");
-        facts.average_frame_rate = parse_rate(stream, "avg_frame_rate");
-        facts.still_image = is_still_format(format_name);
-      } else if (kind == "audio" && !facts.has_audio) {
-        facts.has_audio = true;
-        facts.audio_codec = text_member(stream, "codec_name");
-        facts.audio_channels = static_cast<std::uint32_t>(number_member(stream, "channels").value_or(0));
-        facts.audio_sample_rate = static_cast<std::uint32_t>(number_member(stream, "sample_rate").value_or(0));
-      }
-      facts.readable = facts.has_video || facts.has_audio;
+  const auto& measured = answer.contains(measured_member) ? answer[measured_member] : empty;
+  const auto streams = streams_of(answer);
+  facts.single_picture = streams.single_picture;
+  if (const auto* stream = streams.picture) {
+    facts.has_video = true;
+    facts.still_image = streams.still_image;
+    facts.video_codec = text_member(*stream, "codec_name");
+    facts.pixel_format = text_member(*stream, "pix_fmt");
+    facts.coded_width = static_cast<std::uint32_t>(number_member(*stream, "width").value_or(0));
+    facts.coded_height = static_cast<std::uint32_t>(number_member(*stream, "height").value_or(0));
+    if (const auto shape = parse_ratio(*stream, "sample_aspect_ratio", ':'); shape.value() > 0)
+      facts.sample_aspect = shape;
+    facts.rotation = stream_rotation(*stream);
+    // The pixels' shape belongs to the stored picture: it widens before any turn.
+    const double shown_width = facts.coded_width * facts.sample_aspect.value();
+    const bool swap = facts.rotation == 90 || facts.rotation == 270;
+    if (facts.coded_width > 0 && facts.coded_height > 0) {
+      facts.width = even(swap ? facts.coded_height : shown_width);
+      facts.height = even(swap ? shown_width : facts.coded_height);
     }
+    facts.nominal_frame_rate = parse_ratio(*stream, "r_frame_rate");
+    facts.average_frame_rate = parse_ratio(*stream, "avg_frame_rate");
+    facts.highest_frame_rate = parse_ratio(measured, "highest_frame_rate");
+    facts.output_frame_rate = output_rate(facts);
   }
+  facts.audio_tracks = static_cast<std::uint32_t>(streams.sound.size());
+  if (!streams.sound.empty()) {
+    const auto chosen = static_cast<std::size_t>(
+        number_member(measured, "speech_track").value_or(static_cast<double>(default_track(streams.sound))));
+    facts.speech_track = static_cast<std::uint32_t>(std::min(chosen, streams.sound.size() - 1));
+    const auto& stream = *streams.sound[facts.speech_track];
+    facts.has_audio = true;
+    facts.audio_codec = text_member(stream, "codec_name");
+    facts.audio_channels = static_cast<std::uint32_t>(number_member(stream, "channels").value_or(0));
+    facts.audio_sample_rate = static_cast<std::uint32_t>(number_member(stream, "sample_rate").value_or(0));
+  }
+  facts.readable = facts.has_video || facts.has_audio;
   if (!facts.still_image || facts.has_audio) {
     if (auto seconds = number_member(format, "duration"); seconds && *seconds > 0)
       facts.duration_ms = static_cast<std::uint64_t>(std::llround(*seconds * 1000.0));

@@ -20,6 +20,10 @@ struct FrameRate {
   double value() const { return denominator ? static_cast<double>(numerator) / denominator : 0.0; }
 };
 
+// The rates a clip of a recording whose rate varies is rendered at.
+inline constexpr FrameRate standard_frame_rates[] = {{24000, 1001}, {24, 1}, {25, 1},    {30000, 1001},
+                                                     {30, 1},       {50, 1}, {60000, 1001}, {60, 1}};
+
 struct MediaFacts {
   bool readable = false;  // ffprobe found a stream of real sound or picture
   std::optional<std::uint64_t> duration_ms;
@@ -27,20 +31,40 @@ struct MediaFacts {
   bool has_audio = false;
   bool still_image = false;     // a picture file
   bool single_picture = false;  // one frame beside the sound, which is no video
-  std::uint32_t width = 0;      // as shown, after rotation
+  // The picture as players show it: turned upright, its pixels made square,
+  // both sides even. `shown_picture_filter` makes decoded frames this size.
+  std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::uint32_t coded_width = 0;
   std::uint32_t coded_height = 0;
-  int rotation = 0;  // clockwise degrees: 0, 90, 180 or 270
+  FrameRate sample_aspect{1, 1};  // the shape of one stored pixel
+  int rotation = 0;               // clockwise degrees: 0, 90, 180 or 270
   FrameRate nominal_frame_rate;
   FrameRate average_frame_rate;
+  // Of a rate that varies: the highest the frames reach for a while, measured.
+  FrameRate highest_frame_rate;
+  // What a clip of it plays at: its own constant rate up to 60, else the
+  // nearest standard rate at or below the highest it reaches.
+  FrameRate output_frame_rate;
   std::string video_codec;
   std::string pixel_format;  // as ffmpeg names it, such as "yuv420p"
+  // Of the sound track that holds the speech, `speech_track` among `audio_tracks`.
+  std::uint32_t audio_tracks = 0;
+  std::uint32_t speech_track = 0;
   std::string audio_codec;
   std::uint32_t audio_channels = 0;
   std::uint32_t audio_sample_rate = 0;
   std::uint64_t size_bytes = 0;
+
+  bool varies_in_rate() const;
+  bool square_pixels() const { return sample_aspect.numerator == sample_aspect.denominator; }
 };
+
+// The filters that turn the decoded (already rotated) frames into the picture
+// as shown, `facts.width` x `facts.height`; empty when they are that already.
+std::string shown_picture_filter(const MediaFacts& facts);
+// ffmpeg's name of the speech track of input `input`, such as "0:a:1".
+std::string speech_stream(const MediaFacts& facts, int input);
 
 // Throws Failure naming what `file` is when it is no plain file: missing, a
 // folder, a pipe or a device.

@@ -9,9 +9,10 @@
 
 namespace quesk::runtime {
 
-Pcm decode_pcm(const Environment& env, const std::filesystem::path& file, std::uint32_t sample_rate) {
+Pcm decode_pcm(const Environment& env, const std::filesystem::path& file, std::uint32_t sample_rate,
+               std::uint32_t track) {
   auto argv = ffmpeg_command(env);
-  argv.insert(argv.end(), {"-i", media_url(file), "-vn", "-ac", "1", "-ar", std::to_string(sample_rate), "-f", "s16le",
+  argv.insert(argv.end(), {"-i", media_url(file), "-map", "0:a:" + std::to_string(track), "-ac", "1", "-ar", std::to_string(sample_rate), "-f", "s16le",
                            "-acodec", "pcm_s16le", "pipe:1"});
   Pcm pcm;
   pcm.sample_rate = sample_rate;

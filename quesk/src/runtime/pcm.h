@@ -15,8 +15,10 @@ struct Pcm {
   std::uint64_t duration_ms() const { return sample_rate ? samples.size() * 1000ULL / sample_rate : 0; }
 };
 
-// Any file ffmpeg reads, mixed down to one channel at `sample_rate`.
-Pcm decode_pcm(const Environment& env, const std::filesystem::path& file, std::uint32_t sample_rate);
+// Any file ffmpeg reads, mixed down to one channel at `sample_rate`: its
+// sound track `track` (counted from 0) where it has several.
+Pcm decode_pcm(const Environment& env, const std::filesystem::path& file, std::uint32_t sample_rate,
+               std::uint32_t track = 0);
 // A 16-bit mono WAV file this engine wrote.
 Pcm read_wav(const std::filesystem::path& file);
 
