@@ -296,8 +296,9 @@ void render_all(const RenderInputs& in, const std::vector<ClipWork>& pending, co
     return sum;
   };
   const unsigned threads = std::max(1u, in.options.threads);
-  const auto side_by_side = std::clamp<unsigned>((threads + threads_per_render - 1) / threads_per_render, 1,
-                                                 static_cast<unsigned>(moments.size()));
+  const auto side_by_side =
+      std::clamp<unsigned>((threads + threads_per_render - 1) / threads_per_render, 1,
+                           std::min(static_cast<unsigned>(moments.size()), runtime::decodes_side_by_side(in.facts)));
   double total_ms = 0;
   for (std::size_t m = 0; m < moments.size(); ++m) total_ms += static_cast<double>(playing_ms(m));
   std::vector<double> fractions(moments.size(), 0.0);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -409,6 +410,11 @@ std::string shown_picture_filter(const MediaFacts& facts) {
   const auto decoded_height = turned ? facts.coded_width : facts.coded_height;
   if (facts.square_pixels() && decoded_width == facts.width && decoded_height == facts.height) return {};
   return "scale=" + std::to_string(facts.width) + ":" + std::to_string(facts.height) + ",setsar=1";
+}
+
+unsigned decodes_side_by_side(const MediaFacts& facts) {
+  constexpr std::uint64_t largest_shared = 2560 * 1440;
+  return std::uint64_t{facts.width} * facts.height > largest_shared ? 1 : std::numeric_limits<unsigned>::max();
 }
 
 std::string speech_stream(const MediaFacts& facts, int input) {

@@ -63,6 +63,9 @@ struct MediaFacts {
 // The filters that turn the decoded (already rotated) frames into the picture
 // as shown, `facts.width` x `facts.height`; empty when they are that already.
 std::string shown_picture_filter(const MediaFacts& facts);
+// How many ffmpeg runs may decode the recording side by side: each holds a
+// few dozen of its frames, which at 4K come to most of a gigabyte.
+unsigned decodes_side_by_side(const MediaFacts& facts);
 // ffmpeg's name of the speech track of input `input`, such as "0:a:1".
 std::string speech_stream(const MediaFacts& facts, int input);
 
