@@ -76,6 +76,13 @@ TEST(RenderSources, TheFilmsClipAndItsDocumentOverEveryKindOfRecordingRenderWhol
   const auto ntsc = folder / "ntsc.mp4";
   make_recording(ntsc, "640x480:rate=30000/1001",
                  {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+  // A screen recorder's: 24 frames a second, then 60.
+  const auto screen = folder / "screen.mp4";
+  for (const auto& [rate, piece] : {std::pair{"24", "slow.mkv"}, std::pair{"60", "fast.mkv"}})
+    make_recording(folder / piece, std::string("1280x720:rate=") + rate,
+                   {"-t", "5", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+  ASSERT_TRUE(core::write_file_atomically(folder / "pieces.txt", "file 'slow.mkv'\nfile 'fast.mkv'\n"));
+  ffmpeg({"-f", "concat", "-i", (folder / "pieces.txt").string(), "-c", "copy", screen.string()});
   const struct {
     std::string name;
     fs::path recording;
@@ -85,6 +92,7 @@ TEST(RenderSources, TheFilmsClipAndItsDocumentOverEveryKindOfRecordingRenderWhol
       {"a phone's H.264 and AAC in MOV, turned a quarter", phone, "30/1"},
       {"a camera's MPEG-2 and MP2 in MPEG-TS at 25, starting late", camera, "25/1"},
       {"H.264 in MP4 at 30000/1001", ntsc, "30000/1001"},
+      {"a screen recorder's H.264 whose rate varies from 24 to 60", screen, "60/1"},
   };
   const auto template_text = read_text(film_document);
   for (const auto& c : cases) {
