@@ -150,6 +150,15 @@ describe("a player that stands still while it plays", () => {
     expect(asked).toEqual(["load", "rate 1.5", "seek 17", "play"]);
   });
 
+  it("goes where a seek made on it sends it while it is loaded again", () => {
+    const { video, asked, fire } = player();
+    fire("playing");
+    vi.advanceTimersByTime(STILL_MS);
+    video.currentTime = 6;
+    fire("loadedmetadata");
+    expect(asked).toEqual(["load", "seek 6", "rate 1.5", "play"]);
+  });
+
   it.each<[string, Partial<Reading>, (now: Reading) => void]>([
     ["keeps moving, however slowly", {}, (now) => (now.time += 0.015)],
     ["shows new frames, however few", { frames: 10 }, (now) => ((now.frames! += 1), (now.time += 0.25))],

@@ -151,7 +151,8 @@ export function keepPlayersMoving(root: Document): () => void {
       () => {
         recovering.delete(player);
         player.playbackRate = rate;
-        player.currentTime = watch.going ?? at;
+        // Loading starts it from nothing: a time it tells now is one a seek made on it meanwhile.
+        if (player.currentTime === 0) player.currentTime = watch.going ?? at;
         watch.going = null;
         watch.progress.restart(player, Date.now());
         player.play().catch((failure: unknown) => console.warn("A player loaded again did not play on", failure));
