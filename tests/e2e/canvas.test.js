@@ -207,6 +207,10 @@ test("a dissolve draws both pieces mixed, and a picture laid over the clip is mo
     await page.waitForFunction(() => document.querySelector("[data-slot=media-overlay] img")?.naturalWidth > 0);
     assert.ok(magentaAt(await stagePixels(page), 0.25, 0.4), "the picture shows in its box");
     await screenshot(page, "canvas-5-picture-laid");
+    // A triple click beside the stage selects what the page lets it; a browser paints a selected picture blue.
+    const beside = await page.locator("[data-slot=stage]").boundingBox();
+    await page.mouse.click(beside.x - 6, beside.y + beside.height / 2, { clickCount: 3 });
+    assert.ok(magentaAt(await stagePixels(page), 0.25, 0.4), "the picture keeps its colours when the page is selected");
 
     // To the dissolve's start, the next edit point, then half its second on, a frame at a time.
     await page.keyboard.press("ArrowDown");

@@ -210,7 +210,8 @@ export function Stage({ onAnalyser }: { onAnalyser: (analyser: AnalyserNode) => 
     >
       <div
         data-slot="stage"
-        className="relative m-auto shrink-0 overflow-hidden bg-black"
+        // Not selectable: a browser paints a selected picture blue, which the file never shows.
+        className="relative m-auto shrink-0 overflow-hidden bg-black select-none"
         style={{ width, height }}
         aria-label="Stage"
         role="group"

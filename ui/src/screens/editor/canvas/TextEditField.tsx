@@ -31,7 +31,7 @@ export function TextEditField({ text, onDone }: TextEditFieldProps) {
       data-slot="text-edit"
       value={typed}
       rows={Math.max(1, typed.split("\n").length)}
-      className="w-full resize-none overflow-hidden rounded-sm bg-black/30 p-0 outline outline-2 outline-sky-400"
+      className="w-full resize-none overflow-hidden rounded-sm bg-black/30 p-0 outline outline-2 outline-sky-400 select-text"
       style={{
         font: "inherit",
         color: "inherit",
