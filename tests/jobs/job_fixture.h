@@ -28,9 +28,10 @@ struct SentEvent {
 class EventLog {
  public:
   core::EventSink sink();
-  // Waits until `done` holds for the events so far; fails the test after the timeout.
+  // Waits until `done` holds for the events so far; fails the test after the timeout, which
+  // allows for a whole engine run with the sanitizers on a machine running other suites beside it.
   bool wait_for(const std::function<bool(const std::vector<SentEvent>&)>& done,
-                std::chrono::seconds timeout = std::chrono::seconds(180));
+                std::chrono::seconds timeout = std::chrono::seconds(420));
   // Waits for the n-th `job:finished` of this project and answers its payload.
   json::Value wait_finished(const core::Uuid& id, std::size_t nth = 1);
   std::vector<SentEvent> snapshot() const;
