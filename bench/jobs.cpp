@@ -44,6 +44,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace quesk;
+using bench::median;
 
 fs::path two_minute_talk(const fs::path& folder) {
   const fs::path talk = engine_test::media().talk;
@@ -59,11 +60,6 @@ double ms_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // This process's own CPU time (all its threads, none of its children), in milliseconds.
 double own_cpu_ms() {

@@ -23,6 +23,9 @@
 #include "support.h"
 
 using namespace quesk;
+using bench::load_average_text;
+using bench::median;
+using bench::run_ffmpeg;
 namespace fs = std::filesystem;
 
 namespace {
@@ -30,14 +33,6 @@ namespace {
 constexpr std::uint64_t clip_ms = 30000;
 constexpr int rounds = 3;
 
-void ffmpeg(std::vector<std::string> args) {
-  args.insert(args.begin(), {"-hide_banner", "-nostdin", "-loglevel", "error", "-y"});
-  const auto run = core::run_to_end({"ffmpeg", std::move(args)});
-  if (!run || run->exit_code != 0) {
-    std::fprintf(stderr, "ffmpeg failed: %s\n", run ? run->error_output.c_str() : run.error().c_str());
-    std::exit(1);
-  }
-}
 
 json::Value span(std::uint64_t start, std::uint64_t end) { return {{"start", start}, {"end", end}}; }
 
@@ -102,18 +97,7 @@ json::Value editor_document(const fs::path& recording, const fs::path& music) {
   return document;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
-std::string load_text() {
-  double load[3] = {0, 0, 0};
-  getloadavg(load, 3);
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f, %.2f, %.2f", load[0], load[1], load[2]);
-  return text;
-}
 
 }  // namespace
 
@@ -124,9 +108,9 @@ int main() {
   const engine::EngineSetup setup{QUESK_ENGINE_PATH, {}};
   const fs::path recording = folder / "job" / "recording.mp4";
   const fs::path music = folder / "music.mp3";
-  ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30", "-f", "lavfi", "-i", "sine=frequency=220", "-t",
+  run_ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30", "-f", "lavfi", "-i", "sine=frequency=220", "-t",
           "32", "-c:v", "libx264", "-preset", "veryfast", "-c:a", "aac", recording.string()});
-  ffmpeg({"-f", "lavfi", "-i", "sine=frequency=330", "-t", "40", "-c:a", "libmp3lame", music.string()});
+  run_ffmpeg({"-f", "lavfi", "-i", "sine=frequency=330", "-t", "40", "-c:a", "libmp3lame", music.string()});
 
   // The floor: the same span, cropped and scaled to the clip's size, with the clip's encoder settings.
   const auto plain_encode = [&] {
@@ -135,7 +119,7 @@ int main() {
     const auto encoding = runtime::clip_encoding(false);
     args.insert(args.end(), encoding.begin(), encoding.end());
     args.push_back((folder / "plain.mp4").string());
-    ffmpeg(args);
+    run_ffmpeg(args);
   };
   const struct {
     const char* name;
@@ -145,7 +129,7 @@ int main() {
 
   std::printf("render of a 30 s clip at 1080x1920 with burned captions, beside a plain ffmpeg encode of the same "
               "span, size and encoder settings (medians of %d, alternated; load average now %s):\n",
-              rounds, load_text().c_str());
+              rounds, load_average_text().c_str());
   for (const auto& clip : clips_drawn) {
     const fs::path spec = clips / "clip-01-9x16.spec.json";
     if (!core::write_file_atomically(spec, json::write_value(clip.document))) return 1;
@@ -163,7 +147,7 @@ int main() {
     std::printf("  %-26s plain encode %8.1f ms, quesk render %8.1f ms: %.2fx the plain encode (target 1.10x)\n",
                 clip.name, floor_ms, render_ms, render_ms / floor_ms);
   }
-  std::printf("load average after: %s\n", load_text().c_str());
+  std::printf("load average after: %s\n", load_average_text().c_str());
   fs::remove_all(folder);
   return 0;
 }

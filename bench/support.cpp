@@ -1,10 +1,30 @@
 #include "support.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "core/process.h"
 #include "core/uuid.h"
 
 namespace quesk::bench {
+
+std::string load_average_text() {
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f, %.2f, %.2f", load[0], load[1], load[2]);
+  return text;
+}
+
+void run_ffmpeg(std::vector<std::string> args) {
+  args.insert(args.begin(), {"-hide_banner", "-nostdin", "-loglevel", "error", "-y"});
+  const auto run = core::run_to_end({"ffmpeg", std::move(args)});
+  if (!run || run->exit_code != 0) {
+    std::fprintf(stderr, "ffmpeg failed: %s\n", run ? run->error_output.c_str() : run.error().c_str());
+    std::exit(1);
+  }
+}
 
 // A finished project of a typical size: eight clips with titles and covers.
 records::Project synthetic_project(std::size_t index) {

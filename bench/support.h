@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "records/project.h"
@@ -28,6 +29,19 @@ inline double p95(std::vector<double> took) {
   std::sort(took.begin(), took.end());
   return took[std::min(took.size() - 1, static_cast<std::size_t>(0.95 * static_cast<double>(took.size())))];
 }
+
+// The middle of some figures; of an even count, the mean of the two in the middle.
+inline double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The machine's load averages over 1, 5 and 15 minutes, printed beside the figures they bear on.
+std::string load_average_text();
+
+// Runs ffmpeg quietly on `args`; a failure ends the benchmark with ffmpeg's own words.
+void run_ffmpeg(std::vector<std::string> args);
 
 // A finished project of a typical size: eight clips with titles and covers.
 records::Project synthetic_project(std::size_t index);

@@ -23,6 +23,7 @@
 #include "support.h"
 
 using namespace quesk;
+using bench::run_ffmpeg;
 namespace fs = std::filesystem;
 
 namespace {
@@ -56,14 +57,6 @@ json::Value minute_spec() {
             {"look", json::Value::object()}}}};
 }
 
-void ffmpeg(std::vector<std::string> args) {
-  args.insert(args.begin(), {"-hide_banner", "-nostdin", "-loglevel", "error", "-y"});
-  const auto run = core::run_to_end({"ffmpeg", std::move(args)});
-  if (!run || run->exit_code != 0) {
-    std::fprintf(stderr, "ffmpeg failed: %s\n", run ? run->error_output.c_str() : run.error().c_str());
-    std::exit(1);
-  }
-}
 
 // A face walking across 20 s of 1280x720 at 25 frames a second, followed in
 // its 480-line proxy from one anchor at 1 s.
@@ -75,7 +68,7 @@ void tracking_speed(const fs::path& folder, const engine::EngineSetup& setup) {
   fs::create_directories(models);
   fs::copy_file(QUESK_SHIPPED_TRACKER, models / "subject-tracker.onnx", fs::copy_options::overwrite_existing);
   const auto proxy = job / "proxy.mp4";
-  ffmpeg({"-f",
+  run_ffmpeg({"-f",
           "lavfi",
           "-i",
           "color=c=0x406080:s=1280x720:r=25",
@@ -107,7 +100,7 @@ void tracking_speed(const fs::path& folder, const engine::EngineSetup& setup) {
                        std::string(64, 'b') + R"(","kind":"person"}]})"))
     std::exit(1);
   const double decode_ms = bench::best_ms(3, [&] {
-    ffmpeg({"-i", "file:" + proxy.string(), "-an", "-f", "rawvideo", "-pix_fmt", "bgr24", "/dev/null"});
+    run_ffmpeg({"-i", "file:" + proxy.string(), "-an", "-f", "rawvideo", "-pix_fmt", "bgr24", "/dev/null"});
   });
   engine::EngineSetup tracking = setup;
   tracking.tools.models_dir = models;

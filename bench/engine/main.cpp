@@ -40,6 +40,7 @@
 #include "engine_support.h"
 #include "records/engine_environment.h"
 #include "runtime/encoding.h"
+#include "support.h"
 #include "tiny_models.h"
 
 extern char** environ;
@@ -48,6 +49,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using quesk::bench::load_average_text;
+using quesk::bench::median;
 
 struct Timing {
   double wall_s = 0;
@@ -86,13 +89,6 @@ Timing run(const std::vector<std::string>& argv, const fs::path& log = "/dev/nul
           seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime)};
 }
 
-std::string load_text() {
-  double load[3] = {0, 0, 0};
-  getloadavg(load, 3);
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f, %.2f, %.2f", load[0], load[1], load[2]);
-  return text;
-}
 
 double process_cpu_seconds() {
   timespec t{};
@@ -217,10 +213,6 @@ double render_again(const fs::path& talk, const fs::path& work, const fs::path& 
   std::exit(1);
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 void bench_talk(int seconds, unsigned cores, bool with_whisper) {
   const auto folder = fs::temp_directory_path() / ("quesk-bench-engine-" + std::to_string(seconds));
@@ -241,10 +233,10 @@ void bench_talk(int seconds, unsigned cores, bool with_whisper) {
        .face_y = 80,
        .preset = "veryfast"});
 
-  std::printf("load average before the run: %s\n", load_text().c_str());
+  std::printf("load average before the run: %s\n", load_average_text().c_str());
   const auto work = folder / "work";
   const auto pipeline = run(pipeline_command(talk, work, cores), folder / "engine.log");
-  std::printf("load average after the run:  %s\n", load_text().c_str());
+  std::printf("load average after the run:  %s\n", load_average_text().c_str());
   const auto text = quesk::core::read_file(work / "pipeline.json");
   const auto outcome = quesk::json::parse_value(text ? *text : "");
   if (!outcome) {
@@ -342,7 +334,7 @@ int main(int argc, char** argv) {
   }
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   std::printf("quesk pipeline with --threads %u against the floors (load average now %s)\n", cores,
-              load_text().c_str());
+              load_average_text().c_str());
   for (const int seconds : lengths) bench_talk(seconds, cores, with_whisper);
   std::printf(
       "\nWith the real large-v3 model the speech stage costs far more than either line above: whisper.cpp's "
