@@ -112,15 +112,20 @@ test("an open clip shows its recording and caption in the clip's style, and Spac
     const block = page.locator("[data-slot=caption-layer] [data-slot=caption-block]");
     await block.waitFor();
     assert.notEqual((await block.innerText()).trim(), "");
-    await page.waitForFunction(
-      () =>
-        [...document.querySelectorAll("[data-slot=caption-layer] [data-slot=caption-line] > *")].some(
-          (word) => getComputedStyle(word).backgroundColor === "rgb(226, 36, 44)",
-        ),
-      null,
-      { timeout: 30_000 },
-    );
-    const drawn = await block.evaluate((element) => ({ weight: getComputedStyle(element).fontWeight, text: element.innerText }));
+    // Read in the same frame as the lit word: the block is drawn anew as the caption moves on.
+    const drawn = await (
+      await page.waitForFunction(
+        () => {
+          const lit = [...document.querySelectorAll("[data-slot=caption-layer] [data-slot=caption-line] > *")].find(
+            (word) => getComputedStyle(word).backgroundColor === "rgb(226, 36, 44)",
+          );
+          const element = lit?.closest("[data-slot=caption-block]");
+          return element && { weight: getComputedStyle(element).fontWeight, text: element.innerText };
+        },
+        null,
+        { timeout: 30_000 },
+      )
+    ).jsonValue();
     assert.equal(drawn.weight, "900");
     assert.equal(drawn.text, drawn.text.toUpperCase());
     // The level is read while the voice plays.

@@ -10,11 +10,17 @@ import { FocusKeeper, SkipToContent, useFocusOnResult, useScreenHeadingFocus } f
  * A row whose Install button turns into a result, goes away, or goes busy for a moment and then
  * stays done with a new next step after it, or is free again with nothing new.
  */
-function Step({ becomes }: { becomes: "result" | "nothing" | "busy, then a next step" | "busy, then free again" }) {
+function Step({
+  becomes,
+  busyMs = 20,
+}: {
+  becomes: "result" | "nothing" | "busy, then a next step" | "busy, then free again";
+  busyMs?: number;
+}) {
   const [phase, setPhase] = useState<"idle" | "busy" | "done">("idle");
   const press = () => {
     setPhase(becomes.startsWith("busy") ? "busy" : "done");
-    if (becomes.startsWith("busy")) setTimeout(() => setPhase("done"), 20);
+    if (becomes.startsWith("busy")) setTimeout(() => setPhase("done"), busyMs);
   };
   const install =
     phase === "idle" || (phase === "done" && becomes === "busy, then free again") ? (
@@ -113,9 +119,11 @@ describe("the focus keeper", () => {
     ["a button that turns into a result gives the focus to the result", "result", "Installed: open it"],
     ["a button that goes away hands the focus to the next control", "nothing", "Update"],
     ["a button that goes busy hands the focus to the next step its work brings", "busy, then a next step", "Continue"],
+    // As on a loaded machine, where the work ends before the keeper has looked.
+    ["a button busy only for an instant still hands the focus to the next step", "busy, then a next step", "Continue", 0],
     ["a button that goes busy takes the focus back when it is free again", "busy, then free again", "Install"],
-  ] as const)("%s", async (_, becomes, focused) => {
-    withKeeper(<Step becomes={becomes} />);
+  ] as const)("%s", async (_, becomes, focused, busyMs?: number) => {
+    withKeeper(<Step becomes={becomes} busyMs={busyMs} />);
     const install = screen.getByRole("button", { name: "Install" });
     install.focus();
     await act(async () => fireEvent.click(install));

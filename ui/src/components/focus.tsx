@@ -185,6 +185,7 @@ export function FocusKeeper() {
     let busy: { control: HTMLElement; before: Set<Element> } | null = null;
     let pending = 0;
 
+    const controlsNow = () => new Set(document.querySelectorAll(TABBABLE));
     const lost = () => {
       const active = document.activeElement;
       return !active || active === document.body || (active instanceof HTMLElement && active.matches(":disabled"));
@@ -214,7 +215,7 @@ export function FocusKeeper() {
       if (!current.isConnected) return void focusMainHeading();
       // A control that went busy: what its work brings after it (a result, the next step) once it
       // shows, else the control itself once it is free again.
-      if (busy?.control !== current) busy = { control: current, before: new Set(document.querySelectorAll(TABBABLE)) };
+      if (busy?.control !== current) busy = { control: current, before: controlsNow() };
       addedAfter(busy)?.focus();
     };
     // After the layers' own hand-back, which they do a moment after they close.
@@ -233,7 +234,10 @@ export function FocusKeeper() {
     const watcher = new MutationObserver((records) => {
       for (const record of records) {
         if (record.type === "attributes") {
-          if (record.target === current) later();
+          if (record.target !== current) continue;
+          // The controls there were as it went busy, before the settling: its work may bring the next step first.
+          if (current.matches(":disabled") && busy?.control !== current) busy = { control: current, before: controlsNow() };
+          later();
           continue;
         }
         for (const removed of record.removedNodes) {
