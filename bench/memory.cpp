@@ -3,9 +3,7 @@
 // from /proc every 20 ms, beside a plain ffmpeg decode of the same file
 // measured the same way in the same run. The target is 1.5 GB for the run.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,8 +19,7 @@
 #include <vector>
 
 #include "engine_support.h"
-
-extern char** environ;
+#include "support.h"
 
 namespace {
 
@@ -63,24 +60,8 @@ struct Peak {
 
 // Runs `argv` as the leader of its own process group and samples the group.
 Peak peak_of(const std::vector<std::string>& argv, const fs::path& log) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
   const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ) != 0) {
-    std::fprintf(stderr, "could not start %s\n", argv[0].c_str());
-    std::exit(1);
-  }
+  const pid_t pid = quesk::bench::spawn_quietly(argv, log, /*own_group=*/true);
   long peak_kb = 0;
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {

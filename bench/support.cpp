@@ -1,11 +1,16 @@
 #include "support.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "core/process.h"
 #include "core/uuid.h"
+
+extern char** environ;
 
 namespace quesk::bench {
 
@@ -15,6 +20,32 @@ std::string load_average_text() {
   char text[64];
   std::snprintf(text, sizeof text, "%.2f, %.2f, %.2f", load[0], load[1], load[2]);
   return text;
+}
+
+int spawn_quietly(const std::vector<std::string>& argv, const std::filesystem::path& log, bool own_group) {
+  std::vector<char*> args;
+  for (const auto& argument : argv) args.push_back(const_cast<char*>(argument.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (own_group) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
+  pid_t pid = 0;
+  const int failed = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (failed != 0) {
+    std::fprintf(stderr, "could not start %s\n", argv[0].c_str());
+    std::exit(1);
+  }
+  return pid;
 }
 
 void run_ffmpeg(std::vector<std::string> args) {

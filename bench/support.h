@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,11 @@ inline double median(std::vector<double> values) {
 
 // The machine's load averages over 1, 5 and 15 minutes, printed beside the figures they bear on.
 std::string load_average_text();
+
+// Starts `argv` with nothing on its input and output and its errors written to
+// `log`, as the leader of a process group of its own when `own_group` is set;
+// a program that cannot start ends the benchmark.
+int spawn_quietly(const std::vector<std::string>& argv, const std::filesystem::path& log, bool own_group = false);
 
 // Runs ffmpeg quietly on `args`; a failure ends the benchmark with ffmpeg's own words.
 void run_ffmpeg(std::vector<std::string> args);

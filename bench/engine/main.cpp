@@ -13,8 +13,6 @@
 // by default because that model's random weights can keep one window decoding
 // until the engine's stall limit of ten minutes.
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,8 +41,6 @@
 #include "support.h"
 #include "tiny_models.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -61,21 +57,8 @@ double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + sta
 
 // Standard error goes to `log`, whose end is shown when the program fails.
 Timing run(const std::vector<std::string>& argv, const fs::path& log = "/dev/null") {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const auto start = Clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
-    std::fprintf(stderr, "could not start %s\n", argv[0].c_str());
-    std::exit(1);
-  }
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = quesk::bench::spawn_quietly(argv, log);
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);

@@ -52,7 +52,25 @@ RunningProgram read_mark(const fs::path& mark) {
   return running;
 }
 
-// One request over a fresh connection to the loopback port; the answer as it came, empty on failure.
+// The value of the first header of that name (lower case) in an answer's head.
+std::optional<std::string> header_value(const std::string& answer, std::string_view name) {
+  const auto head_end = answer.find("\r\n\r\n");
+  for (auto line = answer.find("\r\n"); line != std::string::npos && line < head_end;) {
+    const auto start = line + 2;
+    line = answer.find("\r\n", start);
+    const std::string_view field(answer.data() + start, (line == std::string::npos ? answer.size() : line) - start);
+    if (field.size() > name.size() && field[name.size()] == ':' && core::lowercase(field.substr(0, name.size())) == name)
+      return std::string(core::trim_white_space(field.substr(name.size() + 1)));
+  }
+  return std::nullopt;
+}
+
+Error not_our_file(const fs::path& mark) {
+  return Error{core::display_path(mark) + " is not a file QueskCut made. Remove it and start QueskCut again."};
+}
+
+}  // namespace
+
 std::string loopback_exchange(std::uint16_t port, std::chrono::milliseconds limit, const std::string& request) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return {};
@@ -74,25 +92,6 @@ std::string loopback_exchange(std::uint16_t port, std::chrono::milliseconds limi
   ::close(fd);
   return answer;
 }
-
-// The value of the first header of that name (lower case) in an answer's head.
-std::optional<std::string> header_value(const std::string& answer, std::string_view name) {
-  const auto head_end = answer.find("\r\n\r\n");
-  for (auto line = answer.find("\r\n"); line != std::string::npos && line < head_end;) {
-    const auto start = line + 2;
-    line = answer.find("\r\n", start);
-    const std::string_view field(answer.data() + start, (line == std::string::npos ? answer.size() : line) - start);
-    if (field.size() > name.size() && field[name.size()] == ':' && core::lowercase(field.substr(0, name.size())) == name)
-      return std::string(core::trim_white_space(field.substr(name.size() + 1)));
-  }
-  return std::nullopt;
-}
-
-Error not_our_file(const fs::path& mark) {
-  return Error{core::display_path(mark) + " is not a file QueskCut made. Remove it and start QueskCut again."};
-}
-
-}  // namespace
 
 Result<std::variant<ProgramHold, RunningProgram>> ProgramHold::take(const fs::path& app_data,
                                                                     std::chrono::milliseconds patience) {

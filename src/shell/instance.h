@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -51,6 +52,10 @@ class ProgramHold {
 
   int fd_ = -1;
 };
+
+// One request over a fresh connection to the loopback port, each wait held to
+// `limit`; the answer as it came (its first 16 KiB), empty on failure.
+std::string loopback_exchange(std::uint16_t port, std::chrono::milliseconds limit, const std::string& request);
 
 // Asks the program at `launch_address` to bring its window to the front.
 Status bring_window_to_front(const std::string& launch_address, std::chrono::milliseconds limit);

@@ -29,6 +29,7 @@
 #include "library/store.h"
 #include "records/project.h"
 #include "repository/project_store.h"
+#include "shell/instance.h"
 #include "temp_folder.h"
 
 namespace quesk::app {
@@ -65,20 +66,7 @@ class HeldPort {
 
 // One whole HTTP exchange over a fresh connection; the answer as it came.
 std::string round_trip(std::uint16_t port, const std::string& request) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  std::string answer;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return answer;
+  return shell::loopback_exchange(port, std::chrono::seconds(60), request);
 }
 
 struct Ended {
