@@ -105,9 +105,11 @@ test("words typed on the stage are kept when the pointer goes elsewhere, after t
     texts.map((overlay) => overlay.text),
     ["Kept by a click away"],
   );
-  // The stage draws the words where the line is.
+  // The stage draws the words where the line is, broken into lines as the file breaks them.
   await page.keyboard.press("Home");
-  await page.locator("[data-slot=stage] [data-slot=text-overlay]", { hasText: "Kept by a click away" }).waitFor();
+  const drawn = page.locator("[data-slot=stage]").getByRole("group", { name: "Text: Kept by a click away" });
+  await drawn.waitFor();
+  assert.deepEqual(await drawn.locator(":scope > div").allInnerTexts(), ["Kept by a click", "away"]);
 });
 
 test("Image brings a picture into the project, which Media lists and lays over the clip's very end", async () => {
