@@ -7,22 +7,17 @@
 
 #include "repository/project_store.h"
 #include "clip_document.h"
-#include "temp_folder.h"
+#include "engine_context.h"
 
 namespace quesk::editing {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Edits : public testing::TempFolderTest {
+class Edits : public EngineContextTest {
  protected:
   void SetUp() override {
-    TempFolderTest::SetUp();
-    context_ = std::make_unique<jobs::JobContext>(
-        jobs::JobContext{{root_, root_ / "library", {QUESK_ENGINE_PATH, {.jobs_dir = root_ / "jobs"}}, {}},
-                         queue_,
-                         jobs::WorkGate::create(),
-                         {}});
+    EngineContextTest::SetUp();
     project_.id = core::Uuid::parse("0f8fad5b-d9cb-469f-a165-70867728950e").value();
     project_.job.state = records::JobState::completed;
     project_.job.working_directory = root_ / "jobs" / project_.job.engine_job_id.to_string();
@@ -55,9 +50,6 @@ class Edits : public testing::TempFolderTest {
     return apply_to_project_clips(*context_, project_.id, except, json::parse_value(change).value(), dry_run);
   }
 
-  jobs::WakeChannel wake_;
-  jobs::JobQueue queue_{wake_};
-  std::unique_ptr<jobs::JobContext> context_;
   records::Project project_;
 };
 

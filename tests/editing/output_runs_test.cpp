@@ -5,25 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_folder.h"
+#include "engine_context.h"
 
 namespace quesk::editing {
 namespace {
 
-class OutputRunList : public testing::TempFolderTest {
+class OutputRunList : public EngineContextTest {
  protected:
-  void SetUp() override {
-    TempFolderTest::SetUp();
-    context_ = std::make_unique<jobs::JobContext>(
-        jobs::JobContext{{root_, root_ / "library", {QUESK_ENGINE_PATH, {.jobs_dir = root_ / "jobs"}}, {}},
-                         queue_,
-                         jobs::WorkGate::create(),
-                         [this](std::string_view name, std::string_view payload) -> Status {
-                           sent_.push_back(std::string(name) + " " + std::string(payload));
-                           return {};
-                         }});
-  }
-
   // A render of clip `rank` that answers what `work` answers.
   template <class Work>
   auto render(std::uint64_t rank, Work&& work) {
@@ -31,10 +19,6 @@ class OutputRunList : public testing::TempFolderTest {
   }
 
   static inline const core::Uuid project = core::Uuid::parse("0f8fad5b-d9cb-469f-a165-70867728950e").value();
-  jobs::WakeChannel wake_;
-  jobs::JobQueue queue_{wake_};
-  std::unique_ptr<jobs::JobContext> context_;
-  std::vector<std::string> sent_;
   OutputRuns runs_;
 };
 
