@@ -524,7 +524,7 @@ async function playedPast(page, sound, readTime, seconds) {
   return { ahead, at, level };
 }
 
-test("a clip tile clicked in the window plays on past 10 s, is heard, and plays on from wherever it is sent", { timeout: 240_000 }, async (t) => {
+test("a clip tile clicked in the window plays on past 10 s, is heard, plays on from wherever it is sent, and pauses and plays by the space bar", { timeout: 240_000 }, async (t) => {
   const { page } = heard.running;
   if (!page) return t.skip("built without WebKitGTK");
   const { display, sound, clip } = heard;
@@ -553,6 +553,16 @@ test("a clip tile clicked in the window plays on past 10 s, is heard, and plays 
       page.evaluate(`(() => { const video = document.querySelector("main video"); return !video.paused && video.currentTime > ${to + 1}; })()`),
     60_000);
     t.diagnostic(`sent to ${to} s, the tile played on 1 s in ${Date.now() - moving} ms`);
+  }
+
+  // By the keyboard: the space bar pauses the focused tile and plays it again.
+  const window = await mainWindow(display);
+  await page.evaluate(`document.querySelector("main video").focus()`);
+  for (const paused of [true, false]) {
+    await display.press(window.id, "space");
+    await waitFor(`the space bar to ${paused ? "pause" : "play"} the tile`, () =>
+      page.evaluate(`document.querySelector("main video").paused === ${paused}`),
+    10_000);
   }
 });
 

@@ -3,7 +3,7 @@ import { type ComponentType, type KeyboardEvent, type ReactNode, useEffect, useI
 import { Button } from "@/components/ui/button";
 import type { View } from "@/components/view-toggle";
 import type { ClipVerdict } from "@/lib/bridge/types";
-import { stepByArrowKey } from "@/lib/player-keys";
+import { takePlayerKey } from "@/lib/player-keys";
 import { cn } from "@/lib/utils";
 import {
   type ClipShapeView,
@@ -193,7 +193,7 @@ function ShapeMedia({
           poster={cover ?? undefined}
           controls
           preload="metadata"
-          onKeyDownCapture={stepByArrowKey}
+          onKeyDownCapture={takePlayerKey}
           className={cn("w-full rounded-md bg-black", layout === "grid" && "max-h-[420px]")}
         />
       ) : (
