@@ -2,6 +2,7 @@
 // for a copy it can play when the page cannot play the file itself.
 import { type ComponentProps, type ReactNode, useState } from "react";
 import { middleTile, type SheetLayout, useLibraryThumbnail } from "@/lib/library-previews";
+import { takePlayerKey } from "@/lib/player-keys";
 
 /** The sheet's middle frame, in its own proportions, filling the width of its box. */
 export function SheetFrame({ url, sheet, onError }: { url: string; sheet: SheetLayout; onError?: () => void }) {
@@ -70,5 +71,12 @@ export function PlayableVideo({ src, fallback, onUnplayable, ...props }: VideoPr
       () => onUnplayable(),
     );
   };
-  return <video {...props} src={onCopy && copy.url ? copy.url : src} onError={failed} />;
+  return (
+    <video
+      onKeyDownCapture={props.controls ? takePlayerKey : undefined}
+      {...props}
+      src={onCopy && copy.url ? copy.url : src}
+      onError={failed}
+    />
+  );
 }

@@ -10,6 +10,7 @@ import { libraryMediaProxy, listMediaFolders, moveLibraryMedia, previewAccountMe
 import { errorText } from "@/lib/bridge/ipc";
 import { UNPLAYABLE_TEXT } from "@/lib/library-previews";
 import { useAnswer } from "@/lib/use-answer";
+import { takePlayerKey } from "@/lib/player-keys";
 import type { MediaItem } from "./media-items";
 
 // A Select item cannot carry the empty text.
@@ -105,7 +106,17 @@ export function PreviewDialog({ item, onClose }: { item: MediaItem; onClose: () 
   else if (item.kind === "image")
     body = <img src={url} alt={item.name} className="max-h-[60vh] w-full object-contain" onError={fail} />;
   else if (item.kind === "audio")
-    body = <audio src={url} controls preload="metadata" className="w-full" aria-label={item.name} onError={fail} />;
+    body = (
+      <audio
+        src={url}
+        controls
+        onKeyDownCapture={takePlayerKey}
+        preload="metadata"
+        className="w-full"
+        aria-label={item.name}
+        onError={fail}
+      />
+    );
   else
     body = (
       <PlayableVideo

@@ -9,6 +9,7 @@ import { countWithNoun, formatLongClock } from "@/lib/format";
 import { toAssetUrl } from "@/lib/bridge/ipc";
 import type { Project } from "@/lib/bridge/types";
 import { cn } from "@/lib/utils";
+import { takePlayerKey } from "@/lib/player-keys";
 import { ClipsGenerating } from "./ClipsGenerating";
 import { NotifyToggle } from "./NotifyToggle";
 import { ProgressCircle } from "./ProgressCircle";
@@ -167,6 +168,7 @@ export function ProgressPanel({
           <video
             src={toAssetUrl(preview.path)}
             controls
+            onKeyDownCapture={takePlayerKey}
             aria-label={`Play the first look at clip ${preview.rank}`}
             className="max-h-80 rounded-lg bg-black"
           />

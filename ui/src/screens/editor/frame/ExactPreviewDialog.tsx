@@ -2,6 +2,7 @@ import { ErrorText } from "@/components/ui/alert";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Progress } from "@/components/ui/progress";
 import { Spinner } from "@/components/ui/spinner";
+import { takePlayerKey } from "@/lib/player-keys";
 import { useEditor, useSnapshot } from "../kit/EditorContext";
 
 /** The preview render of the clip as it stands, with its progress and failure. */
@@ -25,7 +26,14 @@ export function ExactPreviewDialog() {
           </div>
         )}
         {exactPreviewFailure && <ErrorText>{exactPreviewFailure}</ErrorText>}
-        {exactPreview && <video className="max-h-[60vh] w-full rounded-md bg-black" src={exactPreview.url} controls />}
+        {exactPreview && (
+          <video
+            className="max-h-[60vh] w-full rounded-md bg-black"
+            src={exactPreview.url}
+            controls
+            onKeyDownCapture={takePlayerKey}
+          />
+        )}
       </DialogContent>
     </Dialog>
   );
