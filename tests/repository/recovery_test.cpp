@@ -137,14 +137,16 @@ TEST_F(RecoveryTest, ACopyOfAnotherProjectIsNeverOffered) {
   const auto stranger = sample_project("stranger");
   write_text(folder_of(project) / "checkpoints" / "123.json", pretty(stranger));
   write_text(folder_of(project) / "project.json.backup", pretty(stranger));
+  // Dated apart from the saves' own checkpoints, which are named by the millisecond they were made.
+  constexpr std::uint64_t backup_at = 1'000'000'000'000;
+  fs::last_write_time(folder_of(project) / "project.json.backup",
+                      std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::milliseconds>(
+                          std::chrono::milliseconds(backup_at))));
 
   const auto listed = points(project.id);
   ASSERT_EQ(listed.size(), 2u);
   for (const auto& point : listed) EXPECT_NE(point.name, "stranger");
-  const auto backup_at = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::file_clock::to_sys(fs::last_write_time(folder_of(project) / "project.json.backup"))
-          .time_since_epoch());
-  for (const auto at : {std::uint64_t{123}, static_cast<std::uint64_t>(backup_at.count())}) {
+  for (const auto at : {std::uint64_t{123}, backup_at}) {
     EXPECT_EQ(restore_recovery_point(projects_, project.id, at).error(),
               "no project with the id " + project.id.to_string());
   }
