@@ -84,8 +84,15 @@ std::optional<Project> read_project_record_file(ProjectListing& listing) {
     const fs::path folder = entries->path();
     const fs::path record = folder / "project.json";
     std::error_code error;
+    const bool linked = entries->is_symlink(error);
     // An entry that cannot be read ends the listing here (the iterator becomes the end).
     entries.increment(error);
+    // The program makes each project's folder and record itself: a link put in their place is
+    // not followed, as loading and saving by id do not follow it.
+    if (linked || fs::is_symlink(record, error)) {
+      core::log_warn(detail::log_target, "skipping a link in the projects folder", {{"path", core::display_path(folder)}});
+      continue;
+    }
     if (!fs::is_regular_file(record, error)) continue;
     // A project is found only under its own id, where every other operation looks for it.
     const std::string name = folder.filename().native();

@@ -99,7 +99,7 @@ struct ListedRecord {
 };
 
 // Checks the records of `listed` in place, leaving out any that is not a
-// regular file. At thousands of projects these checks are most of a listing's
+// regular file (a link to one included). At thousands of projects these checks are most of a listing's
 // cost, and each stands alone, so a few threads share them.
 void stamp_records(int folder, std::vector<ListedRecord>& listed) {
   constexpr std::size_t per_thread = 1'000;
@@ -114,7 +114,7 @@ void stamp_records(int folder, std::vector<ListedRecord>& listed) {
       record += '/';
       record += record_name;
       struct stat status {};
-      if (::fstatat(folder, record.c_str(), &status, 0) != 0 || !S_ISREG(status.st_mode)) continue;
+      if (::fstatat(folder, record.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) continue;
       listed[i].stamp = stamp_from(status);
       regular[i] = 1;
     }
@@ -150,7 +150,14 @@ std::optional<std::vector<std::string>> folder_entries(int folder, FolderSummari
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(listing)) {
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name == "." || name == "..") continue;
+    // A link put in a project folder's place is not followed, as loading by id does not follow it.
+    struct stat own {};
+    if (entry->d_type == DT_LNK ||
+        (entry->d_type == DT_UNKNOWN && ::fstatat(folder, entry->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISLNK(own.st_mode)))
+      continue;
+    names.emplace_back(name);
   }
   ::closedir(listing);
   const std::lock_guard hold(known.lock);

@@ -91,7 +91,7 @@ TEST_F(LibraryScanTest, ListsTheReadableOfAThousandRecordsNewestFirstAndLogsTheO
   EXPECT_EQ(skipped, broken.size());
 }
 
-TEST_F(LibraryScanTest, AProjectIsListedOnlyFromTheFolderOfItsOwnId) {
+TEST_F(LibraryScanTest, AProjectIsListedOnlyFromTheFolderOfItsOwnIdAndNeverThroughALink) {
   const auto original = planted("original", 2);
   // A folder copied by hand under a new id, one named otherwise, one in capitals.
   const auto copy = projects_ / core::Uuid::generate_v4().to_string();
@@ -102,6 +102,15 @@ TEST_F(LibraryScanTest, AProjectIsListedOnlyFromTheFolderOfItsOwnId) {
   std::string upper = shouting.id.to_string();
   std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return std::toupper(c); });
   write_text(projects_ / upper / "project.json", pretty(shouting));
+  // Records kept elsewhere, reached through a linked folder and through a linked record.
+  const auto elsewhere = root_ / "elsewhere";
+  const auto linked_folder = sample_project("linked folder", 5);
+  write_text(elsewhere / linked_folder.id.to_string() / "project.json", pretty(linked_folder));
+  fs::create_directory_symlink(elsewhere / linked_folder.id.to_string(), projects_ / linked_folder.id.to_string());
+  const auto linked_record = sample_project("linked record", 6);
+  write_text(elsewhere / "record.json", pretty(linked_record));
+  fs::create_directories(projects_ / linked_record.id.to_string());
+  fs::create_symlink(elsewhere / "record.json", projects_ / linked_record.id.to_string() / "project.json");
 
   ::testing::internal::CaptureStdout();
   const auto all = list_project_folders(projects_);
@@ -116,6 +125,10 @@ TEST_F(LibraryScanTest, AProjectIsListedOnlyFromTheFolderOfItsOwnId) {
       << log;
   for (const auto& folder : {projects_ / "stranger", projects_ / upper})
     EXPECT_NE(log.find("skipping a folder that is not named by a project id path=" + folder.string()),
+              std::string::npos)
+        << log;
+  for (const auto& project : {linked_folder, linked_record})
+    EXPECT_NE(log.find("skipping a link in the projects folder path=" + (projects_ / project.id.to_string()).string()),
               std::string::npos)
         << log;
   EXPECT_EQ(list_projects_for_page(projects_, {})->counts.all, 1u);
