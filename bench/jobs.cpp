@@ -60,7 +60,6 @@ double ms_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-
 // This process's own CPU time (all its threads, none of its children), in milliseconds.
 double own_cpu_ms() {
   rusage used{};

@@ -33,7 +33,6 @@ namespace {
 constexpr std::uint64_t clip_ms = 30000;
 constexpr int rounds = 3;
 
-
 json::Value span(std::uint64_t start, std::uint64_t end) { return {{"start", start}, {"end", end}}; }
 
 // A caption word every third of a second through the clip, three to a phrase.
@@ -42,8 +41,11 @@ json::Value caption_phrases() {
   for (std::uint64_t at = 0; at + 1000 <= clip_ms; at += 1000) {
     json::Value words = json::Value::array();
     for (std::uint64_t w = at; w < at + 999; w += 333)
-      words.push_back(
-          {{"range", span(w, w + 300)}, {"source", span(w, w + 300)}, {"text", "word"}, {"color", nullptr}, {"hidden", false}});
+      words.push_back({{"range", span(w, w + 300)},
+                       {"source", span(w, w + 300)},
+                       {"text", "word"},
+                       {"color", nullptr},
+                       {"hidden", false}});
     phrases.push_back({{"range", span(at, at + 999)}, {"words", words}});
   }
   return phrases;
@@ -65,7 +67,8 @@ json::Value pipeline_document(const fs::path& recording) {
             {"recording", recording.string()},
             {"edit", {{"segments", json::Value::array({segment(0, 0, clip_ms, {{"kind", "auto"}})})}}}}},
           {"frame", {{"width", 1080}, {"height", 1920}, {"reframe", {{"layout", "active_speaker"}}}}},
-          {"captions", {{"enabled", true}, {"track", {{"style", {{"name", "bold_social"}}}, {"phrases", caption_phrases()}}}}},
+          {"captions",
+           {{"enabled", true}, {"track", {{"style", {{"name", "bold_social"}}}, {"phrases", caption_phrases()}}}}},
           {"cover", {{"at_ms", 1000}}}};
 }
 
@@ -97,8 +100,6 @@ json::Value editor_document(const fs::path& recording, const fs::path& music) {
   return document;
 }
 
-
-
 }  // namespace
 
 int main() {
@@ -109,13 +110,13 @@ int main() {
   const fs::path recording = folder / "job" / "recording.mp4";
   const fs::path music = folder / "music.mp3";
   run_ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30", "-f", "lavfi", "-i", "sine=frequency=220", "-t",
-          "32", "-c:v", "libx264", "-preset", "veryfast", "-c:a", "aac", recording.string()});
+              "32", "-c:v", "libx264", "-preset", "veryfast", "-c:a", "aac", recording.string()});
   run_ffmpeg({"-f", "lavfi", "-i", "sine=frequency=330", "-t", "40", "-c:a", "libmp3lame", music.string()});
 
   // The floor: the same span, cropped and scaled to the clip's size, with the clip's encoder settings.
   const auto plain_encode = [&] {
-    std::vector<std::string> args{"-t",  "30", "-i", recording.string(), "-vf", "crop=608:1080,scale=1080:1920,setsar=1",
-                                  "-pix_fmt", "yuv420p"};
+    std::vector<std::string> args{
+        "-t", "30", "-i", recording.string(), "-vf", "crop=608:1080,scale=1080:1920,setsar=1", "-pix_fmt", "yuv420p"};
     const auto encoding = runtime::clip_encoding(false);
     args.insert(args.end(), encoding.begin(), encoding.end());
     args.push_back((folder / "plain.mp4").string());
@@ -127,9 +128,10 @@ int main() {
   } clips_drawn[] = {{"as the pipeline writes it", pipeline_document(recording)},
                      {"as the editor leaves it", editor_document(recording, music)}};
 
-  std::printf("render of a 30 s clip at 1080x1920 with burned captions, beside a plain ffmpeg encode of the same "
-              "span, size and encoder settings (medians of %d, alternated; load average now %s):\n",
-              rounds, load_average_text().c_str());
+  std::printf(
+      "render of a 30 s clip at 1080x1920 with burned captions, beside a plain ffmpeg encode of the same "
+      "span, size and encoder settings (medians of %d, alternated; load average now %s):\n",
+      rounds, load_average_text().c_str());
   for (const auto& clip : clips_drawn) {
     const fs::path spec = clips / "clip-01-9x16.spec.json";
     if (!core::write_file_atomically(spec, json::write_value(clip.document))) return 1;

@@ -22,7 +22,7 @@ std::string load_average_text() {
   return text;
 }
 
-int spawn_quietly(const std::vector<std::string>& argv, const std::filesystem::path& log, bool own_group) {
+pid_t spawn_quietly(const std::vector<std::string>& argv, const std::filesystem::path& log, bool own_group) {
   std::vector<char*> args;
   for (const auto& argument : argv) args.push_back(const_cast<char*>(argument.c_str()));
   args.push_back(nullptr);

@@ -1,6 +1,8 @@
 #pragma once
 // What the benchmarks share: timing and a library of synthetic projects.
 
+#include <sys/types.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -44,7 +46,7 @@ std::string load_average_text();
 // Starts `argv` with nothing on its input and output and its errors written to
 // `log`, as the leader of a process group of its own when `own_group` is set;
 // a program that cannot start ends the benchmark.
-int spawn_quietly(const std::vector<std::string>& argv, const std::filesystem::path& log, bool own_group = false);
+pid_t spawn_quietly(const std::vector<std::string>& argv, const std::filesystem::path& log, bool own_group = false);
 
 // Runs ffmpeg quietly on `args`; a failure ends the benchmark with ffmpeg's own words.
 void run_ffmpeg(std::vector<std::string> args);

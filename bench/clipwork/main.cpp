@@ -57,7 +57,6 @@ json::Value minute_spec() {
             {"look", json::Value::object()}}}};
 }
 
-
 // A face walking across 20 s of 1280x720 at 25 frames a second, followed in
 // its 480-line proxy from one anchor at 1 s.
 void tracking_speed(const fs::path& folder, const engine::EngineSetup& setup) {
@@ -69,27 +68,27 @@ void tracking_speed(const fs::path& folder, const engine::EngineSetup& setup) {
   fs::copy_file(QUESK_SHIPPED_TRACKER, models / "subject-tracker.onnx", fs::copy_options::overwrite_existing);
   const auto proxy = job / "proxy.mp4";
   run_ffmpeg({"-f",
-          "lavfi",
-          "-i",
-          "color=c=0x406080:s=1280x720:r=25",
-          "-loop",
-          "1",
-          "-i",
-          "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg",
-          "-filter_complex",
-          "[1:v]crop=110:120:190:35,scale=200:218[f];[0:v][f]overlay=x='80+45*t':y='250+60*sin(t)',"
-          "scale=-2:480,format=yuv420p[v]",
-          "-map",
-          "[v]",
-          "-t",
-          "20",
-          "-c:v",
-          "libx264",
-          "-preset",
-          "veryfast",
-          "-crf",
-          "26",
-          "file:" + proxy.string()});
+              "lavfi",
+              "-i",
+              "color=c=0x406080:s=1280x720:r=25",
+              "-loop",
+              "1",
+              "-i",
+              "file:/usr/share/doc/opencv-doc/examples/data/messi5.jpg",
+              "-filter_complex",
+              "[1:v]crop=110:120:190:35,scale=200:218[f];[0:v][f]overlay=x='80+45*t':y='250+60*sin(t)',"
+              "scale=-2:480,format=yuv420p[v]",
+              "-map",
+              "[v]",
+              "-t",
+              "20",
+              "-c:v",
+              "libx264",
+              "-preset",
+              "veryfast",
+              "-crf",
+              "26",
+              "file:" + proxy.string()});
   const auto spec = job / "clips" / "clip-01-9x16.spec.json";
   const auto request = job / "request.json";
   if (!core::write_file_atomically(spec, R"({"version":7})") ||

@@ -72,7 +72,6 @@ Timing run(const std::vector<std::string>& argv, const fs::path& log = "/dev/nul
           seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime)};
 }
 
-
 double process_cpu_seconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -195,7 +194,6 @@ double render_again(const fs::path& talk, const fs::path& work, const fs::path& 
   std::fprintf(stderr, "the engine's second render left no stage time\n");
   std::exit(1);
 }
-
 
 void bench_talk(int seconds, unsigned cores, bool with_whisper) {
   const auto folder = fs::temp_directory_path() / ("quesk-bench-engine-" + std::to_string(seconds));

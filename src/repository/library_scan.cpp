@@ -89,11 +89,13 @@ std::optional<Project> read_project_record_file(ProjectListing& listing) {
     entries.increment(error);
     // The program makes each project's folder and record itself: a link put in their place is
     // not followed, as loading and saving by id do not follow it.
-    if (linked || fs::is_symlink(record, error)) {
-      core::log_warn(detail::log_target, "skipping a link in the projects folder", {{"path", core::display_path(folder)}});
+    const auto kind = fs::symlink_status(record, error).type();
+    if (linked || kind == fs::file_type::symlink) {
+      core::log_warn(detail::log_target, "skipping a link in the projects folder",
+                     {{"path", core::display_path(folder)}});
       continue;
     }
-    if (!fs::is_regular_file(record, error)) continue;
+    if (kind != fs::file_type::regular) continue;
     // A project is found only under its own id, where every other operation looks for it.
     const std::string name = folder.filename().native();
     const auto id = core::Uuid::parse(name);

@@ -99,8 +99,8 @@ struct ListedRecord {
 };
 
 // Checks the records of `listed` in place, leaving out any that is not a
-// regular file (a link to one included). At thousands of projects these checks are most of a listing's
-// cost, and each stands alone, so a few threads share them.
+// regular file, a link to one included. At thousands of projects these checks
+// are most of a listing's cost, and each stands alone, so a few threads share them.
 void stamp_records(int folder, std::vector<ListedRecord>& listed) {
   constexpr std::size_t per_thread = 1'000;
   constexpr unsigned most_threads = 4;

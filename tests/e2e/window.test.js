@@ -556,10 +556,10 @@ test("a clip tile clicked in the window plays on past 10 s, is heard, plays on f
   }
 
   // By the keyboard: the space bar pauses the focused tile and plays it again.
-  const window = await mainWindow(display);
+  const programWindow = await mainWindow(display);
   await page.evaluate(`document.querySelector("main video").focus()`);
   for (const paused of [true, false]) {
-    await display.press(window.id, "space");
+    await display.press(programWindow.id, "space");
     await waitFor(`the space bar to ${paused ? "pause" : "play"} the tile`, () =>
       page.evaluate(`document.querySelector("main video").paused === ${paused}`),
     10_000);
