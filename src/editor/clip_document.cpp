@@ -37,12 +37,21 @@ MediaDescription media_description(const records::Project& project) {
   const auto media = read_json_file(project.job.working_directory / "media.json");
   const Value* video = media ? member(&*media, "video") : nullptr;
   if (!video) return description;
-  const auto rotation = text_at(*video, "/rotation");
-  const bool on_its_side = rotation == "quarter" || rotation == "three_quarter";
-  const auto coded_width = whole_number(member(video, "coded_width")).value_or(0);
-  const auto coded_height = whole_number(member(video, "coded_height")).value_or(0);
-  description.width = on_its_side ? coded_height : coded_width;
-  description.height = on_its_side ? coded_width : coded_height;
+  // The size players show, upright and with square pixels, as the engine frames and renders it;
+  // a work folder from before the engine wrote it has the stored size and the turn alone.
+  const auto shown_width = whole_number(member(video, "width")).value_or(0);
+  const auto shown_height = whole_number(member(video, "height")).value_or(0);
+  if (shown_width > 0 && shown_height > 0) {
+    description.width = shown_width;
+    description.height = shown_height;
+  } else {
+    const auto rotation = text_at(*video, "/rotation");
+    const bool on_its_side = rotation == "quarter" || rotation == "three_quarter";
+    const auto coded_width = whole_number(member(video, "coded_width")).value_or(0);
+    const auto coded_height = whole_number(member(video, "coded_height")).value_or(0);
+    description.width = on_its_side ? coded_height : coded_width;
+    description.height = on_its_side ? coded_width : coded_height;
+  }
   for (const char* name : {"nominal_frame_rate", "average_frame_rate"}) {
     const auto numerator = number_at(*video, std::string("/") + name + "/numerator");
     const auto denominator = number_at(*video, std::string("/") + name + "/denominator");

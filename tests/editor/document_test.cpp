@@ -231,6 +231,11 @@ TEST_F(ClipDocument, OriginSourceAndSequence) {
   testing::write_text(media_json, R"({"video":{"rotation":"none","coded_width":1920.0,"coded_height":1080}})");
   EXPECT_EQ(part_of(build("{}"), "/source/width"), "0");
   EXPECT_EQ(part_of(build("{}"), "/source/height"), "1080");
+  // Stored 853x479 with 4:3 pixels: the stage is laid out for the picture players show, as the file is drawn.
+  testing::write_text(media_json, R"({"video":{"rotation":"none","coded_width":853,"coded_height":479,)"
+                                  R"("width":1138,"height":480}})");
+  EXPECT_EQ(part_of(build("{}"), "/source/width"), "1138");
+  EXPECT_EQ(part_of(build("{}"), "/source/height"), "480");
 
   const struct {
     const char* spec;
