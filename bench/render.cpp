@@ -3,9 +3,11 @@
 // the engine's own codec settings, measured in the same run. The clip is
 // drawn twice: as the pipeline writes its document (one piece, a fixed crop),
 // and as the editor leaves it (two pieces, a crop that follows a face, a music
-// bed ducked under the speech). Each render and the encode are taken three
-// times, alternated, and the medians compared, as one run of either moves by
-// a tenth on a busy machine.
+// bed ducked under the speech). The plain encode crops as the clip does: a
+// picture that pans costs the encoder a third more than one that stands, and
+// that is the clip's own cost, not the render's. Each render and the encode
+// are taken three times, alternated, and the medians compared, as one run of
+// either moves by a tenth on a busy machine.
 
 #include <unistd.h>
 
@@ -113,20 +115,23 @@ int main() {
               "32", "-c:v", "libx264", "-preset", "veryfast", "-c:a", "aac", recording.string()});
   run_ffmpeg({"-f", "lavfi", "-i", "sine=frequency=330", "-t", "40", "-c:a", "libmp3lame", music.string()});
 
-  // The floor: the same span, cropped and scaled to the clip's size, with the clip's encoder settings.
-  const auto plain_encode = [&] {
+  // The floor: the same span, cropped as the clip is and scaled to its size, with the clip's encoder settings.
+  const auto plain_encode = [&](const std::string& crop) {
     std::vector<std::string> args{
-        "-t", "30", "-i", recording.string(), "-vf", "crop=608:1080,scale=1080:1920,setsar=1", "-pix_fmt", "yuv420p"};
+        "-t", "30", "-i", recording.string(), "-vf", crop + ",scale=1080:1920,setsar=1", "-pix_fmt", "yuv420p"};
     const auto encoding = runtime::clip_encoding(false);
     args.insert(args.end(), encoding.begin(), encoding.end());
     args.push_back((folder / "plain.mp4").string());
     run_ffmpeg(args);
   };
+  // The editor's face box crosses a fifth of the width in 5 s, then starts again.
   const struct {
     const char* name;
     json::Value document;
-  } clips_drawn[] = {{"as the pipeline writes it", pipeline_document(recording)},
-                     {"as the editor leaves it", editor_document(recording, music)}};
+    std::string crop;
+  } clips_drawn[] = {{"as the pipeline writes it", pipeline_document(recording), "crop=608:1080"},
+                     {"as the editor leaves it", editor_document(recording, music),
+                      "crop=w=608:h=1080:x='512+384*mod(t\\,5)/5':y=0"}};
 
   std::printf(
       "render of a 30 s clip at 1080x1920 with burned captions, beside a plain ffmpeg encode of the same "
@@ -137,7 +142,7 @@ int main() {
     if (!core::write_file_atomically(spec, json::write_value(clip.document))) return 1;
     std::vector<double> plain, rendered;
     for (int round = 0; round < rounds; ++round) {
-      plain.push_back(bench::best_ms(1, plain_encode));
+      plain.push_back(bench::best_ms(1, [&] { plain_encode(clip.crop); }));
       rendered.push_back(bench::best_ms(1, [&] {
         if (const auto done = engine::render_with_engine(setup, spec, false, {}); !done) {
           std::fprintf(stderr, "the render failed: %s\n", done.error().c_str());
