@@ -13,6 +13,8 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
+#include <utility>
 
 #include "core/files.h"
 #include "editing/clip_spec.h"
@@ -62,6 +64,24 @@ std::vector<std::string> shown_lines(const json::Value& spec) {
 std::string probe_codecs(const fs::path& file) {
   return run_program({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", file.string()})
       .out;
+}
+
+// The times of a file's key frames, in seconds.
+std::vector<double> key_frame_times(const fs::path& file) {
+  std::vector<double> times;
+  std::istringstream lines(run_program({"ffprobe", "-v", "error", "-skip_frame", "nokey", "-select_streams", "v:0",
+                                        "-show_entries", "frame=pts_time", "-of", "csv=p=0", file.string()})
+                               .out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) times.push_back(std::stod(line));
+  return times;
+}
+
+// The longest stretch of a file's picture without a key frame, to its end, in seconds.
+double longest_without_key_frame(const fs::path& file, double duration_s) {
+  double longest = 0, previous = 0;
+  for (const double at : key_frame_times(file)) longest = std::max(longest, at - std::exchange(previous, at));
+  return std::max(longest, duration_s - previous);
 }
 
 // The loudest sample ("max") or the mean level ("mean") of a file's sound between `from` and `to` seconds, in dB.
@@ -170,6 +190,9 @@ TEST_F(Render, AnEditedClipIsRenderedAndTheProjectTakesIt) {
   EXPECT_EQ(fs::path(*preview), preview_file());
   const auto small = video_facts(*preview);
   EXPECT_EQ(small.width, spec()["frame"]["width"].get<int>() / 2);
+  // A player sent anywhere in a clip finds a key frame at most 2 s before.
+  ASSERT_GT(small.duration_s, 4.0);
+  EXPECT_LE(longest_without_key_frame(*preview, small.duration_s), 2.0 + 1.0 / small.frame_rate);
   EXPECT_EQ(read_text(library / project.id.to_string() / "project.json"), saved_before)
       << "a preview leaves the project";
   EXPECT_TRUE(std::none_of(events.begin(), events.end(), [](const auto& e) { return e.first == "job:finished"; }));
@@ -196,6 +219,7 @@ TEST_F(Render, AnEditedClipIsRenderedAndTheProjectTakesIt) {
   EXPECT_EQ(facts.sample_aspect, "1:1");
   EXPECT_EQ(probe_codecs(*rendered), "h264\naac\n");
   EXPECT_NEAR(facts.duration_s, static_cast<double>(playing_ms()) / 1000, 1.0 / facts.frame_rate + 0.001);
+  EXPECT_LE(longest_without_key_frame(*rendered, facts.duration_s), 2.0 + 1.0 / facts.frame_rate);
   EXPECT_FALSE(any_partial_left(spec_.parent_path()));
 
   const auto record = repository::load_project(library, project.id).value();

@@ -1,5 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { keepPlayersMoving, keptByOwner, playerTime, RESTARTS, SEEK_MS, sendPlayer, STILL_MS } from "./stalled-players";
+import {
+  keepPlayersMoving,
+  keptByOwner,
+  LANDED_STILL_MS,
+  playerTime,
+  RESTARTS,
+  SEEK_MS,
+  sendPlayer,
+  STILL_MS,
+} from "./stalled-players";
 
 interface Reading {
   time: number;
@@ -57,6 +66,10 @@ function player(reading: Partial<Reading> = {}) {
     now.paused = false;
     return Promise.resolve();
   };
+  video.pause = () => {
+    asked.push("pause");
+    now.paused = true;
+  };
   document.body.append(video);
   const fire = (name: string) => video.dispatchEvent(new Event(name));
   return { video, now, asked, fire };
@@ -73,6 +86,25 @@ afterEach(() => {
   document.body.replaceChildren();
   vi.restoreAllMocks();
   vi.useRealTimers();
+});
+
+describe("a player sent elsewhere", () => {
+  it.each([
+    { case: "while it plays is paused until the seek lands, then played on", paused: false, asked: ["pause", "play"] },
+    { case: "while paused is left paused", paused: true, asked: [] },
+  ])("$case", ({ paused, asked: wanted }) => {
+    const { now, asked, fire } = player({ frames: 40, paused });
+    if (!paused) fire("playing");
+    now.time = 4;
+    now.seeking = true;
+    fire("seeking");
+    vi.advanceTimersByTime(500);
+    now.seeking = false;
+    fire("seeked");
+    now.frames! += 5;
+    vi.advanceTimersByTime(STILL_MS);
+    expect(asked).toEqual(wanted);
+  });
 });
 
 describe("a player that stands still while it plays", () => {
@@ -130,13 +162,45 @@ describe("a player that stands still while it plays", () => {
     now.time = 4;
     now.seeking = true;
     fire("seeking");
-    // A busy machine may take seconds over a seek that does land.
+    // A busy machine may take seconds over a seek that does land; held paused meanwhile, it is still meant to play.
     vi.advanceTimersByTime(SEEK_MS - 250);
+    expect(asked).toEqual(["pause"]);
+    vi.advanceTimersByTime(250);
+    expect(asked).toEqual(["pause", "load"]);
+    fire("loadedmetadata");
+    expect(asked).toEqual(["pause", "load", "rate 1.5", "seek 4", "play"]);
+  });
+
+  // Sent while it plays, it lands and shows its first frame there, then no other, the sound running or not.
+  it.each(["seeked", "seeked then playing"])(
+    "is loaded again sooner when its picture stands once a seek has landed (%s)",
+    (events) => {
+      const { now, asked, fire } = player({ frames: 40 });
+      fire("playing");
+      vi.advanceTimersByTime(500);
+      now.time = 4;
+      for (const name of events.split(" then ")) fire(name);
+      vi.advanceTimersByTime(LANDED_STILL_MS - 250);
+      expect(asked).toEqual([]);
+      vi.advanceTimersByTime(250);
+      expect(asked).toEqual(["load"]);
+      fire("loadedmetadata");
+      expect(asked).toContain("seek 4");
+    },
+  );
+
+  it("waits the longer while once a landed seek has played on", () => {
+    const { now, asked, fire } = player({ frames: 40 });
+    fire("playing");
+    now.time = 4;
+    fire("seeked");
+    vi.advanceTimersByTime(250);
+    now.frames! += 5;
+    vi.advanceTimersByTime(250);
+    vi.advanceTimersByTime(STILL_MS - 250);
     expect(asked).toEqual([]);
     vi.advanceTimersByTime(250);
     expect(asked).toEqual(["load"]);
-    fire("loadedmetadata");
-    expect(asked).toContain("seek 4");
   });
 
   it("goes where it is sent while it is loaded again", () => {

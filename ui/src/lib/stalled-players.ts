@@ -1,10 +1,17 @@
 // WebKitGTK's player can wedge after a seek, above all on a busy machine: the seek never lands,
 // or it lands and the time stands, or the time (and the sound) runs on while the picture stays.
-// Pausing, playing or seeking it again does not free it; loading the file afresh does, with the
-// seek made as it starts to play again.
+// A seek made while it is paused seldom does, so a player sent while it plays (by its time bar,
+// a key or the page) is paused until the seek lands, then played on. Pausing, playing or seeking
+// a wedged player again does not free it; loading the file afresh does, with the seek made as it
+// starts to play again.
 
 /** How long a playing player may show nothing new before it is loaded again. */
 export const STILL_MS = 1000;
+/**
+ * How long a player whose seek has landed may show nothing new before it is loaded again: one that
+ * stands there has wedged, while one that plays on shows its next frame at once.
+ */
+export const LANDED_STILL_MS = 500;
 /** How long a seek may take to land before the player is loaded again. */
 export const SEEK_MS = 3000;
 /** How often one stall is met by loading again before the player is left as it is. */
@@ -100,6 +107,8 @@ interface Watch {
   putBack: number;
   /** Where it goes once loaded again: where its picture stood, or where a seek meanwhile sent it. */
   going: number | null;
+  /** Its seek has landed and it has shown nothing new since. */
+  landed: boolean;
 }
 
 /** Players whose owner keeps them going itself (the editor's decks and the mixer's own), which the watch leaves alone. */
@@ -125,9 +134,9 @@ export function sendPlayer(player: HTMLMediaElement, seconds: number) {
 
 /**
  * Watches every player in `root` while it plays, and loads again one that shows nothing new for
- * `STILL_MS` (no new frame, however its time or sound runs on), or whose seek does not land in `SEEK_MS`, putting
- * it back where its picture stood, or where a seek made meanwhile sends it. Answers a function
- * that stops watching.
+ * `STILL_MS` (no new frame, however its time or sound runs on), or for `LANDED_STILL_MS` after
+ * a seek lands, or whose seek does not land in `SEEK_MS`, putting it back where its picture stood,
+ * or where a seek made meanwhile sends it. Answers a function that stops watching.
  */
 export function keepPlayersMoving(root: Document): () => void {
   const watched = new Map<HTMLMediaElement, Watch>();
@@ -142,7 +151,11 @@ export function keepPlayersMoving(root: Document): () => void {
     }
   };
 
+  // Players paused by the watch while their seek lands: still meant to move.
+  const resuming = new WeakSet<HTMLMediaElement>();
+
   const restart = (player: HTMLMediaElement, watch: Watch, at: number) => {
+    resuming.delete(player);
     const rate = player.playbackRate;
     watch.going = at;
     recovering.set(player, watch);
@@ -172,15 +185,16 @@ export function keepPlayersMoving(root: Document): () => void {
         watch.progress.excuse(now);
         continue;
       }
-      if (!player.isConnected || kept.has(player) || !meantToMove(player)) {
+      if (!player.isConnected || kept.has(player) || !(meantToMove(player) || resuming.has(player))) {
         forget(player);
         continue;
       }
       const still = watch.progress.look(player, now);
+      if (still === 0) watch.landed = false;
       if (Math.abs(player.currentTime - watch.putBack) > MOVED_ON_S && still === 0) watch.restarts = 0;
       if (late || root.visibilityState === "hidden" || waitsForData(player)) watch.progress.excuse(now);
       // A busy machine may take seconds over a seek or a load: each load again for one stall waits twice as long.
-      else if (still >= (player.seeking ? SEEK_MS : STILL_MS) * 2 ** watch.restarts) {
+      else if (still >= (player.seeking ? SEEK_MS : watch.landed ? LANDED_STILL_MS : STILL_MS) * 2 ** watch.restarts) {
         // A seek since the picture last moved is where the user wants it; else where the picture stands.
         const at = player.seeking ? player.currentTime : watch.progress.picture;
         if (watch.restarts === RESTARTS) {
@@ -195,17 +209,38 @@ export function keepPlayersMoving(root: Document): () => void {
     }
   };
 
+  const holdOverSeek = (player: HTMLMediaElement, type: string) => {
+    if (type === "seeking" && !player.paused && !recovering.has(player)) {
+      resuming.add(player);
+      player.pause();
+    } else if (type === "seeked" && resuming.delete(player)) {
+      player.play().catch((failure: unknown) => console.warn("A player did not play on after its seek", failure));
+      return true;
+    }
+    return false;
+  };
+
   const watch = (event: Event) => {
     const player = event.target;
     if (!(player instanceof HTMLMediaElement) || kept.has(player)) return;
+    // Played on after its seek, it has landed, whatever it tells next.
+    const landed = holdOverSeek(player, event.type) || event.type === "seeked";
     const now = Date.now();
     const known = watched.get(player);
     // A seek or a new start is a fresh moment to move on from.
     if (known) {
       if (!recovering.has(player)) known.progress.restart(player, now);
+      // A player sent while playing tells it plays again once it lands.
+      if (event.type !== "playing") known.landed = landed;
       return;
     }
-    watched.set(player, { progress: new Progress(player, now), restarts: 0, putBack: player.currentTime, going: null });
+    watched.set(player, {
+      progress: new Progress(player, now),
+      restarts: 0,
+      putBack: player.currentTime,
+      going: null,
+      landed,
+    });
     if (timer === undefined) {
       lastTick = now;
       timer = setInterval(tick, TICK_MS);
