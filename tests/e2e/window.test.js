@@ -5,6 +5,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import { mkdir, readdir, readFile, stat, symlink, writeFile } from "node:fs/promises";
 import { dirname, join, resolve } from "node:path";
+import { loadavg } from "node:os";
 import { fileURLToPath } from "node:url";
 import { kill as processKill } from "node:process";
 import { after, before, test } from "node:test";
@@ -12,7 +13,7 @@ import { startClipProject } from "./support/clip-project.js";
 import { freshFolders, send, sessionCookie, startProgram } from "./support/harness.js";
 import { makeVideo } from "./support/media.js";
 import { MODEL_NAMES } from "./support/model-server.js";
-import { pageProcesses, startDisplay, startInWindow, startSound, waitFor } from "./support/window.js";
+import { busyMachine, pageProcesses, startDisplay, startInWindow, startSound, waitFor } from "./support/window.js";
 
 const TITLE = "QueskCut Offline";
 // What the page says once the window has opened it again after its process ended.
@@ -404,7 +405,7 @@ test("Ctrl+Q during an export closes the window at once and leaves nothing runni
 
 /**
  * A long take the way a phone keeps it: a busy picture, so that the file is large, and a steady
- * tone as its sound, H.264 and AAC, the index at the end of the file.
+ * tone as its sound, H.264 with a key frame every second and AAC, the index at the end of the file.
  */
 function longTake(folder, name, { seconds, tone, picture = "testsrc2" }) {
   const path = join(folder, name);
@@ -412,7 +413,7 @@ function longTake(folder, name, { seconds, tone, picture = "testsrc2" }) {
     "-v", "error", "-nostdin", "-y",
     "-f", "lavfi", "-i", `${picture}=s=720x1280:r=30,noise=alls=5:allf=t`,
     "-f", "lavfi", "-i", `sine=f=${tone}`,
-    "-t", String(seconds), "-c:v", "libx264", "-preset", "ultrafast", "-crf", "26", "-c:a", "aac", `file:${path}`,
+    "-t", String(seconds), "-c:v", "libx264", "-preset", "ultrafast", "-crf", "26", "-g", "30", "-c:a", "aac", `file:${path}`,
   ]);
   return path;
 }
@@ -524,7 +525,53 @@ async function playedPast(page, sound, readTime, seconds) {
   return { ahead, at, level };
 }
 
-test("a clip tile clicked in the window plays on past 10 s, is heard, plays on from wherever it is sent, and pauses and plays by the space bar", { timeout: 240_000 }, async (t) => {
+/** The load average, as uptime tells it. */
+const loadAverage = () => loadavg().map((load) => load.toFixed(1)).join(" ");
+
+/**
+ * An expression that sends the playing player `selector` to `to` s, as its time bar does, and
+ * answers once it has played on from there for 1.5 s (or 10 s have gone by): after how many ms
+ * its picture moved on from there (null: never), from where, how far it went back afterwards, and
+ * the longest its picture then stood still. A player being loaded again tells no time, and is passed
+ * over. WebKit counts the frames shown afresh after a seek: a new frame is a count that changed,
+ * and the first change after landing may be that.
+ */
+const seekWatched = (selector, to) => `new Promise((done) => {
+  const player = document.querySelector(${JSON.stringify(selector)});
+  const frames = () => { const shown = player.getVideoPlaybackQuality(); return shown.totalVideoFrames - shown.droppedVideoFrames; };
+  window.__trace = [];
+  if (!window.__warns) { window.__warns = []; const warn = console.warn; console.warn = (...a) => { window.__warns.push(Math.round(performance.now() - window.__sentAt) + ' ' + a.join(' ')); warn(...a); }; }
+  window.__warns.length = 0;
+  const sentAt = performance.now();
+  window.__sentAt = sentAt;
+  player.currentTime = ${to};
+  let landed = false, framesThen = 0, changes = 0, playedOnMs = null, from = null, furthest = 0, replayed = 0;
+  let lastFrames = 0, lastNew = 0, stillMs = 0;
+  const look = setInterval(() => {
+    const now = performance.now() - sentAt;
+    if (player.readyState === 0) return;
+    const time = player.currentTime, shown = frames();
+    window.__trace.push([Math.round(now), player.seeking, player.readyState, player.paused, +time.toFixed(3), shown, player.networkState]);
+    if (playedOnMs === null) {
+      if (!landed && !player.seeking) [landed, framesThen] = [true, shown];
+      else if (landed && shown !== framesThen) [changes, framesThen] = [changes + 1, shown];
+      if (changes >= 2 && !player.paused && time > ${to} + 0.05) {
+        [playedOnMs, from, furthest, lastFrames, lastNew] = [now, time, time, shown, now];
+      }
+    } else {
+      furthest = Math.max(furthest, time);
+      replayed = Math.max(replayed, furthest - time);
+      if (shown !== lastFrames) [lastFrames, lastNew] = [shown, now];
+      stillMs = Math.max(stillMs, now - lastNew);
+    }
+    if ((playedOnMs !== null && now - playedOnMs > 1500) || now > 10000) {
+      clearInterval(look);
+      done({ playedOnMs, from, replayed, stillMs: Math.round(stillMs) });
+    }
+  }, 20);
+})`;
+
+test("a clip tile clicked in the window plays on past 10 s, is heard, plays on within 1.5 s from wherever it is sent twenty times on a busy machine, and pauses and plays by the space bar", { timeout: 240_000 }, async (t) => {
   const { page } = heard.running;
   if (!page) return t.skip("built without WebKitGTK");
   const { display, sound, clip } = heard;
@@ -545,14 +592,26 @@ test("a clip tile clicked in the window plays on past 10 s, is heard, plays on f
   assert.ok(level.max > -50, `the sink heard ${level.max} dB`);
   assert.equal(await page.evaluate(`document.querySelector("main video").muted`), false);
 
-  // Sent ahead and back while it plays, as its time bar does.
-  for (const to of [15, 3, 12, 6]) {
-    await page.evaluate(`void (document.querySelector("main video").currentTime = ${to})`);
-    const moving = Date.now();
-    await waitFor(`the tile to play on from ${to} s`, () =>
-      page.evaluate(`(() => { const video = document.querySelector("main video"); return !video.paused && video.currentTime > ${to + 1}; })()`),
-    60_000);
-    t.diagnostic(`sent to ${to} s, the tile played on 1 s in ${Date.now() - moving} ms`);
+  // Sent ahead and back twenty times while it plays, as its time bar does, on a machine as busy as a run keeps it.
+  const idle = busyMachine();
+  try {
+    const jumps = [];
+    for (let jump = 0; jump < 20; jump++) {
+      const to = 1.5 + ((jump * 7) % 15);
+      const seen = await page.evaluate(seekWatched("main video", to));
+      jumps.push({ to, ...seen });
+      if (!(seen.playedOnMs < 1500)) t.diagnostic(JSON.stringify(await page.evaluate('[window.__warns, window.__trace.filter((s, i, all) => i === 0 || JSON.stringify(s.slice(1,4)) !== JSON.stringify(all[i-1].slice(1,4)) || s[5] !== all[i-1][5] && i < 30)]')));
+      assert.ok(seen.playedOnMs !== null, `sent to ${to} s, the tile did not play on (${JSON.stringify(seen)})`);
+    }
+    t.diagnostic(`20 jumps under load (${loadAverage()}): ${jumps.map((j) => `${j.to} s in ${Math.round(j.playedOnMs)} ms`).join(", ")}`);
+    t.diagnostic(`longest still picture after playing on: ${Math.max(...jumps.map((j) => j.stillMs))} ms`);
+    for (const { to, playedOnMs, from, replayed } of jumps) {
+      assert.ok(playedOnMs <= 1500, `sent to ${to} s, the tile played on after ${playedOnMs} ms`);
+      assert.ok(Math.abs(from - to) < 0.5, `sent to ${to} s, the tile played on from ${from} s`);
+      assert.ok(replayed <= 0.5, `sent to ${to} s, the tile went back ${replayed} s once playing`);
+    }
+  } finally {
+    idle();
   }
 
   // By the keyboard: the space bar pauses the focused tile and plays it again.
@@ -587,20 +646,69 @@ const TRANSPORT_SECONDS = `(() => {
   return fields.reduce((sum, field) => sum * 60 + field, 0) + frames;
 })()`;
 
-test("the editor's preview with B-roll over the clip and music under it plays on past 10 s in the window, and is heard", { timeout: 240_000 }, async (t) => {
+/** Moves the editor's playhead to `seconds` by the toolbar's "Go to a moment", typed as a user does. */
+async function goToMoment(display, page, seconds) {
+  await waitFor("the moment's field", () =>
+    page.evaluate(`(() => {
+      document.querySelector('button[title="Go to a moment"]')?.click();
+      return document.activeElement?.getAttribute("aria-label") === "Go to timecode";
+    })()`),
+  );
+  await display.type(String(seconds));
+  await display.press((await mainWindow(display)).id, "Return");
+  await waitFor(`the playhead at ${seconds} s`, async () => Math.abs((await page.evaluate(TRANSPORT_SECONDS)) - seconds) < 0.05);
+}
+
+/** Where on the screen the editor's ruler stands for `seconds` of the clip. */
+async function onRuler(display, page, seconds) {
+  const at = await display.origin((await mainWindow(display)).id);
+  const point = await page.evaluate(`(() => {
+    const ruler = document.querySelector("[aria-label=Ruler]").getBoundingClientRect();
+    const handle = document.querySelector('[aria-label="Drag the playhead"]');
+    const perMs = parseFloat(handle.style.left) / Number(handle.getAttribute("aria-valuenow"));
+    return { x: Math.round(ruler.x + ${seconds * 1000} * perMs), y: Math.round(ruler.y + ruler.height / 2) };
+  })()`);
+  return { x: at.x + point.x, y: at.y + point.y };
+}
+
+// The B-roll's player, and the player of the clip's deck on show.
+const FOOTAGE = `document.querySelector("[data-slot=media-overlay] video")`;
+const DECK_SHOWN = `[...document.querySelectorAll("video[data-slot=deck]")].find(
+  (video) => getComputedStyle(video.parentElement).visibility === "visible")`;
+
+/**
+ * Watches the video `video` (an expression) for `seconds`: answers how far its time went on, and how
+ * many new frames it showed (WebKit counts afresh after a seek: a count that changed).
+ */
+const videoMoving = (page, video, seconds) =>
+  page.evaluate(`new Promise((done) => {
+    const video = ${video};
+    const shown = () => { const { totalVideoFrames, droppedVideoFrames } = video.getVideoPlaybackQuality(); return totalVideoFrames - droppedVideoFrames; };
+    const from = video.currentTime;
+    let frames = shown(), changes = 0;
+    const look = setInterval(() => {
+      if (shown() !== frames) [frames, changes] = [shown(), changes + 1];
+    }, 20);
+    setTimeout(() => {
+      clearInterval(look);
+      done({ from, went: video.currentTime - from, changes });
+    }, ${seconds * 1000});
+  })`);
+
+test("the editor's preview with B-roll laid over mid-clip and music under it plays from the start on a busy machine, past the B-roll's start with its picture moving and the music heard, and plays on after each of twenty jumps", { timeout: 400_000 }, async (t) => {
   const { page } = heard.running;
   if (!page) return t.skip("built without WebKitGTK");
   const { display, sound, clip, folders } = heard;
-  // Large too, with its index at the end as a camera leaves it; still over the clip at 10 s.
+  // Large too, with its index at the end as a camera leaves it; over the clip from 7.8 s to its end.
   const broll = longTake(folders.root, "street b-roll.mp4", { seconds: 16, tone: 660, picture: "smptehdbars" });
   await command(heard.running, "import_media_file", { id: clip.projectId, path: broll });
   await page.evaluate(`void (location.hash = "#/editor/${clip.projectId}/${clip.rank}")`);
   await waitFor("the editor", () => page.evaluate(`document.querySelector("[data-slot=transport-time]") !== null`), 60_000);
+  await goToMoment(display, page, 7.8);
   await waitFor("the Media tool", () => press(page, "nav[aria-label=Tools] button", "Media"));
   await waitFor("the B-roll laid over the clip", () =>
     press(page, `section[aria-label="Tool panel"] li[aria-label="street b-roll.mp4"] button`, "Lay over"),
   60_000);
-  await waitFor("the B-roll on the stage", () => page.evaluate(`document.querySelector("[data-slot=media-overlay] video") !== null`));
   await waitFor("the change saved", () => pageShows(page, "Saved"), 60_000);
   // And music underneath, chosen in the program's chooser.
   const bed = music(folders.root, "music bed.m4a", { seconds: 30, tone: 3000 });
@@ -610,23 +718,45 @@ test("the editor's preview with B-roll over the clip and music under it plays on
   await display.choose(chooser.id, bed);
   await waitFor("the music under the clip", () => pageShows(page, "music bed.m4a"), 60_000);
   await waitFor("the change saved", () => pageShows(page, "Saved"), 60_000);
+  await goToMoment(display, page, 0);
   await page.painted();
 
-  await display.click(await onScreen(display, page, `button[aria-label="Play"]`));
-  const { ahead, at, level } = await playedPast(page, sound, TRANSPORT_SECONDS, 10);
-  const footage = await page.evaluate(`(() => {
-    const video = document.querySelector("[data-slot=media-overlay] video");
-    return { time: video.currentTime, ready: video.readyState };
-  })()`);
-  await display.screenshot("window-editor-broll-at-10s");
-  t.diagnostic(`the editor's sound: loudest ${level.max} dB, mean ${level.mean} dB; at most ${ahead.toFixed(3)} s ahead, at ${at.toFixed(2)} s`);
-  // The takes' tones lie below 700 Hz; above 2 kHz the music alone is heard.
-  const musicLevel = await sound.level(3, { above: 2000 });
-  t.diagnostic(`the music alone: loudest ${musicLevel.max} dB, mean ${musicLevel.mean} dB`);
-  assert.ok(ahead < 0.5, `the playhead jumped ${ahead} s ahead`);
-  assert.ok(footage.ready >= 2 && footage.time > 5, `the B-roll plays along (${JSON.stringify(footage)})`);
-  assert.ok(level.max > -50, `the sink heard ${level.max} dB`);
-  assert.ok(musicLevel.mean > MUSIC_HEARD_DB, `the music was heard at ${musicLevel.mean} dB`);
+  const idle = busyMachine();
+  try {
+    await display.click(await onScreen(display, page, `button[aria-label="Play"]`));
+    const { ahead, at, level } = await playedPast(page, sound, TRANSPORT_SECONDS, 10);
+    const footage = await videoMoving(page, FOOTAGE, 2);
+    await display.screenshot("window-editor-broll-at-10s");
+    t.diagnostic(`under load (${loadAverage()}), the editor's sound: loudest ${level.max} dB, mean ${level.mean} dB; at most ${ahead.toFixed(3)} s ahead, at ${at.toFixed(2)} s`);
+    // The takes' tones lie below 700 Hz; above 2 kHz the music alone is heard.
+    const musicLevel = await sound.level(3, { above: 2000 });
+    t.diagnostic(`the music alone: loudest ${musicLevel.max} dB, mean ${musicLevel.mean} dB; in 2 s the B-roll went from ${footage.from.toFixed(2)} s on by ${footage.went.toFixed(2)} s, ${footage.changes} new frames`);
+    assert.ok(ahead < 0.5, `the playhead jumped ${ahead} s ahead`);
+    // Past 10 s, it has played over 2 s from its start at 7.8 s; in 2 s more it plays on with its picture moving.
+    assert.ok(footage.from > 1, `the B-roll plays along from 7.8 s (${JSON.stringify(footage)})`);
+    assert.ok(footage.went > 1 && footage.changes >= 10, `the B-roll's picture moves (${JSON.stringify(footage)})`);
+    assert.ok(level.max > -50, `the sink heard ${level.max} dB`);
+    assert.ok(musicLevel.mean > MUSIC_HEARD_DB, `the music was heard at ${musicLevel.mean} dB`);
+
+    // Twenty jumps on the ruler while it plays, across the B-roll's start and back.
+    const jumps = [];
+    for (let jump = 0; jump < 20; jump++) {
+      const to = 1 + ((jump * 7) % 15);
+      await display.click(await onRuler(display, page, to));
+      const clicked = Date.now();
+      await waitFor(`the preview to play on from ${to} s`, async () => {
+        const now = await page.evaluate(TRANSPORT_SECONDS);
+        return now > to + 0.5 && now < to + 3;
+      }, 10_000);
+      jumps.push(`${to} s in ${Date.now() - clicked} ms`);
+    }
+    t.diagnostic(`each jump played on 0.5 s: ${jumps.join(", ")}`);
+    const deck = await videoMoving(page, DECK_SHOWN, 2);
+    t.diagnostic(`after the jumps, in 2 s the clip went on by ${deck.went.toFixed(2)} s, ${deck.changes} new frames`);
+    assert.ok(deck.went > 1 && deck.changes >= 10, `the clip's picture still moves after the jumps (${JSON.stringify(deck)})`);
+  } finally {
+    idle();
+  }
 });
 
 test("the folder chooser takes a folder typed after Ctrl+L at one press of Return", { timeout: 60_000 }, async (t) => {

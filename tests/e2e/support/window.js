@@ -5,6 +5,7 @@ import { execFile, spawn } from "node:child_process";
 import { once } from "node:events";
 import { mkdir, readdir, readFile } from "node:fs/promises";
 import { createServer } from "node:net";
+import { availableParallelism } from "node:os";
 import { dirname, join } from "node:path";
 import { createInterface } from "node:readline";
 import { setTimeout as delay } from "node:timers/promises";
@@ -23,6 +24,19 @@ export async function waitFor(what, check, timeout = 30_000) {
     if (Date.now() > deadline) throw new Error(`waited ${timeout} ms for ${what}`);
     await new Promise((wait) => setTimeout(wait, 100));
   }
+}
+
+/**
+ * Keeps every core busy, at the niceness the program's runs and exports work at beside the
+ * window, as a run or an export does; answers a function that stops it.
+ */
+export function busyMachine() {
+  const spinners = Array.from({ length: availableParallelism() }, () =>
+    spawn("nice", ["-n", "10", "sh", "-c", "while :; do :; done"], { stdio: "ignore" }),
+  );
+  return () => {
+    for (const spinner of spinners) spinner.kill("SIGKILL");
+  };
 }
 
 /**

@@ -114,11 +114,12 @@ describe("a player kept at its file time", () => {
     vi.advanceTimersByTime(100);
     keepPlayerAt(asElement(player), 10_400, true, null, 1000);
     expect(player.asked).toEqual(["play"]);
-    // Then it stands while the playhead moves on: stopped, cued, and the cue never lands.
+    // Then it moves, but well behind the playhead: stopped, and cued as far ahead again as it took to move.
     vi.advanceTimersByTime(500);
+    player.tell(10.2);
     keepPlayerAt(asElement(player), 10_600, true, null, 1000);
     keepPlayerAt(asElement(player), 10_650, true, null, 1000);
-    expect(player.asked).toEqual(["play", "pause", "seek 10.9"]);
+    expect(player.asked).toEqual(["play", "pause", "seek 11.5"]);
     player.seeking = true;
     // A busy machine may take seconds over a seek that does land.
     vi.advanceTimersByTime(SEEK_MS - 100);
@@ -127,6 +128,26 @@ describe("a player kept at its file time", () => {
     vi.advanceTimersByTime(100);
     keepPlayerAt(asElement(player), 13_650, true, null, 1000);
     expect(player.asked.at(-1)).toBe("load");
+  });
+
+  // On a busy machine a player may take most of a second to start moving; stopped for being behind
+  // meanwhile, it would be cued and started over and over and never play.
+  it("waits for a player it started to move, then starts it as much earlier as that took", () => {
+    const player = stubPlayer(10, true);
+    keepPlayerAt(asElement(player), 10_000, true);
+    vi.advanceTimersByTime(600);
+    keepPlayerAt(asElement(player), 10_600, true);
+    expect(player.asked).toEqual(["play"]);
+    // It moves at last, 600 ms late: stopped, and cued 250 ms and its 600 ms ahead.
+    player.tell(10.01);
+    keepPlayerAt(asElement(player), 10_600, true);
+    keepPlayerAt(asElement(player), 10_620, true);
+    expect(player.asked).toEqual(["play", "pause", "seek 11.47"]);
+    // Landed: it waits while the playhead is further off than that, and starts once it is not.
+    keepPlayerAt(asElement(player), 10_800, true);
+    expect(player.asked).toHaveLength(3);
+    keepPlayerAt(asElement(player), 10_840, true);
+    expect(player.asked.at(-1)).toBe("play");
   });
 
   it("gives a player loaded again twice as long to show that it moves as the time before", () => {

@@ -1,7 +1,8 @@
 // Keeping a media player that follows the clip (a sound, footage over the picture) at its file time.
 // WebKitGTK's player sent elsewhere while it plays, or again while it still seeks, can wedge; so a
 // player is only ever sent while paused, ahead of the playhead by as long as a move takes it, and
-// started once the playhead reaches it. One that stands still while it plays is loaded again.
+// started as long before the playhead reaches it as it took to start moving the time before (on a
+// busy machine, half a second or more). One that stands still while it plays is loaded again.
 import { keptByOwner, Progress, SEEK_MS, STILL_MS } from "@/lib/stalled-players";
 
 /** Playing, a player further than this from where it should be is stopped and cued again. */
@@ -11,6 +12,8 @@ const START_MS = 40;
 /** How far ahead of the playhead a player is first cued; doubled each time the playhead passes the cue first. */
 const FIRST_LEAD_MS = 250;
 const LONGEST_LEAD_MS = 4000;
+/** The longest a start is made early for a player slow to start moving. */
+const LONGEST_START_LAG_MS = 2000;
 /**
  * A player started is left alone this long: the time a player in the page's audio graph tells runs
  * ahead of it only once the graph has taken its first sound.
@@ -24,6 +27,9 @@ interface Kept {
   cueMs: number | null;
   sentAt: number;
   startedAt: number;
+  /** Whether it has moved since it was started, and how long it took to the last time. */
+  moved: boolean;
+  startLagMs: number;
   progress: Progress;
   /** Loads again for one stall: a busy machine may take seconds to show a first frame, so each waits twice as long. */
   loads: number;
@@ -34,7 +40,16 @@ const keptPlayers = new WeakMap<HTMLMediaElement, Kept>();
 function keptOf(player: HTMLMediaElement, now: number): Kept {
   let kept = keptPlayers.get(player);
   if (!kept) {
-    kept = { leadMs: FIRST_LEAD_MS, cueMs: null, sentAt: 0, startedAt: -Infinity, progress: new Progress(player, now), loads: 0 };
+    kept = {
+      leadMs: FIRST_LEAD_MS,
+      cueMs: null,
+      sentAt: 0,
+      startedAt: -Infinity,
+      moved: true,
+      startLagMs: 0,
+      progress: new Progress(player, now),
+      loads: 0,
+    };
     keptPlayers.set(player, kept);
     keptByOwner(player);
   }
@@ -86,12 +101,17 @@ export function keepPlayerAt(
   }
   if (!player.paused) {
     const stood = kept.progress.look(player, now);
-    if (now - kept.startedAt < SETTLE_MS) return;
-    if (stood === 0) kept.loads = 0;
+    if (!kept.moved && stood === 0) {
+      kept.moved = true;
+      kept.startLagMs = Math.min(LONGEST_START_LAG_MS, now - kept.startedAt);
+    }
     if (stood >= STILL_MS * 2 ** kept.loads) {
       loadAgain(player, kept);
       return;
     }
+    // Not judged on where it is until it has begun to move, and settled.
+    if (!kept.moved || now - kept.startedAt < SETTLE_MS) return;
+    if (stood === 0) kept.loads = 0;
     // Well off: stopped, and cued again at the next look.
     if (Math.abs(aheadMs(player.currentTime * 1000 - leadMs, fileMs, loopMs)) > PLAYING_DRIFT_MS) player.pause();
     return;
@@ -100,14 +120,17 @@ export function keepPlayerAt(
   if (player.seeking && kept.cueMs !== null && now - kept.sentAt >= SEEK_MS * 2 ** kept.loads) loadAgain(player, kept);
   if (player.seeking || player.readyState < player.HAVE_METADATA) return;
   const cueAhead = aheadMs(player.currentTime * 1000, fileMs, loopMs);
+  const early = START_MS + kept.startLagMs;
   if (kept.cueMs !== null && cueAhead < -START_MS) kept.leadMs = Math.min(LONGEST_LEAD_MS, kept.leadMs * 2);
-  if (kept.cueMs !== null && cueAhead > START_MS && cueAhead <= LONGEST_LEAD_MS) return;
-  if (Math.abs(cueAhead) > START_MS) {
-    send(player, kept, loopMs ? (fileMs + kept.leadMs) % loopMs : fileMs + kept.leadMs, now);
+  if (kept.cueMs !== null && cueAhead > early && cueAhead <= LONGEST_LEAD_MS + kept.startLagMs) return;
+  if (cueAhead > early || cueAhead < -START_MS) {
+    const cueMs = fileMs + kept.leadMs + kept.startLagMs;
+    send(player, kept, loopMs ? cueMs % loopMs : cueMs, now);
     return;
   }
   kept.cueMs = null;
   kept.startedAt = now;
+  kept.moved = false;
   kept.progress.restart(player, now);
   // A player that refuses leaves the rest of the preview playing.
   void player.play().catch(() => undefined);
