@@ -571,7 +571,7 @@ const seekWatched = (selector, to) => `new Promise((done) => {
   }, 20);
 })`;
 
-test("a clip tile clicked in the window plays on past 10 s, is heard, plays on within 3 s from wherever it is sent twenty times on a busy machine, and pauses and plays by the space bar", { timeout: 240_000 }, async (t) => {
+test("a clip tile clicked in the window plays on past 10 s, is heard, plays on within 1.5 s from wherever it is sent twenty times on a busy machine, and pauses and plays by the space bar", { timeout: 240_000 }, async (t) => {
   const { page } = heard.running;
   if (!page) return t.skip("built without WebKitGTK");
   const { display, sound, clip } = heard;
@@ -593,7 +593,7 @@ test("a clip tile clicked in the window plays on past 10 s, is heard, plays on w
   assert.equal(await page.evaluate(`document.querySelector("main video").muted`), false);
 
   // Sent ahead and back twenty times while it plays, as its time bar does, on a machine as busy as a run keeps it.
-  const idle = busyMachine();
+  const idle = busyMachine(t);
   try {
     const jumps = [];
     for (let jump = 0; jump < 20; jump++) {
@@ -606,9 +606,9 @@ test("a clip tile clicked in the window plays on past 10 s, is heard, plays on w
     t.diagnostic(`20 jumps under load (${loadAverage()}): ${jumps.map((j) => `${j.to} s in ${Math.round(j.playedOnMs)} ms`).join(", ")}`);
     t.diagnostic(`longest still picture after playing on: ${Math.max(...jumps.map((j) => j.stillMs))} ms`);
     // Most play on within 0.8 s. Now and then WebKit's player still wedges: its picture stands once the
-    // seek lands, and the watch loads it again, which takes a busy machine a second or two.
+    // seek lands, and the watch loads it again, which takes a busy machine about a second.
     for (const { to, playedOnMs, from, replayed } of jumps) {
-      assert.ok(playedOnMs <= 3000, `sent to ${to} s, the tile played on after ${playedOnMs} ms`);
+      assert.ok(playedOnMs <= 1500, `sent to ${to} s, the tile played on after ${playedOnMs} ms`);
       assert.ok(Math.abs(from - to) < 0.5, `sent to ${to} s, the tile played on from ${from} s`);
       assert.ok(replayed <= 0.5, `sent to ${to} s, the tile went back ${replayed} s once playing`);
     }
@@ -723,7 +723,7 @@ test("the editor's preview with B-roll laid over mid-clip and music under it pla
   await goToMoment(display, page, 0);
   await page.painted();
 
-  const idle = busyMachine();
+  const idle = busyMachine(t);
   try {
     await display.click(await onScreen(display, page, `button[aria-label="Play"]`));
     const { ahead, at, level } = await playedPast(page, sound, TRANSPORT_SECONDS, 10);
@@ -751,7 +751,7 @@ test("the editor's preview with B-roll and music plays on after each of twenty j
   if (!page) return t.skip("built without WebKitGTK");
   const { display } = heard;
   assert.ok(await page.evaluate(`document.querySelector("[data-slot=media-overlay] video") !== null`), "the editor with the B-roll is open");
-  const idle = busyMachine();
+  const idle = busyMachine(t);
   try {
     // Played to its end by the test before, it plays again from the start.
     if (await page.evaluate(`document.querySelector('button[aria-label="Play"]') !== null`)) {

@@ -28,15 +28,18 @@ export async function waitFor(what, check, timeout = 30_000) {
 
 /**
  * Keeps every core busy, at the niceness the program's runs and exports work at beside the
- * window, as a run or an export does; answers a function that stops it.
+ * window, as a run or an export does, until test `t` ends; answers a function that stops it sooner.
  */
-export function busyMachine() {
+export function busyMachine(t) {
   const spinners = Array.from({ length: availableParallelism() }, () =>
     spawn("nice", ["-n", "10", "sh", "-c", "while :; do :; done"], { stdio: "ignore" }),
   );
-  return () => {
+  const stop = () => {
     for (const spinner of spinners) spinner.kill("SIGKILL");
   };
+  // A test that times out leaves its body waiting: the load ends with the test all the same.
+  t.after(stop);
+  return stop;
 }
 
 /**
@@ -247,6 +250,11 @@ async function windowPage(inspector, origin, otherThan = undefined) {
     const inner = JSON.parse(message.params.message);
     pending.get(inner.id)?.(inner);
     pending.delete(inner.id);
+  });
+  // A page whose process ends, or whose window closes, answers nothing more: what it was asked fails.
+  socket.on("close", () => {
+    for (const [id, answer] of pending) answer({ error: { message: `the page's inspector closed before answering (call ${id})` } });
+    pending.clear();
   });
   await once(socket, "open");
   const targetId = await Promise.race([target, delay(5_000)]);

@@ -8,6 +8,7 @@ import {
   SEEK_MS,
   sendPlayer,
   STILL_MS,
+  TICK_MS,
 } from "./stalled-players";
 
 interface Reading {
@@ -111,9 +112,9 @@ describe("a player that stands still while it plays", () => {
   it("is loaded again and put back at its time and rate, then plays on from there", () => {
     const { asked, fire } = player();
     fire("playing");
-    vi.advanceTimersByTime(STILL_MS - 250);
+    vi.advanceTimersByTime(STILL_MS - TICK_MS);
     expect(asked).toEqual([]);
-    vi.advanceTimersByTime(250);
+    vi.advanceTimersByTime(TICK_MS);
     expect(asked).toEqual(["load"]);
     // Put back while still paused: a seek made while it played is what wedged it.
     fire("loadedmetadata");
@@ -146,11 +147,11 @@ describe("a player that stands still while it plays", () => {
   ])("is loaded again where its picture stood when $case", ({ reading, look, lastMove, at }) => {
     const { now, asked, fire } = player(reading);
     fire("playing");
-    const ticks = lastMove + STILL_MS / 250;
+    const ticks = lastMove + STILL_MS / TICK_MS;
     for (let tick = 1; tick <= ticks; tick++) {
       expect(asked).toEqual([]);
       look(now, tick);
-      vi.advanceTimersByTime(250);
+      vi.advanceTimersByTime(TICK_MS);
     }
     expect(asked).toEqual(["load"]);
     fire("loadedmetadata");
@@ -163,26 +164,36 @@ describe("a player that stands still while it plays", () => {
     now.seeking = true;
     fire("seeking");
     // A busy machine may take seconds over a seek that does land; held paused meanwhile, it is still meant to play.
-    vi.advanceTimersByTime(SEEK_MS - 250);
+    vi.advanceTimersByTime(SEEK_MS - TICK_MS);
     expect(asked).toEqual(["pause"]);
-    vi.advanceTimersByTime(250);
+    vi.advanceTimersByTime(TICK_MS);
     expect(asked).toEqual(["pause", "load"]);
     fire("loadedmetadata");
     expect(asked).toEqual(["pause", "load", "rate 1.5", "seek 4", "play"]);
   });
 
   // Sent while it plays, it lands and shows its first frame there, then no other, the sound running or not.
-  it.each(["seeked", "seeked then playing"])(
-    "is loaded again sooner when its picture stands once a seek has landed (%s)",
-    (events) => {
+  // WebKit counts frames afresh after a seek; one that then shows none, its time running on, has wedged too.
+  it.each([
+    { events: "seeked", counted: "on" },
+    { events: "seeked then playing", counted: "on" },
+    { events: "seeked", counted: "afresh while its time runs on" },
+  ])(
+    "is loaded again sooner when its picture stands once a seek has landed ($events, frames counted $counted)",
+    ({ events, counted }) => {
       const { now, asked, fire } = player({ frames: 40 });
       fire("playing");
       vi.advanceTimersByTime(500);
       now.time = 4;
       for (const name of events.split(" then ")) fire(name);
-      vi.advanceTimersByTime(LANDED_STILL_MS - 250);
+      const afresh = counted !== "on";
+      if (afresh) now.frames = 0;
+      for (let waited = TICK_MS; waited < LANDED_STILL_MS; waited += TICK_MS) {
+        if (afresh) now.time += 0.1;
+        vi.advanceTimersByTime(TICK_MS);
+      }
       expect(asked).toEqual([]);
-      vi.advanceTimersByTime(250);
+      vi.advanceTimersByTime(TICK_MS);
       expect(asked).toEqual(["load"]);
       fire("loadedmetadata");
       expect(asked).toContain("seek 4");
@@ -194,12 +205,12 @@ describe("a player that stands still while it plays", () => {
     fire("playing");
     now.time = 4;
     fire("seeked");
-    vi.advanceTimersByTime(250);
+    vi.advanceTimersByTime(TICK_MS);
     now.frames! += 5;
-    vi.advanceTimersByTime(250);
-    vi.advanceTimersByTime(STILL_MS - 250);
+    vi.advanceTimersByTime(TICK_MS);
+    vi.advanceTimersByTime(STILL_MS - TICK_MS);
     expect(asked).toEqual([]);
-    vi.advanceTimersByTime(250);
+    vi.advanceTimersByTime(TICK_MS);
     expect(asked).toEqual(["load"]);
   });
 
@@ -232,8 +243,8 @@ describe("a player that stands still while it plays", () => {
   ])("is left alone when it %s", (_, reading, change) => {
     const { now, asked, fire } = player(reading);
     fire("playing");
-    for (let tick = 0; tick < (STILL_MS * 3) / 250; tick++) {
-      vi.advanceTimersByTime(250);
+    for (let tick = 0; tick < (STILL_MS * 3) / TICK_MS; tick++) {
+      vi.advanceTimersByTime(TICK_MS);
       change(now);
     }
     expect(asked).toEqual([]);
@@ -250,11 +261,11 @@ describe("a player that stands still while it plays", () => {
   it("is not taken for stalled while the page itself could not look", () => {
     const { asked, fire } = player();
     fire("playing");
-    vi.advanceTimersByTime(250);
+    vi.advanceTimersByTime(TICK_MS);
     // The page's thread was held: the next look comes seconds late.
     const held = Date.now() + STILL_MS * 4;
     vi.setSystemTime(held);
-    vi.advanceTimersByTime(250);
+    vi.advanceTimersByTime(TICK_MS);
     expect(asked).toEqual([]);
   });
 
@@ -263,9 +274,9 @@ describe("a player that stands still while it plays", () => {
     fire("playing");
     for (let round = 0; round < RESTARTS + 2; round++) {
       // Each load again for one stall waits twice as long.
-      vi.advanceTimersByTime(STILL_MS * 2 ** round - 250);
+      vi.advanceTimersByTime(STILL_MS * 2 ** round - TICK_MS);
       expect(asked).toEqual([]);
-      vi.advanceTimersByTime(250);
+      vi.advanceTimersByTime(TICK_MS);
       if (!asked.includes("load")) break;
       fire("loadedmetadata");
       asked.length = 0;
@@ -289,7 +300,7 @@ describe("a player that stands still while it plays", () => {
       Object.assign(now, { paused: false, buffered: [[0, 20]] });
       fire("playing");
       now.time += 1.5;
-      vi.advanceTimersByTime(250);
+      vi.advanceTimersByTime(TICK_MS);
     }
   });
 });

@@ -11,14 +11,15 @@ export const STILL_MS = 1000;
  * How long a player whose seek has landed may show nothing new before it is loaded again: one that
  * stands there has wedged, while one that plays on shows its next frame at once.
  */
-export const LANDED_STILL_MS = 500;
+export const LANDED_STILL_MS = 300;
 /** How long a seek may take to land before the player is loaded again. */
 export const SEEK_MS = 3000;
 /** How often one stall is met by loading again before the player is left as it is. */
 export const RESTARTS = 3;
-const TICK_MS = 250;
+/** How often the watch looks at its players. */
+export const TICK_MS = 100;
 // A look this much later than due means the page itself stood still (a long task, a hidden tab), not the player.
-const LATE_TICK_MS = 4 * TICK_MS;
+const LATE_TICK_MS = 1000;
 // Once this far from where it was last put back, the player has come free.
 const MOVED_ON_S = 1;
 // How far ahead of its time a player must hold what it plays for a stall not to be the network's.
@@ -68,7 +69,9 @@ export class Progress {
   look(player: HTMLMediaElement, now: number): number {
     const frames = framesShown(player);
     const time = player.currentTime;
-    const moved = frames !== null ? frames !== this.frames && !player.seeking : time !== this.time;
+    // WebKit counts frames afresh after a seek: a count that falls shows nothing new by falling.
+    const before = frames !== null && this.frames !== null && frames < this.frames ? 0 : this.frames;
+    const moved = frames !== null ? frames !== before && !player.seeking : time !== this.time;
     if (moved) {
       this.since = now;
       this.picture = time;
