@@ -173,23 +173,24 @@ describe("a player that stands still while it plays", () => {
   });
 
   // Sent while it plays, it lands and shows its first frame there, then no other, the sound running or not.
-  // WebKit counts frames afresh after a seek; one that then shows none, its time running on, has wedged too.
+  // WebKit counts frames afresh after a seek, from the frame it lands on; one that then shows no other,
+  // its time running on, has wedged too.
   it.each([
-    { events: "seeked", counted: "on" },
-    { events: "seeked then playing", counted: "on" },
-    { events: "seeked", counted: "afresh while its time runs on" },
+    { events: "seeked", counted: "on", shown: null },
+    { events: "seeked then playing", counted: "on", shown: null },
+    { events: "seeked", counted: "afresh, none shown, while its time runs on", shown: 0 },
+    { events: "seeked", counted: "afresh, the frame it landed on shown, while its time runs on", shown: 1 },
   ])(
     "is loaded again sooner when its picture stands once a seek has landed ($events, frames counted $counted)",
-    ({ events, counted }) => {
+    ({ events, shown }) => {
       const { now, asked, fire } = player({ frames: 40 });
       fire("playing");
       vi.advanceTimersByTime(500);
       now.time = 4;
       for (const name of events.split(" then ")) fire(name);
-      const afresh = counted !== "on";
-      if (afresh) now.frames = 0;
+      if (shown !== null) now.frames = shown;
       for (let waited = TICK_MS; waited < LANDED_STILL_MS; waited += TICK_MS) {
-        if (afresh) now.time += 0.1;
+        if (shown !== null) now.time += 0.1;
         vi.advanceTimersByTime(TICK_MS);
       }
       expect(asked).toEqual([]);

@@ -69,8 +69,9 @@ export class Progress {
   look(player: HTMLMediaElement, now: number): number {
     const frames = framesShown(player);
     const time = player.currentTime;
-    // WebKit counts frames afresh after a seek: a count that falls shows nothing new by falling.
-    const before = frames !== null && this.frames !== null && frames < this.frames ? 0 : this.frames;
+    // WebKit counts frames afresh after a seek, from the frame it lands on: a count that falls shows
+    // something new only past that frame.
+    const before = frames !== null && this.frames !== null && frames < this.frames ? Math.min(frames, 1) : this.frames;
     const moved = frames !== null ? frames !== before && !player.seeking : time !== this.time;
     if (moved) {
       this.since = now;
