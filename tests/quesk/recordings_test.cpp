@@ -20,7 +20,7 @@
 namespace quesk::engine_test {
 namespace {
 
-// Each made from the same spoken words, 12 s long.
+// Each but the short talk made from the same spoken words, 12 s long.
 struct Recordings {
   std::filesystem::path screen_two_tracks;  // a silent system track first, the microphone second
   std::filesystem::path silent;             // one track, and nothing on it
@@ -30,6 +30,7 @@ struct Recordings {
   std::filesystem::path mixed_rates;        // 24 fps, then 60 fps
   std::filesystem::path phone;              // stored on its side with a rotation: upright, a bright band on top
   std::filesystem::path telephone;          // the sound sampled at 8 kHz
+  std::filesystem::path short_talk;         // 4.5 s: silence, a few words, silence
 };
 
 constexpr int seconds = 12;
@@ -88,10 +89,15 @@ const Recordings& recordings() {
               "file:" + (into / "phone.mp4").string()});
       with_voice({"-f", "lavfi", "-i", "testsrc=size=640x360:rate=25"},
                  {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-ar", "8000"}, into / "telephone.mp4");
+      const auto phrase = into / "phrase.wav";
+      make({"espeak-ng", "-s", "150", "-w", phrase.string(), "--", "Nobody judges a book by its cover."});
+      ffmpeg({"-f", "lavfi", "-i", "testsrc=size=640x360:rate=25", "-i", "file:" + phrase.string(), "-map", "0:v",
+              "-map", "1:a", "-af", "adelay=700:all=1,apad", "-t", "4.5", "-c:v", "libx264", "-preset", "ultrafast",
+              "-c:a", "aac", "file:" + (into / "short-talk.mp4").string()});
     });
     return Recordings{folder / "screen.mp4",   folder / "silent.mp4", folder / "wide-pixels.mp4",
                       folder / "odd-444.mp4",  folder / "odd-ffv1.mkv", folder / "mixed.mp4",
-                      folder / "phone.mp4",    folder / "telephone.mp4"};
+                      folder / "phone.mp4",    folder / "telephone.mp4", folder / "short-talk.mp4"};
   }();
   return made;
 }
@@ -205,6 +211,19 @@ TEST(Recordings, EachGivesClipsOrTheSentenceThatSaysWhyNot) {
            return e["level"] == "WARN" && e["fields"]["message"].get<std::string>().starts_with(
                                               "the sound is narrow-band (up to 4000 Hz");
          })) << run.err;
+       }},
+      // Shorter than the 5 s a short clip lasts at least, and its words end well before it does.
+      {"a talk shorter than the clip length asked for",
+       r.short_talk,
+       {"--no-subject-tracking"},
+       "",
+       [](const std::filesystem::path& clip, const engine_test::Run&, const std::filesystem::path& work) {
+         const auto outcome = outcome_in(work);
+         const auto& warnings = (*outcome.clips.front().explanation)["warnings"];
+         EXPECT_NE(std::find(warnings.begin(), warnings.end(), "The recording is shorter than the clip length asked for."),
+                   warnings.end())
+             << json::write_value(warnings);
+         EXPECT_LT(video_facts(clip).duration_s, 4.5);
        }},
   };
   for (const auto& c : cases) {

@@ -278,8 +278,6 @@ Selection select_moments(const Options& options, const Evidence& evidence) {
   }
   const auto& length = *std::find_if(length_ranges.begin(), length_ranges.end(),
                                      [&](const LengthRange& l) { return l.name == options.length; });
-  const std::uint64_t shortest = std::min(length.shortest, evidence.duration_ms);
-  const std::uint64_t longest = std::max(shortest, std::min(length.longest, evidence.duration_ms));
 
   // Units a clip is built from: spoken segments, or whole seconds without speech;
   // `edges` is where a clip that begins or ends with a unit may begin or end.
@@ -306,6 +304,11 @@ Selection select_moments(const Options& options, const Evidence& evidence) {
       edges.push_back({t > lead_ms ? t - lead_ms : 0, std::min(evidence.duration_ms, units.back().end + tail_ms)});
     }
   }
+  // A recording shorter than the length asked for makes one clip of all it holds: its speech, from
+  // where the first words open to where the last close, which may fall short of its ends.
+  const std::uint64_t reach = edges.empty() ? evidence.duration_ms : edges.back().end - edges.front().start;
+  const std::uint64_t shortest = evidence.duration_ms < length.shortest ? reach : length.shortest;
+  const std::uint64_t longest = std::max(shortest, std::min(length.longest, evidence.duration_ms));
   const Scorer scorer(options, evidence, length);
   std::vector<Candidate> candidates;
   for (std::size_t i = 0; i < units.size(); ++i) {
