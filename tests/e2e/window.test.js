@@ -549,9 +549,9 @@ const seekWatched = (selector, to) => `new Promise((done) => {
   let lastFrames = 0, lastNew = 0, stillMs = 0;
   const look = setInterval(() => {
     const now = performance.now() - sentAt;
-    if (player.readyState === 0) return;
     const time = player.currentTime, shown = frames();
     window.__trace.push([Math.round(now), player.seeking, player.readyState, player.paused, +time.toFixed(3), shown, player.networkState]);
+    if (player.readyState === 0) return;
     if (playedOnMs === null) {
       if (!landed && !player.seeking) [landed, framesThen] = [true, shown];
       else if (landed && shown !== framesThen) [changes, framesThen] = [changes + 1, shown];
@@ -603,7 +603,7 @@ test("a clip tile clicked in the window plays on past 10 s, is heard, plays on f
       const to = 1.5 + ((jump * 7) % 15);
       const seen = await page.evaluate(seekWatched("main video", to));
       jumps.push({ to, ...seen });
-      if (!(seen.playedOnMs < 1500)) t.diagnostic(JSON.stringify(await page.evaluate('[window.__warns, window.__trace.filter((s, i, all) => i === 0 || JSON.stringify(s.slice(1,4)) !== JSON.stringify(all[i-1].slice(1,4)) || s[5] !== all[i-1][5] && i < 30)]')));
+      if (seen.playedOnMs === null || seen.playedOnMs >= 1500) t.diagnostic(JSON.stringify(await page.evaluate('[window.__warns, window.__trace.filter((s, i, all) => i === 0 || JSON.stringify(s.slice(1,4)) !== JSON.stringify(all[i-1].slice(1,4)) || s[5] !== all[i-1][5] && i < 30)]')));
       assert.ok(seen.playedOnMs !== null, `sent to ${to} s, the tile did not play on (${JSON.stringify(seen)})`);
     }
     t.diagnostic(`20 jumps under load (${loadAverage()}): ${jumps.map((j) => `${j.to} s in ${Math.round(j.playedOnMs)} ms`).join(", ")}`);

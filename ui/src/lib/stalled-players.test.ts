@@ -144,6 +144,14 @@ describe("a player that stands still while it plays", () => {
       lastMove: 1,
       at: 12.75,
     },
+    // Its time running on past what it holds, it is not waiting for the file.
+    {
+      case: "its time runs on while its frames stop, with what it plays next not yet come",
+      reading: { frames: 40, buffered: [[0, 12.7]] },
+      look: (now) => void (now.time += 0.25),
+      lastMove: 0,
+      at: 12.5,
+    },
   ])("is loaded again where its picture stood when $case", ({ reading, look, lastMove, at }) => {
     const { now, asked, fire } = player(reading);
     fire("playing");
@@ -170,6 +178,19 @@ describe("a player that stands still while it plays", () => {
     expect(asked).toEqual(["pause", "load"]);
     fire("loadedmetadata");
     expect(asked).toEqual(["pause", "load", "rate 1.5", "seek 4", "play"]);
+  });
+
+  it("is loaded again when a seek made while paused does not land, and left paused there", () => {
+    const { now, asked, fire } = player({ frames: 40, paused: true });
+    now.time = 4;
+    now.seeking = true;
+    fire("seeking");
+    vi.advanceTimersByTime(SEEK_MS - TICK_MS);
+    expect(asked).toEqual([]);
+    vi.advanceTimersByTime(TICK_MS);
+    expect(asked).toEqual(["load"]);
+    fire("loadedmetadata");
+    expect(asked).toEqual(["load", "rate 1.5", "seek 4"]);
   });
 
   // Sent while it plays, it lands and shows its first frame there, then no other, the sound running or not.

@@ -52,6 +52,8 @@ export class Progress {
   /** When it last moved on, and where its picture stood then. */
   since = 0;
   picture = 0;
+  /** Its time moved on between the last two looks, whatever its picture did. */
+  clockRuns = false;
 
   constructor(player: HTMLMediaElement, now: number) {
     this.restart(player, now);
@@ -63,6 +65,7 @@ export class Progress {
     this.time = player.currentTime;
     this.since = now;
     this.picture = player.currentTime;
+    this.clockRuns = false;
   }
 
   /** Takes a look at the player; answers how long it has shown nothing new. */
@@ -77,6 +80,7 @@ export class Progress {
       this.since = now;
       this.picture = time;
     }
+    this.clockRuns = time !== this.time && !player.seeking;
     this.frames = frames;
     this.time = time;
     return now - this.since;
@@ -137,10 +141,10 @@ export function sendPlayer(player: HTMLMediaElement, seconds: number) {
 }
 
 /**
- * Watches every player in `root` while it plays, and loads again one that shows nothing new for
- * `STILL_MS` (no new frame, however its time or sound runs on), or for `LANDED_STILL_MS` after
- * a seek lands, or whose seek does not land in `SEEK_MS`, putting it back where its picture stood,
- * or where a seek made meanwhile sends it. Answers a function that stops watching.
+ * Watches every player in `root` while it plays or seeks, and loads again one that shows nothing
+ * new for `STILL_MS` (no new frame, however its time or sound runs on), or for `LANDED_STILL_MS`
+ * after a seek lands, or whose seek does not land in `SEEK_MS`, paused or not, putting it back
+ * where its picture stood, or where a seek made meanwhile sends it. Answers a function that stops watching.
  */
 export function keepPlayersMoving(root: Document): () => void {
   const watched = new Map<HTMLMediaElement, Watch>();
@@ -159,7 +163,8 @@ export function keepPlayersMoving(root: Document): () => void {
   const resuming = new WeakSet<HTMLMediaElement>();
 
   const restart = (player: HTMLMediaElement, watch: Watch, at: number) => {
-    resuming.delete(player);
+    // A paused player is loaded again only for a seek that did not land, and stays paused.
+    const playOn = resuming.delete(player) || !player.paused;
     const rate = player.playbackRate;
     watch.going = at;
     recovering.set(player, watch);
@@ -172,6 +177,7 @@ export function keepPlayersMoving(root: Document): () => void {
         if (player.currentTime === 0) player.currentTime = watch.going ?? at;
         watch.going = null;
         watch.progress.restart(player, Date.now());
+        if (!playOn) return;
         player.play().catch((failure: unknown) => console.warn("A player loaded again did not play on", failure));
       },
       { once: true },
@@ -189,14 +195,16 @@ export function keepPlayersMoving(root: Document): () => void {
         watch.progress.excuse(now);
         continue;
       }
-      if (!player.isConnected || kept.has(player) || !(meantToMove(player) || resuming.has(player))) {
+      if (!player.isConnected || kept.has(player) || !(meantToMove(player) || resuming.has(player) || player.seeking)) {
         forget(player);
         continue;
       }
       const still = watch.progress.look(player, now);
       if (still === 0) watch.landed = false;
       if (Math.abs(player.currentTime - watch.putBack) > MOVED_ON_S && still === 0) watch.restarts = 0;
-      if (late || root.visibilityState === "hidden" || waitsForData(player)) watch.progress.excuse(now);
+      // A clock that runs on plays what it has: its picture standing is no wait for the file.
+      const waiting = waitsForData(player) && !watch.progress.clockRuns;
+      if (late || root.visibilityState === "hidden" || waiting) watch.progress.excuse(now);
       // A busy machine may take seconds over a seek or a load: each load again for one stall waits twice as long.
       else if (still >= (player.seeking ? SEEK_MS : watch.landed ? LANDED_STILL_MS : STILL_MS) * 2 ** watch.restarts) {
         // A seek since the picture last moved is where the user wants it; else where the picture stands.
