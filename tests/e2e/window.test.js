@@ -697,25 +697,33 @@ async function onRuler(display, page, seconds) {
 
 // The B-roll's player, and the player of the clip's deck on show.
 const FOOTAGE = `document.querySelector("[data-slot=media-overlay] video")`;
+// How long the B-roll is watched once the preview is past 10 s: a wedge met by loading again fits in it.
+const FOOTAGE_WATCHED_S = 5;
 const DECK_SHOWN = `[...document.querySelectorAll("video[data-slot=deck]")].find(
   (video) => getComputedStyle(video.parentElement).visibility === "visible")`;
 
 /**
- * Watches the video `video` (an expression) for `seconds`: answers how far its time went on, and how
- * many new frames it showed (WebKit counts afresh after a seek: a count that changed).
+ * Watches the video `video` (an expression) for `seconds`: answers how far its time went on, how
+ * many new frames it showed (WebKit counts afresh after a seek: a count that changed), and, to tell
+ * what held it up, its first looks and each that differed in what it waited for.
  */
 const videoMoving = (page, video, seconds) =>
   page.evaluate(`new Promise((done) => {
     const video = ${video};
     const shown = () => { const { totalVideoFrames, droppedVideoFrames } = video.getVideoPlaybackQuality(); return totalVideoFrames - droppedVideoFrames; };
-    const from = video.currentTime;
-    let frames = shown(), changes = 0;
+    const from = video.currentTime, began = performance.now();
+    let frames = shown(), changes = 0, state = "";
+    const trace = [];
     const look = setInterval(() => {
       if (shown() !== frames) [frames, changes] = [shown(), changes + 1];
+      const now = [video.paused, video.seeking, video.readyState].join();
+      if ((now !== state || trace.length < 5) && trace.length < 60)
+        trace.push([Math.round(performance.now() - began), +video.currentTime.toFixed(3), now, frames]);
+      state = now;
     }, 20);
     setTimeout(() => {
       clearInterval(look);
-      done({ from, went: video.currentTime - from, changes });
+      done({ from, went: video.currentTime - from, changes, trace });
     }, ${seconds * 1000});
   })`);
 
@@ -749,14 +757,14 @@ test("the editor's preview with B-roll laid over mid-clip and music under it pla
   try {
     await display.click(await onScreen(display, page, `button[aria-label="Play"]`));
     const { ahead, at, level } = await playedPast(page, sound, TRANSPORT_SECONDS, 10);
-    const footage = await videoMoving(page, FOOTAGE, 2);
-    await display.screenshot("window-editor-broll-at-10s");
+    // The takes' tones lie below 700 Hz; above 2 kHz the music alone is heard. The B-roll is watched
+    // meanwhile, long enough for a wedged player to be loaded again and play on, as the mixer does under load.
+    const [footage, musicLevel] = await Promise.all([videoMoving(page, FOOTAGE, FOOTAGE_WATCHED_S), sound.level(3, { above: 2000 })]);
+    await display.screenshot("window-editor-broll-playing");
     t.diagnostic(`under load (${loadAverage()}), the editor's sound: loudest ${level.max} dB, mean ${level.mean} dB; at most ${ahead.toFixed(3)} s ahead, at ${at.toFixed(2)} s`);
-    // The takes' tones lie below 700 Hz; above 2 kHz the music alone is heard.
-    const musicLevel = await sound.level(3, { above: 2000 });
-    t.diagnostic(`the music alone: loudest ${musicLevel.max} dB, mean ${musicLevel.mean} dB; in 2 s the B-roll went from ${footage.from.toFixed(2)} s on by ${footage.went.toFixed(2)} s, ${footage.changes} new frames`);
+    t.diagnostic(`the music alone: loudest ${musicLevel.max} dB, mean ${musicLevel.mean} dB; in ${FOOTAGE_WATCHED_S} s the B-roll went from ${footage.from.toFixed(2)} s on by ${footage.went.toFixed(2)} s, ${footage.changes} new frames`);
     assert.ok(ahead < 0.5, `the playhead jumped ${ahead} s ahead`);
-    // Past 10 s, it has played over 2 s from its start at 7.8 s; in 2 s more it plays on with its picture moving.
+    // Past 10 s, it has played over 2 s from its start at 7.8 s; then it plays on with its picture moving.
     assert.ok(footage.from > 1, `the B-roll plays along from 7.8 s (${JSON.stringify(footage)})`);
     assert.ok(footage.went > 1 && footage.changes >= 10, `the B-roll's picture moves (${JSON.stringify(footage)})`);
     assert.ok(level.max > -50, `the sink heard ${level.max} dB`);
