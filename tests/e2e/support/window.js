@@ -218,11 +218,73 @@ function freePort() {
   });
 }
 
+// The longest a page takes over what it is asked (a seek watched for 10 s is the longest); a page that
+// answers nothing for this long has lost its process, and its view is inspected again.
+const PAGE_ANSWER_MS = 30_000;
+
+class NoAnswer extends Error {
+  constructor() {
+    super(`the page answered nothing in ${PAGE_ANSWER_MS} ms`);
+  }
+}
+
+/**
+ * A connection to the page inspected at `socketPath`, once the inspector has announced its target;
+ * null when it announces none (no page process shows the view yet).
+ */
+async function inspectPage(inspector, socketPath) {
+  const socket = new WebSocket(`ws://${inspector}${socketPath}`);
+  const pending = new Map();
+  let next = 1;
+  let targetCreated;
+  const target = new Promise((created) => (targetCreated = created));
+  socket.on("message", (data) => {
+    const message = JSON.parse(String(data));
+    if (message.method === "Target.targetCreated") targetCreated(message.params.targetInfo.targetId);
+    if (message.method !== "Target.dispatchMessageFromTarget") return;
+    const inner = JSON.parse(message.params.message);
+    pending.get(inner.id)?.(inner);
+    pending.delete(inner.id);
+  });
+  // A page whose window closes answers nothing more: what it was asked fails.
+  socket.on("close", () => {
+    for (const [id, answer] of pending) answer({ error: { message: `the page's inspector closed before answering (call ${id})` } });
+    pending.clear();
+  });
+  await once(socket, "open");
+  const targetId = await Promise.race([target, delay(5_000)]);
+  if (!targetId) {
+    socket.close();
+    return null;
+  }
+  return {
+    call: (method, params) =>
+      new Promise((answered, failed) => {
+        const id = next++;
+        pending.set(id, (reply) => {
+          if (reply.error) return failed(new Error(`${method}: ${reply.error.message}`));
+          if (reply.result.wasThrown) return failed(new Error(`${method}: ${reply.result.result.description}`));
+          answered(reply.result.result);
+        });
+        socket.send(
+          JSON.stringify({
+            id,
+            method: "Target.sendMessageToTarget",
+            params: { targetId, message: JSON.stringify({ id, method, params }) },
+          }),
+        );
+      }),
+    close: () => socket.close(),
+  };
+}
+
 /**
  * The page shown in the window, once it has loaded from the program's own address, in another
  * view than the one inspected at `otherThan`: `evaluate(source)` runs an expression (a promise is
  * awaited) and answers its value. The page's target is announced as the inspector connects; one
- * connected while no page process shows the view is not, and is connected again.
+ * connected while no page process shows the view is not, and is connected again. A page process
+ * that ends (WebKit's compositor can crash on a busy machine) leaves what it was asked unanswered:
+ * the view is then inspected again, in the process the window opened the page in, and asked again.
  */
 async function windowPage(inspector, origin, otherThan = undefined) {
   const socketPath = await waitFor("the window's page in the inspector", async () => {
@@ -238,52 +300,32 @@ async function windowPage(inspector, origin, otherThan = undefined) {
     return sockets.find((found) => found && found !== otherThan);
     // A loaded machine starts several windows' web processes at once: the limit only stops a window that never comes.
   }, 120_000);
-  const socket = new WebSocket(`ws://${inspector}${socketPath}`);
-  const pending = new Map();
-  let next = 1;
-  let targetCreated;
-  const target = new Promise((created) => (targetCreated = created));
-  socket.on("message", (data) => {
-    const message = JSON.parse(String(data));
-    if (message.method === "Target.targetCreated") targetCreated(message.params.targetInfo.targetId);
-    if (message.method !== "Target.dispatchMessageFromTarget") return;
-    const inner = JSON.parse(message.params.message);
-    pending.get(inner.id)?.(inner);
-    pending.delete(inner.id);
-  });
-  // A page whose process ends, or whose window closes, answers nothing more: what it was asked fails.
-  socket.on("close", () => {
-    for (const [id, answer] of pending) answer({ error: { message: `the page's inspector closed before answering (call ${id})` } });
-    pending.clear();
-  });
-  await once(socket, "open");
-  const targetId = await Promise.race([target, delay(5_000)]);
-  if (!targetId) {
-    socket.close();
-    return windowPage(inspector, origin, otherThan);
-  }
-  const call = (method, params) =>
-    new Promise((answered, failed) => {
-      const id = next++;
-      pending.set(id, (reply) => {
-        if (reply.error) return failed(new Error(`${method}: ${reply.error.message}`));
-        if (reply.result.wasThrown) return failed(new Error(`${method}: ${reply.result.result.description}`));
-        answered(reply.result.result);
-      });
-      socket.send(
-        JSON.stringify({
-          id,
-          method: "Target.sendMessageToTarget",
-          params: { targetId, message: JSON.stringify({ id, method, params }) },
-        }),
-      );
-    });
+  const inspect = () => waitFor("the window's page to be inspected", () => inspectPage(inspector, socketPath), 120_000);
+  let connection = await inspect();
+  /** Answers what `steps` asks of the page, asking the view's page again once if its process has ended. */
+  const ask = async (steps) => {
+    for (let again = false; ; again = true) {
+      const asked = connection;
+      let timer;
+      const silent = new Promise((_, failed) => (timer = setTimeout(() => failed(new NoAnswer()), PAGE_ANSWER_MS)));
+      try {
+        return await Promise.race([steps(asked.call), silent]);
+      } catch (failure) {
+        if (!(failure instanceof NoAnswer) || again) throw failure;
+        asked.close();
+        connection = await inspect();
+      } finally {
+        clearTimeout(timer);
+      }
+    }
+  };
   return {
     socketPath,
-    async evaluate(source) {
-      const promise = await call("Runtime.evaluate", { expression: `(async () => (${source}))()` });
-      return (await call("Runtime.awaitPromise", { promiseObjectId: promise.objectId, returnByValue: true })).value;
-    },
+    evaluate: (source) =>
+      ask(async (call) => {
+        const promise = await call("Runtime.evaluate", { expression: `(async () => (${source}))()` });
+        return (await call("Runtime.awaitPromise", { promiseObjectId: promise.objectId, returnByValue: true })).value;
+      }),
     /** Waits until the page has drawn what it shows now (two frames), so that a screenshot holds it. */
     painted() {
       return this.evaluate("new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)))");
@@ -292,13 +334,14 @@ async function windowPage(inspector, origin, otherThan = undefined) {
      * Clicks the first element matching `selector` whose text is `text`, after answering: the
      * page waits while a dialog it opens is shown, and the inspector's answers with it.
      */
-    async clickLater(selector, text) {
-      const find = `[...document.querySelectorAll(${JSON.stringify(selector)})].find((element) => element.textContent.trim() === ${JSON.stringify(text)})`;
-      if (!(await call("Runtime.evaluate", { expression: `${find} !== undefined`, returnByValue: true })).value)
-        throw new Error(`the page has no ${selector} "${text}"`);
-      await call("Runtime.evaluate", { expression: `void setTimeout(() => ${find}.click(), 100)` });
-    },
-    close: () => socket.close(),
+    clickLater: (selector, text) =>
+      ask(async (call) => {
+        const find = `[...document.querySelectorAll(${JSON.stringify(selector)})].find((element) => element.textContent.trim() === ${JSON.stringify(text)})`;
+        if (!(await call("Runtime.evaluate", { expression: `${find} !== undefined`, returnByValue: true })).value)
+          throw new Error(`the page has no ${selector} "${text}"`);
+        await call("Runtime.evaluate", { expression: `void setTimeout(() => ${find}.click(), 100)` });
+      }),
+    close: () => connection.close(),
   };
 }
 
