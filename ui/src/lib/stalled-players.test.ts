@@ -166,31 +166,22 @@ describe("a player that stands still while it plays", () => {
     expect(asked).toContain(`seek ${at}`);
   });
 
-  it("is loaded again when a seek does not land, and sent where the seek was going", () => {
-    const { now, asked, fire } = player({ frames: 40 });
-    now.time = 4;
-    now.seeking = true;
-    fire("seeking");
-    // A busy machine may take seconds over a seek that does land; held paused meanwhile, it is still meant to play.
-    vi.advanceTimersByTime(SEEK_MS - TICK_MS);
-    expect(asked).toEqual(["pause"]);
-    vi.advanceTimersByTime(TICK_MS);
-    expect(asked).toEqual(["pause", "load"]);
-    fire("loadedmetadata");
-    expect(asked).toEqual(["pause", "load", "rate 1.5", "seek 4", "play"]);
-  });
-
-  it("is loaded again when a seek made while paused does not land, and left paused there", () => {
-    const { now, asked, fire } = player({ frames: 40, paused: true });
+  // A busy machine may take seconds over a seek that does land; held paused meanwhile, a player sent while it
+  // plays is still meant to play, and one sent while paused stays so.
+  it.each([
+    { case: "while it plays", paused: false, held: ["pause"], after: ["rate 1.5", "seek 4", "play"] },
+    { case: "while paused", paused: true, held: [], after: ["rate 1.5", "seek 4"] },
+  ])("is loaded again when a seek made $case does not land, and sent where the seek was going", ({ paused, held, after }) => {
+    const { now, asked, fire } = player({ frames: 40, paused });
     now.time = 4;
     now.seeking = true;
     fire("seeking");
     vi.advanceTimersByTime(SEEK_MS - TICK_MS);
-    expect(asked).toEqual([]);
+    expect(asked).toEqual(held);
     vi.advanceTimersByTime(TICK_MS);
-    expect(asked).toEqual(["load"]);
+    expect(asked).toEqual([...held, "load"]);
     fire("loadedmetadata");
-    expect(asked).toEqual(["load", "rate 1.5", "seek 4"]);
+    expect(asked).toEqual([...held, "load", ...after]);
   });
 
   // Sent while it plays, it lands and shows its first frame there, then no other, the sound running or not.
