@@ -7,8 +7,11 @@
 // picture that pans costs the encoder a third more than one that stands, and
 // that is the clip's own cost, not the render's. Each render and the encode
 // are taken three times, alternated, and the medians compared, as one run of
-// either moves by a tenth on a busy machine.
+// either moves by a tenth on a busy machine. The processor time their programs
+// spend is compared too: on a shared machine the wall time of one and the same
+// encode moves by half, its processor time by a few hundredths.
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,6 +37,26 @@ namespace {
 
 constexpr std::uint64_t clip_ms = 30000;
 constexpr int rounds = 3;
+
+// The wall time of `work` and the processor time of the programs it ran and waited for, in milliseconds.
+struct Cost {
+  double wall_ms;
+  double cpu_ms;
+};
+
+double children_cpu_ms() {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + t.tv_usec / 1000.0; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+template <class Work>
+Cost cost_of(Work&& work) {
+  const double cpu_before = children_cpu_ms();
+  const double wall_ms = bench::best_ms(1, work);
+  return {wall_ms, children_cpu_ms() - cpu_before};
+}
 
 json::Value span(std::uint64_t start, std::uint64_t end) { return {{"start", start}, {"end", end}}; }
 
@@ -140,19 +163,26 @@ int main() {
   for (const auto& clip : clips_drawn) {
     const fs::path spec = clips / "clip-01-9x16.spec.json";
     if (!core::write_file_atomically(spec, json::write_value(clip.document))) return 1;
-    std::vector<double> plain, rendered;
+    std::vector<double> plain_wall, plain_cpu, render_wall, render_cpu;
     for (int round = 0; round < rounds; ++round) {
-      plain.push_back(bench::best_ms(1, [&] { plain_encode(clip.crop); }));
-      rendered.push_back(bench::best_ms(1, [&] {
+      const Cost plain = cost_of([&] { plain_encode(clip.crop); });
+      const Cost rendered = cost_of([&] {
         if (const auto done = engine::render_with_engine(setup, spec, false, {}); !done) {
           std::fprintf(stderr, "the render failed: %s\n", done.error().c_str());
           std::exit(1);
         }
-      }));
+      });
+      plain_wall.push_back(plain.wall_ms);
+      plain_cpu.push_back(plain.cpu_ms);
+      render_wall.push_back(rendered.wall_ms);
+      render_cpu.push_back(rendered.cpu_ms);
     }
-    const double floor_ms = median(plain), render_ms = median(rendered);
+    const double floor_ms = median(plain_wall), render_ms = median(render_wall);
+    const double floor_cpu_ms = median(plain_cpu), render_cpu_ms = median(render_cpu);
     std::printf("  %-26s plain encode %8.1f ms, quesk render %8.1f ms: %.2fx the plain encode (target 1.10x)\n",
                 clip.name, floor_ms, render_ms, render_ms / floor_ms);
+    std::printf("  %-26s processor time %8.1f ms and %8.1f ms:    %.2fx\n", "", floor_cpu_ms, render_cpu_ms,
+                render_cpu_ms / floor_cpu_ms);
   }
   std::printf("load average after: %s\n", load_average_text().c_str());
   fs::remove_all(folder);
