@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "core/clock.h"
+#include "core/files.h"
+#include "core/json.h"
 #include "core/log.h"
 #include "core/paths.h"
 #include "core/unicode.h"
@@ -22,6 +24,16 @@ namespace fs = std::filesystem;
 using records::JobState;
 
 constexpr const char* target = "quesk_desktop::projects";
+
+// Which of the recording's sound tracks the engine heard and the clips carry, counted from 1.
+std::int64_t heard_sound_track(const fs::path& work_folder) {
+  const auto bytes = core::read_file(work_folder / "audio.json");
+  if (!bytes) return 1;
+  const auto analysis = json::parse_value(*bytes);
+  if (!analysis || !analysis->is_object()) return 1;
+  const auto track = analysis->find("sound_track");
+  return track != analysis->end() && track->is_number_integer() ? track->get<std::int64_t>() : 1;
+}
 
 bool is_waiting_or_running(JobState state) { return state == JobState::queued || records::is_running(state); }
 
@@ -230,6 +242,7 @@ Result<ProjectSource> project_source(JobContext& context, const core::Uuid& id, 
   if (const auto proxy = work ? canonical_file(*work / "proxy.mp4") : std::nullopt) {
     if (auto granted = grant(*proxy); !granted) return Error{granted.error()};
     answer.proxy = core::display_path(*proxy);
+    answer.speech_off_first_track = heard_sound_track(*work) > 1;
   }
   return answer;
 }

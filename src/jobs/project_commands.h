@@ -59,12 +59,16 @@ struct ProjectSource {
   std::string path;
   bool on_disk = false;
   std::optional<std::string> proxy;
+  // The clips carry a sound track other than the recording's first, which is the one players play;
+  // the proxy carries the clips' own.
+  bool speech_off_first_track = false;
 
   static const auto& record() {
     using S = ProjectSource;
     static const auto r = json::record<S>("ProjectSource",  //
                                           json::field("path", &S::path), json::field("on_disk", &S::on_disk),
-                                          json::field("proxy", &S::proxy));
+                                          json::field("proxy", &S::proxy),
+                                          json::field("speech_off_first_track", &S::speech_off_first_track));
     return r;
   }
 };

@@ -217,6 +217,17 @@ TEST_F(ProjectCommands, TheSourceOnDiskIsOpenedToThePageWithItsProxy) {
   ASSERT_TRUE(with_proxy.ok());
   EXPECT_EQ(with_proxy->proxy, (project.job.working_directory / "proxy.mp4").string());
   EXPECT_EQ(granted.size(), 3u);
+  EXPECT_FALSE(with_proxy->speech_off_first_track);
+
+  // The engine heard the second of two tracks: players play the first, the proxy carries the second.
+  for (const auto& [analysis, off_first] : {std::pair{R"({"sound_track": 2, "sound_tracks": 2})", true},
+                                           std::pair{R"({"sound_track": 1, "sound_tracks": 2})", false},
+                                           std::pair{"not json", false}}) {
+    std::ofstream(project.job.working_directory / "audio.json") << analysis;
+    auto heard = project_source(*context, project.id, grant);
+    ASSERT_TRUE(heard.ok());
+    EXPECT_EQ(heard->speech_off_first_track, off_first) << analysis;
+  }
 
   fs::remove(source);
   granted.clear();

@@ -396,6 +396,7 @@ export interface ProjectSource {
   path: string;
   on_disk: boolean;
   proxy?: string | null;
+  speech_off_first_track: boolean;
 }
 export const ProjectTabNames = ["all", "processing", "completed", "failed"] as const;
 export type ProjectTab = (typeof ProjectTabNames)[number];

@@ -39,28 +39,58 @@ afterEach(() => {
 });
 
 describe("chooseSourceUrl", () => {
-  it.each<[string, boolean, Record<string, Outcome>, string, boolean]>([
-    ["a file that decodes", true, { [FILE]: "picture" }, FILE, false],
-    ["a file that fails, with a proxy that plays", true, { [FILE]: "error", [PROXY]: "picture" }, PROXY, false],
-    ["a file without a picture, with a proxy that plays", true, { [FILE]: "no picture", [PROXY]: "picture" }, PROXY, false],
-    ["a file and a proxy that both fail", true, { [FILE]: "error", [PROXY]: "error" }, FILE, true],
-    ["a file not on disk, without probing", false, {}, FILE, false],
-  ])("plays %s", async (_label, onDisk, outcomes, url, unplayable) => {
+  it.each<[string, boolean, boolean, Record<string, Outcome>, string, boolean]>([
+    ["a file that decodes", true, false, { [FILE]: "picture" }, FILE, false],
+    ["a file that fails, with a proxy that plays", true, false, { [FILE]: "error", [PROXY]: "picture" }, PROXY, false],
+    [
+      "a file without a picture, with a proxy that plays",
+      true,
+      false,
+      { [FILE]: "no picture", [PROXY]: "picture" },
+      PROXY,
+      false,
+    ],
+    ["a file and a proxy that both fail", true, false, { [FILE]: "error", [PROXY]: "error" }, FILE, true],
+    ["a file not on disk, without probing", false, false, {}, FILE, false],
+    // The clips' sound is not the track a player plays of the file.
+    ["the proxy of a file whose speech is on a later track", true, true, { [FILE]: "picture", [PROXY]: "picture" }, PROXY, false],
+    [
+      "a file whose speech is on a later track, when its proxy fails",
+      true,
+      true,
+      { [FILE]: "picture", [PROXY]: "error" },
+      FILE,
+      false,
+    ],
+  ])("plays %s", async (_label, onDisk, speechOffFirstTrack, outcomes, url, unplayable) => {
     const probed = playersAnswer(outcomes);
-    const chosen = await chooseSourceUrl({ path: "/rec/talk.mkv", on_disk: onDisk, proxy: "/rec/proxy.mp4" });
+    const chosen = await chooseSourceUrl({
+      path: "/rec/talk.mkv",
+      on_disk: onDisk,
+      proxy: "/rec/proxy.mp4",
+      speech_off_first_track: speechOffFirstTrack,
+    });
     expect(chosen).toEqual({ url, unplayable });
     if (!onDisk) expect(probed).toEqual([]);
   });
 
   it("marks a file without a proxy unplayable when it fails", async () => {
     playersAnswer({ [FILE]: "error" });
-    expect(await chooseSourceUrl({ path: "/rec/talk.mkv", on_disk: true, proxy: null })).toEqual({ url: FILE, unplayable: true });
+    expect(await chooseSourceUrl({ path: "/rec/talk.mkv", on_disk: true, proxy: null, speech_off_first_track: false })).toEqual({
+      url: FILE,
+      unplayable: true,
+    });
   });
 
   it("counts a probe that neither loads nor fails within the allowance as playable", async () => {
     vi.useFakeTimers();
     const probed = playersAnswer({ [FILE]: "silent" });
-    const chosen = chooseSourceUrl({ path: "/rec/talk.mkv", on_disk: true, proxy: "/rec/proxy.mp4" });
+    const chosen = chooseSourceUrl({
+      path: "/rec/talk.mkv",
+      on_disk: true,
+      proxy: "/rec/proxy.mp4",
+      speech_off_first_track: false,
+    });
     await vi.advanceTimersByTimeAsync(PLAYABLE_PROBE_MS - 1);
     let settled = false;
     void chosen.then(() => (settled = true));

@@ -1,5 +1,5 @@
 // Which address of the recording the editor plays: the file itself when this
-// window can decode it, else its proxy.
+// window can decode it and plays the sound the clips carry, else its proxy.
 import type { ProjectSource } from "@/lib/bridge/contract.gen";
 import { toAssetUrl } from "@/lib/bridge/ipc";
 
@@ -38,11 +38,11 @@ export function isPlayable(address: string): Promise<boolean> {
 
 export async function chooseSourceUrl(source: ProjectSource): Promise<SourceState> {
   const first = toAssetUrl(source.path);
+  const proxy = source.proxy ? toAssetUrl(source.proxy) : null;
+  // A player plays a recording's first sound track; the proxy carries the one the clips do.
+  if (proxy && source.speech_off_first_track && (await isPlayable(proxy))) return { url: proxy, unplayable: false };
   // A recording that is not here is streamed from where it lives; nothing to probe.
   if (!source.on_disk || (await isPlayable(first))) return { url: first, unplayable: false };
-  if (source.proxy) {
-    const proxy = toAssetUrl(source.proxy);
-    if (await isPlayable(proxy)) return { url: proxy, unplayable: false };
-  }
+  if (proxy && (await isPlayable(proxy))) return { url: proxy, unplayable: false };
   return { url: first, unplayable: true };
 }
