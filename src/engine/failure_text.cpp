@@ -23,6 +23,8 @@ std::string engine_error_from_lines(RecentLines lines, std::optional<int> exit_c
     text += line;
     text += '\n';
   }
+  // A run killed from outside leaves only what it was doing: the text says that it stopped.
+  if (!exit_code) return text + engine_exit_message(exit_code);
   text.pop_back();
   return text;
 }

@@ -32,7 +32,8 @@ class RecentLines {
 std::string engine_exit_message(std::optional<int> exit_code);
 
 // The failure text of a long run: its recent lines joined by line feeds, or
-// the exit-status sentence when it left none.
+// the exit-status sentence when it left none; a run that ended without an exit
+// code (a signal ended it) gets the sentence after its lines.
 std::string engine_error_from_lines(RecentLines lines, std::optional<int> exit_code);
 
 // The failure text of a run that answers on standard output: "the engine

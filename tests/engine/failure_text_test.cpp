@@ -35,6 +35,8 @@ TEST(EngineErrorText, RecentLinesJoinedOrTheExitSentence) {
   EXPECT_EQ(engine_error_from_lines(lines, 1), "first\nsecond");
   EXPECT_EQ(engine_error_from_lines(RecentLines{}, 3), "The engine stopped with exit code 3.");
   EXPECT_EQ(engine_error_from_lines(RecentLines{}, std::nullopt), "The engine stopped without reporting why.");
+  // Killed from outside, it leaves only what it was doing.
+  EXPECT_EQ(engine_error_from_lines(lines, std::nullopt), "first\nsecond\nThe engine stopped without reporting why.");
 }
 
 TEST(EngineErrorText, ExitSentences) {

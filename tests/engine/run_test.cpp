@@ -86,6 +86,8 @@ TEST(EngineRun, ALongRunFailsWithItsRecentLinesOrHowItEnded) {
        1, "opening"},
       {R"({"fields":{"message":"exporting"}})", 1, "The engine stopped with exit code 1."},
       {"", std::nullopt, "The engine stopped without reporting why."},
+      {R"({"level":"INFO","fields":{"message":"transcribing"}})", std::nullopt,
+       "transcribing\nThe engine stopped without reporting why."},
   };
   for (const auto& c : cases) {
     auto end = failing_with(c.errors, c.code).run();
