@@ -540,6 +540,13 @@ const seekWatched = (selector, to) => `new Promise((done) => {
   const player = document.querySelector(${JSON.stringify(selector)});
   const frames = () => { const shown = player.getVideoPlaybackQuality(); return shown.totalVideoFrames - shown.droppedVideoFrames; };
   window.__trace = [];
+  // What the player told while it was sent, for a seek that is slow or lost.
+  window.__events = [];
+  if (!player.__told) {
+    player.__told = true;
+    for (const type of ["seeking", "seeked", "playing", "waiting", "play", "pause", "emptied", "loadedmetadata"])
+      player.addEventListener(type, () => window.__events.push(Math.round(performance.now() - window.__sentAt) + " " + type + (player.seeking ? " seeking" : "")));
+  }
   if (!window.__warns) { window.__warns = []; const warn = console.warn; console.warn = (...a) => { window.__warns.push(Math.round(performance.now() - window.__sentAt) + ' ' + a.join(' ')); warn(...a); }; }
   window.__warns.length = 0;
   const sentAt = performance.now();
@@ -603,7 +610,7 @@ test("a clip tile clicked in the window plays on past 10 s, is heard, plays on f
       const to = 1.5 + ((jump * 7) % 15);
       const seen = await page.evaluate(seekWatched("main video", to));
       jumps.push({ to, ...seen });
-      if (seen.playedOnMs === null || seen.playedOnMs >= 1500) t.diagnostic(JSON.stringify(await page.evaluate('[window.__warns, window.__trace.filter((s, i, all) => i === 0 || JSON.stringify(s.slice(1,4)) !== JSON.stringify(all[i-1].slice(1,4)) || s[5] !== all[i-1][5] && i < 30)]')));
+      if (seen.playedOnMs === null || seen.playedOnMs >= 1500) t.diagnostic(JSON.stringify(await page.evaluate('[window.__warns, window.__events, document.visibilityState, Math.max(...window.__trace.map((s, i, all) => i ? s[0] - all[i - 1][0] : 0)), window.__trace.filter((s, i, all) => i === 0 || JSON.stringify(s.slice(1,4)) !== JSON.stringify(all[i-1].slice(1,4)) || s[5] !== all[i-1][5] && i < 30)]')));
       assert.ok(seen.playedOnMs !== null, `sent to ${to} s, the tile did not play on (${JSON.stringify(seen)})`);
     }
     t.diagnostic(`20 jumps under load (${loadAverage()}): ${jumps.map((j) => `${j.to} s in ${Math.round(j.playedOnMs)} ms`).join(", ")}`);
