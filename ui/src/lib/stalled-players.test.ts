@@ -152,6 +152,14 @@ describe("a player that stands still while it plays", () => {
       lastMove: 0,
       at: 12.5,
     },
+    // WebKit's time reads far past the end for a moment after a seek lands: no place to put it back.
+    {
+      case: "a frame comes while its time reads past its end, and then it stands",
+      reading: { frames: 40 },
+      look: (now, tick) => void (tick === 1 && ((now.time = 4443557468.88), (now.frames! += 1))),
+      lastMove: 1,
+      at: 12.5,
+    },
   ])("is loaded again where its picture stood when $case", ({ reading, look, lastMove, at }) => {
     const { now, asked, fire } = player(reading);
     fire("playing");

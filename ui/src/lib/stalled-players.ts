@@ -42,6 +42,13 @@ export function framesShown(player: HTMLMediaElement): number | null {
   return totalVideoFrames - droppedVideoFrames;
 }
 
+/** The time a player tells, when it lies within its media: WebKit's may read far past the end for a moment. */
+function mediaTime(player: HTMLMediaElement): number | null {
+  const time = player.currentTime;
+  const end = Number.isFinite(player.duration) ? player.duration : Number.POSITIVE_INFINITY;
+  return Number.isFinite(time) && time >= 0 && time <= end ? time : null;
+}
+
 /**
  * Follows whether a player moves on: a new frame for a video, a new time for a sound. A seek
  * counts as moving only once a frame from there is shown.
@@ -64,7 +71,7 @@ export class Progress {
     this.frames = framesShown(player);
     this.time = player.currentTime;
     this.since = now;
-    this.picture = player.currentTime;
+    this.picture = mediaTime(player) ?? this.picture;
     this.clockRuns = false;
   }
 
@@ -78,7 +85,7 @@ export class Progress {
     const moved = frames !== null ? frames !== before && !player.seeking : time !== this.time;
     if (moved) {
       this.since = now;
-      this.picture = time;
+      this.picture = mediaTime(player) ?? this.picture;
     }
     this.clockRuns = time !== this.time && !player.seeking;
     this.frames = frames;
@@ -208,7 +215,7 @@ export function keepPlayersMoving(root: Document): () => void {
       // A busy machine may take seconds over a seek or a load: each load again for one stall waits twice as long.
       else if (still >= (player.seeking ? SEEK_MS : watch.landed ? LANDED_STILL_MS : STILL_MS) * 2 ** watch.restarts) {
         // A seek since the picture last moved is where the user wants it; else where the picture stands.
-        const at = player.seeking ? player.currentTime : watch.progress.picture;
+        const at = player.seeking ? (mediaTime(player) ?? watch.progress.picture) : watch.progress.picture;
         if (watch.restarts === RESTARTS) {
           console.warn(`A player stood still at ${at} s after being loaded again ${RESTARTS} times`);
           forget(player);
