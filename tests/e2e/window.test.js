@@ -528,6 +528,15 @@ async function playedPast(page, sound, readTime, seconds) {
 /** The load average, as uptime tells it. */
 const loadAverage = () => loadavg().map((load) => load.toFixed(1)).join(" ");
 
+// Keeps the page's warnings from now on in `window.__warns`, each with its ms since now (`window.__sentAt`).
+const WARNINGS_KEPT = `if (!window.__warns) {
+    window.__warns = [];
+    const warn = console.warn;
+    console.warn = (...told) => { window.__warns.push(Math.round(performance.now() - window.__sentAt) + " " + told.join(" ")); warn(...told); };
+  }
+  window.__warns.length = 0;
+  window.__sentAt = performance.now();`;
+
 /**
  * An expression that sends the playing player `selector` to `to` s, as its time bar does, and
  * answers once it has played on from there for 1.5 s (or 10 s have gone by): after how many ms
@@ -547,10 +556,8 @@ const seekWatched = (selector, to) => `new Promise((done) => {
     for (const type of ["seeking", "seeked", "playing", "waiting", "play", "pause", "emptied", "loadedmetadata"])
       player.addEventListener(type, () => window.__events.push(Math.round(performance.now() - window.__sentAt) + " " + type + (player.seeking ? " seeking" : "")));
   }
-  if (!window.__warns) { window.__warns = []; const warn = console.warn; console.warn = (...a) => { window.__warns.push(Math.round(performance.now() - window.__sentAt) + ' ' + a.join(' ')); warn(...a); }; }
-  window.__warns.length = 0;
-  const sentAt = performance.now();
-  window.__sentAt = sentAt;
+  ${WARNINGS_KEPT}
+  const sentAt = window.__sentAt;
   player.currentTime = ${to};
   let landed = false, framesThen = 0, changes = 0, playedOnMs = null, from = null, furthest = 0, replayed = 0;
   let lastFrames = 0, lastNew = 0, stillMs = 0;
@@ -800,7 +807,9 @@ test("the editor's preview with B-roll and music plays on after each of twenty j
     const jumps = [];
     for (let jump = 0; jump < 20; jump++) {
       const to = 1 + ((jump * 7) % 15);
-      await display.click(await onRuler(display, page, to));
+      const ruler = await onRuler(display, page, to);
+      await page.evaluate(`(() => { ${WARNINGS_KEPT} })()`);
+      await display.click(ruler);
       const clicked = Date.now();
       await waitFor(`the preview to play on from ${to} s`, async () => {
         const now = await page.evaluate(TRANSPORT_SECONDS);
@@ -808,6 +817,8 @@ test("the editor's preview with B-roll and music plays on after each of twenty j
       }, 10_000).catch(async (failure) => {
         // How every player of the mixer stands, for a jump that did not play on.
         t.diagnostic(`after the jump to ${to} s, at ${await page.evaluate(TRANSPORT_SECONDS)} s: ${JSON.stringify(await page.evaluate(PLAYERS_NOW))}`);
+        // Whether the editor still plays, and what the page warned of since the click.
+        t.diagnostic(JSON.stringify(await page.evaluate(`[document.querySelector('button[aria-label="Pause"]') ? "playing" : "paused", window.__warns]`)));
         throw failure;
       });
       jumps.push(`${to} s in ${Date.now() - clicked} ms`);
