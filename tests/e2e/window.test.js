@@ -672,7 +672,7 @@ const TRANSPORT_SECONDS = `(() => {
   return fields.reduce((sum, field) => sum * 60 + field, 0) + frames;
 })()`;
 
-// Each player in the page: where it is, what it waits for, and the frames it has shown.
+// Each player in the page: where it is, what it waits for, the frames it has shown and its error, if any.
 const PLAYERS_NOW = `[...document.querySelectorAll("video, audio")].map((player) => ({
   in: player.closest("[data-slot]")?.getAttribute("data-slot"),
   file: (player.currentSrc || player.src).split("/").pop(),
@@ -682,6 +682,7 @@ const PLAYERS_NOW = `[...document.querySelectorAll("video, audio")].map((player)
   ready: player.readyState,
   network: player.networkState,
   frames: player.getVideoPlaybackQuality?.().totalVideoFrames,
+  error: player.error?.code ?? null,
 }))`;
 
 /** Moves the editor's playhead to `seconds` by the toolbar's "Go to a moment", typed as a user does. */
