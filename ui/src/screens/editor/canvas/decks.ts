@@ -326,7 +326,10 @@ export class Decks {
     video.play().catch((failure: unknown) => {
       // A play cut short by a pause or another file is no refusal; only a refusal of the live deck pauses.
       if (failure instanceof DOMException && failure.name === "AbortError") return;
-      if (this.videos[this.live] === video && !video.error && video.paused && this.playback.state.playing) this.playback.pause();
+      if (this.videos[this.live] === video && !video.error && video.paused && this.playback.state.playing) {
+        console.warn("The preview's deck refused to play; pausing the preview", failure);
+        this.playback.pause();
+      }
     });
   }
 
